@@ -56,12 +56,18 @@ TfrmDLGRenameMacro::TfrmDLGRenameMacro(const QList<TMacroMenuGroup>& groups, QWi
 
     btnMacroDropper = new QToolButton(this);
     btnMacroDropper->setIcon(QIcon::fromTheme(QStringLiteral("go-down")));
+    btnMacroDropper->setText(QStringLiteral("Macros"));
     btnMacroDropper->setAutoRaise(true);
     btnMacroDropper->setToolTip(QStringLiteral("Click for drop down list of available macros"));
     btnClear = new QToolButton(this);
     btnClear->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
+    btnClear->setText(QStringLiteral("Clear"));
     btnClear->setAutoRaise(true);
     btnClear->setToolTip(QStringLiteral("Click to clear rename macro text"));
+
+    // Light faces so the dark icons stand out on the dark form.
+    for (QToolButton* b : {btnMacroDropper, btnClear})
+        b->setStyleSheet(QStringLiteral("QToolButton { background: #E0E0E0; border-radius: 3px; padding: 2px; }"));
 
     popMacros = new QMenu(this);
     bool first = true;

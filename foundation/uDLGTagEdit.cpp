@@ -40,7 +40,6 @@ TfrmDLGTagEdit::TfrmDLGTagEdit(Mode mode, QWidget* parent)
     QFont bf = stTag->font();
     bf.setBold(true);
     stTag->setFont(bf);
-    stTag->setStyleSheet(QStringLiteral("color: #C0C0C0;"));
     txtTag = new QPlainTextEdit(this);
     txtTag->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtTag->setTabChangesFocus(true);
@@ -48,6 +47,7 @@ TfrmDLGTagEdit::TfrmDLGTagEdit(Mode mode, QWidget* parent)
     txtTag->installEventFilter(this);
     btnAddTagsEdit = new QToolButton(this);
     btnAddTagsEdit->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+    btnAddTagsEdit->setText(QStringLiteral("+"));
     btnAddTagsEdit->setAutoRaise(true);
     btnAddTagsEdit->setToolTip(tags ? QStringLiteral("Add Tag") : QStringLiteral("Add Word"));
     connect(btnAddTagsEdit, &QToolButton::clicked, this, &TfrmDLGTagEdit::btnAddClick);
