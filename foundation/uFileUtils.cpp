@@ -387,7 +387,7 @@ bool feedFile(const QString& path, std::vector<Consumer>& consumers)
 
     constexpr qint64 kBlock = 1 << 20;
     constexpr qint64 kSmall = 4 * kBlock;
-    if (consumers.size() == 1 || st.st_size <= kSmall) {
+    if (st.st_size <= kSmall) {
         std::unique_ptr<char[]> buf(new char[kBlock]);
         for (;;) {
             const qint64 n = readFull(file.fd, buf.get(), kBlock);
