@@ -29,7 +29,7 @@ int ListIconIndex(const QString& path);
 QString FileTypeDescription(const QString& path);
 
 // Icons from the freedesktop icon theme (breeze as the fallback theme) for each code above;
-// a null icon for a code without one (PathIcon(-1)).
+// a null icon for a code without one (PathIcon(-1)). GUI thread only.
 QIcon FileKindIcon(int fileKind);
 QIcon PathIcon(int pathIconIndex);
 QIcon ListIcon(int listIconIndex);

@@ -343,10 +343,23 @@ qint64 FileSizeOf(const QString& path)
 
 namespace {
 
-// A file descriptor that closes itself.
+// A read-only descriptor of a regular file that closes itself. Anything else (a folder, a
+// pipe, a device) is refused without blocking, so a stray FIFO or /dev/zero never hangs a hash.
 struct Fd {
     int fd = -1;
-    explicit Fd(const QString& path) : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+    explicit Fd(const QString& path)
+    {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            fd = -1;
+            return;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
     ~Fd() { if (fd >= 0) ::close(fd); }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -381,7 +394,7 @@ bool feedFile(const QString& path, std::vector<Consumer>& consumers)
     if (!file.ok())
         return false;
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || S_ISDIR(st.st_mode))
+    if (::fstat(file.fd, &st) != 0)
         return false;
     ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
@@ -490,7 +503,7 @@ std::optional<FileDigests> ComputeFileDigests(const QString& path, bool wantMd5,
         });
     if (consumers.empty()) {
         // Nothing to compute, but the answer still says whether the file is readable.
-        if (!Fd(path).ok() || QFileInfo(path).isDir())
+        if (!Fd(path).ok())
             return std::nullopt;
         return FileDigests{};
     }

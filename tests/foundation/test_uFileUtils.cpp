@@ -12,6 +12,7 @@
 #include <archive_entry.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TestUtil.h"
@@ -184,6 +185,10 @@ TEST(FileUtils, MissingAndUnreadableFiles)
     EXPECT_TRUE(FileSHA1(missing).isEmpty());
     EXPECT_FALSE(FileCRC32(missing).has_value());
     EXPECT_FALSE(FileCRC32(dir).has_value()); // a folder is no file
+    // A pipe is refused at once instead of blocking the caller.
+    const QString fifo = dir + "/pipe.jpg";
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_FALSE(ComputeFileDigests(fifo, true, true, true).has_value());
     EXPECT_EQ(FileSizeOf(missing), -1);
     EXPECT_EQ(FileSizeOf(dir), -1);
     EXPECT_FALSE(IsFileLocked(missing));
