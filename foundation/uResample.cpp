@@ -4,9 +4,11 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -36,6 +38,8 @@ constexpr int kAlphaByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
 
 // Below this many multiply-adds a resample runs on the calling thread only.
 constexpr qint64 kParallelWork = 1 << 20;
+// Largest band of output rows filtered from one intermediate buffer.
+constexpr int kBandRows = 256;
 
 // ---------------------------------------------------------------------------------------------
 // Filter kernels
@@ -321,21 +325,28 @@ void verticalRow(const int16_t* mid, size_t rowLen, int start, int n, const int1
 
 // ---------------------------------------------------------------------------------------------
 
-// Runs fn(begin, end) over [0, n), split over the global thread pool when the work is large.
-// The calling thread takes part, so this is safe from inside a pool job too.
-template <typename F>
-void forRanges(int n, qint64 workPerItem, const F& fn)
+// Number of pieces worth splitting n items of the given cost into: 1 for small work.
+int pieceCount(int n, qint64 workPerItem)
 {
     const int threads = QThread::idealThreadCount();
-    if (threads <= 1 || n < 2 || qint64(n) * workPerItem < kParallelWork) {
+    if (threads <= 1 || n < 2 || qint64(n) * workPerItem < kParallelWork)
+        return 1;
+    return std::min(n, threads * 2);
+}
+
+// Runs fn(begin, end) over [0, n) in the given number of pieces on the global thread pool.
+// The calling thread takes part, so this is safe from inside a pool job too.
+template <typename F>
+void forRanges(int n, int pieces, const F& fn)
+{
+    if (pieces <= 1) {
         fn(0, n);
         return;
     }
-    const int chunks = std::min(n, threads * 4);
     std::vector<std::pair<int, int>> ranges;
-    ranges.reserve(chunks);
-    for (int c = 0; c < chunks; ++c)
-        ranges.emplace_back(int(qint64(n) * c / chunks), int(qint64(n) * (c + 1) / chunks));
+    ranges.reserve(pieces);
+    for (int c = 0; c < pieces; ++c)
+        ranges.emplace_back(int(qint64(n) * c / pieces), int(qint64(n) * (c + 1) / pieces));
     QtConcurrent::blockingMap(ranges, [&fn](const std::pair<int, int>& r) { fn(r.first, r.second); });
 }
 
@@ -357,11 +368,13 @@ QImage stretchNearest(const QImage& source, int width, int height)
     std::vector<int> xs(width);
     for (int x = 0; x < width; ++x)
         xs[x] = int(std::min<qint64>(sw - 1, (qint64(2 * x + 1) * sw) / (qint64(2) * width)));
-    forRanges(height, width, [&](int y0, int y1) {
+    uchar* const outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    forRanges(height, pieceCount(height, width), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const int sy = int(std::min<qint64>(sh - 1, (qint64(2 * y + 1) * sh) / (qint64(2) * height)));
             const auto* s = reinterpret_cast<const uint32_t*>(src.constScanLine(sy));
-            auto* d = reinterpret_cast<uint32_t*>(out.scanLine(y));
+            auto* d = reinterpret_cast<uint32_t*>(outBits + outStride * y);
             for (int x = 0; x < width; ++x)
                 d[x] = s[xs[x]];
         }
@@ -371,35 +384,68 @@ QImage stretchNearest(const QImage& source, int width, int height)
 
 QImage resampleFine(const QImage& source, int width, int height, ResampleFilter filter)
 {
+    // The passes read premultiplied pixels. Straight-alpha rows are premultiplied (and the
+    // output rows unpremultiplied) band by band, so those conversions run in parallel too.
     const QImage::Format outFmt = outputFormat(source);
-    const QImage::Format workFmt =
-        outFmt == QImage::Format_RGB32 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    const QImage src = source.format() == workFmt ? source : source.convertToFormat(workFmt);
-    QImage out(width, height, workFmt);
+    const QImage::Format srcFmt = outFmt == QImage::Format_ARGB32_Premultiplied ? outFmt
+                                  : outFmt == QImage::Format_RGB32              ? outFmt
+                                                                                : QImage::Format_ARGB32;
+    const QImage src = source.format() == srcFmt ? source : source.convertToFormat(srcFmt);
+    const bool straight = srcFmt == QImage::Format_ARGB32;
+    QImage out(width, height, outFmt);
     if (src.isNull() || out.isNull())
         return {};
     const int sw = src.width(), sh = src.height();
     const Taps tx = buildTaps(sw, width, filter);
     const Taps ty = buildTaps(sh, height, filter);
 
+    // Output rows go in bands; each band filters just the source rows it needs into a
+    // private intermediate buffer, which stays small and cache-warm. Bands overlap by the
+    // filter's reach, a small price for never holding a whole intermediate image.
     const size_t rowLen = size_t(width) * 4;
-    std::vector<int16_t> mid;
-    try {
-        mid.resize(rowLen * sh);
-    } catch (const std::bad_alloc&) {
+    const qint64 rowWork = qint64(width) * (ty.stride + tx.stride * std::max(1, sh / height));
+    const int bands = std::max(pieceCount(height, rowWork), (height + kBandRows - 1) / kBandRows);
+    std::atomic<bool> failed = false;
+    // Row pointers from one bits() call: scanLine() on the shared image from several
+    // threads would race in its detach bookkeeping.
+    uchar* const outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    forRanges(height, bands, [&](int y0, int y1) {
+        // Padding can move a start back by one, so starts are not strictly monotonic.
+        int r0 = ty.start[y0], r1 = r0;
+        for (int y = y0; y < y1; ++y) {
+            r0 = std::min(r0, ty.start[y]);
+            r1 = std::max(r1, ty.start[y] + ty.count[y]);
+        }
+        // Left uninitialised: every element is written by the horizontal pass.
+        std::unique_ptr<int16_t[]> mid(new (std::nothrow) int16_t[rowLen * (r1 - r0)]);
+        std::unique_ptr<QRgb[]> line(straight ? new (std::nothrow) QRgb[sw] : nullptr);
+        if (!mid || (straight && !line)) {
+            failed = true;
+            return;
+        }
+        for (int r = r0; r < r1; ++r) {
+            const uchar* row = src.constScanLine(r);
+            if (straight) {
+                const auto* s = reinterpret_cast<const QRgb*>(row);
+                for (int x = 0; x < sw; ++x)
+                    line[x] = qPremultiply(s[x]);
+                row = reinterpret_cast<const uchar*>(line.get());
+            }
+            horizontalRow(row, mid.get() + rowLen * (r - r0), width, tx);
+        }
+        for (int y = y0; y < y1; ++y) {
+            uchar* row = outBits + outStride * y;
+            verticalRow(mid.get(), rowLen, ty.start[y] - r0, ty.count[y], &ty.weights[size_t(y) * ty.stride], row);
+            if (straight) {
+                auto* d = reinterpret_cast<QRgb*>(row);
+                for (int x = 0; x < width; ++x)
+                    d[x] = qUnpremultiply(d[x]);
+            }
+        }
+    });
+    if (failed)
         return {};
-    }
-    forRanges(sh, qint64(width) * tx.stride, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            horizontalRow(src.constScanLine(y), mid.data() + rowLen * y, width, tx);
-    });
-    forRanges(height, qint64(width) * ty.stride, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            verticalRow(mid.data(), rowLen, ty.start[y], ty.count[y], &ty.weights[size_t(y) * ty.stride],
-                        out.scanLine(y));
-    });
-    if (outFmt != workFmt)
-        out.convertTo(outFmt);
     return out;
 }
 
