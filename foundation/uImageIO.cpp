@@ -341,18 +341,20 @@ ImageResult readWithQt(QImageReader& reader, const ImageLoadOptions& o)
     const QByteArray fmt = reader.format();
     if (fmt.isEmpty())
         return ImageResult::failure(ImageStatus::Unsupported, QStringLiteral("Unknown image format"));
-    const QSize stored = reader.size();
-    if (stored.isValid() && !ImageLimits::sizeAllowed(stored.width(), stored.height()))
-        return tooLarge(stored);
-
+    // Count first: Qt's TIFF handler miscounts once the header has been read for the size.
     int pages = 1;
     if (fmt == "tiff" || fmt == "gif" || fmt == "ico" || fmt == "cur")
         pages = std::max(1, reader.imageCount());
+    const QSize stored = reader.size();
+    if (stored.isValid() && !ImageLimits::sizeAllowed(stored.width(), stored.height()))
+        return tooLarge(stored);
 
     if (fmt == "ico" || fmt == "cur") {
         // An icon holds several sizes: show the largest.
         QImage best;
         for (int i = 0; i < pages; ++i) {
+            if (i > 0 && !reader.jumpToImage(i))
+                break;
             QImage frame = reader.read();
             if (!frame.isNull() && qint64(frame.width()) * frame.height() > qint64(best.width()) * best.height())
                 best = frame;
