@@ -41,6 +41,17 @@ const QString KnownFormatsFilter = QStringLiteral(
 const QString WritableFormatsFilter = QStringLiteral(
     "Writable Image Formats|*.png;*.jpe;*.jpeg;*.jpg;*.webp;*.cur;*.ico;*.pcx;*.xbm;*.lzp;*.tga;*.gif;*.bmp");
 
+void InitImageCodecs()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Qt's own cap is lower than ours; keep the two in step so that the largest image
+        // any reader accepts is the same for every format.
+        QImageReader::setAllocationLimit(int(ImageLimits::kMaxPixels * 4 / (1024 * 1024)));
+        Exiv2::XmpParser::initialize();
+    });
+}
+
 QString ImageExtensionOf(const QString& fileName)
 {
     const int slash = fileName.lastIndexOf(QLatin1Char('/'));
@@ -95,16 +106,7 @@ void report(const QString& title, const QString& text)
         qWarning().noquote() << title << ":" << text;
 }
 
-void initOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Qt's own cap is lower than ours; keep the two in step so that the largest image
-        // any reader accepts is the same for every format.
-        QImageReader::setAllocationLimit(int(ImageLimits::kMaxPixels * 4 / (1024 * 1024)));
-        Exiv2::XmpParser::initialize();
-    });
-}
+void initOnce() { InitImageCodecs(); }
 
 QImage toArgb32(QImage img)
 {

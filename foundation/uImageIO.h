@@ -20,6 +20,10 @@ extern const QString WritableExtensionList;
 extern const QString KnownFormatsFilter;
 extern const QString WritableFormatsFilter;
 
+// Sets the shared decoder limits and metadata reader up once; every entry point here calls
+// it, and it is safe from any thread.
+void InitImageCodecs();
+
 // Lower-cased extension with its dot ("" when the name has none).
 QString ImageExtensionOf(const QString& fileName);
 bool IsImageExtension(const QString& extension);
