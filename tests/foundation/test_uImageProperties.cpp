@@ -71,7 +71,7 @@ TEST(ImageProperties, JpegWithCameraData)
     EXPECT_EQ(p.Comment, QStringLiteral("file comment"));
     EXPECT_EQ(p.LightSource, QStringLiteral("Daylight"));
     EXPECT_TRUE(p.GPSLatitude.startsWith(QStringLiteral("51deg 30'"))) << p.GPSLatitude.toStdString();
-    EXPECT_TRUE(p.GPSLatitude.endsWith(QStringLiteral(" N")));
+    EXPECT_TRUE(p.GPSLatitude.endsWith(QStringLiteral(" North"))) << p.GPSLatitude.toStdString();
     EXPECT_EQ(p.GPSLongitude, QString());
     EXPECT_EQ(p.ExifDateTimeOriginal, QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7)));
     EXPECT_FALSE(p.ExifDateTimeDigitized.isValid());  // a bad date leaves only its own field empty
