@@ -13,24 +13,26 @@
 
 #include "uAsk.h"
 #include "uDialogUtil.h"
+#include "uMacros.h"
 
 QList<TMacroMenuGroup> RenameMacroMenu()
 {
-    // Menu layout of the file macros that the file-macro expander knows.
-    return {
-        {QStringLiteral("&Contact Sheets (Only)"),
-         {"{page}", "{pageleadzero}", "{pageleadhundred}", "{pagetotal}", "{pagetotalleadzero}",
-          "{pagetotalleadhundred}"}},
-        {QString(), {"{filename}", "{filenamepart}", "{filenamepath}", "{filenameext}", "{filenamedrive}"}},
-        {QString(), {"{CRC32}", "{MD5}", "{SHA1}"}},
-        {QString(), {"{leadzero}", "{leadhundred}", "{index}", "{commaindex}"}},
-        {QString(),
-         {"{modified}", "{timestamp}", "{created}", "{exifdateoriginal}", "{exifdatedigital}", "{exifdatemodified}"}},
-        {QString(),
-         {"{imagewidth}", "{imageheight}", "{commaimagewidth}", "{commaimageheight}", "{filesize}", "{commafilesize}",
-          "{formatfilesize}"}},
-        {QString(), {"{exifcomment}", "{exifcopyright}", "{exifartist}", "{exifcameramake}", "{exifcameramodel}"}},
-    };
+    // The contact-sheet page tokens in a sub-menu, then the file macros in their groups.
+    QList<TMacroMenuGroup> groups;
+    TMacroMenuGroup pages{QStringLiteral("&Contact Sheets (Only)"), {}};
+    for (const TMacroToken& t : ContactSheetPageTokens())
+        pages.Macros << QString::fromLatin1(t.Token);
+    groups << pages;
+    int group = -1;
+    bool first = true;
+    for (const TMacroToken& t : FileMacroTokens()) {
+        if (first || t.Group != group)
+            groups << TMacroMenuGroup{};
+        first = false;
+        group = t.Group;
+        groups.last().Macros << QString::fromLatin1(t.Token);
+    }
+    return groups;
 }
 
 TfrmDLGRenameMacro::TfrmDLGRenameMacro(const QList<TMacroMenuGroup>& groups, QWidget* parent)

@@ -15,6 +15,7 @@
 #include "uAsk.h"
 #include "uDLGInputTXT.h"
 #include "uDialogUtil.h"
+#include "uTextUtils.h"
 
 namespace {
 QToolButton* toolButton(QToolBar* bar, const char* icon, const QString& hint)
@@ -98,11 +99,8 @@ QString TfrmDLGTagEdit::CleanEntry(const QString& entry) const
 void TfrmDLGTagEdit::SetText(const QString& text)
 {
     lbTags->clear();
-    if (text.isEmpty())
-        return;
-    QStringList pieces = text.split(QLatin1Char(','));
-    if (pieces.last().isEmpty())
-        pieces.removeLast();
+    QStringList pieces;
+    SplitByChar(pieces, text, QLatin1Char(','));
     for (const QString& p : pieces)
         lbTags->addItem(m_mode == Tags ? p.toLower().trimmed() : p.trimmed());
 }
