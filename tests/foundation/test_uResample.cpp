@@ -194,3 +194,21 @@ TEST(Resample, LargeImagesSplitOverThreadsKeepRowsAndColumnsAligned)
         }
     }
 }
+
+TEST(Resample, LargeReductionsStillAverage)
+{
+    // Thousands of tiny weights per output pixel: their fixed-point rounding must not skew
+    // the mean. Left half black, right half white.
+    QImage src(30000, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < src.width(); ++x)
+            src.setPixel(x, y, x < 15000 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    for (ResampleFilter f : {rfBox, rfLinear, rfMitchell, rfLanczos3}) {
+        const QImage one = ResampleImage(src, 1, 1, f);
+        EXPECT_NEAR(qRed(one.pixel(0, 0)), 127.5, 1.0) << int(f);
+    }
+    const QImage three = ResampleImage(src, 3, 1, rfBox);
+    EXPECT_EQ(three.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_NEAR(qRed(three.pixel(1, 0)), 127.5, 1.0);
+    EXPECT_EQ(three.pixel(2, 0), qRgb(255, 255, 255));
+}
