@@ -7,35 +7,104 @@
 #include <QSet>
 #include <cstring>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if defined(__GNUC__)
+#define VISTREL_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define VISTREL_ALWAYS_INLINE
+#endif
 
 namespace {
 // How a raw line ended.
 enum class LineEnd { None, LF, CR, CRLF };
 
+// Bit i set when byte i of the 64 bytes at p is CR or LF.
+inline quint64 lineBreakMask64(const char* p)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    quint64 mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const quint64 m = quint16(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        mask |= m << (16 * k);
+    }
+    return mask;
+#else
+    quint64 mask = 0;
+    for (int i = 0; i < 64; ++i)
+        if (p[i] == '\r' || p[i] == '\n')
+            mask |= quint64(1) << i;
+    return mask;
+#endif
+}
+
 // Calls f(start, length, end) for every line of the bytes. Lines end at CR LF, LF or a lone CR.
 template <typename F>
-void forEachLine(const char* p, qsizetype n, F&& f)
+inline void forEachLine(const char* p, qsizetype n, F&& f)
 {
     qsizetype pos = 0;
-    while (pos < n) {
-        const char* nl = static_cast<const char*>(std::memchr(p + pos, '\n', size_t(n - pos)));
-        const qsizetype segEnd = nl ? nl - p : n;
-        bool crlf = false;
-        // Lone CRs inside the segment end lines too; a CR right before the LF belongs to CR LF.
-        while (const char* cr = static_cast<const char*>(std::memchr(p + pos, '\r', size_t(segEnd - pos)))) {
-            const qsizetype c = cr - p;
-            if (c + 1 == segEnd && nl) {
-                f(p + pos, c - pos, LineEnd::CRLF);
-                crlf = true;
-                break;
-            }
-            f(p + pos, c - pos, LineEnd::CR);
-            pos = c + 1;
+    for (qsizetype base = 0; base < n; base += 64) {
+        quint64 mask = 0;
+        if (base + 64 <= n) {
+            mask = lineBreakMask64(p + base);
+        } else {
+            for (qsizetype i = base; i < n; ++i)
+                if (p[i] == '\r' || p[i] == '\n')
+                    mask |= quint64(1) << (i - base);
         }
-        if (!crlf && (pos < segEnd || nl))
-            f(p + pos, segEnd - pos, nl ? LineEnd::LF : LineEnd::None);
-        pos = nl ? segEnd + 1 : n;
+        while (mask) {
+            const qsizetype e = base + qsizetype(__builtin_ctzll(mask));
+            mask &= mask - 1;
+            if (e < pos)
+                continue;  // the LF of a CR LF already taken
+            LineEnd end;
+            qsizetype next;
+            if (p[e] == '\n') {
+                end = LineEnd::LF;
+                next = e + 1;
+            } else if (e + 1 < n && p[e + 1] == '\n') {
+                end = LineEnd::CRLF;
+                next = e + 2;
+            } else {
+                end = LineEnd::CR;
+                next = e + 1;
+            }
+            f(p + pos, e - pos, end);
+            pos = next;
+        }
     }
+    if (pos < n)
+        f(p + pos, n - pos, LineEnd::None);
+}
+
+// Equal ignoring case; ASCII is compared here, anything else by Qt's case folding. Simple case
+// folding keeps the UTF-16 length, so names of other lengths never match.
+inline bool equalsIgnoringCase(QStringView a, QStringView b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = x[i], d = y[i];
+        if (c == d)
+            continue;
+        if ((c | d) >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (c - u'A' < 26u)
+            c += 32;
+        if (d - u'A' < 26u)
+            d += 32;
+        if (c != d)
+            return false;
+    }
+    return true;
 }
 
 // Empty lines and a line holding only Ctrl-Z carry nothing.
@@ -255,7 +324,7 @@ bool StringsEqual(const QStringList& a, const QStringList& b)
 
 bool operator==(const TCaseInsensitiveName& a, const TCaseInsensitiveName& b)
 {
-    return a.Text.compare(b.Text, Qt::CaseInsensitive) == 0;
+    return equalsIgnoringCase(a.Text, b.Text);
 }
 
 size_t qHash(const TCaseInsensitiveName& key, size_t seed)
@@ -312,11 +381,14 @@ int TIniSection::FindKey(QStringView key) const
 {
     load();
     const qsizetype n = m_lines.size();
+    if (key.contains(u'='))
+        return -1;  // a line's key ends at its first "="
     if (n <= 16) {
+        // A line matches when the key's length of text equals the key and "=" follows it.
+        const qsizetype k = key.size();
         for (qsizetype i = 0; i < n; ++i) {
             const QString& line = m_lines[i];
-            const qsizetype eq = keyLength(line);
-            if (eq >= 0 && QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0)
+            if (line.size() > k && line[k] == u'=' && equalsIgnoringCase(QStringView(line).left(k), key))
                 return int(i);
         }
         return -1;
@@ -469,6 +541,7 @@ void TSectionList::AppendBytes(QByteArray bytes)
     const QByteArray& buf = m_buffers.back();
     const char* p = buf.constData();
     const qsizetype n = buf.size();
+    const size_t firstNew = m_sections.size();
 
     TIniSection* current = nullptr;
     bool sawBlank = false;
@@ -483,11 +556,13 @@ void TSectionList::AppendBytes(QByteArray bytes)
             current->m_rawSize = 0;
         }
     };
-    forEachLine(p, n, [&](const char* l, qsizetype len, LineEnd end) {
+    forEachLine(p, n, [&](const char* l, qsizetype len, LineEnd end) VISTREL_ALWAYS_INLINE {
         const qsizetype endLen = end == LineEnd::CRLF ? 2 : end == LineEnd::None ? 0 : 1;
         if (len >= 2 && l[0] == '[' && l[len - 1] == ']') {
             finish(l);
-            current = &At(Append(decodeText(l + 1, len - 2)));
+            m_sections.push_back(std::make_unique<TIniSection>());
+            current = m_sections.back().get();
+            current->Name = decodeText(l + 1, len - 2);
             current->m_raw = l + len + endLen;
             current->m_rawCount = 0;
             current->m_rawCanonical = true;
@@ -508,6 +583,14 @@ void TSectionList::AppendBytes(QByteArray bytes)
         }
     });
     finish(p + n);
+    if (m_indexValid) {
+        m_index.reserve(qsizetype(m_sections.size()));
+        for (size_t i = firstNew; i < m_sections.size(); ++i) {
+            int& slot = m_index[TCaseInsensitiveName{m_sections[i]->Name}];
+            if (slot == 0)
+                slot = int(i) + 1;
+        }
+    }
 }
 
 // ---- TBigIniFile ----
