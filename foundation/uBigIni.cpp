@@ -451,51 +451,96 @@ void TIniSection::AppendFileForm(QByteArray& out) const
 
 // ---- TSectionList ----
 
+TIniSection* TSectionList::newSection()
+{
+    m_pool.emplace_back();
+    m_sections.push_back(&m_pool.back());
+    return m_sections.back();
+}
+
 int TSectionList::IndexOf(const QString& name) const
 {
     if (!m_indexValid)
         rebuildIndex();
-    return m_index.value(TCaseInsensitiveName{name}, 0) - 1;
+    if (m_slots.empty())
+        return -1;
+    const size_t h = qHash(TCaseInsensitiveName{name}, 0);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const int idx = m_slots[i];
+        if (idx < 0)
+            return -1;
+        const TIniSection& s = *m_sections[size_t(idx)];
+        if (s.m_nameHash == h && equalsIgnoringCase(s.Name, name))
+            return idx;
+    }
+}
+
+void TSectionList::indexSection(int i) const
+{
+    if ((size_t(m_distinct) + 1) * 2 > m_slots.size()) {
+        rebuildIndex();  // grows the table; section i is entered with the others
+        return;
+    }
+    const TIniSection& s = *m_sections[size_t(i)];
+    const size_t mask = m_slots.size() - 1;
+    for (size_t k = s.m_nameHash & mask;; k = (k + 1) & mask) {
+        const int idx = m_slots[k];
+        if (idx < 0) {
+            m_slots[k] = i;
+            ++m_distinct;
+            return;
+        }
+        const TIniSection& o = *m_sections[size_t(idx)];
+        if (o.m_nameHash == s.m_nameHash && equalsIgnoringCase(o.Name, s.Name))
+            return;  // an earlier section has the name
+    }
 }
 
 int TSectionList::Append(const QString& name)
 {
-    auto s = std::make_unique<TIniSection>();
+    TIniSection* s = newSection();
     s->Name = name;
-    m_sections.push_back(std::move(s));
+    s->m_nameHash = qHash(TCaseInsensitiveName{name}, 0);
     const int idx = int(m_sections.size()) - 1;
-    if (m_indexValid) {
-        int& slot = m_index[TCaseInsensitiveName{name}];
-        if (slot == 0)
-            slot = idx + 1;
-    }
+    if (m_indexValid)
+        indexSection(idx);
     return idx;
 }
 
 void TSectionList::Delete(int i)
 {
+    TIniSection* s = m_sections[size_t(i)];
     m_sections.erase(m_sections.begin() + i);
+    // The object stays in the pool until Clear; its lines go now.
+    s->m_lines = QStringList();
+    s->m_keyIndex.clear();
+    s->m_loaded = true;
+    s->m_raw = nullptr;
+    s->m_rawSize = 0;
     m_indexValid = false;
 }
 
 void TSectionList::Clear()
 {
     m_sections.clear();
+    m_pool.clear();
     m_buffers.clear();
-    m_index.clear();
+    m_slots.clear();
+    m_distinct = 0;
     m_indexValid = true;
 }
 
 void TSectionList::rebuildIndex() const
 {
-    m_index.clear();
-    m_index.reserve(qsizetype(m_sections.size()));
-    for (size_t i = 0; i < m_sections.size(); ++i) {
-        int& slot = m_index[TCaseInsensitiveName{m_sections[i]->Name}];
-        if (slot == 0)
-            slot = int(i) + 1;
-    }
+    size_t size = 16;
+    while (size < m_sections.size() * 2 + 2)
+        size *= 2;
+    m_slots.assign(size, -1);
+    m_distinct = 0;
     m_indexValid = true;
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        indexSection(int(i));
 }
 
 bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, const QStringList&, const QStringList&)>& handler)
@@ -504,7 +549,7 @@ bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, con
         return false;
     if (!m_indexValid)
         rebuildIndex();
-    if (size_t(m_index.size()) == m_sections.size())
+    if (size_t(m_distinct) == m_sections.size())
         return false;
     // Of each group of equal names the earliest survives, unless the handler prefers the other.
     QHash<TCaseInsensitiveName, size_t> keeper;
@@ -523,11 +568,17 @@ bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, con
         drop[loser] = true;
         it.value() = survivor;
     }
-    std::vector<std::unique_ptr<TIniSection>> kept;
+    std::vector<TIniSection*> kept;
     kept.reserve(keeper.size());
-    for (size_t i = 0; i < m_sections.size(); ++i)
-        if (!drop[i])
-            kept.push_back(std::move(m_sections[i]));
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        if (!drop[i]) {
+            kept.push_back(m_sections[i]);
+        } else {
+            m_sections[i]->m_lines = QStringList();  // the loser's lines are lost
+            m_sections[i]->m_loaded = true;
+            m_sections[i]->m_raw = nullptr;
+        }
+    }
     m_sections = std::move(kept);
     m_indexValid = false;
     return true;
@@ -560,9 +611,9 @@ void TSectionList::AppendBytes(QByteArray bytes)
         const qsizetype endLen = end == LineEnd::CRLF ? 2 : end == LineEnd::None ? 0 : 1;
         if (len >= 2 && l[0] == '[' && l[len - 1] == ']') {
             finish(l);
-            m_sections.push_back(std::make_unique<TIniSection>());
-            current = m_sections.back().get();
+            current = newSection();
             current->Name = decodeText(l + 1, len - 2);
+            current->m_nameHash = qHash(TCaseInsensitiveName{current->Name}, 0);
             current->m_raw = l + len + endLen;
             current->m_rawCount = 0;
             current->m_rawCanonical = true;
@@ -584,12 +635,11 @@ void TSectionList::AppendBytes(QByteArray bytes)
     });
     finish(p + n);
     if (m_indexValid) {
-        m_index.reserve(qsizetype(m_sections.size()));
-        for (size_t i = firstNew; i < m_sections.size(); ++i) {
-            int& slot = m_index[TCaseInsensitiveName{m_sections[i]->Name}];
-            if (slot == 0)
-                slot = int(i) + 1;
-        }
+        if (size_t(m_distinct + int(m_sections.size() - firstNew)) * 2 > m_slots.size())
+            rebuildIndex();
+        else
+            for (size_t i = firstNew; i < m_sections.size(); ++i)
+                indexSection(int(i));
     }
 }
 
