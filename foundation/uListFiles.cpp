@@ -90,6 +90,7 @@ ListFileResult writeLines(const QString& fileName, const QStringList& lines)
         return failure(ListFileStatus::WriteFailed, QStringLiteral("Unable to write [%1]: %2").arg(fileName, f.errorString()), fileName);
     ListFileResult ok;
     ok.FileName = fileName;
+    ok.Written = int(lines.size());
     return ok;
 }
 
@@ -223,20 +224,6 @@ QString ListLineToPath(const QString& listFolder, const QString& line)
 QString ListPathToLine(const QString& listFolder, const QString& path, const DeviceProbe& probe)
 {
     return *LineMaker(listFolder, probe).line(path, false);
-}
-
-QStringList ListEntriesWorthKeeping(const QStringList& entries)
-{
-    QStringList kept;
-    kept.reserve(entries.size());
-    for (const QString& e : entries) {
-        if (e.isEmpty())
-            continue;
-        const QFileInfo fi(e);
-        if (fi.exists() || !fi.absoluteDir().exists())
-            kept.append(e);
-    }
-    return kept;
 }
 
 ListFileResult LoadListFile(const QString& fileName, QStringList& list, const TListLoadOptions& options)
