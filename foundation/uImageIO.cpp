@@ -1,4 +1,5 @@
 #include "uImageIO.h"
+#include "uFileUtils.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -32,8 +33,6 @@
 #define VISTREL_HAVE_RESAMPLER 1
 #endif
 
-const QString ImageExtensionList = QStringLiteral(
-    " .jpg .jpeg .jpe .png .webp .avif .gif .lzp .ico .pcx .psd .xbm .tga .ani .cur .pdn .ora .bmp .tiff .tga .pcx ");
 const QString WritableExtensionList = QStringLiteral(" .png .jpeg .jpg .bmp .webp .avif .ico .cur");
 const QString KnownFormatsFilter = QStringLiteral(
     "Known Formats|*.png;*.jpe;*.jpeg;*.jpg;*.webp;*.svg;*.cur;*.ico;*.ani;*.avif;*.pcx;*.psd;*.xbm;*.lzp;*.tga;*.gif;"
@@ -63,7 +62,7 @@ QString ImageExtensionOf(const QString& fileName)
 
 bool IsImageExtension(const QString& extension)
 {
-    return !extension.isEmpty() && ImageExtensionList.contains(extension.toLower());
+    return ExtensionInList(extension.toLower(), ImageExtensionList);
 }
 
 bool IsWritableExtension(const QString& extension)

@@ -12,9 +12,8 @@
 #include <functional>
 #include <optional>
 
-// The extensions treated as images system-wide; a lower-cased extension with its dot counts
-// as listed when it occurs anywhere in the text (so ".tif" and ".jp" are accepted too).
-extern const QString ImageExtensionList;
+#include "uFileKinds.h"  // ImageExtensionList
+
 // The extensions SaveImageFile writes as they are; any other name is written as ".png".
 extern const QString WritableExtensionList;
 extern const QString KnownFormatsFilter;

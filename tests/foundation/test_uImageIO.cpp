@@ -71,9 +71,9 @@ TEST(ImageIO, ProportionalSizeKeepsItsArithmetic)
 
 TEST(ImageIO, ExtensionRulesAndOutputNames)
 {
-    for (const char* name : {"photo.JPG", "scan.tif", "a.jp", "x.tga", "y.ora", "/d.x/z.PNG"})
+    for (const char* name : {"photo.JPG", "scan.tif", "x.tga", "y.ora", "/d.x/z.PNG"})
         EXPECT_TRUE(IsImageFile(QString::fromLatin1(name))) << name;
-    for (const char* name : {"notes.txt", "noext", "/dir.png/noext", "a.svg", "b.tiff2"})
+    for (const char* name : {"notes.txt", "noext", "/dir.png/noext", "a.svg", "b.tiff2", "a.jp", "x.c", "x."})
         EXPECT_FALSE(IsImageFile(QString::fromLatin1(name))) << name;
 
     const std::pair<const char*, const char*> names[] = {
