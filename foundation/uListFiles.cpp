@@ -12,6 +12,7 @@
 
 #include "uBigIni.h"
 #include "uDataStores.h"
+#include "uFileUtils.h"
 
 namespace {
 
@@ -30,13 +31,6 @@ bool isForeignAbsolute(const QString& p)
     if (p.size() >= 3 && p[0].isLetter() && p[1] == QLatin1Char(':') && (p[2] == QLatin1Char('\\') || p[2] == QLatin1Char('/')))
         return true;
     return p.startsWith(QLatin1String("\\\\"));
-}
-
-QString withSlash(const QString& folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder;
-    return folder + QLatin1Char('/');
 }
 
 QString absoluteClean(const QString& path)
@@ -207,7 +201,7 @@ QString ListLineToPath(const QString& listFolder, const QString& line)
         p.replace(QLatin1Char('\\'), QLatin1Char('/'));
         return p;
     }
-    const QString base = withSlash(listFolder);
+    const QString base = AddTrailingBackslash(listFolder);
     if (line.contains(QLatin1Char('\\'))) {
         // A name may hold a backslash on Linux; otherwise it is a separator of a list
         // written on Windows.
@@ -278,7 +272,7 @@ ListFileResult CategoryFileName(const QString& category)
         ListFileResult v = ValidateCategoryName(category);
         if (!v.Ok())
             return v;
-        file = withSlash(dir) + category;
+        file = AddTrailingBackslash(dir) + category;
         if (!isListExtension(QFileInfo(category).suffix()))
             file += QStringLiteral(".ivList");
     }
