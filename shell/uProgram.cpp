@@ -9,14 +9,16 @@
 #include "foundation/uBigIni.h"
 #include "uApplication.h"
 #include "uMain.h"
-#include "uShellShims.h"
+#include "foundation/uDataStores.h"
+#include "foundation/uFileUtils.h"
+#include "uShellPrompts.h"
 #include "uSingleInstance.h"
 
 namespace {
 // The single-instance switch is needed before the window exists, so it is read on its own.
 bool uniqueInstanceOn()
 {
-    const QString cfg = ShellShim::GetShellFolder(QStringLiteral("AppData")) + QStringLiteral("Tamrindo/Tamrindo.cfg");
+    const QString cfg = ShellFolder(QStringLiteral("AppData")) + QStringLiteral("Tamrindo/Tamrindo.cfg");
     TBigIniFile ini(cfg);
     return ini.ReadBool(QStringLiteral("Options"), QStringLiteral("Unique"), true);
 }
