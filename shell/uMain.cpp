@@ -733,6 +733,8 @@ void TfrmMain::SetBusy(bool busy)
 
 void TfrmMain::ShowStatus(const QString& message)
 {
+    if (!m_status0)  // asked for before the status bar exists
+        return;
     tmrSBarClear->stop();
     m_status0->setText(stampNow(true) + QStringLiteral(" - ") + message);
     tmrSBarClear->start(kStatusClearMs);

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 #include "foundation/uBigIni.h"
 #include "uApplication.h"
@@ -62,6 +63,15 @@ int RunVistrel(TVistrelApplication& app)
         QObject::connect(single.get(), &TSingleInstance::otherInstance, &main, &TfrmMain::sysUniqueOtherInstance);
     main.SetStartArguments(args);
     main.showMaximized();
+    // Start-up measurement: print the monotonic clock once the window is up, then end.
+    if (qEnvironmentVariableIsSet("VISTREL_STARTUP_PROBE"))
+        QTimer::singleShot(0, &main, [] {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            std::printf("shown %lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     if (qEnvironmentVariableIsSet("VISTREL_QUIT_AFTER_MS"))
         QTimer::singleShot(qEnvironmentVariableIntValue("VISTREL_QUIT_AFTER_MS"), &main, &QWidget::close);
     const int rc = app.exec();
