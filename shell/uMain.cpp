@@ -201,7 +201,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Opti
     btnQMenu->setObjectName(QStringLiteral("btnQMenu"));
     btnQMenu->setIcon(themeIcon("application-menu"));
     btnQMenu->setToolTip(QStringLiteral("Menu"));
-    tbQuick->addWidget(btnQMenu);
+    m_qmenuAction = tbQuick->addWidget(btnQMenu);
     for (const char* n : {"actFileOpen", "actFileOpenDirectory", "actFileSave", "actTabsClose", "actNavBack",
                           "actNavNext", "actEditCopy", "actApplicationSettings"})
         tbQuick->addAction(Action(QString::fromLatin1(n)));
@@ -1415,7 +1415,7 @@ void TfrmMain::tmrUpdateTimer()
             a->setEnabled(on);
     };
     pcMDI->setVisible(n > 0);
-    btnQMenu->setVisible(pnlAddressBar->isHidden());
+    m_qmenuAction->setVisible(pnlAddressBar->isHidden());  // the toolbar owns its widgets' visibility
     btnQMenu->setMenu(popMenu);
     btnQMenu->setPopupMode(QToolButton::InstantPopup);
     if (!Settings.LastIVList.trimmed().isEmpty()) {

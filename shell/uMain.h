@@ -164,6 +164,7 @@ private:
     QTimer* tmrSBarClear = nullptr;
     QTimer* tmrUpdate = nullptr;
     QToolButton* btnQMenu = nullptr;
+    QAction* m_qmenuAction = nullptr;
     QMenu* popMenu = nullptr;
     QMenu* popOpen = nullptr;
     int m_busyDepth = 0;
