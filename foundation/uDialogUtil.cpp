@@ -1,0 +1,58 @@
+#include "uDialogUtil.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "uHost.h"
+
+QDialogButtonBox* MakeOkCancelPanel(QDialog* dlg)
+{
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dlg);
+    QObject::connect(box->button(QDialogButtonBox::Ok), &QPushButton::clicked, dlg, [dlg] { dlg->done(mrOK); });
+    QObject::connect(box->button(QDialogButtonBox::Cancel), &QPushButton::clicked, dlg, [dlg] { dlg->done(mrCancel); });
+    return box;
+}
+
+QString FilterToQt(const QString& filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            p = p.trimmed();
+        out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(QLatin1Char(' ')));
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QStringList FilterExtensions(const QString& filter)
+{
+    QStringList exts;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    // In "Name|patterns|..." the patterns are every second part; a bare pattern list is one part.
+    for (int i = parts.size() > 1 ? 1 : 0; i < parts.size(); i += 2) {
+        for (QString p : parts[i].split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts)) {
+            p = p.trimmed().toLower();
+            const int dot = p.lastIndexOf(QLatin1Char('.'));
+            if (dot < 0)
+                continue;
+            const QString ext = p.mid(dot + 1);
+            if (ext.isEmpty() || ext == QLatin1String("*"))
+                continue;
+            if (!exts.contains(ext))
+                exts << ext;
+        }
+    }
+    return exts;
+}
+
+QWidget* DialogParent()
+{
+    return Host().ParentWidget();
+}
