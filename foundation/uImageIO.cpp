@@ -1,5 +1,9 @@
 #include "uImageIO.h"
 
+#include "uFileKinds.h"
+#include "uFileUtils.h"
+#include "uResample.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
@@ -27,13 +31,7 @@
 #include "readers/uImageReaders.h"
 #define VISTREL_HAVE_OWN_READERS 1
 #endif
-#if __has_include("uResample.h")
-#include "uResample.h"
-#define VISTREL_HAVE_RESAMPLER 1
-#endif
 
-const QString ImageExtensionList = QStringLiteral(
-    " .jpg .jpeg .jpe .png .webp .avif .gif .lzp .ico .pcx .psd .xbm .tga .ani .cur .pdn .ora .bmp .tiff .tga .pcx ");
 const QString WritableExtensionList = QStringLiteral(" .png .jpeg .jpg .bmp .webp .avif .ico .cur");
 const QString KnownFormatsFilter = QStringLiteral(
     "Known Formats|*.png;*.jpe;*.jpeg;*.jpg;*.webp;*.svg;*.cur;*.ico;*.ani;*.avif;*.pcx;*.psd;*.xbm;*.lzp;*.tga;*.gif;"
@@ -52,26 +50,19 @@ void InitImageCodecs()
     });
 }
 
-QString ImageExtensionOf(const QString& fileName)
-{
-    const int slash = fileName.lastIndexOf(QLatin1Char('/'));
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || dot < slash)
-        return {};
-    return fileName.mid(dot).toLower();
-}
-
 bool IsImageExtension(const QString& extension)
 {
-    return !extension.isEmpty() && ImageExtensionList.contains(extension.toLower());
+    static const TExtensionSet set(ImageExtensionList);
+    return set.Contains(extension.toLower());
 }
 
 bool IsWritableExtension(const QString& extension)
 {
-    return !extension.isEmpty() && WritableExtensionList.contains(extension.toLower());
+    static const TExtensionSet set(WritableExtensionList);
+    return set.Contains(extension.toLower());
 }
 
-bool IsImageFile(const QString& fileName) { return IsImageExtension(ImageExtensionOf(fileName)); }
+bool IsImageFile(const QString& fileName) { return IsImageExtension(LowerFileExt(fileName)); }
 
 QSize ProportionalSize(QSize image, QSize box)
 {
@@ -123,11 +114,7 @@ QImage scaleTo(const QImage& img, QSize size, ImageScaleQuality quality)
     case ImageScaleQuality::Fast:
         return toArgb32(img.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     case ImageScaleQuality::Best:
-#ifdef VISTREL_HAVE_RESAMPLER
-        return toArgb32(ResampleImage(img, size, static_cast<ResampleFilter>(10)));  // 10: best quality
-#else
-        [[fallthrough]];
-#endif
+        return toArgb32(ResampleImage(img, size, rfBestQuality));
     case ImageScaleQuality::Good:
         break;
     }
@@ -514,7 +501,7 @@ ImageResult LoadImageFile(const QString& fileName, const ImageLoadOptions& optio
     const QFileInfo fi(fileName);
     if (fileName.isEmpty() || !fi.exists() || fi.isDir())
         return ImageResult::failure(ImageStatus::Missing, QStringLiteral("File is Missing: ") + fileName);
-    const QString ext = ImageExtensionOf(fileName);
+    const QString ext = LowerFileExt(fileName);
     if (!IsImageExtension(ext) && ext != QLatin1String(".svg"))
         return ImageResult::failure(ImageStatus::Unsupported, kUnsupportedText);
 
@@ -599,7 +586,7 @@ std::optional<QSize> GetImageDimensions(const QString& fileName)
 int ImagePageCount(const QString& fileName)
 {
     initOnce();
-    const QString ext = ImageExtensionOf(fileName);
+    const QString ext = LowerFileExt(fileName);
     if (ext == QLatin1String(".webp") || ext == QLatin1String(".avif") || isOwnFormat(ext)) {
         ImageResult r = LoadImageFile(fileName);
         return r.ok() ? r.pageCount : 0;
@@ -735,7 +722,7 @@ QByteArray EncodeCur(const QImage& image, QPoint hotspot, QString* error)
 
 QString ImageOutputName(const QString& fileName)
 {
-    const QString ext = ImageExtensionOf(fileName);
+    const QString ext = LowerFileExt(fileName);
     if (IsWritableExtension(ext))
         return fileName;
     return fileName.left(fileName.size() - ext.size()) + QStringLiteral(".png");
@@ -756,13 +743,13 @@ ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image, cons
         return fail(ImageStatus::WriteError, QStringLiteral("There is no image to save"));
     const QString outName = ImageOutputName(fileName);
     res.writtenName = outName;
-    const QString ext = ImageExtensionOf(outName);
+    const QString ext = LowerFileExt(outName);
 
     QString error;
     QByteArray bytes;
     if (ext == QLatin1String(".png"))
         bytes = encodeWithQt(image, "png", -1, &error);
-    else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg") || ext == QLatin1String(".jpe"))
+    else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
         bytes = encodeWithQt(image.convertToFormat(QImage::Format_RGB32), "jpeg", options.jpegQuality, &error);
     else if (ext == QLatin1String(".bmp"))
         bytes = encodeWithQt(image, "bmp", -1, &error);
@@ -828,7 +815,7 @@ ImageStatus LoadImageFile(const QString& fileName, QImage& bitmap)
             report(kTitle, kUnsupportedText);
         break;
     case ImageStatus::LibraryMissing:
-        if (ImageExtensionOf(fileName) == QLatin1String(".avif"))
+        if (LowerFileExt(fileName) == QLatin1String(".avif"))
             report(QString(), avifLibraryPath() + QStringLiteral("\n\r") + QStringLiteral("Missing!"));
         break;
     default:

@@ -71,14 +71,16 @@ TEST(ImageIO, ProportionalSizeKeepsItsArithmetic)
 
 TEST(ImageIO, ExtensionRulesAndOutputNames)
 {
-    for (const char* name : {"photo.JPG", "scan.tif", "a.jp", "x.tga", "y.ora", "/d.x/z.PNG"})
+    for (const char* name : {"photo.JPG", "scan.tif", "x.tga", "y.ora", "/d.x/z.PNG"})
         EXPECT_TRUE(IsImageFile(QString::fromLatin1(name))) << name;
-    for (const char* name : {"notes.txt", "noext", "/dir.png/noext", "a.svg", "b.tiff2"})
+    // Whole extensions only: a leading part of a listed one is no image.
+    for (const char* name : {"notes.txt", "noext", "/dir.png/noext", "a.svg", "b.tiff2", "a.jp", "c.t"})
         EXPECT_FALSE(IsImageFile(QString::fromLatin1(name))) << name;
 
     const std::pair<const char*, const char*> names[] = {
         {"out.gif", "out.png"}, {"x.tiff", "x.png"}, {"x.svg", "x.png"},  {"/a.b/noext", "/a.b/noext.png"},
         {"x.JPG", "x.JPG"},     {"y.webp", "y.webp"}, {"c.cur", "c.cur"}, {"t.tar.pcx", "t.tar.png"},
+        {"x.jpe", "x.png"},     {"x.jp", "x.png"},
     };
     for (const auto& [in, out] : names)
         EXPECT_EQ(ImageOutputName(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
@@ -91,7 +93,7 @@ TEST(ImageIO, EveryWritableExtensionRoundTrips)
 {
     struct Case { const char* ext; int tol; bool alpha; };
     const Case cases[] = {
-        {".png", 0, true}, {".bmp", 0, false},  {".jpg", 12, false}, {".jpeg", 12, false}, {".jpe", 12, false},
+        {".png", 0, true}, {".bmp", 0, false},  {".jpg", 12, false}, {".jpeg", 12, false},
         {".webp", 6, true}, {".avif", 24, true}, {".ico", 0, true},  {".cur", 0, true},
     };
     const QString dir = TestUtil::freshDir(QStringLiteral("rt"));
@@ -138,9 +140,6 @@ TEST(ImageIO, SaveFailuresAreReportedAndLeaveNothingBehind)
     EXPECT_FALSE(SaveImageFile(dir + QStringLiteral("/empty.png"), QImage()).ok());
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/empty.png")));
 
-    // A fragment of a writable extension has no writer: reported, nothing written.
-    const ImageSaveResult frag = SaveImageFile(dir + QStringLiteral("/x.jp"), quadrants());
-    EXPECT_EQ(frag.status, ImageStatus::Unsupported);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("file")});
 }
 
