@@ -402,6 +402,18 @@ ImageResult readDataWithQt(const QByteArray& data, const QByteArray& format, con
 }
 
 #ifdef VISTREL_HAVE_OWN_READERS
+std::optional<QSize> probeOwnFormat(const QString& ext, const QByteArray& head)
+{
+    if (ext == QLatin1String(".tga")) return ProbeTGASize(head);
+    if (ext == QLatin1String(".pcx")) return ProbePCXSize(head);
+    if (ext == QLatin1String(".psd")) return ProbePSDSize(head);
+    if (ext == QLatin1String(".ani")) return ProbeANISize(head);
+    if (ext == QLatin1String(".ora")) return ProbeORASize(head);
+    if (ext == QLatin1String(".pdn")) return ProbePDNSize(head);
+    if (ext == QLatin1String(".lzp")) return ProbeLZPSize(head);
+    return std::nullopt;
+}
+
 ImageResult readOwnFormat(const QString& ext, const QByteArray& data)
 {
     if (ext == QLatin1String(".tga")) return ReadTGA(data);
@@ -540,6 +552,13 @@ std::optional<QSize> GetImageDimensions(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray head = file.peek(64 * 1024);
+#ifdef VISTREL_HAVE_OWN_READERS
+    const QString ext = LowerFileExt(fileName);
+    if (isOwnFormat(ext)) {
+        if (auto s = probeOwnFormat(ext, head))
+            return s;
+    }
+#endif
     if (looksLikeWebP(head)) {
         const QByteArray data = file.readAll();
         int w = 0, h = 0;

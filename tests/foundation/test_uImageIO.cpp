@@ -421,3 +421,36 @@ TEST(ImageIO, DimensionsFromHeaders)
     EXPECT_FALSE(GetImageDimensions(TestUtil::writeFile(dir + QStringLiteral("/t.txt"), "text")).has_value());
     EXPECT_FALSE(GetImageDimensions(dir + QStringLiteral("/missing.png")).has_value());
 }
+
+#if __has_include("readers/uImageReaders.h")
+TEST(ImageIO, OwnReadersAreWiredByExtension)
+{
+    const QString dir = TestUtil::freshDir(QStringLiteral("own"));
+    // Uncompressed 32-bit TGA, 3 x 2, top-left origin: first row red, second row
+    // half-transparent blue.
+    QByteArray tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 3;
+    tga[14] = 2;
+    tga[16] = 32;
+    tga[17] = 0x28;
+    for (int i = 0; i < 3; ++i)
+        tga.append("\x00\x00\xff\xff", 4);
+    for (int i = 0; i < 3; ++i)
+        tga.append("\xff\x00\x00\x80", 4);
+    const QString path = TestUtil::writeFile(dir + QStringLiteral("/t.tga"), tga);
+    EXPECT_EQ(GetImageDimensions(path), QSize(3, 2));
+    ImageResult r = LoadImageFile(path);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.image.pixel(2, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(r.image.pixel(0, 1), qRgba(0, 0, 255, 128));
+    ImageLoadOptions o;
+    o.fitBox = QSize(30, 30);
+    EXPECT_EQ(LoadImageFile(path, o).image.size(), QSize(30, 20));
+
+    const QString cut = TestUtil::writeFile(dir + QStringLiteral("/cut.tga"), tga.left(24));
+    ImageResult c = LoadImageFile(cut);
+    EXPECT_FALSE(c.ok());
+    EXPECT_TRUE(c.image.isNull());
+}
+#endif
