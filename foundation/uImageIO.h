@@ -12,8 +12,9 @@
 #include <functional>
 #include <optional>
 
-// ImageExtensionList (the loadable extensions) lives in uFileKinds.h. Extensions match as
-// whole extensions, ".tif" standing for ".tiff" (uFileUtils.h).
+#include "uFileKinds.h"  // ImageExtensionList
+
+// Extensions match as whole extensions, ".tif" standing for ".tiff" (uFileUtils.h).
 // The extensions SaveImageFile writes as they are; any other name is written as ".png".
 extern const QString WritableExtensionList;
 extern const QString KnownFormatsFilter;

@@ -74,7 +74,7 @@ TEST(ImageIO, ExtensionRulesAndOutputNames)
     for (const char* name : {"photo.JPG", "scan.tif", "x.tga", "y.ora", "/d.x/z.PNG"})
         EXPECT_TRUE(IsImageFile(QString::fromLatin1(name))) << name;
     // Whole extensions only: a leading part of a listed one is no image.
-    for (const char* name : {"notes.txt", "noext", "/dir.png/noext", "a.svg", "b.tiff2", "a.jp", "c.t"})
+    for (const char* name : {"notes.txt", "noext", "/dir.png/noext", "a.svg", "b.tiff2", "a.jp", "c.t", "x.c", "x."})
         EXPECT_FALSE(IsImageFile(QString::fromLatin1(name))) << name;
 
     const std::pair<const char*, const char*> names[] = {
