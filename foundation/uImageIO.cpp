@@ -13,6 +13,7 @@
 #include <QImageWriter>
 #include <QMutex>
 #include <QSaveFile>
+#include <QThread>
 #include <QTransform>
 
 #include <avif/avif.h>
@@ -682,7 +683,7 @@ QByteArray EncodeAvif(const QImage& image, int quality, QString* error)
     enc->minQuantizer = enc->maxQuantizer = quantizer;
     enc->minQuantizerAlpha = enc->maxQuantizerAlpha = quantizer;
     enc->speed = AVIF_SPEED_DEFAULT;
-    enc->maxThreads = 1;
+    enc->maxThreads = std::clamp(QThread::idealThreadCount(), 1, 8);
     avifRWData out = AVIF_DATA_EMPTY;
     r = avifEncoderWrite(enc.get(), im.get(), &out);
     if (r != AVIF_RESULT_OK) {
