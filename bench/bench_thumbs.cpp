@@ -101,7 +101,7 @@ void BM_ThumbnailAllCores(benchmark::State& state)
 {
     const QStringList& list = files();
     QThreadPool pool;
-    pool.setMaxThreadCount(QThread::idealThreadCount());
+    pool.setMaxThreadCount(state.range(0) > 0 ? int(state.range(0)) : QThread::idealThreadCount());
     ImageLoadOptions o;
     o.fitBox = kBox;
     std::atomic<int> failures{0};
@@ -117,7 +117,8 @@ void BM_ThumbnailAllCores(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * list.size());
     state.counters["threads"] = pool.maxThreadCount();
 }
-BENCHMARK(BM_ThumbnailAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: worker threads (0 = one per core).
+BENCHMARK(BM_ThumbnailAllCores)->Arg(0)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -9,7 +9,7 @@ DIR=${VISTREL_BENCH_DIR:-/tmp/vistrel-bench-thumbs}
 P=$(nproc)
 export VISTREL_BENCH_DIR=$DIR
 
-"$BUILD/bench/bench_thumbs" --benchmark_filter=AllCores --benchmark_repetitions=3 \
+"$BUILD/bench/bench_thumbs" --benchmark_filter=AllCores/0 --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true
 mapfile -t FILES < <(ls "$DIR"/photo*.jpg)
 N=${#FILES[@]}
