@@ -712,6 +712,49 @@ QByteArray encodeWithQt(const QImage& image, const QByteArray& format, int quali
     return bytes;
 }
 
+void appendLE(QByteArray& b, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.append(char((v >> (8 * i)) & 0xff));
+}
+
+// Qt's BMP writer drops alpha (24 bits). Images with an alpha channel are written as 32-bit
+// BMPs with a version-4 header whose bit fields include the alpha mask.
+QByteArray encodeBmpWithAlpha(const QImage& image)
+{
+    const QImage img = toArgb32(image);
+    const quint32 w = quint32(img.width()), h = quint32(img.height());
+    const quint64 pixelBytes = quint64(w) * h * 4;
+    if (pixelBytes > 0x7fff0000ull)
+        return {};
+    QByteArray b;
+    b.reserve(int(14 + 108 + pixelBytes));
+    b.append("BM");
+    appendLE(b, quint32(14 + 108 + pixelBytes), 4);
+    appendLE(b, 0, 4);
+    appendLE(b, 14 + 108, 4);
+    appendLE(b, 108, 4);        // header size: version 4
+    appendLE(b, w, 4);
+    appendLE(b, h, 4);          // positive: rows bottom-up
+    appendLE(b, 1, 2);
+    appendLE(b, 32, 2);
+    appendLE(b, 3, 4);          // bit fields
+    appendLE(b, quint32(pixelBytes), 4);
+    appendLE(b, 2835, 4);       // 72 dpi
+    appendLE(b, 2835, 4);
+    appendLE(b, 0, 4);
+    appendLE(b, 0, 4);
+    appendLE(b, 0x00ff0000u, 4);
+    appendLE(b, 0x0000ff00u, 4);
+    appendLE(b, 0x000000ffu, 4);
+    appendLE(b, 0xff000000u, 4);
+    appendLE(b, 0x73524742u, 4);  // sRGB
+    b.append(QByteArray(48, '\0'));  // end points and gamma, unused for sRGB
+    for (int y = int(h) - 1; y >= 0; --y)
+        b.append(reinterpret_cast<const char*>(img.constScanLine(y)), int(w) * 4);
+    return b;
+}
+
 void putLE16(QByteArray& b, int at, quint16 v)
 {
     b[at] = char(v & 0xff);
@@ -772,7 +815,7 @@ ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image, cons
     else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
         bytes = encodeWithQt(image.convertToFormat(QImage::Format_RGB32), "jpeg", options.jpegQuality, &error);
     else if (ext == QLatin1String(".bmp"))
-        bytes = encodeWithQt(image, "bmp", -1, &error);
+        bytes = image.hasAlphaChannel() ? encodeBmpWithAlpha(image) : encodeWithQt(image, "bmp", -1, &error);
     else if (ext == QLatin1String(".ico"))
         bytes = encodeWithQt(image.width() > 256 || image.height() > 256
                                  ? scaleTo(toArgb32(image), ProportionalSize(image.size(), QSize(256, 256)).expandedTo(QSize(1, 1)),

@@ -93,7 +93,7 @@ TEST(ImageIO, EveryWritableExtensionRoundTrips)
 {
     struct Case { const char* ext; int tol; bool alpha; };
     const Case cases[] = {
-        {".png", 0, true}, {".bmp", 0, false},  {".jpg", 12, false}, {".jpeg", 12, false},
+        {".png", 0, true}, {".bmp", 0, true},  {".jpg", 12, false}, {".jpeg", 12, false},
         {".webp", 6, true}, {".avif", 24, true}, {".ico", 0, true},  {".cur", 0, true},
     };
     const QString dir = TestUtil::freshDir(QStringLiteral("rt"));
