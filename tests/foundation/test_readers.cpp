@@ -795,6 +795,9 @@ TEST(ReadersAll, TruncatedFilesFailCleanly)
     std::vector<Sample> samples = {
         {"tga raw", ReadTGA, buildTga({"t", 2, 32, false, false, -1}, kTgaPixels, 4, 2)},
         {"tga rle", ReadTGA, buildTga({"t", 10, 24, true, false, -1}, kTgaPixels, 4, 2)},
+        // The extension area and footer after the pixels are optional.
+        {"tga mapped rle", ReadTGA, buildTga({"t", 9, 8, false, true, 3}, kTgaPixels, 4, 2),
+         buildTga({"t", 9, 8, false, true, 3}, kTgaPixels, 4, 2).size() - 495 - 26},
         {"pcx8", ReadPCX, buildPcx8()},
         {"pcx24", ReadPCX, buildPcx24()},
         {"psd raw", ReadPSD, buildPsd({3, 8, 3, 2, {QByteArray(6, 1), QByteArray(6, 2), QByteArray(6, 3)}, false, 0, {}})},
@@ -812,8 +815,12 @@ TEST(ReadersAll, TruncatedFilesFailCleanly)
             if (QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(f)))
                 samples.push_back({f, ReadLZP, TestUtil::readFile(dir + QLatin1Char('/') + QLatin1String(f)), lzpFlatEnd(dir + QLatin1Char('/') + QLatin1String(f))});
     }
+    // VISTREL_FUZZ_SEEDS names a folder that receives these samples as fuzzer seeds.
+    const QString seeds = qEnvironmentVariable("VISTREL_FUZZ_SEEDS");
     for (const auto& s : samples) {
         ASSERT_TRUE(s.read(s.data).ok()) << s.name << " must decode whole";
+        if (!seeds.isEmpty())
+            TestUtil::writeFile(seeds + QLatin1Char('/') + QString::fromLatin1(s.name).replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char(' '), QLatin1Char('_')), s.data);
         const qsizetype needed = s.needed >= 0 ? s.needed : s.data.size();
         for (qsizetype cut : {qsizetype(0), qsizetype(5), needed / 3, needed / 2, needed - 1}) {
             const ImageResult r = s.read(s.data.left(cut));
