@@ -113,15 +113,17 @@ bool rleDecode(const uchar* p, qint64 n, std::vector<uchar>& out, qint64 cap)
     return true;
 }
 
-// Reads one length-prefixed stream and decodes it; short streams are padded with zeros.
-bool readStream(ByteCursor& c, std::vector<uchar>& out, qint64 count)
+// Reads one length-prefixed stream and decodes it. A pixel stream must give exactly `count`
+// values: a shorter one is damaged, and padding it would let a few bytes claim any image size.
+// Palette tables may be shorter; their missing entries are 0.
+bool readStream(ByteCursor& c, std::vector<uchar>& out, qint64 count, bool exact = true)
 {
     const qint64 len = c.u32le();
     const uchar* p = c.take(len);
     if (!p)
         return false;
     out.clear();
-    if (!rleDecode(p, len, out, count))
+    if (!rleDecode(p, len, out, count) || (exact && qint64(out.size()) != count))
         return false;
     out.resize(size_t(count), 0);
     return true;
@@ -153,11 +155,11 @@ ImageResult decodeRleRecord(ByteCursor& c)
     std::vector<uchar> red, green, blue, index;
     if (opaque > 0) {
         const qint64 n = paletted ? 256 : opaque;
-        bool ok = readStream(c, red, n);
+        bool ok = readStream(c, red, n, !paletted);
         if (ok && !greenIsRed)
-            ok = readStream(c, green, n);
+            ok = readStream(c, green, n, !paletted);
         if (ok && !blueIsRed && !blueIsGreen)
-            ok = readStream(c, blue, n);
+            ok = readStream(c, blue, n, !paletted);
         if (ok && paletted)
             ok = readStream(c, index, opaque);
         if (!ok)

@@ -26,6 +26,9 @@ namespace {
 constexpr qint64 kMaxTotalMembers = 2 * ImageLimits::kMaxArchiveMember;
 constexpr int kMaxDepth = 32;
 constexpr int kMaxNodes = 10000;
+// Nested translucent stacks each need a canvas of their own: at most this many, in this much memory.
+constexpr int kMaxIsolated = 8;
+constexpr qint64 kIsolationBudget = qint64(1) << 30;
 
 // Reads the members whose names `want` accepts. Returns an empty string on success, else the
 // reason. With `streamable` the local headers are read in order, which works on a truncated
@@ -170,34 +173,51 @@ QImage decodePng(const QByteArray& bytes)
     return reader.read();
 }
 
-// Draws the visible children of a stack, bottom first, onto a premultiplied canvas.
-bool drawStack(const Node& stack, QImage& canvas, const QHash<QString, QByteArray>& files)
+// Draws the visible children of a stack, bottom first, onto a premultiplied canvas, moved by
+// `offset` and faded by `opacity`. A translucent or blended nested stack is drawn into a canvas
+// of its own first while those extra canvases stay within the memory budget; past it, its
+// layers go straight onto the parent with the stack's opacity.
+bool drawStack(const Node& stack, QImage& canvas, const QHash<QString, QByteArray>& files, QPoint offset,
+               double opacity, int isolated)
 {
+    const qint64 canvasBytes = qint64(canvas.width()) * canvas.height() * 4;
     for (auto it = stack.children.rbegin(); it != stack.children.rend(); ++it) {
         const Node& n = *it;
         if (!n.visible || n.opacity <= 0.0)
             continue;
+        const QPoint at = offset + QPoint(n.x, n.y);
+        const QPainter::CompositionMode mode = compositionFor(n.op);
         QImage layer;
-        const int x = n.x, y = n.y; // a nested stack's offset moves all of it
         if (n.isStack) {
+            const bool ownCanvas = (n.opacity < 1.0 || mode != QPainter::CompositionMode_SourceOver)
+                && isolated < kMaxIsolated && (isolated + 2) * canvasBytes <= kIsolationBudget;
+            if (!ownCanvas) {
+                if (!drawStack(n, canvas, files, at, opacity * n.opacity, isolated))
+                    return false;
+                continue;
+            }
             layer = QImage(canvas.size(), QImage::Format_ARGB32_Premultiplied);
             if (layer.isNull())
                 return false;
             layer.fill(0);
-            if (!drawStack(n, layer, files))
+            if (!drawStack(n, layer, files, QPoint(), 1.0, isolated + 1))
                 return false;
-        } else {
-            auto f = files.constFind(n.src);
-            if (f == files.constEnd())
-                return false;
-            layer = decodePng(*f);
-            if (layer.isNull())
-                return false;
+            QPainter p(&canvas);
+            p.setCompositionMode(mode);
+            p.setOpacity(opacity * n.opacity);
+            p.drawImage(at, layer);
+            continue;
         }
+        auto f = files.constFind(n.src);
+        if (f == files.constEnd())
+            return false;
+        layer = decodePng(*f);
+        if (layer.isNull())
+            return false;
         QPainter p(&canvas);
-        p.setCompositionMode(compositionFor(n.op));
-        p.setOpacity(n.opacity);
-        p.drawImage(x, y, layer);
+        p.setCompositionMode(mode);
+        p.setOpacity(opacity * n.opacity);
+        p.drawImage(at, layer);
     }
     return true;
 }
@@ -268,7 +288,7 @@ ImageResult ReadORA(const QByteArray& data)
     if (canvas.isNull())
         return decodeError("ORA", QStringLiteral("out of memory"));
     canvas.fill(0);
-    if (!drawStack(root, canvas, files))
+    if (!drawStack(root, canvas, files, QPoint(), 1.0, 0))
         return fromMerged(data, QStringLiteral("a layer is missing or cannot be decoded"));
     canvas.convertTo(QImage::Format_ARGB32);
     return ImageResult::success(std::move(canvas));

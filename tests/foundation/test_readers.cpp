@@ -618,6 +618,31 @@ TEST(ReadORA, CompositesVisibleLayersWithOffsetsAndOpacity)
     EXPECT_EQ(ProbeORASize(ora), QSize(8, 6));
 }
 
+TEST(ReadORA, TranslucentNestedStackIsCompositedAsOneGroup)
+{
+    // A half-opaque group at (1, 1) holding red over blue: the group shows red at half
+    // strength over the white background, with no blue showing through.
+    const QByteArray stack =
+        "<image w=\"4\" h=\"4\"><stack>"
+        "<stack x=\"1\" y=\"1\" opacity=\"0.5\">"
+        "<layer src=\"r.png\"/><layer src=\"b.png\"/>"
+        "</stack>"
+        "<layer src=\"w.png\"/>"
+        "</stack></image>";
+    const ImageResult r = ReadORA(buildZip({{QStringLiteral("stack.xml"), stack},
+                                            {QStringLiteral("r.png"), pngBytes(solid(2, 2, qRgb(255, 0, 0)))},
+                                            {QStringLiteral("b.png"), pngBytes(solid(2, 2, qRgb(0, 0, 255)))},
+                                            {QStringLiteral("w.png"), pngBytes(solid(4, 4, qRgb(255, 255, 255)))}}));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.image.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(r.image.pixel(3, 3), qRgb(255, 255, 255));
+    const QRgb mixed = r.image.pixel(2, 2);
+    EXPECT_EQ(qRed(mixed), 255);
+    EXPECT_NEAR(qGreen(mixed), 128, 1);
+    EXPECT_NEAR(qBlue(mixed), 128, 1);
+    EXPECT_EQ(r.image.pixel(1, 1), mixed);
+}
+
 TEST(ReadORA, WithoutStackUsesMergedImage)
 {
     const ImageResult r = ReadORA(buildOra(false));
