@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 using namespace ReaderDetail;
@@ -243,7 +244,13 @@ private:
         for (size_t i = 0; i < n; ++i) {
             switch (l.types[i]) {
             case 0:
-            case 7: l.prims[i] = c_.u8(); break;
+            case 7:
+                l.prims[i] = c_.u8();
+                // A member of the null type takes no bytes; no writer declares one, and
+                // allowing it would let a few bytes stand for any number of values.
+                if (l.prims[i] == 17)
+                    return fail(QStringLiteral("member of the null type"));
+                break;
             case 3:
                 if (!readString(nullptr))
                     return false;
@@ -324,9 +331,8 @@ private:
         objects_[index].layout = layoutIndex;
         if (!define(id, index))
             return false;
-        const Layout& layout = layouts_[size_t(layoutIndex)];
-        // Copy: the layout table may grow while nested records are read.
-        const Layout shape = layout;
+        // The layout table is a deque: nested records may add layouts without moving this one.
+        const Layout& shape = layouts_[size_t(layoutIndex)];
         if (!readValues(index, qint64(shape.members.size()), &shape, -1))
             return false;
         out.kind = Value::Obj;
@@ -358,8 +364,11 @@ private:
             const int itemType = c_.u8();
             if (itemType > 7)
                 return fail(QStringLiteral("unknown item type"));
-            if (itemType == 0 || itemType == 7)
+            if (itemType == 0 || itemType == 7) {
                 itemPrim = c_.u8();
+                if (itemPrim == 17)
+                    return fail(QStringLiteral("array of the null type"));
+            }
             else if (itemType == 3 || itemType == 4) {
                 if (!readString(nullptr))
                     return false;
@@ -471,7 +480,7 @@ private:
     ByteCursor c_;
     int depth_ = 0;
     std::vector<Object> objects_;
-    std::vector<Layout> layouts_;
+    std::deque<Layout> layouts_;
     std::vector<QString> strings_;
     QHash<qint32, int> byId_;
     QHash<qint32, int> layoutById_;
