@@ -1,66 +1,250 @@
 #include "uBigIni.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QSet>
-#include <cctype>
+#include <cstring>
+#include <optional>
 
 namespace {
-inline QString fold(const QString& s) { return s.toCaseFolded(); }
+// How a raw line ended.
+enum class LineEnd { None, LF, CR, CRLF };
 
-// The key of a line: the text before its first "=", or a null string when it has none.
-inline QStringView lineKey(const QString& line)
+// Calls f(start, length, end) for every line of the bytes. Lines end at CR LF, LF or a lone CR.
+template <typename F>
+void forEachLine(const char* p, qsizetype n, F&& f)
 {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0)
-        return {};
-    return QStringView(line).left(eq);
+    qsizetype pos = 0;
+    while (pos < n) {
+        const char* nl = static_cast<const char*>(std::memchr(p + pos, '\n', size_t(n - pos)));
+        const qsizetype segEnd = nl ? nl - p : n;
+        bool crlf = false;
+        // Lone CRs inside the segment end lines too; a CR right before the LF belongs to CR LF.
+        while (const char* cr = static_cast<const char*>(std::memchr(p + pos, '\r', size_t(segEnd - pos)))) {
+            const qsizetype c = cr - p;
+            if (c + 1 == segEnd && nl) {
+                f(p + pos, c - pos, LineEnd::CRLF);
+                crlf = true;
+                break;
+            }
+            f(p + pos, c - pos, LineEnd::CR);
+            pos = c + 1;
+        }
+        if (!crlf && (pos < segEnd || nl))
+            f(p + pos, segEnd - pos, nl ? LineEnd::LF : LineEnd::None);
+        pos = nl ? segEnd + 1 : n;
+    }
 }
 
-// Integer conversion: optional sign and decimal digits, or "$" and hexadecimal digits.
-std::optional<int> parseInteger(QString t)
+// Empty lines and a line holding only Ctrl-Z carry nothing.
+inline bool isBlankLine(const char* l, qsizetype len)
 {
-    if (t.size() >= 2 && t[0] == QLatin1Char('0') && (t[1] == QLatin1Char('x') || t[1] == QLatin1Char('X')))
-        t = QLatin1Char('$') + t.mid(2);
-    if (t.isEmpty())
-        return std::nullopt;
-    bool neg = false;
-    QStringView body(t);
-    if (body[0] == QLatin1Char('-') || body[0] == QLatin1Char('+')) {
-        neg = body[0] == QLatin1Char('-');
-        body = body.mid(1);
+    return len == 0 || (len == 1 && l[0] == 26);
+}
+
+inline bool isContinuation(uchar b) { return (b & 0xC0) == 0x80; }
+
+// Length of the valid UTF-8 sequence starting at p (at most n bytes), 0 when invalid.
+inline int utf8SequenceLength(const uchar* p, qsizetype n)
+{
+    const uchar b0 = p[0];
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return n >= 2 && isContinuation(p[1]) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (n < 3 || !isContinuation(p[2]))
+            return 0;
+        const uchar lo = b0 == 0xE0 ? 0xA0 : 0x80;
+        const uchar hi = b0 == 0xED ? 0x9F : 0xBF;
+        return p[1] >= lo && p[1] <= hi ? 3 : 0;
     }
-    bool ok = false;
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (n < 4 || !isContinuation(p[2]) || !isContinuation(p[3]))
+            return 0;
+        const uchar lo = b0 == 0xF0 ? 0x90 : 0x80;
+        const uchar hi = b0 == 0xF4 ? 0x8F : 0xBF;
+        return p[1] >= lo && p[1] <= hi ? 4 : 0;
+    }
+    return 0;
+}
+
+// UTF-8 to UTF-16; each byte outside a valid sequence becomes the code unit U+DC00 + byte.
+QString decodeText(const char* s, qsizetype n)
+{
+    qsizetype i = 0;
+    while (i < n && uchar(s[i]) < 0x80)
+        ++i;
+    if (i == n)
+        return QString::fromLatin1(s, n);
+    QString out(n, Qt::Uninitialized);  // UTF-16 never needs more units than UTF-8 bytes
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const start = d;
+    for (qsizetype k = 0; k < i; ++k)
+        *d++ = char16_t(uchar(s[k]));
+    const uchar* p = reinterpret_cast<const uchar*>(s);
+    while (i < n) {
+        const uchar b0 = p[i];
+        if (b0 < 0x80) {
+            *d++ = b0;
+            ++i;
+            continue;
+        }
+        switch (utf8SequenceLength(p + i, n - i)) {
+        case 2:
+            *d++ = char16_t(((b0 & 0x1F) << 6) | (p[i + 1] & 0x3F));
+            i += 2;
+            break;
+        case 3:
+            *d++ = char16_t(((b0 & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+            i += 3;
+            break;
+        case 4: {
+            const char32_t c = (char32_t(b0 & 0x07) << 18) | (char32_t(p[i + 1] & 0x3F) << 12)
+                | (char32_t(p[i + 2] & 0x3F) << 6) | char32_t(p[i + 3] & 0x3F);
+            *d++ = QChar::highSurrogate(c);
+            *d++ = QChar::lowSurrogate(c);
+            i += 4;
+            break;
+        }
+        default:
+            *d++ = char16_t(0xDC00 + b0);
+            ++i;
+            break;
+        }
+    }
+    out.truncate(d - start);
+    return out;
+}
+
+// UTF-16 to UTF-8, appended to out; U+DC80..U+DCFF standing alone go back to their byte.
+void encodeText(QByteArray& out, QStringView s)
+{
+    const qsizetype old = out.size();
+    out.resize(old + s.size() * 3);
+    char* d = out.data() + old;
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            *d++ = char(c);
+        } else if (c < 0x800) {
+            *d++ = char(0xC0 | (c >> 6));
+            *d++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, p[i + 1]);
+            ++i;
+            *d++ = char(0xF0 | (u >> 18));
+            *d++ = char(0x80 | ((u >> 12) & 0x3F));
+            *d++ = char(0x80 | ((u >> 6) & 0x3F));
+            *d++ = char(0x80 | (u & 0x3F));
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            *d++ = char(c - 0xDC00);
+        } else if (QChar::isSurrogate(c)) {
+            *d++ = char(0xEF);  // a lone surrogate has no UTF-8 form: U+FFFD
+            *d++ = char(0xBF);
+            *d++ = char(0xBD);
+        } else {
+            *d++ = char(0xE0 | (c >> 12));
+            *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            *d++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    out.resize(d - out.constData());
+}
+
+// Integer conversion: optional sign and decimal digits, or "$" and up to 8 hexadecimal
+// digits (which may wrap into the negative half of 32 bits).
+std::optional<int> parseInteger(QStringView t)
+{
+    QString replaced;
+    if (t.size() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) {
+        replaced = QStringLiteral("$") + t.mid(2).toString();
+        t = replaced;
+    }
+    bool neg = false;
+    if (!t.isEmpty() && (t[0] == u'-' || t[0] == u'+')) {
+        neg = t[0] == u'-';
+        t = t.mid(1);
+    }
     qint64 v = 0;
-    if (!body.isEmpty() && body[0] == QLatin1Char('$')) {
-        body = body.mid(1);
-        if (body.isEmpty() || body.size() > 8)
+    if (!t.isEmpty() && t[0] == u'$') {
+        t = t.mid(1);
+        if (t.isEmpty() || t.size() > 8)
             return std::nullopt;
-        for (QChar c : body)
-            if (!std::isxdigit(c.unicode() < 128 ? char(c.unicode()) : 'g'))
+        for (QChar c : t) {
+            const char16_t u = c.unicode();
+            int digit;
+            if (u >= u'0' && u <= u'9')
+                digit = u - u'0';
+            else if (u >= u'a' && u <= u'f')
+                digit = u - u'a' + 10;
+            else if (u >= u'A' && u <= u'F')
+                digit = u - u'A' + 10;
+            else
                 return std::nullopt;
-        v = qint64(body.toULongLong(&ok, 16));
-        if (!ok)
-            return std::nullopt;
-        v = qint64(qint32(quint32(v)));
+            v = v * 16 + digit;
+        }
+        v = qint32(quint32(v));
     } else {
-        if (body.isEmpty())
+        if (t.isEmpty())
             return std::nullopt;
-        for (QChar c : body)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        for (QChar c : t) {
+            if (c < u'0' || c > u'9')
                 return std::nullopt;
-        v = body.toLongLong(&ok, 10);
-        if (!ok || v > 2147483648LL)
-            return std::nullopt;
+            v = v * 10 + (c.unicode() - u'0');
+            if (v > 2147483648LL)
+                return std::nullopt;
+        }
     }
     if (neg)
         v = -v;
     if (v < -2147483648LL || v > 2147483647LL)
         return std::nullopt;
     return int(v);
+}
+
+inline qsizetype keyLength(const QString& line)
+{
+    return line.indexOf(u'=');
+}
+
+// A numbered-list key ("1", "2", ...): its number, else 0.
+qint64 numberedKey(QStringView key)
+{
+    if (key.isEmpty() || key.size() > 10 || key[0] == u'0')
+        return 0;
+    qint64 v = 0;
+    for (QChar c : key) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
+}
+
+// Entries a numbered list may claim beyond the lines its section holds; keeps a corrupt
+// "Count" from filling memory with defaults.
+constexpr int kMaxMissingListEntries = 65536;
+
+bool readFileBytes(const QString& path, QByteArray& out, QString& error)
+{
+    QFile f(path);
+    if (QFileInfo(path).isDir()) {
+        error = QStringLiteral("Cannot read \"%1\": it is a folder").arg(path);
+        return false;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot open \"%1\": %2").arg(path, f.errorString());
+        return false;
+    }
+    out = f.readAll();
+    if (f.error() != QFile::NoError) {
+        error = QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
 }
 }
 
@@ -69,26 +253,137 @@ bool StringsEqual(const QStringList& a, const QStringList& b)
     return a == b;
 }
 
-int TIniSection::FindKey(const QString& key) const
+bool operator==(const TCaseInsensitiveName& a, const TCaseInsensitiveName& b)
 {
-    if (!KeyIndexValid) {
-        KeyIndex.clear();
-        KeyIndex.reserve(Lines.size());
-        for (int i = Lines.size() - 1; i >= 0; --i) {
-            const QStringView k = lineKey(Lines[i]);
-            if (!k.isNull())
-                KeyIndex.insert(k.toString().toCaseFolded(), i);
-        }
-        KeyIndexValid = true;
-    }
-    return KeyIndex.value(fold(key), -1);
+    return a.Text.compare(b.Text, Qt::CaseInsensitive) == 0;
 }
+
+size_t qHash(const TCaseInsensitiveName& key, size_t seed)
+{
+    size_t h = size_t(0xcbf29ce484222325ULL) ^ seed;
+    const char16_t* p = reinterpret_cast<const char16_t*>(key.Text.utf16());
+    const qsizetype n = key.Text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = p[i];
+        if (c < 0x80) {
+            if (c - u'A' < 26u)
+                c += 32;
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+                c = QChar::surrogateToUcs4(char16_t(c), p[i + 1]);
+                ++i;
+            }
+            c = QChar::toCaseFolded(c);
+        }
+        h = (h ^ c) * size_t(0x100000001b3ULL);
+    }
+    return h;
+}
+
+// ---- TIniSection ----
+
+void TIniSection::load() const
+{
+    if (m_loaded)
+        return;
+    m_lines.reserve(m_rawCount);
+    forEachLine(m_raw, m_rawSize, [this](const char* l, qsizetype len, LineEnd) {
+        if (!isBlankLine(l, len))
+            m_lines.append(decodeText(l, len));
+    });
+    m_loaded = true;
+    m_raw = nullptr;
+    m_rawSize = 0;
+}
+
+const QStringList& TIniSection::Lines() const
+{
+    load();
+    return m_lines;
+}
+
+QStringList& TIniSection::EditLines()
+{
+    load();
+    return m_lines;
+}
+
+int TIniSection::FindKey(QStringView key) const
+{
+    load();
+    const qsizetype n = m_lines.size();
+    if (n <= 16) {
+        for (qsizetype i = 0; i < n; ++i) {
+            const QString& line = m_lines[i];
+            const qsizetype eq = keyLength(line);
+            if (eq >= 0 && QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+        return -1;
+    }
+    if (!m_keyIndexValid) {
+        m_keyIndex.clear();
+        m_keyIndex.reserve(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            const qsizetype eq = keyLength(m_lines[i]);
+            if (eq < 0)
+                continue;
+            int& slot = m_keyIndex[TCaseInsensitiveName{m_lines[i].left(eq)}];
+            if (slot == 0)
+                slot = int(i) + 1;
+        }
+        m_keyIndexValid = true;
+    }
+    return m_keyIndex.value(TCaseInsensitiveName{key.toString()}, 0) - 1;
+}
+
+void TIniSection::LineAppended()
+{
+    if (!m_keyIndexValid)
+        return;
+    const QString& line = m_lines.back();
+    const qsizetype eq = keyLength(line);
+    if (eq < 0)
+        return;
+    int& slot = m_keyIndex[TCaseInsensitiveName{line.left(eq)}];
+    if (slot == 0)
+        slot = int(m_lines.size());
+}
+
+void TIniSection::AppendFileForm(QByteArray& out) const
+{
+    if (LineCount() == 0)
+        return;
+    out += '[';
+    encodeText(out, Name);
+    out += "]\r\n";
+    if (!m_loaded && m_rawCanonical) {
+        out.append(m_raw, m_rawSize);
+        return;
+    }
+    if (!m_loaded) {
+        forEachLine(m_raw, m_rawSize, [&out](const char* l, qsizetype len, LineEnd) {
+            if (!isBlankLine(l, len)) {
+                out.append(l, len);
+                out += "\r\n";
+            }
+        });
+    } else {
+        for (const QString& l : m_lines) {
+            encodeText(out, l);
+            out += "\r\n";
+        }
+    }
+    out += "\r\n";
+}
+
+// ---- TSectionList ----
 
 int TSectionList::IndexOf(const QString& name) const
 {
     if (!m_indexValid)
         rebuildIndex();
-    return m_index.value(fold(name), -1);
+    return m_index.value(TCaseInsensitiveName{name}, 0) - 1;
 }
 
 int TSectionList::Append(const QString& name)
@@ -98,9 +393,9 @@ int TSectionList::Append(const QString& name)
     m_sections.push_back(std::move(s));
     const int idx = int(m_sections.size()) - 1;
     if (m_indexValid) {
-        const QString f = fold(name);
-        if (!m_index.contains(f))
-            m_index.insert(f, idx);
+        int& slot = m_index[TCaseInsensitiveName{name}];
+        if (slot == 0)
+            slot = idx + 1;
     }
     return idx;
 }
@@ -114,6 +409,7 @@ void TSectionList::Delete(int i)
 void TSectionList::Clear()
 {
     m_sections.clear();
+    m_buffers.clear();
     m_index.clear();
     m_indexValid = true;
 }
@@ -122,8 +418,11 @@ void TSectionList::rebuildIndex() const
 {
     m_index.clear();
     m_index.reserve(qsizetype(m_sections.size()));
-    for (int i = int(m_sections.size()) - 1; i >= 0; --i)
-        m_index.insert(fold(m_sections[size_t(i)]->Name), i);
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        int& slot = m_index[TCaseInsensitiveName{m_sections[i]->Name}];
+        if (slot == 0)
+            slot = int(i) + 1;
+    }
     m_indexValid = true;
 }
 
@@ -131,28 +430,29 @@ bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, con
 {
     if (m_sections.size() < 2)
         return false;
-    QHash<QString, int> keeper;
+    if (!m_indexValid)
+        rebuildIndex();
+    if (size_t(m_index.size()) == m_sections.size())
+        return false;
+    // Of each group of equal names the earliest survives, unless the handler prefers the other.
+    QHash<TCaseInsensitiveName, size_t> keeper;
     std::vector<bool> drop(m_sections.size(), false);
-    bool removed = false;
-    for (int i = 0; i < int(m_sections.size()); ++i) {
-        const QString f = fold(m_sections[size_t(i)]->Name);
-        auto it = keeper.find(f);
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        const TCaseInsensitiveName name{m_sections[i]->Name};
+        auto it = keeper.find(name);
         if (it == keeper.end()) {
-            keeper.insert(f, i);
+            keeper.insert(name, i);
             continue;
         }
-        int survivor = it.value();
-        int loser = i;
-        if (handler && !handler(m_sections[size_t(survivor)]->Name, m_sections[size_t(survivor)]->Lines,
-                                m_sections[size_t(loser)]->Lines))
+        size_t survivor = it.value();
+        size_t loser = i;
+        if (handler && !handler(m_sections[survivor]->Name, m_sections[survivor]->Lines(), m_sections[loser]->Lines()))
             std::swap(survivor, loser);
-        drop[size_t(loser)] = true;
+        drop[loser] = true;
         it.value() = survivor;
-        removed = true;
     }
-    if (!removed)
-        return false;
     std::vector<std::unique_ptr<TIniSection>> kept;
+    kept.reserve(keeper.size());
     for (size_t i = 0; i < m_sections.size(); ++i)
         if (!drop[i])
             kept.push_back(std::move(m_sections[i]));
@@ -160,6 +460,57 @@ bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, con
     m_indexValid = false;
     return true;
 }
+
+void TSectionList::AppendBytes(QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_buffers.push_back(std::move(bytes));
+    const QByteArray& buf = m_buffers.back();
+    const char* p = buf.constData();
+    const qsizetype n = buf.size();
+
+    TIniSection* current = nullptr;
+    bool sawBlank = false;
+    auto finish = [&](const char* end) {
+        if (!current)
+            return;
+        current->m_rawSize = end - current->m_raw;
+        current->m_rawCanonical = current->m_rawCanonical && sawBlank;
+        current->m_loaded = current->m_rawCount == 0;
+        if (current->m_loaded) {
+            current->m_raw = nullptr;
+            current->m_rawSize = 0;
+        }
+    };
+    forEachLine(p, n, [&](const char* l, qsizetype len, LineEnd end) {
+        const qsizetype endLen = end == LineEnd::CRLF ? 2 : end == LineEnd::None ? 0 : 1;
+        if (len >= 2 && l[0] == '[' && l[len - 1] == ']') {
+            finish(l);
+            current = &At(Append(decodeText(l + 1, len - 2)));
+            current->m_raw = l + len + endLen;
+            current->m_rawCount = 0;
+            current->m_rawCanonical = true;
+            current->m_loaded = false;
+            sawBlank = false;
+            return;
+        }
+        if (!current)
+            return;  // lines before the first header belong to no section
+        if (!isBlankLine(l, len)) {
+            ++current->m_rawCount;
+            if (sawBlank || end != LineEnd::CRLF)
+                current->m_rawCanonical = false;
+        } else {
+            if (sawBlank || len != 0 || end != LineEnd::CRLF)
+                current->m_rawCanonical = false;
+            sawBlank = true;
+        }
+    });
+    finish(p + n);
+}
+
+// ---- TBigIniFile ----
 
 TBigIniFile::TBigIniFile(const QString& fileName)
 {
@@ -176,6 +527,7 @@ void TBigIniFile::SetFileName(const QString& fileName)
     UpdateFile();
     Clear();
     m_fileName = fileName;
+    m_loadFailed = false;
     if (!fileName.isEmpty())
         AppendFromFile(fileName);
     m_hasChanged = false;
@@ -187,88 +539,85 @@ void TBigIniFile::Clear()
 {
     m_sections.Clear();
     m_currentSection = 0;
+    m_journal.clear();
+    m_journalComplete = false;
 }
 
-bool TBigIniFile::parseInto(const QByteArray& bytes)
+bool TBigIniFile::anyLoadOption() const
 {
-    const QString text = QString::fromUtf8(bytes);
-    int current = -1;
-    qsizetype pos = 0;
-    const qsizetype n = text.size();
-    while (pos <= n) {
-        qsizetype end = pos;
-        while (end < n && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
-            ++end;
-        if (end == n && pos == n)
-            break;
-        QString line = text.mid(pos, end - pos);
-        if (end < n && text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n'))
-            pos = end + 2;
-        else
-            pos = end + 1;
+    return SkipCommentLines || SkipLinesWithoutValue || TrimAroundEquals || StripValueQuotes || TrimLineEnds;
+}
 
-        if (line.size() == 1 && line[0] == QChar(26))
-            line.clear();
-        if (SkipCommentLines && line.startsWith(QLatin1Char(';')))
-            line.clear();
-        if (line.isEmpty())
-            continue;
-        if (line.size() >= 2 && line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            current = m_sections.Append(line.mid(1, line.size() - 2));
-            continue;
+void TBigIniFile::parseInto(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const int first = m_sections.Count();
+    m_sections.AppendBytes(std::move(bytes));
+    if (anyLoadOption()) {
+        for (int si = first; si < m_sections.Count(); ++si) {
+            TIniSection& s = m_sections.At(si);
+            QStringList& lines = s.EditLines();
+            QStringList kept;
+            kept.reserve(lines.size());
+            for (QString line : std::as_const(lines)) {
+                if (SkipCommentLines && line.startsWith(u';'))
+                    continue;
+                qsizetype eq = line.indexOf(u'=');
+                if (TrimAroundEquals && eq > 0) {
+                    qsizetype a = eq;
+                    while (a > 0 && (line[a - 1] == u' ' || line[a - 1] == u'\t'))
+                        --a;
+                    qsizetype b = eq + 1;
+                    while (b < line.size() && (line[b] == u' ' || line[b] == u'\t'))
+                        ++b;
+                    line = line.left(a) + u'=' + line.mid(b);
+                    eq = a;
+                }
+                if (StripValueQuotes && eq > 0 && line.size() - eq - 1 >= 2) {
+                    const QChar q = line[eq + 1];
+                    if (q == line.back() && (q == u'"' || q == u'\''))
+                        line = line.left(eq + 1) + line.mid(eq + 2, line.size() - eq - 3);
+                }
+                if (TrimLineEnds) {
+                    while (!line.isEmpty() && line.back().unicode() < 33)
+                        line.chop(1);
+                }
+                if (SkipLinesWithoutValue && !line.contains(u'='))
+                    continue;
+                kept.append(line);
+            }
+            lines = kept;
+            s.KeysChanged();
         }
-        qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (TrimAroundEquals && eq > 0) {
-            qsizetype a = eq;
-            while (a > 0 && (line[a - 1] == QLatin1Char(' ') || line[a - 1] == QLatin1Char('\t')))
-                --a;
-            qsizetype b = eq + 1;
-            while (b < line.size() && (line[b] == QLatin1Char(' ') || line[b] == QLatin1Char('\t')))
-                ++b;
-            line = line.left(a) + QLatin1Char('=') + line.mid(b);
-            eq = a;
-        }
-        if (StripValueQuotes && eq > 0 && line.size() - eq - 1 >= 2) {
-            const QChar q = line[eq + 1];
-            if (q == line.back() && (q == QLatin1Char('"') || q == QLatin1Char('\'')))
-                line = line.left(eq + 1) + line.mid(eq + 2, line.size() - eq - 3);
-        }
-        if (TrimLineEnds) {
-            while (!line.isEmpty() && line.back().unicode() < 33)
-                line.chop(1);
-        }
-        if (SkipLinesWithoutValue && line.indexOf(QLatin1Char('=')) < 0)
-            continue;
-        if (current < 0)
-            continue;
-        TIniSection& s = m_sections.At(current);
-        s.Lines.append(line);
-        s.KeyIndexValid = false;
     }
-    return m_sections.RemoveDuplicates(OnDuplicateSection);
+    if (m_sections.RemoveDuplicates(OnDuplicateSection))
+        m_hasChanged = true;
 }
 
 bool TBigIniFile::AppendFromFile(const QString& fileName)
 {
     m_currentSection = 0;
-    QFile f(fileName);
-    if (!f.exists())
+    if (!QFileInfo::exists(fileName))
         return true;
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_lastError = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, f.errorString());
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFile::NoError) {
-        m_lastError = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, f.errorString());
+    QByteArray bytes;
+    if (!readFileBytes(fileName, bytes, m_lastError)) {
+        if (fileName == m_fileName)
+            m_loadFailed = true;
         return false;
     }
     const bool hadSections = m_sections.Count() > 0;
-    if (parseInto(bytes))
-        m_hasChanged = true;
+    parseInto(std::move(bytes));
     if (hadSections || QFileInfo(fileName).absoluteFilePath() != QFileInfo(m_fileName).absoluteFilePath())
         m_journalComplete = false;
     return true;
+}
+
+void TBigIniFile::AppendFromBytes(const QByteArray& bytes)
+{
+    m_currentSection = 0;
+    parseInto(bytes);
+    m_journalComplete = false;
 }
 
 TIniSection* TBigIniFile::findSection(const QString& section, bool create)
@@ -300,8 +649,8 @@ QString TBigIniFile::ReadString(const QString& section, const QString& key, cons
     const int li = s->FindKey(key);
     if (li < 0)
         return def;
-    const QString& line = s->Lines[li];
-    return line.mid(line.indexOf(QLatin1Char('=')) + 1);
+    const QString& line = s->Lines()[li];
+    return line.mid(keyLength(line) + 1);
 }
 
 bool TBigIniFile::ValueExists(const QString& section, const QString& key) const
@@ -310,25 +659,22 @@ bool TBigIniFile::ValueExists(const QString& section, const QString& key) const
     return s && s->FindKey(key) >= 0;
 }
 
-void TBigIniFile::record(OpKind kind, const QString& section, const QString& key, const QString& value)
-{
-    m_journal.push_back(Op{kind, section, key, value});
-}
-
-void TBigIniFile::applyWrite(const QString& section, const QString& key, const QString& value)
+bool TBigIniFile::applyWrite(const QString& section, const QString& key, const QString& value)
 {
     TIniSection* s = findSection(section, true);
-    const QString line = key + QLatin1Char('=') + value;
+    QString line = key + u'=' + value;
     const int li = s->FindKey(key);
     if (li < 0) {
-        s->Lines.append(line);
-        if (s->KeyIndexValid)
-            s->KeyIndex.insert(fold(key), s->Lines.size() - 1);
-        m_hasChanged = true;
-    } else if (s->Lines[li] != line) {
-        s->Lines[li] = line;
-        m_hasChanged = true;
+        s->EditLines().append(std::move(line));
+        s->LineAppended();
+    } else if (s->Lines()[li] != line) {
+        // Same key ignoring case, so the key index stays valid.
+        s->EditLines()[li] = std::move(line);
+    } else {
+        return false;
     }
+    m_hasChanged = true;
+    return true;
 }
 
 void TBigIniFile::WriteString(const QString& section, const QString& key, const QString& value)
@@ -340,8 +686,8 @@ void TBigIniFile::WriteString(const QString& section, const QString& key, const 
             EraseSection(section);
         return;
     }
-    applyWrite(section, key, value);
-    record(OpKind::Write, section, key, value);
+    if (applyWrite(section, key, value))
+        m_journal.push_back(Op{OpKind::Write, section, key, value, {}});
 }
 
 int TBigIniFile::ReadInteger(const QString& section, const QString& key, int def) const
@@ -369,89 +715,82 @@ void TBigIniFile::ReadSection(const QString& section, QStringList& keys) const
     const TIniSection* s = findSection(section);
     if (!s)
         return;
-    for (const QString& line : s->Lines) {
-        const QStringView k = lineKey(line);
-        keys.append(k.isNull() ? QString() : k.toString());
+    for (const QString& line : s->Lines()) {
+        const qsizetype eq = keyLength(line);
+        keys.append(eq < 0 ? QString() : line.left(eq));
     }
 }
 
 void TBigIniFile::ReadSections(QStringList& names) const
 {
     names.clear();
+    names.reserve(m_sections.Count());
     for (int i = 0; i < m_sections.Count(); ++i)
         names.append(m_sections.At(i).Name);
 }
 
 void TBigIniFile::ReadSectionValues(const QString& section, QStringList& lines) const
 {
-    const TIniSection* s = findSection(section);
-    if (s)
-        lines.append(s->Lines);
+    if (const TIniSection* s = findSection(section))
+        lines.append(s->Lines());
 }
 
-void TBigIniFile::applyErase(const QString& section)
+bool TBigIniFile::applyErase(const QString& section)
 {
     const int i = m_sections.IndexOf(section);
     if (i < 0)
-        return;
+        return false;
     m_sections.Delete(i);
     m_hasChanged = true;
     if (m_currentSection >= m_sections.Count())
         m_currentSection = 0;
+    return true;
 }
 
 void TBigIniFile::EraseSection(const QString& section)
 {
-    applyErase(section);
-    record(OpKind::Erase, section);
+    if (applyErase(section))
+        m_journal.push_back(Op{OpKind::Erase, section, {}, {}, {}});
 }
 
-void TBigIniFile::applyDelete(const QString& section, const QString& key)
+bool TBigIniFile::applyDelete(const QString& section, const QString& key)
 {
     TIniSection* s = findSection(section, false);
     if (!s)
-        return;
+        return false;
     const int li = s->FindKey(key);
     if (li < 0)
-        return;
-    s->Lines.removeAt(li);
-    s->InvalidateKeys();
+        return false;
+    s->EditLines().removeAt(li);
+    s->KeysChanged();
     m_hasChanged = true;
+    return true;
 }
 
 void TBigIniFile::DeleteKey(const QString& section, const QString& key)
 {
-    applyDelete(section, key);
-    record(OpKind::Delete, section, key);
+    if (applyDelete(section, key))
+        m_journal.push_back(Op{OpKind::Delete, section, key, {}, {}});
 }
 
 void TBigIniFile::ReadAllLines(QStringList& lines) const
 {
     for (int i = 0; i < m_sections.Count(); ++i) {
         const TIniSection& s = m_sections.At(i);
-        if (s.Lines.isEmpty())
+        if (s.LineCount() == 0)
             continue;
-        lines.append(QLatin1Char('[') + s.Name + QLatin1Char(']'));
-        lines.append(s.Lines);
+        lines.append(u'[' + s.Name + u']');
+        lines.append(s.Lines());
         lines.append(QString());
     }
 }
 
 QByteArray TBigIniFile::ToBytes() const
 {
-    QString out;
-    for (int i = 0; i < m_sections.Count(); ++i) {
-        const TIniSection& s = m_sections.At(i);
-        if (s.Lines.isEmpty())
-            continue;
-        out += QLatin1Char('[') + s.Name + QLatin1String("]\r\n");
-        for (const QString& l : s.Lines) {
-            out += l;
-            out += QLatin1String("\r\n");
-        }
-        out += QLatin1String("\r\n");
-    }
-    return out.toUtf8();
+    QByteArray out;
+    for (int i = 0; i < m_sections.Count(); ++i)
+        m_sections.At(i).AppendFileForm(out);
+    return out;
 }
 
 bool TBigIniFile::writeBytes(const QByteArray& bytes)
@@ -461,9 +800,9 @@ bool TBigIniFile::writeBytes(const QByteArray& bytes)
         m_lastError = QStringLiteral("Cannot write \"%1\": %2").arg(m_fileName, f.errorString());
         return false;
     }
-    f.write(bytes);
-    if (!f.commit()) {
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
         m_lastError = QStringLiteral("Cannot write \"%1\": %2").arg(m_fileName, f.errorString());
+        f.cancelWriting();
         return false;
     }
     return true;
@@ -476,6 +815,7 @@ bool TBigIniFile::UpdateFile()
     if (m_fileName.isEmpty()) {
         m_hasChanged = false;
         m_journal.clear();
+        m_journalComplete = true;
         return true;
     }
     QLockFile lock(m_fileName + QStringLiteral(".lock"));
@@ -486,21 +826,25 @@ bool TBigIniFile::UpdateFile()
     }
     if (m_journalComplete && QFileInfo::exists(m_fileName)) {
         // Replay this store's changes onto the file as another program may have left it.
-        TBigIniFile disk;
-        disk.m_fileName = m_fileName;
-        if (!disk.AppendFromFile(m_fileName)) {
-            m_lastError = disk.LastError();
+        QByteArray bytes;
+        if (!readFileBytes(m_fileName, bytes, m_lastError))
             return false;
-        }
+        TBigIniFile disk;  // no file name: it never saves by itself
+        disk.SkipCommentLines = SkipCommentLines;
+        disk.SkipLinesWithoutValue = SkipLinesWithoutValue;
+        disk.TrimAroundEquals = TrimAroundEquals;
+        disk.StripValueQuotes = StripValueQuotes;
+        disk.TrimLineEnds = TrimLineEnds;
+        disk.OnDuplicateSection = OnDuplicateSection;
+        disk.parseInto(std::move(bytes));
         for (const Op& op : m_journal) {
             switch (op.kind) {
             case OpKind::Write: disk.applyWrite(op.section, op.key, op.value); break;
             case OpKind::Delete: disk.applyDelete(op.section, op.key); break;
             case OpKind::Erase: disk.applyErase(op.section); break;
+            case OpKind::List: disk.applyList(op.section, op.list); break;
             }
         }
-        disk.m_hasChanged = false;
-        disk.m_journal.clear();
         if (!writeBytes(disk.ToBytes()))
             return false;
         std::swap(m_sections, disk.m_sections);
@@ -509,6 +853,7 @@ bool TBigIniFile::UpdateFile()
         return false;
     }
     m_hasChanged = false;
+    m_loadFailed = false;
     m_journal.clear();
     m_journalComplete = true;
     return true;
@@ -526,50 +871,59 @@ void TBigIniFile::WriteColor(const QString& section, const QString& key, TColor 
 
 void TBigIniFile::ReadNumberedList(const QString& section, QStringList& list, const QString& def) const
 {
-    const int count = ReadInteger(section, QStringLiteral("Count"), 0);
-    for (int i = 1; i <= count; ++i)
-        list.append(ReadString(section, QString::number(i), def));
+    const TIniSection* s = findSection(section);
+    if (!s)
+        return;
+    const qint64 count = qMin<qint64>(ReadInteger(section, QStringLiteral("Count"), 0),
+                                      qint64(s->LineCount()) + kMaxMissingListEntries);
+    for (qint64 i = 1; i <= count; ++i) {
+        const int li = s->FindKey(QString::number(i));
+        if (li < 0) {
+            list.append(def);
+        } else {
+            const QString& line = s->Lines()[li];
+            list.append(line.mid(keyLength(line) + 1));
+        }
+    }
 }
 
-void TBigIniFile::WriteNumberedList(const QString& section, const QStringList& list)
+bool TBigIniFile::applyList(const QString& section, const QStringList& list)
 {
     QStringList before;
     ReadSectionValues(section, before);
     const int oldCount = ReadInteger(section, QStringLiteral("Count"), 0);
-    WriteInteger(section, QStringLiteral("Count"), int(list.size()));
     const bool wasChanged = m_hasChanged;
-    // Remove the old numbered keys in one pass over the section.
-    if (TIniSection* s = findSection(section, false)) {
-        QSet<QString> numbered;
-        for (int i = 1; i <= oldCount; ++i)
-            numbered.insert(QString::number(i));
-        QSet<QString> removed;
+    applyWrite(section, QStringLiteral("Count"), QString::number(list.size()));
+    TIniSection* s = findSection(section, false);
+    if (oldCount > 0) {
+        // Remove the first line of each key "1" to the old count, in one pass.
+        QSet<qint64> removed;
+        QStringList& lines = s->EditLines();
         QStringList kept;
-        kept.reserve(s->Lines.size());
-        for (const QString& line : std::as_const(s->Lines)) {
-            const QStringView k = lineKey(line);
-            if (!k.isNull()) {
-                const QString ks = k.toString();
-                if (numbered.contains(ks) && !removed.contains(ks)) {
-                    removed.insert(ks);
-                    continue;
-                }
+        kept.reserve(lines.size());
+        for (const QString& line : std::as_const(lines)) {
+            const qsizetype eq = keyLength(line);
+            const qint64 k = eq > 0 ? numberedKey(QStringView(line).left(eq)) : 0;
+            if (k >= 1 && k <= oldCount && !removed.contains(k)) {
+                removed.insert(k);
+                continue;
             }
             kept.append(line);
         }
-        if (kept.size() != s->Lines.size()) {
-            s->Lines = kept;
-            s->InvalidateKeys();
-            m_hasChanged = true;
+        if (!removed.isEmpty()) {
+            lines = std::move(kept);
+            s->KeysChanged();
         }
-        for (const QString& k : std::as_const(removed))
-            record(OpKind::Delete, section, k);
     }
-    for (int i = 0; i < list.size(); ++i)
-        WriteString(section, QString::number(i + 1), list[i]);
-    if (!wasChanged) {
-        QStringList after;
-        ReadSectionValues(section, after);
-        m_hasChanged = !StringsEqual(before, after);
-    }
+    for (qsizetype i = 0; i < list.size(); ++i)
+        applyWrite(section, QString::number(i + 1), list[i]);
+    const bool changed = !StringsEqual(before, s->Lines());
+    m_hasChanged = wasChanged || changed;
+    return changed;
+}
+
+void TBigIniFile::WriteNumberedList(const QString& section, const QStringList& list)
+{
+    if (applyList(section, list))
+        m_journal.push_back(Op{OpKind::List, section, {}, {}, list});
 }

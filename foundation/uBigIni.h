@@ -4,6 +4,12 @@
 // and rewrites the file only when something changed. Saves are atomic; a save takes a lock
 // beside the file, re-reads the file as it stands on disk and replays this store's own
 // changes onto it, so two programs sharing one file never undo each other's keys.
+//
+// Text encoding: files are UTF-8 without byte-order mark. Bytes that are not part of a valid
+// UTF-8 sequence are read as the code units U+DC80..U+DCFF (one per byte) and written back as
+// the same bytes, so a file in another encoding survives a load and save unchanged. A leading
+// UTF-8 byte-order mark is skipped on load and not written back.
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -16,20 +22,51 @@
 // True when both lists hold the same strings in the same order (case-sensitive).
 bool StringsEqual(const QStringList& a, const QStringList& b);
 
-struct TIniSection {
+// A name compared and hashed ignoring letter case (simple case folding).
+struct TCaseInsensitiveName {
+    QString Text;
+};
+bool operator==(const TCaseInsensitiveName& a, const TCaseInsensitiveName& b);
+size_t qHash(const TCaseInsensitiveName& key, size_t seed = 0);
+
+// One section: its name as it stood between the brackets and its lines exactly as read or
+// written. Lines of a loaded file stay as raw bytes until the section is first used.
+class TIniSection {
+public:
     QString Name;
-    QStringList Lines;
-    // Case-folded key -> index of the first line carrying that key; rebuilt lazily.
-    mutable QHash<QString, int> KeyIndex;
-    mutable bool KeyIndexValid = false;
-    int FindKey(const QString& key) const;
-    void InvalidateKeys() { KeyIndexValid = false; }
+
+    const QStringList& Lines() const;
+    // Gives the lines for editing; call KeysChanged() after changing keys of existing lines.
+    QStringList& EditLines();
+    void KeysChanged() { m_keyIndexValid = false; }
+    int LineCount() const { return m_loaded ? int(m_lines.size()) : m_rawCount; }
+    // Index of the first line whose key (text before its first "=") equals the key ignoring
+    // case; -1 when none. A line without "=" never matches.
+    int FindKey(QStringView key) const;
+    // Notes a line appended at the end (keeps the key index current).
+    void LineAppended();
+    // Appends the section in file form (header, lines, one empty line; CR LF ends).
+    void AppendFileForm(QByteArray& out) const;
+
+private:
+    friend class TSectionList;
+    void load() const;
+
+    mutable QStringList m_lines;
+    mutable bool m_loaded = true;
+    mutable const char* m_raw = nullptr;  // raw lines of the loaded file, valid while !m_loaded
+    mutable qsizetype m_rawSize = 0;
+    int m_rawCount = 0;            // non-empty lines in the raw text
+    bool m_rawCanonical = false;   // raw text is already "line CR LF ... CR LF" + one empty line
+    mutable QHash<TCaseInsensitiveName, int> m_keyIndex;
+    mutable bool m_keyIndexValid = false;
 };
 
 // Ordered sections with a case-insensitive name index.
 class TSectionList {
 public:
     int Count() const { return int(m_sections.size()); }
+    // Position of the first section of that name ignoring case; -1 when missing.
     int IndexOf(const QString& name) const;
     TIniSection& At(int i) { return *m_sections[size_t(i)]; }
     const TIniSection& At(int i) const { return *m_sections[size_t(i)]; }
@@ -40,11 +77,15 @@ public:
     // Drops later sections whose names equal an earlier one case-insensitively.
     // The handler (name, survivor lines, other lines) may answer false to keep the other one.
     bool RemoveDuplicates(const std::function<bool(const QString&, const QStringList&, const QStringList&)>& handler = {});
+    // Splits file bytes into sections appended to this list; lines before the first header,
+    // empty lines and Ctrl-Z lines are dropped. Lines are decoded when first used.
+    void AppendBytes(QByteArray bytes);
 
 private:
     void rebuildIndex() const;
     std::vector<std::unique_ptr<TIniSection>> m_sections;
-    mutable QHash<QString, int> m_index;
+    std::vector<QByteArray> m_buffers;  // file contents the unloaded sections point into
+    mutable QHash<TCaseInsensitiveName, int> m_index;
     mutable bool m_indexValid = true;
 };
 
@@ -83,8 +124,12 @@ public:
     void ReadNumberedList(const QString& section, QStringList& list, const QString& def = QString()) const;
     void WriteNumberedList(const QString& section, const QStringList& list);
 
+    // Reads file-form bytes into the store, as AppendFromFile does with a file's contents.
+    void AppendFromBytes(const QByteArray& bytes);
     bool SectionExists(const QString& section) const { return m_sections.IndexOf(section) >= 0; }
     bool ValueExists(const QString& section, const QString& key) const;
+    // True when the file named at construction or SetFileName exists but could not be read.
+    bool LoadFailed() const { return m_loadFailed; }
     QString LastError() const { return m_lastError; }
 
     // Load options; all off by default and in every store the system creates.
@@ -100,28 +145,31 @@ public:
     QByteArray ToBytes() const;
 
 private:
-    enum class OpKind { Write, Delete, Erase };
+    enum class OpKind { Write, Delete, Erase, List };
     struct Op {
         OpKind kind;
         QString section, key, value;
+        QStringList list;
     };
     TIniSection* findSection(const QString& section, bool create);
     const TIniSection* findSection(const QString& section) const;
-    void applyWrite(const QString& section, const QString& key, const QString& value);
-    void applyDelete(const QString& section, const QString& key);
-    void applyErase(const QString& section);
-    void record(OpKind kind, const QString& section, const QString& key = QString(), const QString& value = QString());
-    bool parseInto(const QByteArray& bytes);
+    bool applyWrite(const QString& section, const QString& key, const QString& value);
+    bool applyDelete(const QString& section, const QString& key);
+    bool applyErase(const QString& section);
+    bool applyList(const QString& section, const QStringList& list);
+    void parseInto(QByteArray bytes);
     bool writeBytes(const QByteArray& bytes);
+    bool anyLoadOption() const;
 
     QString m_fileName;
     bool m_hasChanged = false;
+    bool m_loadFailed = false;
     TSectionList m_sections;
     mutable int m_currentSection = 0;
     QString m_lastError;
     // Changes since the last load or save, replayed onto the file as it is on disk at save time.
     std::vector<Op> m_journal;
     // False when memory holds content that cannot be expressed as replayable changes
-    // (another file appended, duplicates dropped): the save then writes memory as it is.
+    // (another file appended, the store cleared): the save then writes memory as it is.
     bool m_journalComplete = true;
 };

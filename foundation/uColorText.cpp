@@ -12,7 +12,7 @@ struct NamedColor {
 };
 
 // Standard and system colour names with their stored values.
-constexpr std::array<NamedColor, 54> kNames{{
+constexpr std::array<NamedColor, 53> kNames{{
     {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
     {"clNavy", 0x800000}, {"clPurple", 0x800080}, {"clTeal", 0x808000}, {"clGray", 0x808080},
     {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clYellow", 0x00FFFF},
@@ -34,7 +34,7 @@ constexpr std::array<NamedColor, 54> kNames{{
     {"clInfoBk", TColor(0x80000018u)}, {"clHotLight", TColor(0x8000001Au)},
     {"clGradientActiveCaption", TColor(0x8000001Bu)}, {"clGradientInactiveCaption", TColor(0x8000001Cu)},
     {"clMenuHighlight", TColor(0x8000001Du)}, {"clMenuBar", TColor(0x8000001Eu)},
-    {"clForm", TColor(0x8000001Fu)}, {"clColorDesktop", TColor(0x80000001u)},
+    {"clForm", TColor(0x8000001Fu)},
 }};
 }
 
@@ -54,25 +54,42 @@ std::optional<TColor> StringToColor(const QString& text)
     for (const auto& n : kNames)
         if (t.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
             return n.value;
-    bool ok = false;
-    qint64 v = 0;
-    QString body = t;
+    // A number: optional sign, then decimal digits, or "$" / "0x" and 1 to 8 hex digits.
+    QStringView body(t);
     bool neg = false;
-    if (body.startsWith(QLatin1Char('-')) || body.startsWith(QLatin1Char('+'))) {
-        neg = body.startsWith(QLatin1Char('-'));
+    if (body[0] == u'-' || body[0] == u'+') {
+        neg = body[0] == u'-';
         body = body.mid(1);
     }
-    if (body.startsWith(QLatin1Char('$')))
-        v = body.mid(1).toLongLong(&ok, 16);
-    else if (body.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        v = body.mid(2).toLongLong(&ok, 16);
-    else
-        v = body.toLongLong(&ok, 10);
-    if (!ok || body.isEmpty())
+    int base = 10;
+    if (body.startsWith(u'$')) {
+        body = body.mid(1);
+        base = 16;
+    } else if (body.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        body = body.mid(2);
+        base = 16;
+    }
+    if (body.isEmpty() || (base == 16 && body.size() > 8))
         return std::nullopt;
+    qint64 v = 0;
+    for (QChar ch : body) {
+        const char16_t c = ch.unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        v = v * base + digit;
+        if (v > 0xFFFFFFFFLL)
+            return std::nullopt;
+    }
     if (neg)
         v = -v;
-    if (v < -2147483648LL || v > 0xFFFFFFFFLL)
+    if (v < -2147483648LL)
         return std::nullopt;
     return TColor(quint32(v));
 }

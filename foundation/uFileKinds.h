@@ -1,0 +1,39 @@
+#pragma once
+// File kinds, icon codes and type descriptions by extension. Extensions match as whole
+// extensions (see uFileUtils.h); only FileKindOf and PathIconIndex look at the disk, to
+// recognise an existing folder.
+#include <QIcon>
+#include <QString>
+
+// Loadable image extensions, one list text for folder scans and image tests.
+inline const QString ImageExtensionList = QStringLiteral(
+    " .jpg .jpeg .jpe .png .webp .avif .gif .lzp .ico .pcx .psd .xbm .tga .ani .cur .pdn .ora .bmp .tiff .tga .pcx ");
+
+// FileKind codes: also the image number of the tab icons.
+namespace FileKind {
+enum : int {
+    Jpeg = 0, Png = 1, Avif = 2, Webp = 3, Bmp = 4, OtherImage = 5, Tiff = 6, OtherFile = 7,
+    Folder = 8, Desktop = 9, BatchResizeJob = 10, BatchConvertJob = 11, TextOutputSettings = 12,
+    SlideShow = 13, WebPage = 14, ImageList = 15, CollectFile = 16, Cbz = 17, Cbr = 18, Cb7 = 19,
+    Cpub = 20, ReadingList = 21, ComicLibrary = 22, Collection = 23, HeaderFooter = 24,
+    ComicSource = 25, WallpaperList = 26,
+};
+}
+
+int FileKindOf(const QString& path);
+// Icon code of a path or address in the recent-path menus; -1 for none.
+int PathIconIndex(const QString& path);
+// Icon code of a file in list views; 0 for none. Never looks at the disk.
+int ListIconIndex(const QString& path);
+// Type text shown among an image's properties; "Unknown Format" for others.
+QString FileTypeDescription(const QString& path);
+
+// Icons from the freedesktop icon theme (breeze as the fallback theme) for each code above;
+// a null icon for a code without one (PathIcon(-1)). GUI thread only.
+QIcon FileKindIcon(int fileKind);
+QIcon PathIcon(int pathIconIndex);
+QIcon ListIcon(int listIconIndex);
+// Freedesktop icon name behind each code; empty for a code without one.
+QString FileKindIconName(int fileKind);
+QString PathIconName(int pathIconIndex);
+QString ListIconName(int listIconIndex);

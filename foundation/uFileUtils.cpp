@@ -1,0 +1,751 @@
+#include "uFileUtils.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ---- Extensions ---------------------------------------------------------------------------
+
+namespace {
+
+QString canonicalExt(const QString& ext)
+{
+    return ext == QLatin1String(".tif") ? QStringLiteral(".tiff") : ext;
+}
+
+} // namespace
+
+QString LowerFileExt(const QString& path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < slash)
+        return QString();
+    return path.mid(dot).toLower();
+}
+
+TExtensionSet::TExtensionSet(const QString& listText)
+{
+    if (listText.trimmed() == QLatin1String("*.*")) {
+        m_all = true;
+        return;
+    }
+    // Extensions are the runs that begin with "." and end at a blank or a filter separator.
+    const qsizetype n = listText.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (listText.at(i) != QLatin1Char('.')) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < n) {
+            const QChar c = listText.at(j);
+            if (c.isSpace() || c == QLatin1Char(';') || c == QLatin1Char('|') || c == QLatin1Char(',')
+                || c == QLatin1Char('*') || c == QLatin1Char(')') || c == QLatin1Char('(')
+                || c == QLatin1Char('.'))
+                break;
+            ++j;
+        }
+        if (j > i + 1)
+            m_exts.insert(canonicalExt(listText.mid(i, j - i).toLower()));
+        i = j;
+    }
+}
+
+bool TExtensionSet::Contains(const QString& ext) const
+{
+    if (m_all)
+        return true;
+    if (ext.size() < 2)
+        return false;
+    return m_exts.contains(canonicalExt(ext.toLower()));
+}
+
+bool ExtensionInList(const QString& ext, const QString& listText)
+{
+    return TExtensionSet(listText).Contains(ext);
+}
+
+// ---- System queries -----------------------------------------------------------------------
+
+namespace {
+
+QString tempTemplate()
+{
+    QString app = QCoreApplication::applicationName();
+    if (app.isEmpty())
+        app = QStringLiteral("vistrel");
+    return QDir::tempPath() + QLatin1Char('/') + app + QStringLiteral("-XXXXXX");
+}
+
+} // namespace
+
+QString GetTempFolder()
+{
+    // One private folder per run; removed with its contents when the program ends.
+    static QTemporaryDir dir(tempTemplate());
+    if (!dir.isValid())
+        return QString();
+    return AddTrailingBackslash(dir.path());
+}
+
+QString GetCacheFolder()
+{
+    return AddTrailingBackslash(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+}
+
+QString GetWindowsFolder()
+{
+    return QStringLiteral("/");
+}
+
+QString GetLoginUserName()
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(size > 0 ? size_t(size) : 16384);
+    passwd pw{};
+    passwd* result = nullptr;
+    if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_name)
+        return QString::fromLocal8Bit(result->pw_name);
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("LOGNAME");
+    return name;
+}
+
+QString GetComputerNameText()
+{
+    return QSysInfo::machineHostName();
+}
+
+QString GetShellFolder(const QString& name)
+{
+    const QString key = name.trimmed().toLower();
+    auto loc = [](QStandardPaths::StandardLocation l) {
+        return QStandardPaths::writableLocation(l);
+    };
+    QString path;
+    if (key == QLatin1String("appdata") || key == QLatin1String("local appdata"))
+        path = loc(QStandardPaths::GenericDataLocation);
+    else if (key == QLatin1String("desktop"))
+        path = loc(QStandardPaths::DesktopLocation);
+    else if (key == QLatin1String("personal"))
+        path = loc(QStandardPaths::DocumentsLocation);
+    else if (key == QLatin1String("my pictures"))
+        path = loc(QStandardPaths::PicturesLocation);
+    else if (key == QLatin1String("my music"))
+        path = loc(QStandardPaths::MusicLocation);
+    else if (key == QLatin1String("my video"))
+        path = loc(QStandardPaths::MoviesLocation);
+    else if (key == QLatin1String("fonts"))
+        path = loc(QStandardPaths::FontsLocation);
+    else if (key == QLatin1String("cache"))
+        path = loc(QStandardPaths::GenericCacheLocation);
+    else if (key == QLatin1String("programs") || key == QLatin1String("start menu"))
+        path = loc(QStandardPaths::ApplicationsLocation);
+    else if (key == QLatin1String("startup"))
+        path = loc(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+    else if (key == QLatin1String("templates"))
+        path = QDir::homePath() + QStringLiteral("/Templates");
+    else if (key == QLatin1String("downloads"))
+        path = loc(QStandardPaths::DownloadLocation);
+    return path.isEmpty() ? QStringLiteral("/") : AddTrailingBackslash(path);
+}
+
+namespace {
+
+enum class DriveType { Removable, Fixed, Network, CdRom, RamDisk };
+
+struct Drive {
+    QString root;
+    DriveType type;
+};
+
+std::vector<Drive> mountedDrives()
+{
+    static const QSet<QByteArray> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs",
+                                             "sshfs", "9p", "fuse.rclone", "davfs", "fuse.davfs2"};
+    static const QSet<QByteArray> optical = {"iso9660", "udf"};
+    std::vector<Drive> drives;
+    QSet<QString> seen;
+    const QString rootPath = QStorageInfo::root().rootPath();
+    for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
+        if (!s.isValid() || !s.isReady())
+            continue;
+        const QString path = s.rootPath();
+        const QByteArray fs = s.fileSystemType();
+        DriveType type = DriveType::Fixed;
+        if (network.contains(fs))
+            type = DriveType::Network;
+        else if (optical.contains(fs))
+            type = DriveType::CdRom;
+        else if (path != rootPath) {
+            // Pseudo and package file systems are no places for the user's files.
+            if (!s.device().startsWith("/dev/") || fs == "squashfs")
+                continue;
+            if (path.startsWith(QLatin1String("/proc")) || path.startsWith(QLatin1String("/sys"))
+                || path.startsWith(QLatin1String("/dev")) || path.startsWith(QLatin1String("/snap/")))
+                continue;
+        }
+        if (type == DriveType::Fixed
+            && (path.startsWith(QLatin1String("/media/")) || path.startsWith(QLatin1String("/run/media/"))))
+            type = DriveType::Removable;
+        const QString root = AddTrailingBackslash(path);
+        if (seen.contains(root))
+            continue;
+        seen.insert(root);
+        drives.push_back({root, type});
+    }
+    if (!seen.contains(QStringLiteral("/")))
+        drives.push_back({QStringLiteral("/"), DriveType::Fixed});
+    std::sort(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) { return a.root < b.root; });
+    return drives;
+}
+
+} // namespace
+
+void ListDrives(QStringList& list)
+{
+    for (const Drive& d : mountedDrives())
+        list.append(d.root);
+}
+
+void ListDrivesWithTypes(QStringList& list)
+{
+    for (const Drive& d : mountedDrives()) {
+        const char* text = " - Fixed Drive";
+        switch (d.type) {
+        case DriveType::Removable: text = " - Floppy Drive"; break;
+        case DriveType::Fixed: text = " - Fixed Drive"; break;
+        case DriveType::Network: text = " - Network Drive"; break;
+        case DriveType::CdRom: text = " - CD-ROM Drive"; break;
+        case DriveType::RamDisk: text = " - RAM Disk"; break;
+        }
+        list.append(d.root + QLatin1String(text));
+    }
+}
+
+// ---- Paths and names ----------------------------------------------------------------------
+
+QString UrlEncode(const QString& text, bool spaceAsPlus)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = text.toUtf8();
+    QString r;
+    r.reserve(utf8.size() * 3);
+    for (const char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) {
+            r.append(QLatin1Char(char(b)));
+        } else if (b == ' ') {
+            r.append(spaceAsPlus ? QStringLiteral("+") : QStringLiteral("%20"));
+        } else {
+            r.append(QLatin1Char('%'));
+            r.append(QLatin1Char(hex[b >> 4]));
+            r.append(QLatin1Char(hex[b & 15]));
+        }
+    }
+    return r;
+}
+
+QString CopyTrim(const QString& text, int start, int count)
+{
+    if (count <= 0)
+        return QString();
+    return text.mid(qMax(start, 1) - 1, count).trimmed();
+}
+
+// ---- Enumeration --------------------------------------------------------------------------
+
+namespace {
+
+constexpr QDir::Filters kListFilters = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot;
+
+void listSubFolders(const QString& folder, QStringList& list, bool recurse)
+{
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        const QString path = AddTrailingBackslash(fi.filePath());
+        list.append(path);
+        if (recurse && !fi.isSymLink())
+            listSubFolders(path, list, true);
+    }
+}
+
+void findFiles(const QString& folder, QStringList& list, const TExtensionSet& exts, bool recurse)
+{
+    QDirIterator it(folder, kListFilters);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        if (fi.isDir()) {
+            if (recurse && !fi.isSymLink())
+                findFiles(AddTrailingBackslash(fi.filePath()), list, exts, true);
+        } else if (exts.ContainsFile(fi.fileName().trimmed())) {
+            list.append(fi.filePath());
+        }
+    }
+}
+
+} // namespace
+
+bool ListSubFolders(const QString& folder, QStringList& list, const QString& /*filter*/, bool recurse)
+{
+    if (!folder.isEmpty())
+        listSubFolders(AddTrailingBackslash(folder), list, recurse);
+    return true;
+}
+
+bool FindFiles(const QString& folder, QStringList& list, const QString& extList, bool recurse)
+{
+    if (!folder.isEmpty())
+        findFiles(AddTrailingBackslash(folder), list, TExtensionSet(extList), recurse);
+    return true;
+}
+
+// ---- Files --------------------------------------------------------------------------------
+
+qint64 FileSizeOf(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.isFile() ? fi.size() : -1;
+}
+
+namespace {
+
+// A read-only descriptor of a regular file that closes itself. Anything else (a folder, a
+// pipe, a device) is refused without blocking, so a stray FIFO or /dev/zero never hangs a hash.
+struct Fd {
+    int fd = -1;
+    explicit Fd(const QString& path)
+    {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            fd = -1;
+            return;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    ~Fd() { if (fd >= 0) ::close(fd); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    bool ok() const { return fd >= 0; }
+};
+
+// Reads up to size bytes; fewer only at the end of the file; -1 on a read error.
+qint64 readFull(int fd, char* buf, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buf + done, size_t(size - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+using Consumer = std::function<void(const char*, qint64)>;
+
+// Feeds the whole file to every consumer. Large files are read on this thread while each
+// consumer runs on its own thread over a ring of blocks, so reading and the digests overlap.
+bool feedFile(const QString& path, std::vector<Consumer>& consumers)
+{
+    Fd file(path);
+    if (!file.ok())
+        return false;
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0)
+        return false;
+    ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    constexpr qint64 kBlock = 1 << 20;
+    constexpr qint64 kSmall = 4 * kBlock;
+    if (st.st_size <= kSmall) {
+        std::unique_ptr<char[]> buf(new char[kBlock]);
+        for (;;) {
+            const qint64 n = readFull(file.fd, buf.get(), kBlock);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return true;
+            for (auto& c : consumers)
+                c(buf.get(), n);
+            if (n < kBlock)
+                return true;
+        }
+    }
+
+    constexpr int kSlots = 8;
+    std::vector<std::unique_ptr<char[]>> bufs(kSlots);
+    for (auto& b : bufs)
+        b.reset(new char[kBlock]);
+    qint64 lens[kSlots] = {};
+    int pending[kSlots] = {};
+    int published = 0;
+    bool done = false;
+    std::mutex m;
+    std::condition_variable cv;
+
+    std::vector<std::thread> workers;
+    workers.reserve(consumers.size());
+    for (auto& consumer : consumers) {
+        workers.emplace_back([&, c = &consumer] {
+            for (int blk = 0;; ++blk) {
+                const int slot = blk % kSlots;
+                {
+                    std::unique_lock lock(m);
+                    cv.wait(lock, [&] { return published > blk || done; });
+                    if (published <= blk)
+                        return;
+                }
+                (*c)(bufs[size_t(slot)].get(), lens[slot]);
+                std::lock_guard lock(m);
+                if (--pending[slot] == 0)
+                    cv.notify_all();
+            }
+        });
+    }
+
+    bool ok = true;
+    const int nConsumers = int(consumers.size());
+    for (int blk = 0;; ++blk) {
+        const int slot = blk % kSlots;
+        {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return pending[slot] == 0; });
+        }
+        const qint64 n = readFull(file.fd, bufs[size_t(slot)].get(), kBlock);
+        std::lock_guard lock(m);
+        if (n <= 0) {
+            ok = n == 0;
+            done = true;
+            cv.notify_all();
+            break;
+        }
+        lens[slot] = n;
+        pending[slot] = nConsumers;
+        ++published;
+        cv.notify_all();
+    }
+    for (auto& w : workers)
+        w.join();
+    return ok;
+}
+
+} // namespace
+
+bool IsFileLocked(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists() || fi.isDir())
+        return false;
+    return !Fd(path).ok();
+}
+
+QString CRC32Text(quint32 crc)
+{
+    return QStringLiteral("#%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+std::optional<FileDigests> ComputeFileDigests(const QString& path, bool wantMd5, bool wantSha1, bool wantCrc32)
+{
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    QCryptographicHash sha1(QCryptographicHash::Sha1);
+    uLong crc = crc32_z(0L, Z_NULL, 0);
+    std::vector<Consumer> consumers;
+    if (wantMd5)
+        consumers.emplace_back([&](const char* p, qint64 n) { md5.addData(QByteArrayView(p, n)); });
+    if (wantSha1)
+        consumers.emplace_back([&](const char* p, qint64 n) { sha1.addData(QByteArrayView(p, n)); });
+    if (wantCrc32)
+        consumers.emplace_back([&](const char* p, qint64 n) {
+            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(p), size_t(n));
+        });
+    if (consumers.empty()) {
+        // Nothing to compute, but the answer still says whether the file is readable.
+        if (!Fd(path).ok())
+            return std::nullopt;
+        return FileDigests{};
+    }
+    if (!feedFile(path, consumers))
+        return std::nullopt;
+    FileDigests d;
+    if (wantMd5)
+        d.md5 = QString::fromLatin1(md5.result().toHex());
+    if (wantSha1)
+        d.sha1 = QString::fromLatin1(sha1.result().toHex());
+    if (wantCrc32) {
+        d.crc32Value = quint32(crc);
+        d.crc32 = CRC32Text(d.crc32Value);
+    }
+    return d;
+}
+
+std::optional<quint32> FileCRC32(const QString& path)
+{
+    const auto d = ComputeFileDigests(path, false, false, true);
+    if (!d)
+        return std::nullopt;
+    return d->crc32Value;
+}
+
+QString FileMD5(const QString& path)
+{
+    const auto d = ComputeFileDigests(path, true, false, false);
+    return d ? d->md5 : QString();
+}
+
+QString FileSHA1(const QString& path)
+{
+    const auto d = ComputeFileDigests(path, false, true, false);
+    return d ? d->sha1 : QString();
+}
+
+QDateTime FileModifiedDate(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return QDateTime::currentDateTime();
+    return fi.lastModified();
+}
+
+QDateTime FileCreationDate(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return QDateTime();
+    const QDateTime born = fi.birthTime();
+    return born.isValid() ? born : fi.lastModified();
+}
+
+// ---- Deleting -----------------------------------------------------------------------------
+
+DeleteResult ShellDeleteFile(const QString& path, bool toRecycleBin, bool /*confirm*/)
+{
+    const QFileInfo fi(path);
+    if (path.isEmpty() || (!fi.exists() && !fi.isSymLink()))
+        return {DeleteStatus::NotFound, QStringLiteral("No such file: %1").arg(path)};
+    const QString clean = QDir::cleanPath(fi.absoluteFilePath());
+    if (clean == QLatin1String("/") || clean == QDir::cleanPath(QDir::homePath()))
+        return {DeleteStatus::Refused, QStringLiteral("Refusing to delete %1").arg(path)};
+    if (toRecycleBin) {
+        if (QFile::moveToTrash(path))
+            return {DeleteStatus::Deleted, QString()};
+        return {DeleteStatus::NoTrash, QStringLiteral("Could not move %1 to the trash").arg(path)};
+    }
+    if (fi.isDir() && !fi.isSymLink()) {
+        if (!QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            return {DeleteStatus::Refused, QStringLiteral("Folder is not empty: %1").arg(path)};
+        if (QDir().rmdir(path))
+            return {DeleteStatus::Deleted, QString()};
+        return {DeleteStatus::Failed, QStringLiteral("Could not remove folder %1").arg(path)};
+    }
+    QFile f(path);
+    if (f.remove())
+        return {DeleteStatus::Deleted, QString()};
+    return {DeleteStatus::Failed, f.errorString()};
+}
+
+namespace {
+
+// Removes a tree without following links: a link is removed itself.
+bool removeTree(const QString& dir)
+{
+    bool ok = true;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        if (fi.isDir() && !fi.isSymLink())
+            ok = removeTree(fi.filePath()) && ok;
+        else
+            ok = QFile::remove(fi.filePath()) && ok;
+    }
+    return QDir().rmdir(dir) && ok;
+}
+
+bool strictlyInside(const QString& canonicalPath, const QString& root)
+{
+    if (root.isEmpty())
+        return false;
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || canonicalRoot == QLatin1String("/"))
+        return false;
+    return canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+} // namespace
+
+bool DeleteFolder(const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(folder);
+    const QFileInfo fi(clean);
+    if (fi.isSymLink() || !fi.isDir())
+        return false;
+    const QString canonical = fi.canonicalFilePath();
+    if (canonical.isEmpty() || canonical == QLatin1String("/")
+        || canonical == QFileInfo(QDir::homePath()).canonicalFilePath())
+        return false;
+    if (!strictlyInside(canonical, GetTempFolder()) && !strictlyInside(canonical, GetCacheFolder()))
+        return false;
+    return removeTree(canonical);
+}
+
+// ---- ZIP archives -------------------------------------------------------------------------
+
+namespace {
+
+// Entry name of a file relative to base, or its bare name when that would climb out.
+QString relativeEntryName(const QString& base, const QString& absPath)
+{
+    const QString name = QFileInfo(absPath).fileName();
+    if (base.isEmpty())
+        return name;
+    const QString rel = QDir::cleanPath(QDir(base).relativeFilePath(absPath));
+    if (rel.isEmpty() || rel == QLatin1String(".") || QDir::isAbsolutePath(rel)
+        || rel == QLatin1String("..") || rel.startsWith(QLatin1String("../")))
+        return name;
+    return rel;
+}
+
+ZipResult writeZip(const QString& archive, const QString& baseFolder, const QStringList& files)
+{
+    ZipResult result;
+    QSaveFile out(archive);
+    if (!out.open(QIODevice::WriteOnly)) {
+        result.message = out.errorString();
+        return result;
+    }
+    const QString archiveAbs = QFileInfo(archive).absoluteFilePath();
+    struct ArchiveDeleter {
+        void operator()(struct archive* a) const { archive_write_free(a); }
+    };
+    std::unique_ptr<struct archive, ArchiveDeleter> a(archive_write_new());
+    archive_write_set_format_zip(a.get());
+    archive_write_set_option(a.get(), "zip", "hdrcharset", "UTF-8");
+    if (archive_write_open_fd(a.get(), int(out.handle())) != ARCHIVE_OK) {
+        result.message = QString::fromLocal8Bit(archive_error_string(a.get()));
+        out.cancelWriting();
+        return result;
+    }
+
+    constexpr qint64 kBlock = 1 << 20;
+    std::unique_ptr<char[]> buf(new char[kBlock]);
+    const QString base = baseFolder.isEmpty() ? QString() : QDir(baseFolder).absolutePath();
+    for (const QString& file : files) {
+        const QFileInfo fi(base.isEmpty() ? QFileInfo(file) : QFileInfo(QDir(base), file));
+        const QString abs = fi.absoluteFilePath();
+        if (!fi.isFile() || abs == archiveAbs)
+            continue;
+        Fd in(abs);
+        if (!in.ok())
+            continue;
+        const QString entryName = relativeEntryName(base, QDir::cleanPath(abs));
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname_utf8(e, entryName.toUtf8().constData());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, fi.size());
+        archive_entry_set_mtime(e, fi.lastModified().toSecsSinceEpoch(), 0);
+        bool ok = archive_write_header(a.get(), e) == ARCHIVE_OK;
+        archive_entry_free(e);
+        qint64 remaining = fi.size();
+        while (ok && remaining > 0) {
+            const qint64 n = readFull(in.fd, buf.get(), std::min(kBlock, remaining));
+            if (n <= 0)
+                break;
+            ok = archive_write_data(a.get(), buf.get(), size_t(n)) == n;
+            remaining -= n;
+        }
+        if (!ok) {
+            result.message = QString::fromLocal8Bit(archive_error_string(a.get()));
+            out.cancelWriting();
+            return result;
+        }
+        ++result.added;
+    }
+    if (archive_write_close(a.get()) != ARCHIVE_OK) {
+        result.message = QString::fromLocal8Bit(archive_error_string(a.get()));
+        out.cancelWriting();
+        return result;
+    }
+    if (!out.commit()) {
+        result.message = out.errorString();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
+ZipResult ZipFiles(const QString& archive, const QStringList& files)
+{
+    return writeZip(archive, QString(), files);
+}
+
+ZipResult ZipFilesRelative(const QString& archive, const QString& baseFolder, const QStringList& files)
+{
+    return writeZip(archive, baseFolder.isEmpty() ? QStringLiteral(".") : baseFolder, files);
+}
+
+// ---- Windows ------------------------------------------------------------------------------
+
+void BringWindowToFront(QWidget* window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    if (QScreen* screen = window->screen()) {
+        const QRect avail = screen->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        window->move(avail.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->setFocus();
+}

@@ -1,0 +1,425 @@
+#include "uListFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "uBigIni.h"
+#include "uDataStores.h"
+
+namespace {
+
+ListFileResult failure(ListFileStatus status, const QString& message, const QString& fileName = QString())
+{
+    ListFileResult r;
+    r.Status = status;
+    r.Message = message;
+    r.FileName = fileName;
+    return r;
+}
+
+// A drive-letter or UNC path written on Windows: absolute, but not resolvable here.
+bool isForeignAbsolute(const QString& p)
+{
+    if (p.size() >= 3 && p[0].isLetter() && p[1] == QLatin1Char(':') && (p[2] == QLatin1Char('\\') || p[2] == QLatin1Char('/')))
+        return true;
+    return p.startsWith(QLatin1String("\\\\"));
+}
+
+QString withSlash(const QString& folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+QString absoluteClean(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The lines of a text file without their line ends; empty lines are skipped. Text that is not
+// valid UTF-8 (older lists written in a Windows code page) is read as Latin-1.
+std::optional<QStringList> readLines(const QString& fileName, QString* error)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Unable to read [%1]: %2").arg(fileName, f.errorString());
+        return std::nullopt;
+    }
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i == n || text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')) {
+            if (i > start)
+                lines.append(text.mid(start, i - start));
+            if (i + 1 < n && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    return lines;
+}
+
+ListFileResult writeLines(const QString& fileName, const QStringList& lines)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return failure(ListFileStatus::WriteFailed, QStringLiteral("Unable to write [%1]: %2").arg(fileName, f.errorString()), fileName);
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        return failure(ListFileStatus::WriteFailed, QStringLiteral("Unable to write [%1]: %2").arg(fileName, f.errorString()), fileName);
+    ListFileResult ok;
+    ok.FileName = fileName;
+    return ok;
+}
+
+// The stored lines of a list file, or none when it does not exist; a file that exists but
+// cannot be read is an error, so that no caller writes over it.
+std::optional<QStringList> readExisting(const QString& fileName, ListFileResult& result)
+{
+    if (!QFileInfo::exists(fileName))
+        return QStringList();
+    QString error;
+    auto lines = readLines(fileName, &error);
+    if (!lines)
+        result = failure(ListFileStatus::ReadFailed, error, fileName);
+    return lines;
+}
+
+bool isListExtension(const QString& suffix)
+{
+    const QString s = suffix.toLower();
+    return s == QLatin1String("ivlist") || s == QLatin1String("lst") || s == QLatin1String("vtlist");
+}
+
+// The category's image list, looked up ignoring letter case when no file of exactly that
+// name exists (callers spell the extension ".ivlist" as well as ".ivList").
+QString existingSpelling(const QString& fileName)
+{
+    if (QFileInfo::exists(fileName))
+        return fileName;
+    const QFileInfo fi(fileName);
+    const QDir dir = fi.absoluteDir();
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& n : names)
+        if (n.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(n);
+    return fileName;
+}
+
+QStringList toPaths(const QString& folder, const QStringList& lines)
+{
+    QStringList out;
+    out.reserve(lines.size());
+    for (const QString& l : lines)
+        out.append(ListLineToPath(folder, l));
+    return out;
+}
+
+QStringList toLines(const QString& folder, const QStringList& paths)
+{
+    QStringList out;
+    out.reserve(paths.size());
+    for (const QString& p : paths)
+        out.append(ListPathToLine(folder, p));
+    return out;
+}
+
+} // namespace
+
+std::optional<quint64> FileSystemDevice(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return quint64(st.st_dev);
+}
+
+QString ListLineToPath(const QString& listFolder, const QString& line)
+{
+    if (line.isEmpty())
+        return QString();
+    if (line.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(line);
+    if (isForeignAbsolute(line)) {
+        QString p = line;
+        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return p;
+    }
+    const QString base = withSlash(listFolder);
+    if (line.contains(QLatin1Char('\\'))) {
+        // A name may hold a backslash on Linux; otherwise it is a separator of a list
+        // written on Windows.
+        const QString literal = QDir::cleanPath(base + line);
+        if (QFileInfo::exists(literal))
+            return literal;
+        QString converted = line;
+        converted.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return QDir::cleanPath(base + converted);
+    }
+    return QDir::cleanPath(base + line);
+}
+
+QString ListPathToLine(const QString& listFolder, const QString& path, const DeviceProbe& probe)
+{
+    if (path.isEmpty() || isForeignAbsolute(path))
+        return path;
+    const QString folder = QDir::cleanPath(listFolder);
+    const QString abs = path.startsWith(QLatin1Char('/')) ? QDir::cleanPath(path) : ListLineToPath(folder, path);
+    const DeviceProbe& device = probe ? probe : DeviceProbe(FileSystemDevice);
+    const auto fileDev = device(abs);
+    const auto folderDev = device(folder);
+    if (!fileDev || !folderDev || *fileDev != *folderDev)
+        return abs;
+    return QDir(folder).relativeFilePath(abs);
+}
+
+QStringList ListEntriesWorthKeeping(const QStringList& entries)
+{
+    QStringList kept;
+    kept.reserve(entries.size());
+    for (const QString& e : entries) {
+        if (e.isEmpty())
+            continue;
+        const QFileInfo fi(e);
+        if (fi.exists() || !fi.absoluteDir().exists())
+            kept.append(e);
+    }
+    return kept;
+}
+
+ListFileResult LoadListFile(const QString& fileName, QStringList& list, const TListLoadOptions& options)
+{
+    if (!QFileInfo::exists(fileName))
+        return failure(ListFileStatus::Missing, QStringLiteral("List file not found [%1]").arg(fileName), fileName);
+    QString error;
+    const auto lines = readLines(fileName, &error);
+    if (!lines)
+        return failure(ListFileStatus::ReadFailed, error, fileName);
+    const QString folder = QFileInfo(fileName).absolutePath();
+    QStringList paths = toPaths(folder, *lines);
+    if (options.AutoCullOnLoad)
+        paths.erase(std::remove_if(paths.begin(), paths.end(), [](const QString& p) { return !QFileInfo::exists(p); }), paths.end());
+    if (options.AutoSort)
+        std::stable_sort(paths.begin(), paths.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    list = paths;
+    ListFileResult ok;
+    ok.FileName = fileName;
+    return ok;
+}
+
+ListFileResult SaveListFile(const QString& fileName, const QStringList& list)
+{
+    const QString folder = QFileInfo(fileName).absolutePath();
+    return writeLines(fileName, toLines(folder, ListEntriesWorthKeeping(list)));
+}
+
+ListFileResult ValidateCategoryName(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return failure(ListFileStatus::InvalidName, QStringLiteral("A category needs a name!"));
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String(".."))
+        || name == QLatin1String("."))
+        return failure(ListFileStatus::InvalidName,
+            QStringLiteral("[%1] - Category names cannot hold \"/\", \"\\\" or \"..\"!").arg(name));
+    return {};
+}
+
+ListFileResult CategoryFileName(const QString& category)
+{
+    const QString dir = QDir::cleanPath(ProgramDataPaths().CategoriesDir);
+    QString file;
+    if (category.startsWith(QLatin1Char('/'))) {
+        const QFileInfo fi(QDir::cleanPath(category));
+        if (fi.absolutePath() != dir || ValidateCategoryName(fi.fileName()).Status != ListFileStatus::Ok)
+            return failure(ListFileStatus::InvalidName,
+                QStringLiteral("[%1] - A category must lie in the categories folder!").arg(category));
+        file = fi.absoluteFilePath();
+    } else {
+        ListFileResult v = ValidateCategoryName(category);
+        if (!v.Ok())
+            return v;
+        file = withSlash(dir) + category;
+        if (!isListExtension(QFileInfo(category).suffix()))
+            file += QStringLiteral(".ivList");
+    }
+    ListFileResult r;
+    r.FileName = existingSpelling(file);
+    return r;
+}
+
+ListFileResult AddToCategory(const QString& category, const QString& file)
+{
+    ListFileResult r = CategoryFileName(category);
+    if (!r.Ok())
+        return r;
+    if (!QFileInfo(file).isFile())
+        return r;
+    return AddFilesToCategory(category, QStringList{file});
+}
+
+ListFileResult AddFilesToCategory(const QString& category, const QStringList& files)
+{
+    ListFileResult r = CategoryFileName(category);
+    if (!r.Ok())
+        return r;
+    const QString catFile = r.FileName;
+    const QString folder = QFileInfo(catFile).absolutePath();
+    const auto lines = readExisting(catFile, r);
+    if (!lines)
+        return r;
+    QStringList entries = toPaths(folder, *lines);
+    int added = 0;
+    for (const QString& f : files) {
+        if (f.isEmpty())
+            continue;
+        const QString abs = absoluteClean(f);
+        if (entries.contains(abs))
+            continue;
+        entries.append(abs);
+        ++added;
+    }
+    QDir().mkpath(folder);
+    ListFileResult w = writeLines(catFile, toLines(folder, entries));
+    w.Added = w.Ok() ? added : 0;
+    return w;
+}
+
+ListFileResult RemoveFromCategory(const QString& category, const QString& file)
+{
+    ListFileResult r = CategoryFileName(category);
+    if (!r.Ok() || !QFileInfo::exists(r.FileName) || !QFileInfo::exists(file))
+        return r;
+    const QString catFile = r.FileName;
+    const auto lines = readExisting(catFile, r);
+    if (!lines)
+        return r;
+    const QString folder = QFileInfo(catFile).absolutePath();
+    const QString abs = absoluteClean(file);
+    QStringList kept = *lines;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (ListLineToPath(folder, kept[i]) == abs) {
+            kept.removeAt(i);
+            return writeLines(catFile, kept);
+        }
+    }
+    return r;
+}
+
+QStringList ReadCategoryNames(const QString& categoryFile)
+{
+    return readLines(categoryFile, nullptr).value_or(QStringList());
+}
+
+ListFileResult WriteCategoryNames(const QString& categoryFile, const QStringList& names)
+{
+    return writeLines(categoryFile, names);
+}
+
+ListFileResult AddCategory(const QString& categoryFile, const QString& name)
+{
+    ListFileResult v = ValidateCategoryName(name);
+    if (!v.Ok())
+        return v;
+    ListFileResult r;
+    const auto names = readExisting(categoryFile, r);
+    if (!names)
+        return r;
+    for (const QString& n : *names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return failure(ListFileStatus::AlreadyExists, QStringLiteral("[%1] - Already Exists!").arg(name), categoryFile);
+    ListFileResult listFile = CategoryFileName(name);
+    if (!listFile.Ok())
+        return listFile;
+    ListFileResult w = writeLines(categoryFile, *names + QStringList{name});
+    if (!w.Ok())
+        return w;
+    QDir().mkpath(QFileInfo(listFile.FileName).absolutePath());
+    QFile f(listFile.FileName);
+    // NewOnly: a category file left by an earlier category of that name keeps its entries.
+    if (!f.exists() && !f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !f.exists())
+        return failure(ListFileStatus::WriteFailed,
+            QStringLiteral("Unable to create [%1]: %2").arg(listFile.FileName, f.errorString()), listFile.FileName);
+    listFile.Added = 1;
+    return listFile;
+}
+
+ListFileResult AddToListFile(const QString& fileName, const QString& path)
+{
+    ListFileResult r;
+    r.FileName = fileName;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return r;
+    auto lines = readExisting(fileName, r);
+    if (!lines)
+        return r;
+    if (lines->contains(path))
+        return r;
+    lines->append(path);
+    ListFileResult w = writeLines(fileName, *lines);
+    w.Added = w.Ok() ? 1 : 0;
+    return w;
+}
+
+ListFileResult RemoveFromListFile(const QString& fileName, const QString& path)
+{
+    ListFileResult r;
+    r.FileName = fileName;
+    if (!QFileInfo::exists(path) || !QFileInfo::exists(fileName))
+        return r;
+    auto lines = readExisting(fileName, r);
+    if (!lines)
+        return r;
+    const qsizetype i = lines->indexOf(path);
+    if (i < 0)
+        return r;
+    lines->removeAt(i);
+    return writeLines(fileName, *lines);
+}
+
+bool ListFileContains(const QString& fileName, const QString& path)
+{
+    if (!QFileInfo::exists(fileName))
+        return false;
+    return readLines(fileName, nullptr).value_or(QStringList()).contains(path);
+}
+
+void ReadFilesSection(const QString& fileName, QStringList& list)
+{
+    if (!QFileInfo::exists(fileName))
+        return;
+    TBigIniFile ini(fileName);
+    ini.ReadNumberedList(QStringLiteral("Files"), list);
+}
+
+ListFileResult WriteFilesSection(const QString& fileName, const QStringList& list)
+{
+    TBigIniFile ini(fileName);
+    ini.WriteNumberedList(QStringLiteral("Files"), list);
+    if (!ini.UpdateFile())
+        return failure(ListFileStatus::WriteFailed, ini.LastError(), fileName);
+    ListFileResult ok;
+    ok.FileName = fileName;
+    return ok;
+}

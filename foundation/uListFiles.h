@@ -1,0 +1,79 @@
+#pragma once
+// Image list files in their three forms and the categories built on them.
+// - Image list (.ivList, also every category file): text, one path a line, CR LF, stored
+//   relative to the list's own folder; a path on another filesystem, or one whose file cannot
+//   be reached now, stays absolute. Readers take absolute and relative lines, "/" or "\".
+// - Plain list: text, one absolute path a line.
+// - INI list: the numbered list of section "Files" of an INI file.
+// Paths in memory are absolute. Nothing here changes the process's working folder.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+enum class ListFileStatus { Ok, Missing, ReadFailed, WriteFailed, InvalidName, AlreadyExists };
+
+struct ListFileResult {
+    ListFileStatus Status = ListFileStatus::Ok;
+    QString Message;
+    QString FileName;  // the list file the call worked on (categories: the resolved file)
+    int Added = 0;     // entries appended by the add routines
+    bool Ok() const { return Status == ListFileStatus::Ok; }
+};
+
+// What the image-list options ask of a load; both off unless the caller says otherwise.
+struct TListLoadOptions {
+    bool AutoCullOnLoad = false;  // drop entries whose file does not exist
+    bool AutoSort = false;        // sort case-insensitively
+};
+
+// Filesystem identity of a path (st_dev); nullopt when the path cannot be examined.
+using DeviceProbe = std::function<std::optional<quint64>(const QString& path)>;
+std::optional<quint64> FileSystemDevice(const QString& path);
+
+// One stored line of an image list turned into an absolute, cleaned path.
+QString ListLineToPath(const QString& listFolder, const QString& line);
+// The line an image list stores for a path: relative to the list's folder when the file
+// exists on the same filesystem as that folder, else the absolute path.
+QString ListPathToLine(const QString& listFolder, const QString& path, const DeviceProbe& probe = {});
+// The entries SaveListFile keeps: existing files, and files whose folder is not present
+// (an unmounted disk); files deleted from a present folder are dropped.
+QStringList ListEntriesWorthKeeping(const QStringList& entries);
+
+// Replaces the list's contents by the file's entries, as absolute paths.
+ListFileResult LoadListFile(const QString& fileName, QStringList& list, const TListLoadOptions& options = {});
+// Writes the kept entries (see ListEntriesWorthKeeping) relative to the list's folder,
+// atomically. The caller's list is left as it is.
+ListFileResult SaveListFile(const QString& fileName, const QStringList& list);
+
+// Categories. A category is a bare name ("Landscapes" is Landscapes.ivList in the
+// categories folder; a name with an extension keeps it) or the path of a file directly in
+// the categories folder. Names holding "/", "\" or "..", or that are empty, are refused.
+ListFileResult ValidateCategoryName(const QString& name);
+ListFileResult CategoryFileName(const QString& category);
+// Adds one existing file; Added is 1 when it was appended, 0 when it was listed already or
+// is missing. Saves the category (relative) in every accepted case.
+ListFileResult AddToCategory(const QString& category, const QString& file);
+// Adds every path not yet listed (existence is not tested); Added is the number appended.
+ListFileResult AddFilesToCategory(const QString& category, const QStringList& files);
+// Removes the first entry naming the file, when the category and the file exist; the other
+// lines are written back as they were.
+ListFileResult RemoveFromCategory(const QString& category, const QString& file);
+
+// The category name list (Categories.lst): one name a line.
+QStringList ReadCategoryNames(const QString& categoryFile);
+ListFileResult WriteCategoryNames(const QString& categoryFile, const QStringList& names);
+// Appends a new category name to the name list and creates its empty image list when none
+// exists; an existing category file is never replaced. A name listed already (any letter
+// case) gives AlreadyExists with the message "[<name>] - Already Exists!".
+ListFileResult AddCategory(const QString& categoryFile, const QString& name);
+
+// Plain lists (absolute paths).
+ListFileResult AddToListFile(const QString& fileName, const QString& path);
+ListFileResult RemoveFromListFile(const QString& fileName, const QString& path);
+bool ListFileContains(const QString& fileName, const QString& path);
+
+// INI lists (section "Files"). Reading a missing file appends nothing.
+void ReadFilesSection(const QString& fileName, QStringList& list);
+ListFileResult WriteFilesSection(const QString& fileName, const QStringList& list);

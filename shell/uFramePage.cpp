@@ -1,0 +1,80 @@
+#include "uFramePage.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TframePage::TframePage(int kind, QWidget* parent) : QWidget(parent), m_kind(kind) {}
+
+void TframePage::SetPagePath(const QString& path) { m_pagePath = path; }
+
+void TframePage::SetCaption(const QString& caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    emit captionChanged();
+}
+
+void TframePage::SetTabIcon(const QIcon& icon)
+{
+    m_icon = icon;
+    emit captionChanged();
+}
+
+bool TframePage::OpenDocument(const QString& path)
+{
+    SetPagePath(path);
+    return true;
+}
+
+bool TframePage::OpenBitmap(const QImage&) { return false; }
+void TframePage::RestoreView(int, int) {}
+bool TframePage::Supports(const QString&) const { return false; }
+bool TframePage::Execute(const QString&) { return false; }
+
+namespace {
+QHash<int, PageCreator>& pageCreators()
+{
+    static QHash<int, PageCreator> h;
+    return h;
+}
+QHash<int, JobDialogCreator>& jobCreators()
+{
+    static QHash<int, JobDialogCreator> h;
+    return h;
+}
+}
+
+void RegisterPageKind(int kind, PageCreator creator) { pageCreators().insert(kind, std::move(creator)); }
+bool IsPageKindRegistered(int kind) { return pageCreators().contains(kind); }
+
+TframePage* CreatePage(int kind)
+{
+    const auto it = pageCreators().constFind(kind);
+    return it == pageCreators().constEnd() ? nullptr : (*it)();
+}
+
+void RegisterJobDialog(int tag, JobDialogCreator creator) { jobCreators().insert(tag, std::move(creator)); }
+
+QWidget* CreateJobDialog(int tag, QWidget* parent, const QString& jobFile)
+{
+    const auto it = jobCreators().constFind(tag);
+    if (it == jobCreators().constEnd())
+        return nullptr;
+    QWidget* w = (*it)(parent, jobFile);
+    if (w) {
+        w->setProperty("batchTag", tag);
+        w->setProperty("jobFile", jobFile);
+    }
+    return w;
+}
+
+TframeUnavailable::TframeUnavailable(int kind, const QString& message, QWidget* parent) : TframePage(kind, parent)
+{
+    auto* lay = new QVBoxLayout(this);
+    auto* lbl = new QLabel(message, this);
+    lbl->setAlignment(Qt::AlignCenter);
+    lbl->setWordWrap(true);
+    lay->addWidget(lbl);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The base of every document frame hosted in a tab of the main window, and the registry
+// through which the libraries that build the frames make their kinds known at start-up.
+#include <QIcon>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+enum class SaveOutcome { Saved, Failed, Cancelled };
+
+class TframePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TframePage(int kind, QWidget* parent = nullptr);
+
+    int PageKind() const { return m_kind; }
+    // The document's path or address; "Untitled" or empty for untitled documents.
+    QString PagePath() const { return m_pagePath; }
+    void SetPagePath(const QString& path);
+    // Tab caption without padding; the host draws the close glyph beside it.
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString& caption);
+    QIcon TabIcon() const { return m_icon; }
+    void SetTabIcon(const QIcon& icon);
+
+    // Opens the document. False when it could not be opened (the frame reports why).
+    virtual bool OpenDocument(const QString& path);
+    // Puts a generated picture into the frame as an unsaved document (image viewers only).
+    virtual bool OpenBitmap(const QImage& image);
+    // Restores the view and first thumbnail position stored in a saved desktop.
+    virtual void RestoreView(int view, int position);
+
+    // The three questions the main window asks about the active page.
+    virtual QString GetFileName() const { return m_pagePath; }
+    virtual QStringList GetSelectedFiles() const { return {}; }
+    virtual QString GetCurrentItem() const { return {}; }
+
+    virtual bool Modified() const { return false; }
+    // Saves the document (asking for a name when untitled).
+    virtual SaveOutcome SaveDocument() { return SaveOutcome::Saved; }
+    // Last step before the tab is freed: stop timers, release files.
+    virtual void ClosePage() {}
+
+    // Commands routed from the main window's menus and ribbon by name ("actFileSave"...).
+    virtual bool Supports(const QString& command) const;
+    virtual bool Execute(const QString& command);
+
+    // Category file last used from this tab (empty when none).
+    QString LastCategory;
+
+signals:
+    void captionChanged();
+
+private:
+    int m_kind;
+    QString m_pagePath, m_caption;
+    QIcon m_icon;
+};
+
+using PageCreator = std::function<TframePage*()>;
+// Later libraries call this at start-up for each kind they build.
+void RegisterPageKind(int kind, PageCreator creator);
+bool IsPageKindRegistered(int kind);
+// A new frame of the kind, or nullptr when no library provides it.
+TframePage* CreatePage(int kind);
+
+// Batch job windows (resize, convert, text output) opened for a job file. The window carries
+// its tag and its job file in the dynamic properties "batchTag" and "jobFile".
+using JobDialogCreator = std::function<QWidget*(QWidget* parent, const QString& jobFile)>;
+void RegisterJobDialog(int tag, JobDialogCreator creator);
+QWidget* CreateJobDialog(int tag, QWidget* parent, const QString& jobFile);
+
+// A stand-in page for document kinds whose frames are not part of this build.
+class TframeUnavailable : public TframePage {
+    Q_OBJECT
+public:
+    TframeUnavailable(int kind, const QString& message, QWidget* parent = nullptr);
+};
