@@ -1,4 +1,5 @@
 #include "uProgram.h"
+#include "uFileKinds.h"
 
 #include <QDir>
 #include <QIcon>
@@ -39,7 +40,7 @@ int RunVistrel(TVistrelApplication& app)
     QApplication::setApplicationDisplayName(QStringLiteral("Vistrel"));
     QApplication::setOrganizationName(QStringLiteral("Tamrindo"));
     QApplication::setApplicationVersion(QStringLiteral(VISTREL_VERSION_TEXT));
-    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    EnsureIconTheme();
 
     const QStringList args = TSingleInstance::AbsoluteArguments(app.arguments().mid(1), QDir::currentPath());
     std::unique_ptr<TSingleInstance> single;
