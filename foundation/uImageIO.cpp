@@ -444,7 +444,8 @@ QByteArray qtFormatForExtension(const QString& ext)
         return "tiff";
     if (ext == QLatin1String(".svg"))
         return "svg";
-    if (ext.size() > 1 && QImageReader::supportedImageFormats().contains(ext.mid(1).toLatin1()))
+    static const QList<QByteArray> known = QImageReader::supportedImageFormats();
+    if (ext.size() > 1 && known.contains(ext.mid(1).toLatin1()))
         return ext.mid(1).toLatin1();
     return {};  // leading parts such as ".jp": decided by content
 }
