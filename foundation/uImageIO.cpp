@@ -3,6 +3,7 @@
 #include "uFileKinds.h"
 #include "uFileUtils.h"
 #include "uResample.h"
+#include "readers/uImageReaders.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -28,10 +29,6 @@
 #include <memory>
 #include <mutex>
 
-#if __has_include("readers/uImageReaders.h")
-#include "readers/uImageReaders.h"
-#define VISTREL_HAVE_OWN_READERS 1
-#endif
 
 const QString WritableExtensionList = QStringLiteral(" .png .jpeg .jpg .bmp .webp .avif .ico .cur");
 const QString KnownFormatsFilter = QStringLiteral(
@@ -402,7 +399,6 @@ ImageResult readDataWithQt(const QByteArray& data, const QByteArray& format, con
     return r;
 }
 
-#ifdef VISTREL_HAVE_OWN_READERS
 std::optional<QSize> probeOwnFormat(const QString& ext, const QByteArray& head)
 {
     if (ext == QLatin1String(".tga")) return ProbeTGASize(head);
@@ -426,7 +422,6 @@ ImageResult readOwnFormat(const QString& ext, const QByteArray& data)
     if (ext == QLatin1String(".lzp")) return ReadLZP(data);
     return ImageResult::failure(ImageStatus::Unsupported, QStringLiteral("No reader for ") + ext);
 }
-#endif
 
 bool isOwnFormat(const QString& ext)
 {
@@ -460,7 +455,6 @@ ImageResult decodeByExtension(const QByteArray& data, const QString& ext, const 
     if (ext == QLatin1String(".avif") || looksLikeAvif(head))
         return decodeAvif(data, o);
     if (isOwnFormat(ext)) {
-#ifdef VISTREL_HAVE_OWN_READERS
         ImageResult own = readOwnFormat(ext, data);
         if (own.ok()) {
             own.image = toArgb32(own.image);
@@ -468,16 +462,9 @@ ImageResult decodeByExtension(const QByteArray& data, const QString& ext, const 
                 own.image = scaleTo(own.image, fitTarget(own.image.size(), o.fitBox), o.quality);
             return own;
         }
+        // A misnamed file of another format still loads by its content.
         ImageResult byContent = readDataWithQt(data, {}, o);
         return byContent.ok() ? byContent : own;
-#else
-        ImageResult byContent = readDataWithQt(data, {}, o);
-        if (byContent.ok() || ext != QLatin1String(".tga"))
-            return byContent.ok() ? byContent
-                                  : ImageResult::failure(ImageStatus::Unsupported,
-                                                         QStringLiteral("No reader for ") + ext + QStringLiteral(" files"));
-        return readDataWithQt(data, "tga", o);
-#endif
     }
     return readDataWithQt(data, qtFormatForExtension(ext), o);
 }
@@ -554,13 +541,11 @@ std::optional<QSize> GetImageDimensions(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray head = file.peek(64 * 1024);
-#ifdef VISTREL_HAVE_OWN_READERS
     const QString ext = LowerFileExt(fileName);
     if (isOwnFormat(ext)) {
         if (auto s = probeOwnFormat(ext, head))
             return s;
     }
-#endif
     if (looksLikeWebP(head)) {
         const QByteArray data = file.readAll();
         int w = 0, h = 0;

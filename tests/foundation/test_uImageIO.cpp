@@ -422,7 +422,6 @@ TEST(ImageIO, DimensionsFromHeaders)
     EXPECT_FALSE(GetImageDimensions(dir + QStringLiteral("/missing.png")).has_value());
 }
 
-#if __has_include("readers/uImageReaders.h")
 TEST(ImageIO, OwnReadersAreWiredByExtension)
 {
     const QString dir = TestUtil::freshDir(QStringLiteral("own"));
@@ -453,4 +452,3 @@ TEST(ImageIO, OwnReadersAreWiredByExtension)
     EXPECT_FALSE(c.ok());
     EXPECT_TRUE(c.image.isNull());
 }
-#endif
