@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "FakeDesktop.h"
@@ -291,6 +292,27 @@ TEST_F(DesktopLayer, KdeEvaluatesOneScriptWithTheUrlAsJsonString)
     ASSERT_EQ(args.size(), 7);
     EXPECT_TRUE(args[6].startsWith("string:var ds = desktops();"));
     EXPECT_TRUE(args[6].endsWith("d.writeConfig(\"Color\", \"1,2,3\");}"));
+}
+
+TEST_F(DesktopLayer, KdeWallpaperIsReadFromPlasmaConfiguration)
+{
+    use(DesktopBackend::Kde);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + "/plasma-org.kde.plasma.desktop-appletsrc";
+    auto writeConfig = [&](const QString& image) {
+        TestUtil::writeFile(config, ("[Containments][1]\nwallpaperplugin=org.kde.image\n\n"
+                                     "[Containments][1][Wallpaper][org.kde.color][General]\nColor=0,0,0\n\n"
+                                     "[Containments][1][Wallpaper][org.kde.image][General]\nFillMode=2\nImage="
+                                     + image + "\n")
+                                        .toUtf8());
+    };
+    writeConfig("file:///home/me/My%20Pictures/b%C3%A4r.jpg");
+    EXPECT_EQ(ReadDesktopWallpaper(), QString::fromUtf8("/home/me/My Pictures/bär.jpg"));
+    writeConfig("file:///srv/other.png");  // a change by another program is seen
+    EXPECT_EQ(ReadDesktopWallpaper(), "/srv/other.png");
+    QFile::remove(config);
+    SetWallpaper(dir + "/rec.jpg", 6);  // nothing to read: the record answers
+    EXPECT_EQ(ReadDesktopWallpaper(), dir + "/rec.jpg");
 }
 
 TEST(JsonQuoted, EscapesEverythingThatCouldEndTheString)
