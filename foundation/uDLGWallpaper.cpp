@@ -169,9 +169,9 @@ TfrmDLGWallpaper::TfrmDLGWallpaper(QWidget* parent)
     imgPreview->installEventFilter(new PreviewResizeWatch([this] { rebuildPreview(); }, this));
 
     btnClearWallpaper = new QPushButton(QStringLiteral("Clear &Wallpaper"), this);
-    btnClearWallpaper->setFlat(true);
-    btnClearWallpaper->setAutoFillBackground(true);
-    btnClearWallpaper->setStyleSheet(QStringLiteral("QPushButton { background: white; color: black; padding: 6px; }"));
+    btnClearWallpaper->setStyleSheet(QStringLiteral(
+        "QPushButton { background: white; color: black; border: none; padding: 6px; }"
+        "QPushButton:hover { background: #e6e6e6; }"));
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setDefault(true);
