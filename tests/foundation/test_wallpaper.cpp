@@ -420,6 +420,12 @@ TEST_F(DesktopLayer, FehDrawsWithColourAndReportsFailures)
     ASSERT_TRUE(SetWallpaper(QString(), WallpaperStyle::Fill).applied());
     EXPECT_EQ(runner.runs.back(), Argv("xsetroot", {"-solid", "#123456"}));
 
+    // Refreshing draws the whole record again.
+    SetWallpaper(path, WallpaperStyle::Tile);
+    runner.runs.clear();
+    ASSERT_TRUE(RefreshDesktop().applied());
+    EXPECT_EQ(runner.runs, std::vector<Argv>({{"feh", {"--bg-tile", "--image-bg", "#123456", path}}}));
+
     // A tool that fails is reported with its message, and the record still holds the file.
     runner.respond = [](const QString&, const QStringList&) {
         TProcessResult r;
