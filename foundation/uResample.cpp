@@ -22,8 +22,8 @@
 //      (each channel scaled by 2^7 to keep precision between the passes);
 //   2. every output row is filtered vertically from the intermediate rows.
 // Filter weights are precomputed once per output column and row, normalised so they sum to
-// one and quantised to 14-bit fixed point with the rounding error folded into the largest
-// weight: a constant image stays exactly constant. Both passes use integer multiply-add
+// one and quantised to 14-bit fixed point so that they still sum to exactly one: a constant
+// image stays exactly constant. Both passes use integer multiply-add
 // (pairs of taps per instruction), so the hot loops vectorise with plain SSE2.
 
 namespace {
@@ -178,15 +178,17 @@ Taps buildTaps(int srcN, int dstN, ResampleFilter filter)
             n = 1;
             w[0] = sum = 1.0;
         }
-        // Quantise; the rounding error goes to the largest weight so the sum is exact.
-        int qsum = 0, big = 0;
+        // Quantise the running sum rather than each weight: the rounding errors cannot pile
+        // up (even over thousands of tiny weights of a large reduction) and the fixed-point
+        // weights sum to exactly one.
+        double running = 0.0;
+        int previous = 0;
         for (int k = 0; k < n; ++k) {
-            q[k] = int(std::lround(w[k] / sum * kWeightOne));
-            qsum += q[k];
-            if (std::abs(q[k]) > std::abs(q[big]))
-                big = k;
+            running += w[k] / sum * kWeightOne;
+            const int rounded = k == n - 1 ? kWeightOne : int(std::lround(running));
+            q[k] = rounded - previous;
+            previous = rounded;
         }
-        q[big] += kWeightOne - qsum;
         // Drop zero weights at both ends.
         int first = 0, last = n - 1;
         while (first < last && q[first] == 0)

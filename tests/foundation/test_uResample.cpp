@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QPainter>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -21,6 +24,51 @@ int maxChannelDiff(QRgb a, QRgb b)
 {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+// Plain double-precision separable convolution in premultiplied space: pixel centres at
+// i + 0.5, the kernel widened by the reduction factor, weights over the pixels inside the
+// image normalised to one, each pass clamped to the channel range, colour at most alpha.
+// Returns premultiplied channels (B, G, R, A order per pixel) as doubles.
+std::vector<double> referenceResample(const QImage& straight, int dw, int dh,
+                                      const std::function<double(double)>& kernel, double support)
+{
+    const int sw = straight.width(), sh = straight.height();
+    std::vector<double> src(size_t(sw) * sh * 4);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            const QRgb p = straight.pixel(x, y);
+            const double a = qAlpha(p) / 255.0;
+            double* d = &src[(size_t(y) * sw + x) * 4];
+            d[0] = qBlue(p) * a, d[1] = qGreen(p) * a, d[2] = qRed(p) * a, d[3] = qAlpha(p);
+        }
+    auto pass = [&](const std::vector<double>& in, int n, int m, int count, bool alongX) {
+        // in: lines of n samples (count lines) -> lines of m samples.
+        std::vector<double> out(size_t(m) * count * 4);
+        const double scale = double(n) / m, stretch = std::max(1.0, scale);
+        for (int line = 0; line < count; ++line)
+            for (int i = 0; i < m; ++i) {
+                const double c = (i + 0.5) * scale - 0.5;
+                double acc[4] = {0, 0, 0, 0}, sum = 0;
+                for (int j = std::max(0, int(std::floor(c - support * stretch)));
+                     j <= std::min(n - 1, int(std::ceil(c + support * stretch))); ++j) {
+                    const double w = kernel((j - c) / stretch);
+                    sum += w;
+                    const double* s = alongX ? &in[(size_t(line) * n + j) * 4] : &in[(size_t(j) * count + line) * 4];
+                    for (int ch = 0; ch < 4; ++ch)
+                        acc[ch] += w * s[ch];
+                }
+                double* d = alongX ? &out[(size_t(line) * m + i) * 4] : &out[(size_t(i) * count + line) * 4];
+                for (int ch = 0; ch < 4; ++ch)
+                    d[ch] = std::clamp(acc[ch] / sum, 0.0, 255.0);
+            }
+        return out;
+    };
+    std::vector<double> out = pass(pass(src, sw, dw, sh, true), sh, dh, dw, false);
+    for (size_t i = 0; i < out.size(); i += 4)
+        for (int ch = 0; ch < 3; ++ch)
+            out[i + ch] = std::min(out[i + ch], out[i + 3]);
+    return out;
 }
 
 } // namespace
@@ -191,6 +239,57 @@ TEST(Resample, LargeImagesSplitOverThreadsKeepRowsAndColumnsAligned)
                 for (int i = 0; i < r.width(); i += 37)
                     ASSERT_EQ(r.pixel(i, 0), c.pixel(0, i)) << i;
             }
+        }
+    }
+}
+
+TEST(Resample, LargeReductionsStillAverage)
+{
+    // Thousands of tiny weights per output pixel: their fixed-point rounding must not skew
+    // the mean. Left half black, right half white.
+    QImage src(30000, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < src.width(); ++x)
+            src.setPixel(x, y, x < 15000 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    for (ResampleFilter f : {rfBox, rfLinear, rfMitchell, rfLanczos3}) {
+        const QImage one = ResampleImage(src, 1, 1, f);
+        EXPECT_NEAR(qRed(one.pixel(0, 0)), 127.5, 1.0) << int(f);
+    }
+    const QImage three = ResampleImage(src, 3, 1, rfBox);
+    EXPECT_EQ(three.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_NEAR(qRed(three.pixel(1, 0)), 127.5, 1.0);
+    EXPECT_EQ(three.pixel(2, 0), qRgb(255, 255, 255));
+}
+
+TEST(Resample, MatchesPlainConvolution)
+{
+    // Random translucent pixels, odd sizes (vector tails), reductions and enlargements.
+    QImage src(37, 23, QImage::Format_ARGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            src.setPixel(x, y, rng.generate() | (y % 3 == 0 ? 0xFF000000u : 0u));
+    const auto sinc = [](double x) { return x == 0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x); };
+    struct Case { ResampleFilter filter; std::function<double(double)> kernel; double support; };
+    const Case cases[] = {
+        {rfBox, [](double x) { return std::fabs(x) < 0.5 ? 1.0 : std::fabs(x) == 0.5 ? 0.5 : 0.0; }, 0.5},
+        {rfLinear, [](double x) { return std::max(0.0, 1.0 - std::fabs(x)); }, 1.0},
+        {rfLanczos3, [&](double x) { return std::fabs(x) < 3 ? sinc(x) * sinc(x / 3) : 0.0; }, 3.0},
+    };
+    for (const Case& c : cases) {
+        for (QSize size : {QSize(19, 31), QSize(53, 11), QSize(6, 5), QSize(101, 70)}) {
+            SCOPED_TRACE(testing::Message() << "filter " << int(c.filter) << " to " << size.width() << "x" << size.height());
+            const QImage out = ResampleImage(src, size, c.filter);
+            const std::vector<double> ref = referenceResample(src, size.width(), size.height(), c.kernel, c.support);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb p = qPremultiply(out.pixel(x, y));
+                    const double* r = &ref[(size_t(y) * size.width() + x) * 4];
+                    ASSERT_NEAR(qBlue(p), r[0], 2.0) << x << "," << y;
+                    ASSERT_NEAR(qGreen(p), r[1], 2.0) << x << "," << y;
+                    ASSERT_NEAR(qRed(p), r[2], 2.0) << x << "," << y;
+                    ASSERT_NEAR(qAlpha(p), r[3], 1.0) << x << "," << y;
+                }
         }
     }
 }

@@ -1,0 +1,183 @@
+#pragma once
+// TfrmMain: the one main window of Vistrel. It hosts every document in a tab, opens any path
+// in the right kind of tab, keeps the options and the recent lists, and offers the services
+// that the frames of every subsystem call through the global frmMain.
+#include <QHash>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "foundation/uHost.h"
+#include "uDispatch.h"
+#include "uFramePage.h"
+#include "uOptions.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TRibbon;
+class TRibbonPane;
+
+class TfrmMain : public QMainWindow, public IHost {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Options and the fields saved beside them.
+    TMainSettings Settings;
+    recOptions& Options;
+    bool FirstShow = true;
+
+    void LoadSettings();
+    void SaveSettings();
+
+    // Busy flag: nests; commands, drops, the close glyph and timers wait while it is set.
+    void SetBusy(bool busy);
+    bool Busy() const { return m_busyDepth > 0; }
+    // Shows "<date time> - message" on the status line for 9 seconds.
+    void ShowStatus(const QString& message) override;
+    QString StatusText() const;
+
+    QString ActivePagePath() const;
+    QStringList ActivePageSelection() const;
+    QString ActivePageItem() const;
+    // names: file names each followed by a NUL character.
+    void CopyFilesToClipboard(const QString& names);
+    void OpenBitmapInNewTab(const QImage& image);
+    void WriteErrorLog(const QString& line);
+    static QString ZeroPadNumber(int number, bool twoDigit);
+    QString GetPageCategory() const;
+    void SetPageCategory(const QString& categoryFile);
+
+    // What the shared dialogs and routines ask of the program.
+    QWidget* ParentWidget() const override { return const_cast<TfrmMain*>(this); }
+    QString ApplicationTitle() const override { return QStringLiteral("Vistrel"); }
+    QString MainIniFile() const override { return Options.ConfigFile; }
+    QString DataFolder() const override { return Options.Dirs.AppDir; }
+    QString WallpaperDir() const override { return Options.Dirs.WallpaperDir; }
+
+    // Dispatcher.
+    void OpenPath(const QString& path) override;
+    bool FindTabByPath(const QString& path);
+    bool IsBatchDialogOpen(const QString& jobFile);
+    void OpenHexEditorTab(const QString& path);
+    void OpenFileInNewTab(int kind, int view, int position, const QString& path);
+
+    // Recent lists and menus.
+    void AddToMRU(const QString& section, const QString& item, int limit);
+    void AddRecentCategory(const QString& category);
+    // Rebuilds every dynamic menu; many requests in a row give one rebuild.
+    void RebuildMenus();
+    // While suspended (a desktop being restored) rebuild requests wait for the resume.
+    void SuspendMenuRebuilds();
+    void ResumeMenuRebuilds();
+    int MenuRebuildCount() const { return m_menuRebuilds; }
+
+    // Tabs.
+    int TabCount() const;
+    TframePage* Page(int index) const;
+    TframePage* ActivePage() const;
+    int ActivePageKind() const;
+    // Appends a tab for the page and makes it active.
+    void AddPage(TframePage* page, const QString& pagePath, const QString& caption);
+    void actTabsCloseExecute();
+    // Closes one tab; false when the user kept it (cancelled or the save failed).
+    bool CloseTab(int index);
+
+    // Start-up and second start.
+    void SetStartArguments(const QStringList& args) { m_startArgs = args; }
+    void sysUniqueOtherInstance(const QStringList& args);
+    void tmrUpdateTimer();
+    QAction* Action(const QString& name) const;
+
+    // Question asked for each changed document at close; answers Yes, No or Cancel.
+    std::function<QMessageBox::StandardButton(const QString& documentName)> AskSaveChanges;
+    // Set by later libraries: loading and saving desktops, the update check.
+    std::function<void(const QString&)> DesktopLoader;
+    std::function<void(const QString&)> DesktopSaver;
+    std::function<void()> UpdateCheck;
+    // Shows an error that reached the event loop: logged, and shown on the status line.
+    void HandleException(const QString& message, const QString& className);
+
+    // Controls other parts reach.
+    QTabWidget* pcMDI = nullptr;
+    QComboBox* txtAddress = nullptr;
+    QProgressBar* pbar = nullptr;
+    QSystemTrayIcon* sysTray = nullptr;
+    TRibbon* spkMain = nullptr;
+    QWidget* pnlAddressBar = nullptr;
+    QToolBar* tbQuick = nullptr;
+    QMenuBar* mnuMain = nullptr;
+
+signals:
+    // Long work should stop: the user closes the window while it runs.
+    void stopRequested();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createRibbon();
+    void createAddressBar();
+    void createStatusBar();
+    void createTray();
+    void applyControlStates();
+    void readControlStates();
+    void formShow();
+    void routeArgument(const QString& arg);
+    void doRebuildMenus();
+    void fillRecentMenu(QMenu* menu, const QStringList& entries);
+    void fillBookmarkMenu(QMenu* menu);
+    void record(const QString& path);
+    void updateCloseGlyph();
+    void pcMDIChange();
+    void updateCategoryCommand();
+    void finishClose();
+    void actNavGoExecute();
+    void toggleSetting(const QString& name, bool on);
+    TframePage* openPageOfKind(int kind, const QString& pagePath, const QString& caption, bool& available);
+    bool askAndSaveChangedDocuments();
+
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, QMenu*> m_menus;
+    QHash<QString, TRibbonPane*> m_panes;
+    QLabel* m_status0 = nullptr;
+    QLabel* m_status1 = nullptr;
+    QTimer* tmrSBarClear = nullptr;
+    QTimer* tmrUpdate = nullptr;
+    QToolButton* btnQMenu = nullptr;
+    QAction* m_qmenuAction = nullptr;
+    QMenu* popMenu = nullptr;
+    QMenu* popOpen = nullptr;
+    int m_busyDepth = 0;
+    int m_menuRebuilds = 0;
+    int m_menuSuspend = 0;
+    bool m_menuRebuildQueued = false;
+    bool m_menuRebuildPending = false;
+    bool m_closeWhenIdle = false;
+    bool m_closing = false;
+    bool m_multiLine = false;
+    QStringList m_startArgs;
+    QStringList m_pendingArgs;  // second-start paths that arrived while busy
+};
+
+// The one main window, through which every module reaches it.
+extern TfrmMain* frmMain;

@@ -1,0 +1,81 @@
+#include "uProgram.h"
+#include "uFileKinds.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
+#include <ctime>
+
+#include "foundation/uBigIni.h"
+#include "uApplication.h"
+#include "uMain.h"
+#include "foundation/uDataStores.h"
+#include "foundation/uFileUtils.h"
+#include "uShellPrompts.h"
+#include "uSingleInstance.h"
+
+namespace {
+// The single-instance switch is needed before the window exists, so it is read on its own.
+bool uniqueInstanceOn()
+{
+    const QString cfg = ShellFolder(QStringLiteral("AppData")) + QStringLiteral("Tamrindo/Tamrindo.cfg");
+    TBigIniFile ini(cfg);
+    return ini.ReadBool(QStringLiteral("Options"), QStringLiteral("Unique"), true);
+}
+
+QString channelFolder()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Tamrindo");
+    return dir;
+}
+}
+
+int RunVistrel(TVistrelApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Vistrel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vistrel"));
+    QApplication::setOrganizationName(QStringLiteral("Tamrindo"));
+    QApplication::setApplicationVersion(QStringLiteral(VISTREL_VERSION_TEXT));
+    EnsureIconTheme();
+
+    const QStringList args = TSingleInstance::AbsoluteArguments(app.arguments().mid(1), QDir::currentPath());
+    std::unique_ptr<TSingleInstance> single;
+    if (uniqueInstanceOn()) {
+        single = std::make_unique<TSingleInstance>(QStringLiteral("Vistrel-09102023"), channelFolder());
+        switch (single->Claim(args)) {
+        case TSingleInstance::Role::HandedOver:
+            return 0;
+        case TSingleInstance::Role::Failed:
+            std::fprintf(stderr, "Vistrel: the single-instance channel is not available; starting on its own.\n");
+            single.reset();
+            break;
+        case TSingleInstance::Role::Primary:
+            break;
+        }
+    }
+
+    TfrmMain main;
+    app.OnException = [&main](const QString& message, const QString& cls) { main.HandleException(message, cls); };
+    if (single)
+        QObject::connect(single.get(), &TSingleInstance::otherInstance, &main, &TfrmMain::sysUniqueOtherInstance);
+    main.SetStartArguments(args);
+    main.showMaximized();
+    // Start-up measurement: print the monotonic clock once the window is up, then end.
+    if (qEnvironmentVariableIsSet("VISTREL_STARTUP_PROBE"))
+        QTimer::singleShot(0, &main, [] {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            std::printf("shown %lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    if (qEnvironmentVariableIsSet("VISTREL_QUIT_AFTER_MS"))
+        QTimer::singleShot(qEnvironmentVariableIntValue("VISTREL_QUIT_AFTER_MS"), &main, &QWidget::close);
+    const int rc = app.exec();
+    app.OnException = nullptr;
+    return rc;
+}

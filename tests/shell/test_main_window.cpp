@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QUrl>
+
+#include "TestUtil.h"
+#include "foundation/uBigIni.h"
+#include "uMain.h"
+#include "uPageKinds.h"
+#include "foundation/uDataStores.h"
+#include "foundation/uFileUtils.h"
+#include "uShellPrompts.h"
+
+namespace {
+class FakePage : public TframePage {
+public:
+    explicit FakePage(int kind) : TframePage(kind) {}
+    bool OpenDocument(const QString& path) override
+    {
+        Opened << path;
+        return true;
+    }
+    bool Modified() const override { return IsModified; }
+    SaveOutcome SaveDocument() override
+    {
+        ++Saves;
+        if (Outcome == SaveOutcome::Saved)
+            IsModified = false;
+        return Outcome;
+    }
+    QStringList GetSelectedFiles() const override { return {"/s/one.jpg", "/s/two.jpg"}; }
+    QStringList Opened;
+    bool IsModified = false;
+    SaveOutcome Outcome = SaveOutcome::Saved;
+    int Saves = 0;
+};
+
+QStringList section(const QString& cfg, const char* name)
+{
+    TBigIniFile ini(cfg);
+    QStringList l;
+    ini.ReadNumberedList(QString::fromLatin1(name), l);
+    return l;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShellPrompts::MessageOverride = [this](const QString& t, const QString& m) { Messages << t + "|" + m; };
+        ShellPrompts::AskOverride = [this](const QString& q) {
+            Questions << q;
+            return AskAnswer;
+        };
+        w = std::make_unique<TfrmMain>();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        ShellPrompts::MessageOverride = nullptr;
+        ShellPrompts::AskOverride = nullptr;
+    }
+    FakePage* addFake(int kind, const QString& path)
+    {
+        auto* p = new FakePage(kind);
+        w->AddPage(p, path, QFileInfo(path).fileName());
+        return p;
+    }
+    std::unique_ptr<TfrmMain> w;
+    QStringList Messages, Questions;
+    int AskAnswer = 7;
+};
+}
+
+TEST_F(MainWindow, FirstRunWritesMarkerOnceAndListsExist)
+{
+    const QString cfg = w->Options.ConfigFile;
+    const QString guid = TBigIniFile(cfg).ReadString("Properties", "GUID", "");
+    EXPECT_TRUE(guid.startsWith('{') && guid.endsWith('}'));
+    EXPECT_TRUE(QFileInfo::exists(w->Options.CategoryFile));
+    EXPECT_TRUE(QFileInfo::exists(w->Options.TaggedFiles));
+    Messages.clear();
+    TfrmMain second;
+    EXPECT_TRUE(Messages.isEmpty());  // the first-run notice shows once per user
+    EXPECT_EQ(TBigIniFile(cfg).ReadString("Properties", "GUID", ""), guid);
+}
+
+TEST_F(MainWindow, ClosingAsksForChangedDocuments)
+{
+    w->show();
+    FakePage* page = addFake(PageKind::SlideShowEditor, "/x/show.vtSlideShow");
+    page->IsModified = true;
+    QStringList asked;
+    auto answer = QMessageBox::Cancel;
+    w->AskSaveChanges = [&](const QString& name) {
+        asked << name;
+        return answer;
+    };
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(asked, QStringList{"show.vtSlideShow"});
+
+    answer = QMessageBox::Yes;  // the save fails: the window stays
+    page->Outcome = SaveOutcome::Failed;
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(page->Saves, 1);
+
+    page->Outcome = SaveOutcome::Saved;
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(page->Saves, 2);
+}
+
+TEST_F(MainWindow, ClosingWhileBusyWaitsForTheWorkToStop)
+{
+    w->show();
+    bool stopAsked = false;
+    QObject::connect(w.get(), &TfrmMain::stopRequested, [&] { stopAsked = true; });
+    w->SetBusy(true);
+    AskAnswer = 7;
+    EXPECT_FALSE(w->close());
+    EXPECT_FALSE(stopAsked);
+    AskAnswer = 6;
+    EXPECT_FALSE(w->close());  // not under the running work
+    EXPECT_TRUE(stopAsked);
+    EXPECT_TRUE(w->isVisible());
+    w->SetBusy(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MainWindow, BusyNests)
+{
+    w->SetBusy(true);
+    w->SetBusy(true);
+    w->SetBusy(false);
+    EXPECT_TRUE(w->Busy());
+    EXPECT_FALSE(w->Action("actFileOpen")->isEnabled());
+    w->SetBusy(false);
+    EXPECT_FALSE(w->Busy());
+    EXPECT_TRUE(w->Action("actFileOpen")->isEnabled());
+}
+
+TEST_F(MainWindow, OpenPathRecordsAndReusesTabs)
+{
+    const QString dir = TestUtil::freshDir("open");
+    QDir().mkpath(dir + "/sub");
+    const QString cfg = w->Options.ConfigFile;
+    RegisterPageKind(PageKind::ImageBrowser, [] { return new FakePage(PageKind::ImageBrowser); });
+
+    w->OpenPath(dir + "/sub");
+    ASSERT_EQ(w->TabCount(), 1);
+    auto* browser = static_cast<FakePage*>(w->Page(0));
+    EXPECT_EQ(browser->Opened, QStringList{dir + "/sub/"});
+    EXPECT_EQ(browser->PagePath(), dir + "/sub");
+    EXPECT_EQ(section(cfg, "MRU").value(0), dir + "/sub");
+    EXPECT_EQ(section(cfg, "History").value(0), dir + "/sub");
+    EXPECT_EQ(w->txtAddress->currentText(), dir + "/sub");
+    EXPECT_FALSE(w->Busy());
+
+    // Already open: switched to, nothing recorded.
+    w->OpenPath(dir);
+    EXPECT_EQ(section(cfg, "MRU").value(0), dir);
+    w->OpenPath(dir + "/sub");
+    EXPECT_EQ(w->TabCount(), 2);
+    EXPECT_EQ(w->ActivePage(), browser);
+    EXPECT_EQ(section(cfg, "MRU").value(0), dir);
+    EXPECT_TRUE(w->StatusText().endsWith("That file is already open, switched to the containing tab!"));
+
+    // A kind without a frame in this build opens a stand-in tab and says so.
+    TestUtil::writeFile(dir + "/show.vtSlideShow", "x");
+    w->OpenPath(dir + "/show.vtSlideShow");
+    EXPECT_EQ(w->ActivePageKind(), PageKind::SlideShowEditor);
+    EXPECT_TRUE(w->StatusText().contains("cannot be opened yet"));
+
+    // A missing file of a kind that must exist: nothing opens, nothing is recorded.
+    const int tabs = w->TabCount();
+    w->OpenPath(dir + "/gone.png");
+    EXPECT_EQ(w->TabCount(), tabs);
+    EXPECT_NE(section(cfg, "MRU").value(0), dir + "/gone.png");
+
+    // An unknown type that does not exist: the hex editor route warns.
+    w->OpenPath(dir + "/gone.txt");
+    EXPECT_EQ(Messages.value(Messages.size() - 1), "Vistrel|File Doesn't Exist!\n" + dir + "/gone.txt");
+    EXPECT_FALSE(w->Busy());
+}
+
+TEST_F(MainWindow, MenuRebuildsAreCoalescedAndSuspended)
+{
+    const QString dir = TestUtil::freshDir("mru");
+    QCoreApplication::processEvents();
+    const int before = w->MenuRebuildCount();
+    for (int i = 0; i < 5; ++i)
+        w->AddToMRU("History", dir, 10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->MenuRebuildCount(), before + 1);
+
+    w->SuspendMenuRebuilds();
+    w->AddToMRU("History", dir, 10);
+    w->RebuildMenus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->MenuRebuildCount(), before + 1);
+    w->ResumeMenuRebuilds();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->MenuRebuildCount(), before + 2);
+    EXPECT_EQ(w->txtAddress->itemText(0), dir);
+}
+
+TEST_F(MainWindow, RecentListsHonourOptions)
+{
+    const QString dir = TestUtil::freshDir("mru");
+    const QString cfg = w->Options.ConfigFile;
+    w->Options.PelarOptions.CollectMRUs = false;
+    w->AddToMRU("Folders", dir, 10);
+    EXPECT_TRUE(section(cfg, "Folders").isEmpty());
+    w->Options.PelarOptions.CollectMRUs = true;
+    w->Settings.MRULimit = 2;
+    for (const char* s : {"/a", "/b", "/c"})
+        QDir().mkpath(dir + s);
+    for (const char* s : {"/a", "/b", "/c"})
+        w->AddToMRU("Folders", dir + s, 500);
+    EXPECT_EQ(section(cfg, "Folders"), (QStringList{dir + "/c", dir + "/b"}));
+}
+
+TEST_F(MainWindow, ActivePageQuestions)
+{
+    EXPECT_TRUE(w->ActivePagePath().isEmpty());
+    EXPECT_TRUE(w->ActivePageSelection().isEmpty());
+    addFake(PageKind::ImageViewer, "/s/one.jpg");
+    EXPECT_EQ(w->ActivePageSelection(), QStringList{"/s/one.jpg"});
+    addFake(PageKind::IVList, "/s/list.ivList");
+    EXPECT_EQ(w->ActivePageSelection(), (QStringList{"/s/one.jpg", "/s/two.jpg"}));
+    EXPECT_EQ(w->ActivePagePath(), "/s/list.ivList");
+    addFake(PageKind::ComicArchive, "/s/c.cbz");
+    EXPECT_TRUE(w->ActivePageSelection().isEmpty());
+    addFake(PageKind::Settings, "about://settings");
+    EXPECT_EQ(w->ActivePageItem(), "about://settings");
+    addFake(PageKind::About, "about://about");
+    EXPECT_TRUE(w->ActivePagePath().isEmpty());
+}
+
+TEST_F(MainWindow, ErrorsAreLoggedNewestFirstAndShown)
+{
+    const QString log = w->Options.Dirs.AppDir + "Vistrel.log";
+    QFile::remove(log);
+    w->HandleException("disk gone", "std::runtime_error");
+    w->HandleException("second", "std::logic_error");
+    const QStringList lines = QString::fromUtf8(TestUtil::readFile(log)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith("An Error Has Occured! - Message: second - Error String: std::logic_error: second"));
+    EXPECT_TRUE(lines[1].contains("disk gone"));
+    EXPECT_TRUE(w->StatusText().endsWith("An Error Has Occured! - Message: second"));
+
+    // The log keeps its newest lines and stays bounded.
+    for (int i = 0; i < 2100; ++i)
+        w->WriteErrorLog(QString("line %1").arg(i));
+    const QStringList capped = QString::fromUtf8(TestUtil::readFile(log)).split('\n', Qt::SkipEmptyParts);
+    EXPECT_LE(capped.size(), 2000);
+    EXPECT_TRUE(capped[0].endsWith("line 2099"));
+}
+
+TEST_F(MainWindow, FilesOnTheClipboard)
+{
+    w->CopyFilesToClipboard(QString("/p/a b.jpg") + QChar(0) + "/p/c.png" + QChar(0));
+    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->urls(), (QList<QUrl>{QUrl::fromLocalFile("/p/a b.jpg"), QUrl::fromLocalFile("/p/c.png")}));
+    EXPECT_EQ(m->data("x-special/gnome-copied-files"), QByteArray("copy\nfile:///p/a%20b.jpg\nfile:///p/c.png"));
+}
+
+TEST_F(MainWindow, ZeroPadNumber)
+{
+    EXPECT_EQ(TfrmMain::ZeroPadNumber(7, true), "07");
+    EXPECT_EQ(TfrmMain::ZeroPadNumber(12, true), "12");
+    EXPECT_EQ(TfrmMain::ZeroPadNumber(7, false), "007");
+    EXPECT_EQ(TfrmMain::ZeroPadNumber(42, false), "042");
+    EXPECT_EQ(TfrmMain::ZeroPadNumber(123, false), "123");
+}
+
+TEST_F(MainWindow, SecondStartPathsWaitWhileBusy)
+{
+    const QString dir = TestUtil::freshDir("second");
+    w->SetBusy(true);
+    w->sysUniqueOtherInstance({dir});
+    EXPECT_EQ(w->TabCount(), 0);
+    w->SetBusy(false);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->TabCount(), 1);
+    EXPECT_EQ(w->Page(0)->PagePath(), dir);
+}
+
+TEST_F(MainWindow, CommandsFollowTheActivePage)
+{
+    w->tmrUpdateTimer();
+    EXPECT_FALSE(w->Action("actFileSave")->isEnabled());
+    EXPECT_FALSE(w->Action("actEditCopy")->isEnabled());
+    EXPECT_TRUE(w->Action("actGeneratorMosiac")->isEnabled());
+    EXPECT_EQ(w->Action("actSendToLast")->text(), "Send to &Last [<Untitled>]");
+    addFake(PageKind::ImageBrowser, "/s/");
+    w->tmrUpdateTimer();
+    EXPECT_TRUE(w->Action("actEditCopy")->isEnabled());
+    EXPECT_FALSE(w->Action("actEditCut")->isEnabled());
+    EXPECT_TRUE(w->Action("actSendToBatchResize")->isEnabled());
+    w->SetPageCategory("/c/Cats.ivList");
+    w->tmrUpdateTimer();
+    EXPECT_EQ(w->Action("actCatAddToLastUsed")->text(), "Add to &Last Used [Cats] Category");
+}
