@@ -1,4 +1,5 @@
 #include "uDLGWallpaper.h"
+#include "uFileUtils.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -82,7 +83,7 @@ QString WallpaperFolder()
 TWallpaperFileResult PrepareWallpaperFile(const QString& fileName, const QImage& image, const QString& wallpaperDir)
 {
     TWallpaperFileResult r;
-    const QString ext = ImageExtensionOf(fileName);
+    const QString ext = LowerFileExt(fileName);
     if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg") || ext == QLatin1String(".png")) {
         r.ok = true;
         r.fileName = fileName;
