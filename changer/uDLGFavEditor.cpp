@@ -6,11 +6,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -21,6 +19,7 @@
 #include "foundation/uImageIO.h"
 #include "foundation/uImageProperties.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uQuickView.h"
 #include "foundation/uTextUtils.h"
 #include "foundation/uWarning.h"
 
@@ -42,26 +41,6 @@ const Column kColumns[] = {
 QString dateText(const QDateTime& d)
 {
     return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();
-}
-
-// A small preview of an image near the mouse; a click anywhere closes it.
-void showQuickPreview(const QString& file, QWidget* parent)
-{
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid())
-        reader.setScaledSize(size.scaled(480, 480, Qt::KeepAspectRatio));
-    const QImage img = reader.read();
-    if (img.isNull())
-        return;
-    auto* label = new QLabel(parent, Qt::Popup);
-    label->setAttribute(Qt::WA_DeleteOnClose);
-    label->setPixmap(QPixmap::fromImage(img));
-    label->setToolTip(file);
-    label->adjustSize();
-    label->move(QCursor::pos() + QPoint(12, 12));
-    label->show();
 }
 
 }  // namespace
@@ -180,7 +159,7 @@ bool TfrmDLGFavorites::eventFilter(QObject* watched, QEvent* event)
         if (me->button() == Qt::LeftButton && (me->modifiers() & Qt::AltModifier)) {
             QTreeWidgetItem* item = lvListView->itemAt(me->position().toPoint());
             if (item && item->isSelected() && IsImageFile(item->text(0)))
-                showQuickPreview(item->text(0), this);
+                ShowQuickView(item->text(0));
         }
     }
     return QDialog::eventFilter(watched, event);
