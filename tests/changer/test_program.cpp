@@ -95,8 +95,12 @@ TEST(MurlProgram, SecondStartForwardsItsArgumentAndEndsWhileTheFirstRunsWithoutT
     EXPECT_EQ(cfg.ReadString(QStringLiteral("Murafin"), QStringLiteral("Filename"), QString()), list);
     EXPECT_EQ(first.state(), QProcess::Running);
 
+    // Ended by the session, it saves its settings as on Exit.
     first.terminate();
-    first.waitForFinished(5000);
+    ASSERT_TRUE(first.waitForFinished(5000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    TBigIniFile saved(data + QStringLiteral("/Tamrindo.cfg"));
+    EXPECT_EQ(saved.ReadString(QStringLiteral("Murafin"), QStringLiteral("LastOnExit"), QString()), pic);
     const QByteArray out = first.readAll();
     EXPECT_EQ(out.count("no notification area"), 1) << out.constData();
 }
