@@ -145,7 +145,7 @@ bool TfrmSlideShow::LoadFromFile(const QString& showFile)
     m_interval = qMax(1, o.Interval);
     tmrSlideShow->setInterval(m_interval);
     // Only this window's title changes; the program keeps its own name.
-    setWindowTitle(m_doc.About.Title);
+    setWindowTitle(m_doc.About.Title.isEmpty() ? QFileInfo(showFile).completeBaseName() : m_doc.About.Title);
 
     // Entries whose file is gone are dropped before the show starts.
     QStringList files = m_doc.Files;
