@@ -83,6 +83,11 @@ TframeSlideShowEditor::TframeSlideShowEditor(QWidget* parent)
     : TframePage(PageKind::SlideShowEditor, parent), m_stop(std::make_shared<QAtomicInteger<int>>(0))
 {
     setObjectName(QStringLiteral("frameSlideShowEditor"));
+    // The tab area around pages is dark; the editor's bars and forms keep the desktop's colours.
+    QPalette normal = QApplication::palette();
+    normal.setResolveMask(~QPalette::ResolveMask(0));
+    setPalette(normal);
+    setAutoFillBackground(true);
     // Reading files is what limits the digests; a few threads keep the disk busy without
     // starving the rest of the program.
     m_pool.setMaxThreadCount(qBound(2, QThread::idealThreadCount() / 2, 4));

@@ -112,15 +112,19 @@ bool TfrmSlideShow::LoadFromFile(const QString& showFile)
     m_doc.Load(showFile);
     const recSlideShowOptions& o = m_doc.Options;
 
+    QScreen* scr = parentWidget() ? parentWidget()->screen() : screen();
     if (o.Fullscreen) {
         setWindowFlag(Qt::FramelessWindowHint, true);
+        // The whole screen also where no window manager acts on the full-screen state.
+        if (scr)
+            setGeometry(scr->geometry());
         setWindowState(Qt::WindowFullScreen);
     } else {
         setWindowFlag(Qt::FramelessWindowHint, false);
         setWindowState(Qt::WindowNoState);
         resize(qMax(160, o.FormWidth), qMax(120, o.FormHeight));
-        if (QScreen* s = (parentWidget() ? parentWidget()->screen() : screen()))
-            move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        if (scr)
+            move(scr->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
 
     const QColor bg = ColorText::ToQColor(o.BgColor);
