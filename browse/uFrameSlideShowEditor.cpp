@@ -38,6 +38,7 @@
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uPicker.h"
+#include "foundation/uQuickView.h"
 #include "foundation/uTextUtils.h"
 #include "foundation/ufrmDLGSearchBy.h"
 #include "shell/uMain.h"
@@ -292,6 +293,7 @@ void TframeSlideShowEditor::buildContentsPage(QWidget* page)
         if (item && QFileInfo::exists(item->text(0)))
             Host().OpenPath(item->text(0));
     });
+    lvListView->viewport()->installEventFilter(this);
     lay->addWidget(lvListView, 1);
     auto* hdrFooter = new QWidget(page);
     hdrFooter->setObjectName(QStringLiteral("hdrFooter"));
@@ -1008,6 +1010,18 @@ void TframeSlideShowEditor::tmrUpdateTimer()
         return;
     lblTotal->setText(QStringLiteral("Total Items: ") + IntToStrThousands(lvListView->topLevelItemCount()));
     lblSelected->setText(QStringLiteral("Selected Items: ") + IntToStrThousands(lvListView->selectedItems().size()));
+}
+
+bool TframeSlideShowEditor::eventFilter(QObject* watched, QEvent* e)
+{
+    // Alt held while a mouse button is released over the list: a quick look at the file.
+    if (watched == lvListView->viewport() && e->type() == QEvent::MouseButtonRelease
+        && (static_cast<QMouseEvent*>(e)->modifiers() & Qt::AltModifier)) {
+        const QString item = GetCurrentItem();
+        if (!item.isEmpty())
+            ShowQuickView(item);
+    }
+    return TframePage::eventFilter(watched, e);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -109,6 +109,9 @@ public:
     QMenu* popSelection = nullptr;
     QTimer* tmrUpdate = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     struct DigestRecord {
         QString Path;
