@@ -203,3 +203,39 @@ TEST_F(SlideShowEditor, FailedSaveKeepsTheChanges)
     EXPECT_TRUE(ed.FileName.isEmpty());
     EXPECT_FALSE(Messages.isEmpty());
 }
+
+#include <QFileDialog>
+#include <QTabWidget>
+
+#include "DialogDriver.h"
+#include "shell/uMain.h"
+#include "shell/uPageKinds.h"
+
+TEST_F(SlideShowEditor, MainWindowNewSlideShowCommandCreatesTheFileAndTab)
+{
+    RegisterSlideShowPages();
+    TfrmMain main;
+    QCoreApplication::processEvents();  // the commands are joined once the window exists
+    const QString target = dir + "/fresh";
+    WhenModal<QFileDialog>([target](QFileDialog* dlg) {
+        dlg->selectFile(target);
+        QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+    });
+    main.Action("actFileNewSlideShow")->trigger();
+    ASSERT_EQ(main.ActivePageKind(), PageKind::SlideShowEditor);
+    auto* ed = qobject_cast<TframeSlideShowEditor*>(main.ActivePage());
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->FileName, target + ".vtSlideShow");
+    EXPECT_TRUE(QFileInfo(target + ".vtSlideShow").isFile());
+    EXPECT_FALSE(ed->Modified());
+    EXPECT_EQ(ed->PagePath(), target + ".vtSlideShow");
+    EXPECT_EQ(main.Options.Dirs.DocumentDir, dir + "/");
+
+    // The dispatcher opens an existing show in a kind-7 tab.
+    const QString other = writeFile(dir + "/other.vtSlideShow", "[Files]\r\nCount=1\r\n1=x.jpg\r\n");
+    main.OpenPath(other);
+    auto* second = qobject_cast<TframeSlideShowEditor*>(main.ActivePage());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->RowPaths(), QStringList{dir + "/x.jpg"});
+    EXPECT_EQ(main.TabCount(), 2);
+}
