@@ -48,6 +48,8 @@ std::optional<int> TryGetIntegerValue(const QString& caption, const QString& pro
     dlg.sbValue->setMinimum(minimum);
     dlg.sbValue->setMaximum(maximum);
     dlg.sbValue->setValue(position);
+    // The label carries the position from the start, also when setting it moved nothing.
+    dlg.updateLabel();
     if (dlg.exec() != mrOK)
         return std::nullopt;
     return dlg.sbValue->value();

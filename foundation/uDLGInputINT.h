@@ -11,11 +11,12 @@ class TfrmDLGInputINT : public QDialog {
 public:
     explicit TfrmDLGInputINT(QWidget* parent = nullptr);
     void SetPrompt(const QString& prompt);
+    // Shows the prompt (or "Value :") followed by " (position) : ".
+    void updateLabel();
     QLabel* stLabel;
     QScrollBar* sbValue;
 
 private:
-    void updateLabel();
     QString m_prompt;
 };
 

@@ -120,7 +120,6 @@ QString MegapixelText(int width, int height)
 bool GetImageProperties(const QString& fileName, FImageProperty& prop, unsigned parts)
 {
     prop = FImageProperty();
-    prop.MegaPixels = QStringLiteral("0 mp");
     prop.Copyright = QStringLiteral("Copyright ") + QString::number(QDate::currentDate().year()) +
                      QStringLiteral(", Original Owners");
 

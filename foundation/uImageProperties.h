@@ -12,7 +12,7 @@ struct FImageProperty {
     QString SHA1;                // lower-case hex
     QString CRC32;               // "#" and 8 upper-case hex digits
     qint64 FileSize = 0;
-    QString MegaPixels;          // MegapixelText(Width, Height)
+    QString MegaPixels = QStringLiteral("0 mp");  // MegapixelText(Width, Height)
     QString Comment;
     QString CameraMake;
     QString CameraModel;

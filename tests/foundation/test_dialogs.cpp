@@ -167,11 +167,12 @@ TEST(ValueInputs, OkGivesTheValue)
     EXPECT_EQ(GetFloatValue(QStringLiteral("c"), QStringLiteral("p"), 0, 5, 1), std::optional<double>(0.0));
 
     WhenModal<TfrmDLGInputINT>([](TfrmDLGInputINT* d) {
+        EXPECT_EQ(d->stLabel->text(), QStringLiteral("Pages (0) : "));  // before any move
         d->sbValue->setValue(7);
         EXPECT_EQ(d->stLabel->text(), QStringLiteral("Pages (7) : "));
         clickOk(d);
     });
-    EXPECT_EQ(GetIntegerValue(QStringLiteral("c"), QStringLiteral("Pages"), 0, 10, 3), 7);
+    EXPECT_EQ(GetIntegerValue(QStringLiteral("c"), QStringLiteral("Pages"), 0, 10, 0), 7);
 
     WhenModal<TfrmDLGQSlideshow>([](TfrmDLGQSlideshow* d) { clickOk(d); });
     EXPECT_EQ(AskSlideShowInterval(0), 1);

@@ -142,6 +142,7 @@ TEST(ImageProperties, MissingFile)
         QStringLiteral("Copyright ") + QString::number(QDate::currentDate().year()) + QStringLiteral(", Original Owners");
     const QDateTime y1990(QDate(1990, 1, 1), QTime(0, 0));
 
+    EXPECT_EQ(FImageProperty().MegaPixels, QStringLiteral("0 mp"));  // a record not filled yet
     FImageProperty p;
     p.Width = 99;  // stale values from an earlier file are cleared
     EXPECT_FALSE(GetImageProperties(path, p));
