@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -250,7 +251,10 @@ TframeSettings::TframeSettings(QWidget* parent) : TframePage(PageKind::Settings,
 
     buildPages();
     buildTree();
-    connect(tvSelector, &QTreeWidget::itemClicked, this, [this] { tvSelectorClick(); });
+    connect(tvSelector, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!m_loading)
+            tvSelectorClick();
+    });
     status(kIdle, false);
 }
 
@@ -1171,7 +1175,10 @@ void TframeSettings::SelectPage(int index)
 {
     for (QTreeWidgetItemIterator it(tvSelector); *it; ++it)
         if ((*it)->data(0, Qt::UserRole).toInt() == index) {
-            tvSelector->setCurrentItem(*it);
+            {
+                const QSignalBlocker quiet(tvSelector);
+                tvSelector->setCurrentItem(*it);
+            }
             nbSelector->setCurrentIndex(index);
             if (!m_loading)
                 tvSelectorClick();
