@@ -119,6 +119,10 @@ public:
         QPixmap px(16, 16);
         const QString html = ColorToHTML(c);
         px.fill(html.isEmpty() ? QColor(Qt::transparent) : QColor(html));
+        QPainter p(&px);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawRect(0, 0, 15, 15);
+        p.end();
         setIcon(QIcon(px));
     }
     TColor Color() const { return m_color; }
@@ -149,6 +153,14 @@ public:
 };
 
 QIcon themeIcon(const char* name) { return QIcon::fromTheme(QString::fromLatin1(name)); }
+
+// A form whose text and path fields take the width and whose numbers and lists stay compact.
+QFormLayout* newForm(QWidget* parent = nullptr)
+{
+    auto* form = new QFormLayout(parent);
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    return form;
+}
 
 QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption, const char* icon,
                         const QString& hint = QString())
@@ -218,6 +230,11 @@ bool replaceFile(const QString& target, const std::function<bool(const QString& 
 TframeSettings::TframeSettings(QWidget* parent) : TframePage(PageKind::Settings, parent)
 {
     setObjectName(QStringLiteral("frameSettings"));
+    // The document area of the window is dark; a settings page reads best in the desktop's colours.
+    QPalette normal = QApplication::palette();
+    normal.setResolveMask(~QPalette::ResolveMask(0));
+    setPalette(normal);
+    setAutoFillBackground(true);
     SetPagePath(kAddress);
     SetCaption(QStringLiteral("Settings"));
     SetTabIcon(themeIcon("configure"));
@@ -229,7 +246,7 @@ TframeSettings::TframeSettings(QWidget* parent) : TframePage(PageKind::Settings,
     tvSelector = new QTreeWidget(split);
     tvSelector->setObjectName(QStringLiteral("tvSelector"));
     tvSelector->setHeaderHidden(true);
-    tvSelector->setIconSize(QSize(32, 32));
+    tvSelector->setIconSize(QSize(24, 24));
     tvSelector->setEditTriggers(QAbstractItemView::NoEditTriggers);
     nbSelector = new QStackedWidget(split);
     nbSelector->setObjectName(QStringLiteral("nbSelector"));
@@ -292,7 +309,7 @@ void TframeSettings::buildTree()
     static const Node nodes[] = {
         {"General/Directory", 0, "configure", 0, -1},  {"Image Browser", 17, "folder-pictures", 1, 0},
         {"Image Viewer", 11, "image-x-generic", 2, 0}, {"IVList Viewer", 13, "view-list-details", 3, 0},
-        {"Collection Browser", 12, "folder-image", 4, 0}, {"Comic Viewer", 14, "application-x-cbz", 5, 0},
+        {"Collection Browser", 12, "folder-image", 4, 0}, {"Comic Viewer", 14, "", 5, 0},
         {"Desktops", 15, "user-desktop", 11, 0},       {"Directories/Files", 18, "folder", 12, -1},
         {"View", 1, "view-visible", 13, -1},           {"Privacy", 2, "security-high", 14, -1},
         {"Automation", 3, "system-run", 15, -1},       {"File Associations", 10, "document-properties", 16, -1},
@@ -305,7 +322,7 @@ void TframeSettings::buildTree()
     for (const Node& n : nodes) {
         auto* item = n.parent < 0 ? new QTreeWidgetItem(tvSelector) : new QTreeWidgetItem(made[n.parent]);
         item->setText(0, QString::fromLatin1(n.caption));
-        item->setIcon(0, themeIcon(n.icon));
+        item->setIcon(0, *n.icon ? themeIcon(n.icon) : FileKindIcon(FileKind::Cbz));
         item->setData(0, Qt::UserRole, n.page);
         item->setData(0, Qt::UserRole + 1, n.image);
         made << item;
@@ -449,8 +466,7 @@ void TframeSettings::buildPages()
     };
     auto group = [](QVBoxLayout* lay, const QString& title) {
         auto* g = new QGroupBox(title);
-        auto* form = new QFormLayout(g);
-        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        auto* form = newForm(g);
         lay->addWidget(g);
         return form;
     };
@@ -539,11 +555,12 @@ void TframeSettings::buildPages()
     // 4 Categories
     {
         QVBoxLayout* lay = newPage(4, "pgManagers_Categories", QStringLiteral("Manager - Categories"), false);
-        auto* form = new QFormLayout;
+        auto* form = newForm();
         feFiles_CategoryFile = new TPathEdit(QStringLiteral("feFiles_CategoryFile"), nullptr);
         form->addRow(QStringLiteral("Category File : "), feFiles_CategoryFile);
         lay->addLayout(form);
         QToolBar* bar = newToolBar("tbCats", nullptr);
+        QToolBar* bar2 = newToolBar("tbCatsFiles", nullptr);
         const std::pair<const char*, const char*> buttons[] = {
             {"btnCat_Add", "Add"}, {"btnCat_Edit", "Rename"}, {"btnCat_Delete", "Delete"}, {"btnCat_Clear", "Clear"},
             {"btnCat_Check", "Check"}, {"btnCat_Sort", "Sort"}, {"btnCats_MoveUp", "Up"}, {"btnCats_MoveDown", "Down"},
@@ -555,10 +572,13 @@ void TframeSettings::buildPages()
         int i = 0;
         for (const auto& [name, caption] : buttons) {
             const QString n = QString::fromLatin1(name);
-            connect(toolButton(bar, name, QString::fromLatin1(caption), icons[i++]), &QToolButton::clicked, this,
+            // Editing commands on the first row, opening and saving on the second.
+            QToolBar* row = i < 8 ? bar : bar2;
+            connect(toolButton(row, name, QString::fromLatin1(caption), icons[i++]), &QToolButton::clicked, this,
                     [this, n] { categoryCommand(n); });
         }
         lay->addWidget(bar);
+        lay->addWidget(bar2);
         lvCats = newListView("lvCats", {QStringLiteral("Category")}, nullptr);
         lay->addWidget(lvCats, 1);
         connect(lvCats, &QTreeWidget::itemDoubleClicked, this, [this] { categoryCommand(QStringLiteral("lvCatsDblClick")); });
@@ -585,7 +605,7 @@ void TframeSettings::buildPages()
     // 6 Bookmarks
     {
         QVBoxLayout* lay = newPage(6, "pgManagers_Bookmarks", QStringLiteral("Manager - Bookmarks"), false);
-        auto* form = new QFormLayout;
+        auto* form = newForm();
         feFiles_BookmarkFile = new TPathEdit(QStringLiteral("feFiles_BookmarkFile"), nullptr);
         form->addRow(QStringLiteral("Bookmark File : "), feFiles_BookmarkFile);
         lay->addLayout(form);
@@ -645,7 +665,7 @@ void TframeSettings::buildPages()
     // 7 Tagged files
     {
         QVBoxLayout* lay = newPage(7, "pgManagers_TaggedFiles", QStringLiteral("Manager - Tagged Files"), false);
-        auto* form = new QFormLayout;
+        auto* form = newForm();
         feFiles_TaggedFiles = new TPathEdit(QStringLiteral("feFiles_TaggedFiles"), nullptr);
         form->addRow(QStringLiteral("Tagged Files File : "), feFiles_TaggedFiles);
         lay->addLayout(form);
@@ -686,7 +706,7 @@ void TframeSettings::buildPages()
         lbSizePresets->setObjectName(QStringLiteral("lbSizePresets"));
         lbSizePresets->setItemDelegate(new TRowDelegate(lbSizePresets));
         row->addWidget(lbSizePresets, 1);
-        auto* form = new QFormLayout;
+        auto* form = newForm();
         auto* title = new QLineEdit;
         title->setObjectName(QStringLiteral("txtSize_Title"));
         form->addRow(QStringLiteral("Title : "), title);
@@ -868,7 +888,7 @@ void TframeSettings::buildPages()
     // 16 Recent lists
     {
         QVBoxLayout* lay = newPage(16, "pgMRUManager", QStringLiteral("Manager - Most Recently Used"), false);
-        auto* form = new QFormLayout;
+        auto* form = newForm();
         cboMRU_Selector = new QComboBox;
         cboMRU_Selector->setObjectName(QStringLiteral("cboMRU_Selector"));
         cboMRU_Selector->addItems({QStringLiteral("General"), QStringLiteral("History"), QStringLiteral("Desktops"),
@@ -889,7 +909,7 @@ void TframeSettings::buildPages()
         lvMRU->setSortingEnabled(true);  // for display; the list keeps its newest-first order
         lvMRU->sortByColumn(0, Qt::AscendingOrder);
         lay->addWidget(lvMRU, 1);
-        auto* opts = new QFormLayout;
+        auto* opts = newForm();
         check(opts, "chkGeneral_TidyMRU", QStringLiteral("Tidy Most Recently Used Lists on Start and Exit ?"),
               [&po] { return po.TidyMRUS; }, [&po](bool v) { po.TidyMRUS = v; });
         spin(opts, "seMRU_Limit", QStringLiteral("Most Recently Used Limit : "), 10, 100,
