@@ -223,3 +223,20 @@ TEST_F(ShellIntegration, FilePropertiesGoToTheFileManagerOrOurOwnDialog)
     EXPECT_EQ(ShowFileProperties(file), FilePropertiesShown::OwnDialog);
     EXPECT_TRUE(shown.contains("40 x 30 (0 mp)")) << shown.join(" | ").toStdString();
 }
+
+TEST_F(ShellIntegration, DefaultAppsSettingsOfTheDesktopInUse)
+{
+    TDesktopLayerOptions o;
+    o.Runner = &runner;
+    o.ForcedBackend = DesktopBackend::Gnome;
+    SetDesktopLayerOptions(o);
+    EXPECT_FALSE(OpenDefaultAppsSettings());  // the tool is not installed
+    runner.programs.insert("gnome-control-center");
+    EXPECT_TRUE(OpenDefaultAppsSettings());
+    o.ForcedBackend = DesktopBackend::None;
+    SetDesktopLayerOptions(o);
+    EXPECT_FALSE(OpenDefaultAppsSettings());
+    SetDesktopLayerOptions({});
+    ASSERT_EQ(runner.detached.size(), 1u);
+    EXPECT_EQ(runner.detached[0], std::make_pair(QString("gnome-control-center"), QStringList{"default-apps"}));
+}
