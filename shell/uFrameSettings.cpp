@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,6 +43,7 @@
 #include "foundation/uFileUtils.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uPicker.h"
+#include "foundation/uQuickView.h"
 #include "foundation/uTextUtils.h"
 #include "uAssociations.h"
 #include "uMain.h"
@@ -268,6 +270,8 @@ TframeSettings::TframeSettings(QWidget* parent) : TframePage(PageKind::Settings,
 
     buildPages();
     buildTree();
+    for (QTreeWidget* v : {lvMRU, lvTaggedFiles, lvBM_Contents})
+        v->viewport()->installEventFilter(this);
     connect(tvSelector, &QTreeWidget::currentItemChanged, this, [this] {
         if (!m_loading)
             tvSelectorClick();
@@ -295,6 +299,27 @@ bool TframeSettings::Execute(const QString& command)
         return false;
     StoreSettings();
     return true;
+}
+
+// Alt + left button on a listed image shows it in the quick view.
+bool TframeSettings::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && (me->modifiers() & Qt::AltModifier)) {
+            for (QTreeWidget* v : {lvMRU, lvTaggedFiles, lvBM_Contents}) {
+                if (watched != v->viewport())
+                    continue;
+                QTreeWidgetItem* item = v->itemAt(me->position().toPoint());
+                const QString file = item ? item->text(v == lvBM_Contents ? 1 : 0) : QString();
+                if (!file.isEmpty() && QFileInfo(file).isFile() && ExtensionInList(LowerFileExt(file), ImageExtensionList)) {
+                    ShowQuickView(file);
+                    return true;
+                }
+            }
+        }
+    }
+    return TframePage::eventFilter(watched, event);
 }
 
 void TframeSettings::buildTree()

@@ -62,6 +62,9 @@ public:
     // Opening a file with the desktop's own program (a backup archive just written).
     static inline std::function<void(const QString& file)> OpenExternalOverride;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Binding {
         std::function<QVariant()> option;         // the option, in the control's units

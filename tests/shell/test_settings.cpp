@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "../foundation/FakeDesktop.h"
@@ -19,6 +20,7 @@
 #include "foundation/uBigIni.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uQuickView.h"
 #include "uFrameSettings.h"
 #include "uMain.h"
 #include "uManagerBookmarks.h"
@@ -339,4 +341,30 @@ TEST_F(SettingsPage, DesktopIconIsWrittenAndReplaced)
     button->click();
     EXPECT_TRUE(TestUtil::readFile(file).startsWith("[Desktop Entry]"));
     EXPECT_EQ(Messages, QStringList({"Vistrel|Icon Created On The Desktop", "Vistrel|Icon Created On The Desktop"}));
+}
+
+TEST_F(SettingsPage, AltClickOnAListedImageShowsTheQuickView)
+{
+    const QString img = TestUtil::freshDir() + "/tagged.png";
+    QImage pic(8, 8, QImage::Format_ARGB32);
+    pic.fill(Qt::red);
+    ASSERT_TRUE(pic.save(img));
+    WriteTextList(w->Options.TaggedFiles, {img});
+    page->ShowPage(7);
+    auto* list = child<QTreeWidget>("lvTaggedFiles");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
+    auto quickView = [] {
+        for (QWidget* x : QApplication::topLevelWidgets())
+            if (auto* q = qobject_cast<TfrmQuickView*>(x); q && q->isVisible())
+                return q;
+        return static_cast<TfrmQuickView*>(nullptr);
+    };
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(quickView(), nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::AltModifier, at);
+    TfrmQuickView* shown = quickView();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->FileName(), img);
+    shown->close();
 }
