@@ -352,19 +352,16 @@ void TframeImageViewer::buildActions()
             frmMain->OpenPath(folderOf(Doc.FileName));
     });
 
-    // The main window's commands that this page answers.
-    m_routes.insert("actNavBack", [this] { actIVNavBackExecute(); });
-    m_routes.insert("actNavNext", [this] { actIVNavNextExecute(); });
-    m_routes.insert("actNavFirst", [this] { actIVNavTopExecute(); });
-    m_routes.insert("actNavLast", [this] { actIVNavBottomExecute(); });
-    m_routes.insert("actEditCopy", [this] { actIVCopyExecute(); });
-    m_routes.insert("actEditCopyImage", [this] { actIVCopyExecute(); });
-    m_routes.insert("actEditCut", [] {});
-    m_routes.insert("actEditPaste", [this] { actIVPasteExecute(); });
-    m_routes.insert("actEditUndo", [this] { actIVUndoExecute(); });
-    m_routes.insert("actFileSave", [this] { actIVSaveExecute(); });
-    m_routes.insert("actFileSaveAs", [this] { actIVSaveAsExecute(); });
-    m_routes.insert("actFileExport", [this] { actIVSaveAsExecute(); });
+    // The main window's commands that this page answers, each through its own command.
+    const std::pair<const char*, const char*> routes[] = {
+        {"actNavBack", "actIVNavBack"},     {"actNavNext", "actIVNavNext"},       {"actNavFirst", "actIVNavTop"},
+        {"actNavLast", "actIVNavBottom"},   {"actEditCopy", "actIVCopy"},         {"actEditCopyImage", "actIVCopy"},
+        {"actEditCut", "actIVCut"},         {"actEditPaste", "actIVPaste"},       {"actEditUndo", "actIVUndo"},
+        {"actFileSave", "actIVSave"},       {"actFileSaveAs", "actIVSaveAs"},     {"actFileExport", "actIVSaveAs"}};
+    for (const auto& [outer, own] : routes) {
+        m_routes.insert(QString::fromLatin1(outer), m_routes.value(QString::fromLatin1(own)));
+        m_actions.insert(QString::fromLatin1(outer), m_actions.value(QString::fromLatin1(own)));
+    }
 }
 
 void TframeImageViewer::buildUi()
@@ -948,6 +945,7 @@ bool TframeImageViewer::Execute(const QString& command)
     const auto it = m_routes.constFind(command);
     if (it == m_routes.constEnd())
         return false;
+    UpdateCommandStates();
     if (QAction* a = m_actions.value(command); a && !a->isEnabled())
         return false;
     (*it)();
