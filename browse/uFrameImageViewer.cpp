@@ -83,7 +83,7 @@ QString chooseSaveFile(const QString& title, const QString& filter, const QStrin
 
 bool animatedFile(const QString& path)
 {
-    const QString ext = ImageExtensionOf(path);
+    const QString ext = LowerFileExt(path);
     if (ext != QLatin1String(".gif") && ext != QLatin1String(".webp"))
         return false;
     QMovie m(path);
@@ -907,7 +907,7 @@ void TframeImageViewer::paintPanel(QPainter& p)
 {
     const QRect area(QPoint(0, 0), pnlImage->size());
     const recOptions& o = opts();
-    const QString ext = ImageExtensionOf(Doc.FileName);
+    const QString ext = LowerFileExt(Doc.FileName);
     if (ext.isEmpty() || kGridExtensions.contains(QLatin1Char(' ') + ext + QLatin1Char(' '))) {
         int cell = (o.IV_CellSize <= 0 ? 20 : o.IV_CellSize) / 2;
         if (cell < 3)
@@ -1215,7 +1215,7 @@ void TframeImageViewer::actIVSaveAsExecute()
 
 void TframeImageViewer::actIVSaveExecute()
 {
-    if (Doc.FileName.isEmpty() || !IsWritableExtension(ImageExtensionOf(Doc.FileName))
+    if (Doc.FileName.isEmpty() || !IsWritableExtension(LowerFileExt(Doc.FileName))
         || ImageOutputName(Doc.FileName) != Doc.FileName) {
         actIVSaveAsExecute();
         return;

@@ -116,7 +116,7 @@ void TSiblingCache::Invalidate(const QString& folder)
 
 bool TImageViewerDoc::IsPaged() const
 {
-    const QString ext = ImageExtensionOf(FileName);
+    const QString ext = LowerFileExt(FileName);
     return ext == QLatin1String(".tif") || ext == QLatin1String(".tiff");
 }
 

@@ -66,6 +66,7 @@ TEST(Fullscreen, GivenListPlaysAsSlideShowAndHandSteppingKeepsTheWait)
 {
     const QStringList files = fiveImages().mid(0, 3);
     TfrmFullscreen f;
+    f.tmrSlideShow->setTimerType(Qt::PreciseTimer);  // remainingTime is exact only for precise timers
     f.ShowFileList(files);
     EXPECT_EQ(f.CurrentFile(), files[0]);
     EXPECT_TRUE(f.tmrSlideShow->isActive());
@@ -82,6 +83,7 @@ TEST(Fullscreen, GivenListPlaysAsSlideShowAndHandSteppingKeepsTheWait)
 TEST(Fullscreen, TimerHelpersRestartOnlyOnChange)
 {
     QTimer t;
+    t.setTimerType(Qt::PreciseTimer);
     t.setInterval(10000);
     t.start();
     QTest::qWait(60);
