@@ -927,13 +927,31 @@ void TframeImageViewer::paintPanel(QPainter& p)
         p.drawImage(0, 0, Doc.Bitmap);
         return;
     }
-    // The picture is scaled once per size and kept, so scrolling and repaints stay cheap.
+    // The picture is scaled smoothly once per size, on a worker; until that copy is ready the
+    // painter draws a quick nearest-pixel version, so the first picture appears at once.
     const qint64 key = Doc.Bitmap.cacheKey();
-    if (m_scaled.size() != area.size() || m_scaledKey != key) {
-        m_scaled = Doc.Bitmap.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_scaledKey = key;
+    if (m_scaled.size() == area.size() && m_scaledKey == key) {
+        p.drawImage(0, 0, m_scaled);
+        return;
     }
-    p.drawImage(0, 0, m_scaled);
+    p.drawImage(area, Doc.Bitmap);
+    if (m_pendingKey == key && m_pendingSize == area.size())
+        return;
+    m_pendingKey = key;
+    m_pendingSize = area.size();
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, size = area.size()] {
+        watcher->deleteLater();
+        if (m_pendingKey == key && m_pendingSize == size)
+            m_pendingKey = 0;
+        if (Doc.Bitmap.cacheKey() != key || pnlImage->size() != size)
+            return;  // the picture or its size changed meanwhile
+        m_scaled = watcher->result();
+        m_scaledKey = key;
+        pnlImage->update();
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [img = Doc.Bitmap, size = area.size()] { return img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); }));
 }
 
 // ---- Commands and their states -------------------------------------------------------------

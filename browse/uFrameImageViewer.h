@@ -158,6 +158,8 @@ private:
     QMovie* m_movie = nullptr;
     QImage m_scaled;          // the picture at the panel's size, made once per size
     qint64 m_scaledKey = 0;
+    qint64 m_pendingKey = 0;  // the smooth copy being made
+    QSize m_pendingSize;
     int m_infoGeneration = 0;
 };
 
