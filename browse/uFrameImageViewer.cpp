@@ -366,7 +366,9 @@ void TframeImageViewer::buildActions()
 
 void TframeImageViewer::buildUi()
 {
-    setStyleSheet(QStringLiteral("#frameImageViewer { background: #1E1E1E; } QLabel { color: white; }"));
+    // Dark page; the bars stay light so that the theme's dark icons remain readable.
+    setStyleSheet(QStringLiteral("#frameImageViewer { background: #1E1E1E; } #pnlInfo QLabel { color: white; }"
+                                 " #tbImageViewer, #pnlImageViewer_Footer, #pnlPaged { background: #E4E4E4; }"));
     setAutoFillBackground(true);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
