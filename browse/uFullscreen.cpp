@@ -171,3 +171,14 @@ void ShowFullscreenList(const QStringList& files, QWidget* parent)
     if (!files.isEmpty())
         f.exec();
 }
+
+void ShowFullScreen(const QStringList& files, int index)
+{
+    if (files.isEmpty())
+        return;
+    TfrmFullscreen f(frmMain);
+    f.ShowFileList(files);
+    if (index > 0 && index < files.size())
+        f.StepTo(index);
+    f.exec();
+}

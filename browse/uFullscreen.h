@@ -61,3 +61,6 @@ private:
 void ShowFullscreenFile(const QString& path, QWidget* parent = nullptr);
 // Plays the list full screen as a slide show; returns when the form closes.
 void ShowFullscreenList(const QStringList& files, QWidget* parent = nullptr);
+// Full-screen hand-over: shows the files one at a time on a borderless full-screen window,
+// starting at index, and plays them as a slide show. Returns when the window closes.
+void ShowFullScreen(const QStringList& files, int index);
