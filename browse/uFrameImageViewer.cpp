@@ -234,7 +234,6 @@ void TframeImageViewer::buildActions()
     addAction("actViewFullscreen", "&Full Screen", "view-fullscreen", [this] {
         if (Doc.FileName.isEmpty())
             return;
-        stopMovie();
         ShowFullscreenFile(Doc.FileName, window());
     });
     auto* fit = addAction("actSettingsFitToWindow", "&Fit to Window", "zoom-fit-best", [this] {
@@ -730,8 +729,10 @@ bool TframeImageViewer::confirmDiscard()
 {
     if (!Doc.Modified)
         return true;
-    if (ask(kModifiedQuestion) != kYes)
-        return true;  // No: the changes are dropped
+    if (ask(kModifiedQuestion) != kYes) {
+        Doc.Modified = false;  // No: the changes are dropped
+        return true;
+    }
     actIVSaveExecute();
     return !Doc.Modified;  // a cancelled or failed save keeps the image on screen
 }
