@@ -61,6 +61,7 @@ protected:
         };
         w = std::make_unique<TfrmMain>();
         QCoreApplication::processEvents();
+        Messages.clear();  // the first-run notice of the first window
     }
     void TearDown() override
     {

@@ -53,11 +53,13 @@ TEST_F(Routing, EveryRegisteredPageClassProvidesItsRows)
 {
     // Each page kind this build makes must answer exactly the commands its rows name.
     for (int kind = 1; kind <= 20; ++kind) {
-        if (!IsPageKindRegistered(kind) || kind == PageKind::ImageBrowser)
-            continue;  // kind 6 is a test double in this program
+        if (!IsPageKindRegistered(kind))
+            continue;
         SCOPED_TRACE(kind);
         std::unique_ptr<TframePage> page(CreatePage(kind));
         ASSERT_NE(page, nullptr);
+        if (QLatin1String(page->metaObject()->className()) == QLatin1String("TframePage"))
+            continue;  // a test double of this program, not a page class
         for (const QString& h : FrameHandlersOfKind(kind))
             EXPECT_TRUE(page->HasHandler(h)) << h.toStdString();
         for (const CommandRoute& r : CommandRouteTable()) {
