@@ -107,19 +107,19 @@ void TframeHelpViewer::OpenHelpPage(const QString& path)
 void TframeHelpViewer::LoadHelpHTML(const QString& path)
 {
     const QString name = ResolveName(path);
+    // The tab names the page shown, also when it turns out to be missing.
+    SetPagePath(name);
     SetCaption(fileNameOf(name));
     if (!QFileInfo(name).isFile()) {
         ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("File not found!\n") + name);
         return;
     }
     if (name.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive)) {
-        // Compiled help is no HTML page: its own viewer shows it.
+        // Compiled help is no HTML page; reading it as one would show its raw bytes.
         m_loadedFile.clear();
         htmWelcome->BaseFolder.clear();
         htmWelcome->setPlainText(QStringLiteral("[") + name
-                                 + QStringLiteral("] is a compiled help file; it has been handed to the desktop's "
-                                                  "viewer for such files."));
-        QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+                                 + QStringLiteral("] is a compiled help file; open it with a viewer for such files."));
         return;
     }
     QFile f(name);
