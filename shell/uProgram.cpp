@@ -1,4 +1,10 @@
 #include "uProgram.h"
+#include "uFileKinds.h"
+#include "uImageIO.h"
+#include "uWarning.h"
+
+#include <QApplication>
+#include <QThread>
 
 #include <QDir>
 #include <QIcon>
@@ -39,7 +45,15 @@ int RunVistrel(TVistrelApplication& app)
     QApplication::setApplicationDisplayName(QStringLiteral("Vistrel"));
     QApplication::setOrganizationName(QStringLiteral("Tamrindo"));
     QApplication::setApplicationVersion(QStringLiteral(VISTREL_VERSION_TEXT));
-    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    EnsureIconTheme();
+    // Image messages come from the GUI-side load wrappers; one reaching us from a worker
+    // thread is shown later on the GUI thread instead of opening a dialog there.
+    SetImageMessageSink([](const QString& title, const QString& text) {
+        if (QThread::currentThread() == qApp->thread())
+            ShowWarning(title, text);
+        else
+            QMetaObject::invokeMethod(qApp, [title, text] { ShowWarning(title, text); }, Qt::QueuedConnection);
+    });
 
     const QStringList args = TSingleInstance::AbsoluteArguments(app.arguments().mid(1), QDir::currentPath());
     std::unique_ptr<TSingleInstance> single;
