@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -53,7 +52,7 @@ QString webLink(const char* url, const char* text)
 }
 }
 
-TFrameAbout::TFrameAbout(QWidget* parent) : TframePage(PageKind::About, parent), m_nam(new QNetworkAccessManager(this))
+TFrameAbout::TFrameAbout(QWidget* parent) : TframePage(PageKind::About, parent)
 {
     OpenInBrowser = [](const QString& url) { QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)); };
     auto* lay = new QHBoxLayout(this);
@@ -238,7 +237,7 @@ void TFrameAbout::btnCheckForUpdateClick()
         return;
     m_checking = true;
     const QString base = BaseAddress ? *BaseAddress : UpdateBaseAddress(frmMain ? frmMain->Options.ConfigFile : QString());
-    CheckForUpdateFile(*m_nam, base, QStringLiteral("Vistrel"), txtCurrentVersion->text(),
+    CheckForUpdateFile(this, base, QStringLiteral("Vistrel"), txtCurrentVersion->text(),
                        [this](const UpdateCheckResult& r) { showUpdate(r); });
 }
 

@@ -2,11 +2,10 @@
 // The about page (page kind 14): version details, the update check against the update site,
 // a feedback form that opens an e-mail, credits and links.
 #include "uFramePage.h"
-#include "uUpdateCheck.h"
+#include "uUpdateChecker.h"
 
 class QLabel;
 class QLineEdit;
-class QNetworkAccessManager;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -52,7 +51,6 @@ signals:
 
 private:
     void showUpdate(const UpdateCheckResult& r);
-    QNetworkAccessManager* m_nam;
     bool m_checking = false;
     bool m_checked = false;
 };

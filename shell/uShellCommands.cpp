@@ -12,7 +12,7 @@
 #include "uRibbon.h"
 #include "uShellPrompts.h"
 #include "uTabCommands.h"
-#include "uUpdateCheck.h"
+#include "uUpdateChecker.h"
 
 void actViewFullscreenExecute(TfrmMain& w)
 {

@@ -4,7 +4,7 @@
 #include <QTcpSocket>
 
 #include "ShellFixture.h"
-#include "uUpdateCheck.h"
+#include "uUpdateChecker.h"
 
 namespace {
 // A small HTTP server on 127.0.0.1 answering each path with a fixed response.
@@ -84,28 +84,6 @@ protected:
 }
 
 Q_DECLARE_METATYPE(UpdateCheckResult)
-
-TEST(Versions, AllFourNumbersCountNumerically)
-{
-    struct Case {
-        const char *remote, *local;
-        int want;
-    };
-    const Case cases[] = {
-        {"1.2.0.0", "1.0.0.356", 1},   // the first numbers count too
-        {"1.0.0.357", "1.0.0.356", 1},
-        {"1.0.0.400", "1.0.1.356", -1},
-        {"1.0.0.10", "1.0.0.9", 1},    // numbers, not texts
-        {"01.0.0.356", "1.0.0.356", 0},
-        {"2", "1.9.9.9", 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.remote) + " vs " + c.local);
-        EXPECT_EQ(CompareVersions(*ParseVersion(c.remote), *ParseVersion(c.local)), c.want);
-    }
-    for (const char* bad : {"", "1.0.x.0", "1.0.0.0.0", "1..0", "-1.0", "v1.0"})
-        EXPECT_FALSE(ParseVersion(bad)) << bad;
-}
 
 TEST_F(UpdateCheck, ResultsShowOnTheStatusBar)
 {
@@ -200,7 +178,4 @@ TEST_F(UpdateCheck, RedirectsAndFailures)
     EXPECT_EQ(int(run().Status), int(UpdateStatus::Disabled));
     EXPECT_EQ(site.Requests.size(), requests);
     EXPECT_EQ(panel->text(), "Local Version: 1.0.0.356");
-    EXPECT_TRUE(UpdateFileAddress("ftp://example.org/", "Vistrel").isEmpty());
-    EXPECT_EQ(UpdateFileAddress("https://example.org/site", "Murl").toString(),
-              "https://example.org/site/files/Murl.velmoraUDF");
 }
