@@ -36,6 +36,7 @@
 
 #include "foundation/uBigIni.h"
 #include "foundation/uFileKinds.h"
+#include "uFrameSettings.h"
 #include "uMainActions.h"
 #include "uPageKinds.h"
 #include "uRecent.h"
@@ -178,6 +179,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Opti
 {
     frmMain = this;
     SetHost(this);
+    RegisterSettingsPage();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vistrel"));
     setAcceptDrops(true);
@@ -309,6 +311,12 @@ void TfrmMain::createActions()
     handled.insert(QStringLiteral("actHelpContents"));
     on("actHelpWelcomePage", [this] { OpenPath(QStringLiteral("about://welcome")); });
     on("actApplicationSettings", [this] { OpenPath(QStringLiteral("about://settings")); });
+    // The manager commands open the settings tab at their manager's page.
+    const std::pair<const char*, int> managers[] = {
+        {"actToolsCategoryManager", 4}, {"actToolsRecentCatManager", 5}, {"actToolsBookmarkManager", 6},
+        {"actToolsTaggedFilesManager", 7}, {"actToolsSizePresetManager", 8}, {"actToolsManageDirectoryRepository", 9}};
+    for (const auto& [name, page] : managers)
+        on(name, [this, page = page] { OpenSettingsPage(page); });
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         QAction* a = it.value();
         const QString name = it.key();
@@ -706,6 +714,13 @@ void TfrmMain::SaveSettings()
     SaveMainSettings(Settings, ini);
     if (!ini.UpdateFile())
         ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
+}
+
+void TfrmMain::OpenSettingsPage(int page)
+{
+    OpenPath(QStringLiteral("about://settings"));
+    if (auto* settings = qobject_cast<TframeSettings*>(ActivePage()))
+        settings->ShowPage(page);
 }
 
 // ---------------------------------------------------------------------------------------------
