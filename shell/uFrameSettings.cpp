@@ -240,6 +240,8 @@ TframeSettings::TframeSettings(QWidget* parent) : TframePage(PageKind::Settings,
     SetPagePath(kAddress);
     SetCaption(QStringLiteral("Settings"));
     SetTabIcon(themeIcon("configure"));
+    // Save and Save As of the main window store the settings.
+    SetHandler(QStringLiteral("StoreSettings"), [this] { StoreSettings(); });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
