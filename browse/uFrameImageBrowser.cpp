@@ -260,6 +260,8 @@ void TframeImageBrowser::buildUi()
         node->setData(0, Qt::UserRole, code);
     }
     tcBrowser->addTab(tvFilter, QStringLiteral("Filter"));
+    // The tabs are drawn light by the style; keep their text in the style's own colours.
+    tcBrowser->tabBar()->setPalette(QApplication::palette());
     connect(tvBrowser, &QTreeView::clicked, this,
             [this](const QModelIndex& i) { LoadDirectory(AddTrailingBackslash(FolderModel->filePath(i))); });
     connect(cboDrives, &QComboBox::activated, this, [this](int i) {
