@@ -372,27 +372,31 @@ void ThumbnailGrid::requestPage()
     m_keys.clear();
     m_rowOfKey.clear();
     m_waiting = 0;
-    QList<TThumbnailLoader::Job> jobs;
     const QSize box = PictureBox();
     TThumbnailLoader& loader = TThumbnailLoader::Shared();
-    for (int row : PageRows()) {
-        const QString path = PathAt(row);
-        if (isFolderPath(path) || !IsImageFile(path))
-            continue;
-        const QString key = TThumbnailLoader::KeyFor(path, box, m_options.InfoType);
-        if (key.isEmpty())
-            continue;
-        m_keys.insert(row, key);
-        m_rowOfKey.insert(key, row);
-        if (!loader.Find(key))
+    m_pageJobs = jobsFor(PageRows(), box);
+    for (const TThumbnailLoader::Job& j : std::as_const(m_pageJobs)) {
+        const int row = rowOfPath(j.Path);
+        m_keys.insert(row, j.Key);
+        m_rowOfKey.insert(j.Key, row);
+        if (!loader.Find(j.Key))
             ++m_waiting;
-        jobs.append({path, key});
     }
-    loader.Request(this, jobs, box, m_options.InfoType);
+    loader.Request(this, m_pageJobs, box, m_options.InfoType);
     viewport()->update();
     emit pageChanged();
     if (wasBuilding != IsBuilding())
         emit buildingChanged(IsBuilding());
+    if (!IsBuilding())
+        prefetchNext();
+}
+
+int ThumbnailGrid::rowOfPath(const QString& path) const
+{
+    for (int row : PageRows())
+        if (PathAt(row) == path)
+            return row;
+    return -1;
 }
 
 void ThumbnailGrid::onReady(const QString& key)
@@ -401,8 +405,37 @@ void ThumbnailGrid::onReady(const QString& key)
     if (it == m_rowOfKey.constEnd())
         return;  // not a tile of this page (any more)
     viewport()->update(visualRect(model()->index(*it, 0)));
-    if (m_waiting > 0 && --m_waiting == 0)
+    if (m_waiting > 0 && --m_waiting == 0) {
         emit buildingChanged(false);
+        prefetchNext();
+    }
+}
+
+QList<TThumbnailLoader::Job> ThumbnailGrid::jobsFor(const QList<int>& rows, QSize box)
+{
+    QList<TThumbnailLoader::Job> jobs;
+    for (int row : rows) {
+        const QString path = PathAt(row);
+        if (isFolderPath(path) || !IsImageFile(path))
+            continue;
+        const QString key = TThumbnailLoader::KeyFor(path, box, m_options.InfoType);
+        if (!key.isEmpty())
+            jobs.append({path, key});
+    }
+    return jobs;
+}
+
+void ThumbnailGrid::prefetchNext()
+{
+    // Once the page is complete, the following page decodes behind it, so paging on is quick.
+    const int count = model() ? model()->rowCount() : 0;
+    QList<int> next;
+    for (int r = m_pageStart + m_page.PageSize; r < count && r < m_pageStart + 2 * m_page.PageSize; ++r)
+        next << r;
+    if (next.isEmpty())
+        return;
+    const QSize box = PictureBox();
+    TThumbnailLoader::Shared().Request(this, m_pageJobs + jobsFor(next, box), box, m_options.InfoType);
 }
 
 void ThumbnailGrid::Stop()

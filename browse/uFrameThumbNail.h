@@ -180,7 +180,10 @@ private:
     void relayout();
     void requestPage();
     void onReady(const QString& key);
-    QString keyOf(int row) const;
+    QList<TThumbnailLoader::Job> jobsFor(const QList<int>& rows, QSize box);
+    void prefetchNext();
+    int rowOfPath(const QString& path) const;
+    QList<TThumbnailLoader::Job> m_pageJobs;
     int captionLines() const;
 
     TThumbOptions m_options;
