@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -17,16 +17,17 @@ TfrmAsk::TfrmAsk(QWidget* parent)
     setWindowTitle(QStringLiteral("Question"));
     resize(457, 122);
 
-    Memo1 = new QPlainTextEdit(this);
+    Memo1 = new QTextEdit(this);
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setFocusPolicy(Qt::NoFocus);
+    Memo1->setAcceptRichText(false);
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(13);
     Memo1->setFont(f);
-    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: palette(base); }"));
+    Memo1->setStyleSheet(QStringLiteral("QTextEdit { background: palette(base); }"));
 
     BitBtn1 = new QPushButton(QIcon::fromTheme(QStringLiteral("dialog-ok")), QStringLiteral("&Yes"), this);
     BitBtn2 = new QPushButton(QIcon::fromTheme(QStringLiteral("dialog-cancel")), QStringLiteral("&No"), this);

@@ -3,7 +3,7 @@
 // end it with 7, so a question that is dismissed never counts as agreement.
 #include <QDialog>
 
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 class QTimer;
 
@@ -12,7 +12,7 @@ class TfrmAsk : public QDialog {
 public:
     explicit TfrmAsk(QWidget* parent = nullptr);
 
-    QPlainTextEdit* Memo1;
+    QTextEdit* Memo1;
     QPushButton* BitBtn1;  // Yes
     QPushButton* BitBtn2;  // No
     QTimer* tmrBringtoFront;

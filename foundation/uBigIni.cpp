@@ -7,35 +7,104 @@
 #include <QSet>
 #include <cstring>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if defined(__GNUC__)
+#define VISTREL_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define VISTREL_ALWAYS_INLINE
+#endif
 
 namespace {
 // How a raw line ended.
 enum class LineEnd { None, LF, CR, CRLF };
 
+// Bit i set when byte i of the 64 bytes at p is CR or LF.
+inline quint64 lineBreakMask64(const char* p)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    quint64 mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const quint64 m = quint16(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        mask |= m << (16 * k);
+    }
+    return mask;
+#else
+    quint64 mask = 0;
+    for (int i = 0; i < 64; ++i)
+        if (p[i] == '\r' || p[i] == '\n')
+            mask |= quint64(1) << i;
+    return mask;
+#endif
+}
+
 // Calls f(start, length, end) for every line of the bytes. Lines end at CR LF, LF or a lone CR.
 template <typename F>
-void forEachLine(const char* p, qsizetype n, F&& f)
+inline void forEachLine(const char* p, qsizetype n, F&& f)
 {
     qsizetype pos = 0;
-    while (pos < n) {
-        const char* nl = static_cast<const char*>(std::memchr(p + pos, '\n', size_t(n - pos)));
-        const qsizetype segEnd = nl ? nl - p : n;
-        bool crlf = false;
-        // Lone CRs inside the segment end lines too; a CR right before the LF belongs to CR LF.
-        while (const char* cr = static_cast<const char*>(std::memchr(p + pos, '\r', size_t(segEnd - pos)))) {
-            const qsizetype c = cr - p;
-            if (c + 1 == segEnd && nl) {
-                f(p + pos, c - pos, LineEnd::CRLF);
-                crlf = true;
-                break;
-            }
-            f(p + pos, c - pos, LineEnd::CR);
-            pos = c + 1;
+    for (qsizetype base = 0; base < n; base += 64) {
+        quint64 mask = 0;
+        if (base + 64 <= n) {
+            mask = lineBreakMask64(p + base);
+        } else {
+            for (qsizetype i = base; i < n; ++i)
+                if (p[i] == '\r' || p[i] == '\n')
+                    mask |= quint64(1) << (i - base);
         }
-        if (!crlf && (pos < segEnd || nl))
-            f(p + pos, segEnd - pos, nl ? LineEnd::LF : LineEnd::None);
-        pos = nl ? segEnd + 1 : n;
+        while (mask) {
+            const qsizetype e = base + qsizetype(__builtin_ctzll(mask));
+            mask &= mask - 1;
+            if (e < pos)
+                continue;  // the LF of a CR LF already taken
+            LineEnd end;
+            qsizetype next;
+            if (p[e] == '\n') {
+                end = LineEnd::LF;
+                next = e + 1;
+            } else if (e + 1 < n && p[e + 1] == '\n') {
+                end = LineEnd::CRLF;
+                next = e + 2;
+            } else {
+                end = LineEnd::CR;
+                next = e + 1;
+            }
+            f(p + pos, e - pos, end);
+            pos = next;
+        }
     }
+    if (pos < n)
+        f(p + pos, n - pos, LineEnd::None);
+}
+
+// Equal ignoring case; ASCII is compared here, anything else by Qt's case folding. Simple case
+// folding keeps the UTF-16 length, so names of other lengths never match.
+inline bool equalsIgnoringCase(QStringView a, QStringView b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = x[i], d = y[i];
+        if (c == d)
+            continue;
+        if ((c | d) >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (c - u'A' < 26u)
+            c += 32;
+        if (d - u'A' < 26u)
+            d += 32;
+        if (c != d)
+            return false;
+    }
+    return true;
 }
 
 // Empty lines and a line holding only Ctrl-Z carry nothing.
@@ -255,7 +324,7 @@ bool StringsEqual(const QStringList& a, const QStringList& b)
 
 bool operator==(const TCaseInsensitiveName& a, const TCaseInsensitiveName& b)
 {
-    return a.Text.compare(b.Text, Qt::CaseInsensitive) == 0;
+    return equalsIgnoringCase(a.Text, b.Text);
 }
 
 size_t qHash(const TCaseInsensitiveName& key, size_t seed)
@@ -312,11 +381,14 @@ int TIniSection::FindKey(QStringView key) const
 {
     load();
     const qsizetype n = m_lines.size();
+    if (key.contains(u'='))
+        return -1;  // a line's key ends at its first "="
     if (n <= 16) {
+        // A line matches when the key's length of text equals the key and "=" follows it.
+        const qsizetype k = key.size();
         for (qsizetype i = 0; i < n; ++i) {
             const QString& line = m_lines[i];
-            const qsizetype eq = keyLength(line);
-            if (eq >= 0 && QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0)
+            if (line.size() > k && line[k] == u'=' && equalsIgnoringCase(QStringView(line).left(k), key))
                 return int(i);
         }
         return -1;
@@ -379,51 +451,96 @@ void TIniSection::AppendFileForm(QByteArray& out) const
 
 // ---- TSectionList ----
 
+TIniSection* TSectionList::newSection()
+{
+    m_pool.emplace_back();
+    m_sections.push_back(&m_pool.back());
+    return m_sections.back();
+}
+
 int TSectionList::IndexOf(const QString& name) const
 {
     if (!m_indexValid)
         rebuildIndex();
-    return m_index.value(TCaseInsensitiveName{name}, 0) - 1;
+    if (m_slots.empty())
+        return -1;
+    const size_t h = qHash(TCaseInsensitiveName{name}, 0);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const int idx = m_slots[i];
+        if (idx < 0)
+            return -1;
+        const TIniSection& s = *m_sections[size_t(idx)];
+        if (s.m_nameHash == h && equalsIgnoringCase(s.Name, name))
+            return idx;
+    }
+}
+
+void TSectionList::indexSection(int i) const
+{
+    if ((size_t(m_distinct) + 1) * 2 > m_slots.size()) {
+        rebuildIndex();  // grows the table; section i is entered with the others
+        return;
+    }
+    const TIniSection& s = *m_sections[size_t(i)];
+    const size_t mask = m_slots.size() - 1;
+    for (size_t k = s.m_nameHash & mask;; k = (k + 1) & mask) {
+        const int idx = m_slots[k];
+        if (idx < 0) {
+            m_slots[k] = i;
+            ++m_distinct;
+            return;
+        }
+        const TIniSection& o = *m_sections[size_t(idx)];
+        if (o.m_nameHash == s.m_nameHash && equalsIgnoringCase(o.Name, s.Name))
+            return;  // an earlier section has the name
+    }
 }
 
 int TSectionList::Append(const QString& name)
 {
-    auto s = std::make_unique<TIniSection>();
+    TIniSection* s = newSection();
     s->Name = name;
-    m_sections.push_back(std::move(s));
+    s->m_nameHash = qHash(TCaseInsensitiveName{name}, 0);
     const int idx = int(m_sections.size()) - 1;
-    if (m_indexValid) {
-        int& slot = m_index[TCaseInsensitiveName{name}];
-        if (slot == 0)
-            slot = idx + 1;
-    }
+    if (m_indexValid)
+        indexSection(idx);
     return idx;
 }
 
 void TSectionList::Delete(int i)
 {
+    TIniSection* s = m_sections[size_t(i)];
     m_sections.erase(m_sections.begin() + i);
+    // The object stays in the pool until Clear; its lines go now.
+    s->m_lines = QStringList();
+    s->m_keyIndex.clear();
+    s->m_loaded = true;
+    s->m_raw = nullptr;
+    s->m_rawSize = 0;
     m_indexValid = false;
 }
 
 void TSectionList::Clear()
 {
     m_sections.clear();
+    m_pool.clear();
     m_buffers.clear();
-    m_index.clear();
+    m_slots.clear();
+    m_distinct = 0;
     m_indexValid = true;
 }
 
 void TSectionList::rebuildIndex() const
 {
-    m_index.clear();
-    m_index.reserve(qsizetype(m_sections.size()));
-    for (size_t i = 0; i < m_sections.size(); ++i) {
-        int& slot = m_index[TCaseInsensitiveName{m_sections[i]->Name}];
-        if (slot == 0)
-            slot = int(i) + 1;
-    }
+    size_t size = 16;
+    while (size < m_sections.size() * 2 + 2)
+        size *= 2;
+    m_slots.assign(size, -1);
+    m_distinct = 0;
     m_indexValid = true;
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        indexSection(int(i));
 }
 
 bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, const QStringList&, const QStringList&)>& handler)
@@ -432,7 +549,7 @@ bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, con
         return false;
     if (!m_indexValid)
         rebuildIndex();
-    if (size_t(m_index.size()) == m_sections.size())
+    if (size_t(m_distinct) == m_sections.size())
         return false;
     // Of each group of equal names the earliest survives, unless the handler prefers the other.
     QHash<TCaseInsensitiveName, size_t> keeper;
@@ -451,11 +568,17 @@ bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, con
         drop[loser] = true;
         it.value() = survivor;
     }
-    std::vector<std::unique_ptr<TIniSection>> kept;
+    std::vector<TIniSection*> kept;
     kept.reserve(keeper.size());
-    for (size_t i = 0; i < m_sections.size(); ++i)
-        if (!drop[i])
-            kept.push_back(std::move(m_sections[i]));
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        if (!drop[i]) {
+            kept.push_back(m_sections[i]);
+        } else {
+            m_sections[i]->m_lines = QStringList();  // the loser's lines are lost
+            m_sections[i]->m_loaded = true;
+            m_sections[i]->m_raw = nullptr;
+        }
+    }
     m_sections = std::move(kept);
     m_indexValid = false;
     return true;
@@ -469,6 +592,7 @@ void TSectionList::AppendBytes(QByteArray bytes)
     const QByteArray& buf = m_buffers.back();
     const char* p = buf.constData();
     const qsizetype n = buf.size();
+    const size_t firstNew = m_sections.size();
 
     TIniSection* current = nullptr;
     bool sawBlank = false;
@@ -483,11 +607,13 @@ void TSectionList::AppendBytes(QByteArray bytes)
             current->m_rawSize = 0;
         }
     };
-    forEachLine(p, n, [&](const char* l, qsizetype len, LineEnd end) {
+    forEachLine(p, n, [&](const char* l, qsizetype len, LineEnd end) VISTREL_ALWAYS_INLINE {
         const qsizetype endLen = end == LineEnd::CRLF ? 2 : end == LineEnd::None ? 0 : 1;
         if (len >= 2 && l[0] == '[' && l[len - 1] == ']') {
             finish(l);
-            current = &At(Append(decodeText(l + 1, len - 2)));
+            current = newSection();
+            current->Name = decodeText(l + 1, len - 2);
+            current->m_nameHash = qHash(TCaseInsensitiveName{current->Name}, 0);
             current->m_raw = l + len + endLen;
             current->m_rawCount = 0;
             current->m_rawCanonical = true;
@@ -508,6 +634,13 @@ void TSectionList::AppendBytes(QByteArray bytes)
         }
     });
     finish(p + n);
+    if (m_indexValid) {
+        if (size_t(m_distinct + int(m_sections.size() - firstNew)) * 2 > m_slots.size())
+            rebuildIndex();
+        else
+            for (size_t i = firstNew; i < m_sections.size(); ++i)
+                indexSection(int(i));
+    }
 }
 
 // ---- TBigIniFile ----

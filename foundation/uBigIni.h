@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -52,6 +53,7 @@ private:
     friend class TSectionList;
     void load() const;
 
+    size_t m_nameHash = 0;  // qHash of the name ignoring case, kept by TSectionList
     mutable QStringList m_lines;
     mutable bool m_loaded = true;
     mutable const char* m_raw = nullptr;  // raw lines of the loaded file, valid while !m_loaded
@@ -62,7 +64,8 @@ private:
     mutable bool m_keyIndexValid = false;
 };
 
-// Ordered sections with a case-insensitive name index.
+// Ordered sections with a case-insensitive name index. Reading decodes sections on first use,
+// so a store must not be used from two threads at once.
 class TSectionList {
 public:
     int Count() const { return int(m_sections.size()); }
@@ -82,10 +85,16 @@ public:
     void AppendBytes(QByteArray bytes);
 
 private:
+    TIniSection* newSection();
     void rebuildIndex() const;
-    std::vector<std::unique_ptr<TIniSection>> m_sections;
-    std::vector<QByteArray> m_buffers;  // file contents the unloaded sections point into
-    mutable QHash<TCaseInsensitiveName, int> m_index;
+    // Enters section i unless an earlier section has its name.
+    void indexSection(int i) const;
+    std::vector<TIniSection*> m_sections;  // in file order, owned by m_pool
+    std::deque<TIniSection> m_pool;
+    std::vector<QByteArray> m_buffers;     // file contents the undecoded sections point into
+    // Open-addressing table of section positions (-1 empty), sized a power of two.
+    mutable std::vector<int> m_slots;
+    mutable int m_distinct = 0;
     mutable bool m_indexValid = true;
 };
 

@@ -3,12 +3,12 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "uDialogUtil.h"
+#include "uTextUtils.h"
 
 namespace {
 QLabel* boldLabel(QWidget* parent)
@@ -18,13 +18,6 @@ QLabel* boldLabel(QWidget* parent)
     f.setBold(true);
     l->setFont(f);
     return l;
-}
-
-QString thousands(int n)
-{
-    QLocale c = QLocale::c();
-    c.setNumberOptions({});
-    return c.toString(n);
 }
 }
 
@@ -61,7 +54,7 @@ TfrmDLGGetValue::TfrmDLGGetValue(QWidget* parent)
     l3->addWidget(stValue);
     l3->addWidget(sbValue, 1);
     nbSelector->addWidget(pgScroll);
-    connect(sbValue, &QScrollBar::valueChanged, this, [this](int v) { stValue->setText(thousands(v)); });
+    connect(sbValue, &QScrollBar::valueChanged, this, [this](int v) { stValue->setText(IntToStrThousands(v)); });
 
     auto* root = new QVBoxLayout(this);
     root->addWidget(nbSelector);

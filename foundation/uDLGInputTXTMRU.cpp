@@ -19,7 +19,7 @@ TfrmDLGInputMRU::TfrmDLGInputMRU(QWidget* parent)
     QFont f = stPrompt->font();
     f.setBold(true);
     stPrompt->setFont(f);
-    stPrompt->setStyleSheet(QStringLiteral("color: #C0C0C0;"));
+    stPrompt->setStyleSheet(QStringLiteral("color: white;"));
     txtInput = new QComboBox(this);
     txtInput->setEditable(true);
     txtInput->setInsertPolicy(QComboBox::NoInsert);

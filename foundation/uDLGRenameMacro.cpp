@@ -13,24 +13,26 @@
 
 #include "uAsk.h"
 #include "uDialogUtil.h"
+#include "uMacros.h"
 
 QList<TMacroMenuGroup> RenameMacroMenu()
 {
-    // Menu layout of the file macros that the file-macro expander knows.
-    return {
-        {QStringLiteral("&Contact Sheets (Only)"),
-         {"{page}", "{pageleadzero}", "{pageleadhundred}", "{pagetotal}", "{pagetotalleadzero}",
-          "{pagetotalleadhundred}"}},
-        {QString(), {"{filename}", "{filenamepart}", "{filenamepath}", "{filenameext}", "{filenamedrive}"}},
-        {QString(), {"{CRC32}", "{MD5}", "{SHA1}"}},
-        {QString(), {"{leadzero}", "{leadhundred}", "{index}", "{commaindex}"}},
-        {QString(),
-         {"{modified}", "{timestamp}", "{created}", "{exifdateoriginal}", "{exifdatedigital}", "{exifdatemodified}"}},
-        {QString(),
-         {"{imagewidth}", "{imageheight}", "{commaimagewidth}", "{commaimageheight}", "{filesize}", "{commafilesize}",
-          "{formatfilesize}"}},
-        {QString(), {"{exifcomment}", "{exifcopyright}", "{exifartist}", "{exifcameramake}", "{exifcameramodel}"}},
-    };
+    // The contact-sheet page tokens in a sub-menu, then the file macros in their groups.
+    QList<TMacroMenuGroup> groups;
+    TMacroMenuGroup pages{QStringLiteral("&Contact Sheets (Only)"), {}};
+    for (const TMacroToken& t : ContactSheetPageTokens())
+        pages.Macros << QString::fromLatin1(t.Token);
+    groups << pages;
+    int group = -1;
+    bool first = true;
+    for (const TMacroToken& t : FileMacroTokens()) {
+        if (first || t.Group != group)
+            groups << TMacroMenuGroup{};
+        first = false;
+        group = t.Group;
+        groups.last().Macros << QString::fromLatin1(t.Token);
+    }
+    return groups;
 }
 
 TfrmDLGRenameMacro::TfrmDLGRenameMacro(const QList<TMacroMenuGroup>& groups, QWidget* parent)
@@ -56,12 +58,18 @@ TfrmDLGRenameMacro::TfrmDLGRenameMacro(const QList<TMacroMenuGroup>& groups, QWi
 
     btnMacroDropper = new QToolButton(this);
     btnMacroDropper->setIcon(QIcon::fromTheme(QStringLiteral("go-down")));
+    btnMacroDropper->setText(QStringLiteral("Macros"));
     btnMacroDropper->setAutoRaise(true);
     btnMacroDropper->setToolTip(QStringLiteral("Click for drop down list of available macros"));
     btnClear = new QToolButton(this);
     btnClear->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
+    btnClear->setText(QStringLiteral("Clear"));
     btnClear->setAutoRaise(true);
     btnClear->setToolTip(QStringLiteral("Click to clear rename macro text"));
+
+    // Light faces so the dark icons stand out on the dark form.
+    for (QToolButton* b : {btnMacroDropper, btnClear})
+        b->setStyleSheet(QStringLiteral("QToolButton { background: #E0E0E0; border-radius: 3px; padding: 2px; }"));
 
     popMacros = new QMenu(this);
     bool first = true;

@@ -15,6 +15,7 @@
 #include "uAsk.h"
 #include "uDLGInputTXT.h"
 #include "uDialogUtil.h"
+#include "uTextUtils.h"
 
 namespace {
 QToolButton* toolButton(QToolBar* bar, const char* icon, const QString& hint)
@@ -40,7 +41,6 @@ TfrmDLGTagEdit::TfrmDLGTagEdit(Mode mode, QWidget* parent)
     QFont bf = stTag->font();
     bf.setBold(true);
     stTag->setFont(bf);
-    stTag->setStyleSheet(QStringLiteral("color: #C0C0C0;"));
     txtTag = new QPlainTextEdit(this);
     txtTag->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtTag->setTabChangesFocus(true);
@@ -48,6 +48,7 @@ TfrmDLGTagEdit::TfrmDLGTagEdit(Mode mode, QWidget* parent)
     txtTag->installEventFilter(this);
     btnAddTagsEdit = new QToolButton(this);
     btnAddTagsEdit->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+    btnAddTagsEdit->setText(QStringLiteral("+"));
     btnAddTagsEdit->setAutoRaise(true);
     btnAddTagsEdit->setToolTip(tags ? QStringLiteral("Add Tag") : QStringLiteral("Add Word"));
     connect(btnAddTagsEdit, &QToolButton::clicked, this, &TfrmDLGTagEdit::btnAddClick);
@@ -98,11 +99,8 @@ QString TfrmDLGTagEdit::CleanEntry(const QString& entry) const
 void TfrmDLGTagEdit::SetText(const QString& text)
 {
     lbTags->clear();
-    if (text.isEmpty())
-        return;
-    QStringList pieces = text.split(QLatin1Char(','));
-    if (pieces.last().isEmpty())
-        pieces.removeLast();
+    QStringList pieces;
+    SplitByChar(pieces, text, QLatin1Char(','));
     for (const QString& p : pieces)
         lbTags->addItem(m_mode == Tags ? p.toLower().trimmed() : p.trimmed());
 }

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QStandardPaths>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -21,18 +20,14 @@
 #endif
 
 #include "uBigIni.h"
+#include "uFileKinds.h"
+#include "uFileUtils.h"
+#include "uHost.h"
 
 namespace {
 
 QMutex g_pathsLock;
 std::optional<TProgramDataPaths> g_paths;
-
-QString withSlash(const QString& folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder;
-    return folder + QLatin1Char('/');
-}
 
 bool containsNoCase(const QStringList& list, const QString& s)
 {
@@ -44,30 +39,13 @@ void sortNoCase(QStringList& list)
     std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
 }
 
-// Image extensions counted as comic pages; an entry's extension must be one of them whole.
-bool isPageName(const QString& entryName)
-{
-    static const QStringList kPageExtensions = {
-        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"), QStringLiteral("png"),
-        QStringLiteral("webp"), QStringLiteral("avif"), QStringLiteral("gif"), QStringLiteral("lzp"),
-        QStringLiteral("ico"), QStringLiteral("pcx"), QStringLiteral("psd"), QStringLiteral("xbm"),
-        QStringLiteral("tga"), QStringLiteral("ani"), QStringLiteral("cur"), QStringLiteral("pdn"),
-        QStringLiteral("ora"), QStringLiteral("bmp"), QStringLiteral("tiff"), QStringLiteral("tif")};
-    const qsizetype sep = std::max(entryName.lastIndexOf(QLatin1Char('/')), entryName.lastIndexOf(QLatin1Char('\\')));
-    const QString base = entryName.mid(sep + 1);
-    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return false;
-    return kPageExtensions.contains(base.mid(dot + 1).toLower());
-}
-
 } // namespace
 
 TProgramDataPaths DefaultProgramDataPaths()
 {
     TProgramDataPaths p;
-    p.AppDir = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + QStringLiteral("Tamrindo/");
-    p.ConfigFile = p.AppDir + QStringLiteral("Tamrindo.cfg");
+    p.AppDir = AddTrailingBackslash(Host().DataFolder());
+    p.ConfigFile = Host().MainIniFile();
     p.DirRepositoryFile = p.AppDir + QStringLiteral("Dir.Dir");
     p.CategoriesDir = p.AppDir + QStringLiteral("Categories/");
     p.CategoryFile = p.AppDir + QStringLiteral("Categories.lst");
@@ -78,8 +56,8 @@ void SetProgramDataPaths(const TProgramDataPaths& paths)
 {
     QMutexLocker lock(&g_pathsLock);
     g_paths = paths;
-    g_paths->AppDir = withSlash(g_paths->AppDir);
-    g_paths->CategoriesDir = withSlash(g_paths->CategoriesDir);
+    g_paths->AppDir = AddTrailingBackslash(g_paths->AppDir);
+    g_paths->CategoriesDir = AddTrailingBackslash(g_paths->CategoriesDir);
 }
 
 void ResetProgramDataPaths()
@@ -96,7 +74,7 @@ TProgramDataPaths ProgramDataPaths()
 
 QString FileRegFile()
 {
-    return withSlash(ProgramDataPaths().AppDir) + QStringLiteral("FileReg.cfg");
+    return AddTrailingBackslash(ProgramDataPaths().AppDir) + QStringLiteral("FileReg.cfg");
 }
 
 QString GetDirectoryLastImage(const QString& folder)
@@ -104,14 +82,14 @@ QString GetDirectoryLastImage(const QString& folder)
     if (folder.isEmpty())
         return QString();
     TBigIniFile ini(ProgramDataPaths().DirRepositoryFile);
-    return ini.ReadString(withSlash(folder), QStringLiteral("LastImage"), QString());
+    return ini.ReadString(AddTrailingBackslash(folder), QStringLiteral("LastImage"), QString());
 }
 
 bool SetDirectoryLastImage(const QString& folder, const QString& image)
 {
     if (folder.isEmpty())
         return false;
-    const QString section = withSlash(folder);
+    const QString section = AddTrailingBackslash(folder);
     TBigIniFile ini(ProgramDataPaths().DirRepositoryFile);
     ini.WriteString(section, QStringLiteral("LastImage"), image);
     QStringList index;
@@ -129,7 +107,7 @@ bool TidyDirectoryRepository()
     QStringList index;
     ini.ReadNumberedList(QStringLiteral("Index"), index);
     for (qsizetype i = index.size() - 1; i >= 0; --i) {
-        const QString folder = withSlash(index[i]);
+        const QString folder = AddTrailingBackslash(index[i]);
         if (!QFileInfo(folder).isDir()) {
             ini.EraseSection(folder);
             index.removeAt(i);
@@ -137,7 +115,7 @@ bool TidyDirectoryRepository()
     }
     QStringList tidy;
     for (const QString& entry : index) {
-        const QString folder = withSlash(entry);
+        const QString folder = AddTrailingBackslash(entry);
         if (!containsNoCase(tidy, folder))
             tidy.append(folder);
     }
@@ -150,7 +128,7 @@ bool RemoveDirectoryFromRepository(const QString& folder)
 {
     if (folder.isEmpty())
         return false;
-    const QString section = withSlash(folder);
+    const QString section = AddTrailingBackslash(folder);
     TBigIniFile ini(ProgramDataPaths().DirRepositoryFile);
     QStringList index;
     ini.ReadNumberedList(QStringLiteral("Index"), index);
@@ -255,7 +233,8 @@ int CountComicPages(const QString& archivePath, QString* error)
         if (archive_entry_filetype(entry) != AE_IFDIR) {
             const char* utf8 = archive_entry_pathname_utf8(entry);
             const QString name = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(archive_entry_pathname(entry));
-            if (isPageName(name))
+            // Whole extensions of the image list; sub-folders count, folders do not.
+            if (ExtensionInList(LowerFileExt(name), ImageExtensionList))
                 ++pages;
         }
         archive_read_data_skip(a.get());

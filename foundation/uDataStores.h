@@ -6,9 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// Where the program's data files live. The program hands its own paths over at start-up;
-// until then every path lies in the user's data folder (Tamrindo under
-// QStandardPaths::GenericDataLocation). Folder fields end in "/".
+// Where the program's data files live. The program hands its own paths over at start-up
+// (from its options); until then every path lies in the host's data folder. Folder fields
+// end in "/".
 struct TProgramDataPaths {
     QString AppDir;             // the data folder
     QString ConfigFile;         // the main settings file, Tamrindo.cfg

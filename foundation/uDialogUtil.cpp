@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include "uHost.h"
@@ -29,27 +28,6 @@ QString FilterToQt(const QString& filter)
         out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(QLatin1Char(' ')));
     }
     return out.join(QStringLiteral(";;"));
-}
-
-QStringList FilterExtensions(const QString& filter)
-{
-    QStringList exts;
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    // In "Name|patterns|..." the patterns are every second part; a bare pattern list is one part.
-    for (int i = parts.size() > 1 ? 1 : 0; i < parts.size(); i += 2) {
-        for (QString p : parts[i].split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts)) {
-            p = p.trimmed().toLower();
-            const int dot = p.lastIndexOf(QLatin1Char('.'));
-            if (dot < 0)
-                continue;
-            const QString ext = p.mid(dot + 1);
-            if (ext.isEmpty() || ext == QLatin1String("*"))
-                continue;
-            if (!exts.contains(ext))
-                exts << ext;
-        }
-    }
-    return exts;
 }
 
 QWidget* DialogParent()

@@ -20,9 +20,6 @@ QDialogButtonBox* MakeOkCancelPanel(QDialog* dlg);
 // Converts a filter in the stored form "Name|*.a;*.b|Other|*.c" into a Qt file-dialog filter
 // ("Name (*.a *.b);;Other (*.c)"). A text without "|" is taken as a plain Qt filter.
 QString FilterToQt(const QString& filter);
-// The lower-cased extensions (without dot) named by the patterns of a stored-form filter;
-// empty when the filter names only "*.*" or "*".
-QStringList FilterExtensions(const QString& filter);
 
 // The parent for a new modal dialog: the host's main window, if any.
 QWidget* DialogParent();

@@ -285,34 +285,12 @@ const NameTable& listIconNames()
     return t;
 }
 
-void ensureIconTheme()
-{
-    static const bool done = [] {
-        // Some platform plugins (offscreen, minimal) search only the built-in resources.
-        QStringList paths = QIcon::themeSearchPaths();
-        QStringList wanted = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                       QStringLiteral("icons"), QStandardPaths::LocateDirectory);
-        wanted.prepend(QDir::homePath() + QStringLiteral("/.icons"));
-        wanted.append(QStringLiteral("/usr/share/icons"));
-        for (const QString& p : wanted)
-            if (!paths.contains(p) && QFileInfo(p).isDir())
-                paths.append(p);
-        QIcon::setThemeSearchPaths(paths);
-        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
-        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-            QIcon::setThemeName(QStringLiteral("breeze"));
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
 QString pickName(const NameTable& table, int code)
 {
     const auto it = table.constFind(code);
     if (it == table.constEnd())
         return QString();
-    ensureIconTheme();
+    EnsureIconTheme();
     for (const QString& name : *it)
         if (QIcon::hasThemeIcon(name))
             return name;
@@ -334,3 +312,25 @@ QString ListIconName(int listIconIndex) { return pickName(listIconNames(), listI
 QIcon FileKindIcon(int fileKind) { return iconFor(fileKindNames(), fileKind); }
 QIcon PathIcon(int pathIconIndex) { return iconFor(pathIconNames(), pathIconIndex); }
 QIcon ListIcon(int listIconIndex) { return iconFor(listIconNames(), listIconIndex); }
+
+void EnsureIconTheme()
+{
+    static const bool done = [] {
+        // Some platform plugins (offscreen, minimal) search only the built-in resources.
+        QStringList paths = QIcon::themeSearchPaths();
+        QStringList wanted = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                       QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+        wanted.prepend(QDir::homePath() + QStringLiteral("/.icons"));
+        wanted.append(QStringLiteral("/usr/share/icons"));
+        for (const QString& p : wanted)
+            if (!paths.contains(p) && QFileInfo(p).isDir())
+                paths.append(p);
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("breeze"));
+        return true;
+    }();
+    Q_UNUSED(done);
+}

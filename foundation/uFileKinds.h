@@ -37,3 +37,7 @@ QIcon ListIcon(int listIconIndex);
 QString FileKindIconName(int fileKind);
 QString PathIconName(int pathIconIndex);
 QString ListIconName(int listIconIndex);
+
+// Makes the freedesktop icon folders searchable and breeze the theme when the platform
+// gives none; safe to call more than once. Both programs call it at start-up.
+void EnsureIconTheme();

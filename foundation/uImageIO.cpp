@@ -1,5 +1,9 @@
 #include "uImageIO.h"
+
+#include "uFileKinds.h"
 #include "uFileUtils.h"
+#include "uResample.h"
+#include "readers/uImageReaders.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -10,6 +14,7 @@
 #include <QImageWriter>
 #include <QMutex>
 #include <QSaveFile>
+#include <QThread>
 #include <QTransform>
 
 #include <avif/avif.h>
@@ -24,14 +29,6 @@
 #include <memory>
 #include <mutex>
 
-#if __has_include("readers/uImageReaders.h")
-#include "readers/uImageReaders.h"
-#define VISTREL_HAVE_OWN_READERS 1
-#endif
-#if __has_include("uResample.h")
-#include "uResample.h"
-#define VISTREL_HAVE_RESAMPLER 1
-#endif
 
 const QString WritableExtensionList = QStringLiteral(" .png .jpeg .jpg .bmp .webp .avif .ico .cur");
 const QString KnownFormatsFilter = QStringLiteral(
@@ -51,26 +48,19 @@ void InitImageCodecs()
     });
 }
 
-QString ImageExtensionOf(const QString& fileName)
-{
-    const int slash = fileName.lastIndexOf(QLatin1Char('/'));
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || dot < slash)
-        return {};
-    return fileName.mid(dot).toLower();
-}
-
 bool IsImageExtension(const QString& extension)
 {
-    return ExtensionInList(extension.toLower(), ImageExtensionList);
+    static const TExtensionSet set(ImageExtensionList);
+    return set.Contains(extension.toLower());
 }
 
 bool IsWritableExtension(const QString& extension)
 {
-    return !extension.isEmpty() && WritableExtensionList.contains(extension.toLower());
+    static const TExtensionSet set(WritableExtensionList);
+    return set.Contains(extension.toLower());
 }
 
-bool IsImageFile(const QString& fileName) { return IsImageExtension(ImageExtensionOf(fileName)); }
+bool IsImageFile(const QString& fileName) { return IsImageExtension(LowerFileExt(fileName)); }
 
 QSize ProportionalSize(QSize image, QSize box)
 {
@@ -122,11 +112,7 @@ QImage scaleTo(const QImage& img, QSize size, ImageScaleQuality quality)
     case ImageScaleQuality::Fast:
         return toArgb32(img.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     case ImageScaleQuality::Best:
-#ifdef VISTREL_HAVE_RESAMPLER
-        return toArgb32(ResampleImage(img, size, static_cast<ResampleFilter>(10)));  // 10: best quality
-#else
-        [[fallthrough]];
-#endif
+        return toArgb32(ResampleImage(img, size, rfBestQuality));
     case ImageScaleQuality::Good:
         break;
     }
@@ -413,7 +399,18 @@ ImageResult readDataWithQt(const QByteArray& data, const QByteArray& format, con
     return r;
 }
 
-#ifdef VISTREL_HAVE_OWN_READERS
+std::optional<QSize> probeOwnFormat(const QString& ext, const QByteArray& head)
+{
+    if (ext == QLatin1String(".tga")) return ProbeTGASize(head);
+    if (ext == QLatin1String(".pcx")) return ProbePCXSize(head);
+    if (ext == QLatin1String(".psd")) return ProbePSDSize(head);
+    if (ext == QLatin1String(".ani")) return ProbeANISize(head);
+    if (ext == QLatin1String(".ora")) return ProbeORASize(head);
+    if (ext == QLatin1String(".pdn")) return ProbePDNSize(head);
+    if (ext == QLatin1String(".lzp")) return ProbeLZPSize(head);
+    return std::nullopt;
+}
+
 ImageResult readOwnFormat(const QString& ext, const QByteArray& data)
 {
     if (ext == QLatin1String(".tga")) return ReadTGA(data);
@@ -425,7 +422,6 @@ ImageResult readOwnFormat(const QString& ext, const QByteArray& data)
     if (ext == QLatin1String(".lzp")) return ReadLZP(data);
     return ImageResult::failure(ImageStatus::Unsupported, QStringLiteral("No reader for ") + ext);
 }
-#endif
 
 bool isOwnFormat(const QString& ext)
 {
@@ -443,7 +439,8 @@ QByteArray qtFormatForExtension(const QString& ext)
         return "tiff";
     if (ext == QLatin1String(".svg"))
         return "svg";
-    if (ext.size() > 1 && QImageReader::supportedImageFormats().contains(ext.mid(1).toLatin1()))
+    static const QList<QByteArray> known = QImageReader::supportedImageFormats();
+    if (ext.size() > 1 && known.contains(ext.mid(1).toLatin1()))
         return ext.mid(1).toLatin1();
     return {};  // leading parts such as ".jp": decided by content
 }
@@ -458,7 +455,6 @@ ImageResult decodeByExtension(const QByteArray& data, const QString& ext, const 
     if (ext == QLatin1String(".avif") || looksLikeAvif(head))
         return decodeAvif(data, o);
     if (isOwnFormat(ext)) {
-#ifdef VISTREL_HAVE_OWN_READERS
         ImageResult own = readOwnFormat(ext, data);
         if (own.ok()) {
             own.image = toArgb32(own.image);
@@ -466,16 +462,9 @@ ImageResult decodeByExtension(const QByteArray& data, const QString& ext, const 
                 own.image = scaleTo(own.image, fitTarget(own.image.size(), o.fitBox), o.quality);
             return own;
         }
+        // A misnamed file of another format still loads by its content.
         ImageResult byContent = readDataWithQt(data, {}, o);
         return byContent.ok() ? byContent : own;
-#else
-        ImageResult byContent = readDataWithQt(data, {}, o);
-        if (byContent.ok() || ext != QLatin1String(".tga"))
-            return byContent.ok() ? byContent
-                                  : ImageResult::failure(ImageStatus::Unsupported,
-                                                         QStringLiteral("No reader for ") + ext + QStringLiteral(" files"));
-        return readDataWithQt(data, "tga", o);
-#endif
     }
     return readDataWithQt(data, qtFormatForExtension(ext), o);
 }
@@ -513,7 +502,7 @@ ImageResult LoadImageFile(const QString& fileName, const ImageLoadOptions& optio
     const QFileInfo fi(fileName);
     if (fileName.isEmpty() || !fi.exists() || fi.isDir())
         return ImageResult::failure(ImageStatus::Missing, QStringLiteral("File is Missing: ") + fileName);
-    const QString ext = ImageExtensionOf(fileName);
+    const QString ext = LowerFileExt(fileName);
     if (!IsImageExtension(ext) && ext != QLatin1String(".svg"))
         return ImageResult::failure(ImageStatus::Unsupported, kUnsupportedText);
 
@@ -552,6 +541,11 @@ std::optional<QSize> GetImageDimensions(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray head = file.peek(64 * 1024);
+    const QString ext = LowerFileExt(fileName);
+    if (isOwnFormat(ext)) {
+        if (auto s = probeOwnFormat(ext, head))
+            return s;
+    }
     if (looksLikeWebP(head)) {
         const QByteArray data = file.readAll();
         int w = 0, h = 0;
@@ -598,7 +592,7 @@ std::optional<QSize> GetImageDimensions(const QString& fileName)
 int ImagePageCount(const QString& fileName)
 {
     initOnce();
-    const QString ext = ImageExtensionOf(fileName);
+    const QString ext = LowerFileExt(fileName);
     if (ext == QLatin1String(".webp") || ext == QLatin1String(".avif") || isOwnFormat(ext)) {
         ImageResult r = LoadImageFile(fileName);
         return r.ok() ? r.pageCount : 0;
@@ -675,7 +669,7 @@ QByteArray EncodeAvif(const QImage& image, int quality, QString* error)
     enc->minQuantizer = enc->maxQuantizer = quantizer;
     enc->minQuantizerAlpha = enc->maxQuantizerAlpha = quantizer;
     enc->speed = AVIF_SPEED_DEFAULT;
-    enc->maxThreads = 1;
+    enc->maxThreads = std::clamp(QThread::idealThreadCount(), 1, 8);
     avifRWData out = AVIF_DATA_EMPTY;
     r = avifEncoderWrite(enc.get(), im.get(), &out);
     if (r != AVIF_RESULT_OK) {
@@ -702,6 +696,49 @@ QByteArray encodeWithQt(const QImage& image, const QByteArray& format, int quali
         return {};
     }
     return bytes;
+}
+
+void appendLE(QByteArray& b, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b.append(char((v >> (8 * i)) & 0xff));
+}
+
+// Qt's BMP writer drops alpha (24 bits). Images with an alpha channel are written as 32-bit
+// BMPs with a version-4 header whose bit fields include the alpha mask.
+QByteArray encodeBmpWithAlpha(const QImage& image)
+{
+    const QImage img = toArgb32(image);
+    const quint32 w = quint32(img.width()), h = quint32(img.height());
+    const quint64 pixelBytes = quint64(w) * h * 4;
+    if (pixelBytes > 0x7fff0000ull)
+        return {};
+    QByteArray b;
+    b.reserve(int(14 + 108 + pixelBytes));
+    b.append("BM");
+    appendLE(b, quint32(14 + 108 + pixelBytes), 4);
+    appendLE(b, 0, 4);
+    appendLE(b, 14 + 108, 4);
+    appendLE(b, 108, 4);        // header size: version 4
+    appendLE(b, w, 4);
+    appendLE(b, h, 4);          // positive: rows bottom-up
+    appendLE(b, 1, 2);
+    appendLE(b, 32, 2);
+    appendLE(b, 3, 4);          // bit fields
+    appendLE(b, quint32(pixelBytes), 4);
+    appendLE(b, 2835, 4);       // 72 dpi
+    appendLE(b, 2835, 4);
+    appendLE(b, 0, 4);
+    appendLE(b, 0, 4);
+    appendLE(b, 0x00ff0000u, 4);
+    appendLE(b, 0x0000ff00u, 4);
+    appendLE(b, 0x000000ffu, 4);
+    appendLE(b, 0xff000000u, 4);
+    appendLE(b, 0x73524742u, 4);  // sRGB
+    b.append(QByteArray(48, '\0'));  // end points and gamma, unused for sRGB
+    for (int y = int(h) - 1; y >= 0; --y)
+        b.append(reinterpret_cast<const char*>(img.constScanLine(y)), int(w) * 4);
+    return b;
 }
 
 void putLE16(QByteArray& b, int at, quint16 v)
@@ -734,7 +771,7 @@ QByteArray EncodeCur(const QImage& image, QPoint hotspot, QString* error)
 
 QString ImageOutputName(const QString& fileName)
 {
-    const QString ext = ImageExtensionOf(fileName);
+    const QString ext = LowerFileExt(fileName);
     if (IsWritableExtension(ext))
         return fileName;
     return fileName.left(fileName.size() - ext.size()) + QStringLiteral(".png");
@@ -755,16 +792,16 @@ ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image, cons
         return fail(ImageStatus::WriteError, QStringLiteral("There is no image to save"));
     const QString outName = ImageOutputName(fileName);
     res.writtenName = outName;
-    const QString ext = ImageExtensionOf(outName);
+    const QString ext = LowerFileExt(outName);
 
     QString error;
     QByteArray bytes;
     if (ext == QLatin1String(".png"))
         bytes = encodeWithQt(image, "png", -1, &error);
-    else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg") || ext == QLatin1String(".jpe"))
+    else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
         bytes = encodeWithQt(image.convertToFormat(QImage::Format_RGB32), "jpeg", options.jpegQuality, &error);
     else if (ext == QLatin1String(".bmp"))
-        bytes = encodeWithQt(image, "bmp", -1, &error);
+        bytes = image.hasAlphaChannel() ? encodeBmpWithAlpha(image) : encodeWithQt(image, "bmp", -1, &error);
     else if (ext == QLatin1String(".ico"))
         bytes = encodeWithQt(image.width() > 256 || image.height() > 256
                                  ? scaleTo(toArgb32(image), ProportionalSize(image.size(), QSize(256, 256)).expandedTo(QSize(1, 1)),
@@ -798,7 +835,7 @@ ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image, cons
         return fail(ImageStatus::WriteError, out.errorString());
     }
     if (target.exists() && options.trashReplaced)
-        QFile::moveToTrash(outName);  // best effort: without a trash the rename replaces it
+        MoveToTrash(outName);  // best effort: without a trash the rename replaces it
     if (!out.commit())
         return fail(ImageStatus::WriteError, out.errorString());
     res.status = ImageStatus::Ok;
@@ -827,7 +864,7 @@ ImageStatus LoadImageFile(const QString& fileName, QImage& bitmap)
             report(kTitle, kUnsupportedText);
         break;
     case ImageStatus::LibraryMissing:
-        if (ImageExtensionOf(fileName) == QLatin1String(".avif"))
+        if (LowerFileExt(fileName) == QLatin1String(".avif"))
             report(QString(), avifLibraryPath() + QStringLiteral("\n\r") + QStringLiteral("Missing!"));
         break;
     default:

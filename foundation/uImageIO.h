@@ -14,6 +14,7 @@
 
 #include "uFileKinds.h"  // ImageExtensionList
 
+// Extensions match as whole extensions, ".tif" standing for ".tiff" (uFileUtils.h).
 // The extensions SaveImageFile writes as they are; any other name is written as ".png".
 extern const QString WritableExtensionList;
 extern const QString KnownFormatsFilter;
@@ -23,11 +24,10 @@ extern const QString WritableFormatsFilter;
 // it, and it is safe from any thread.
 void InitImageCodecs();
 
-// Lower-cased extension with its dot ("" when the name has none).
-QString ImageExtensionOf(const QString& fileName);
+// extension: lower-cased with its dot, as LowerFileExt gives it.
 bool IsImageExtension(const QString& extension);
 bool IsWritableExtension(const QString& extension);
-// True when the file's extension is listed in ImageExtensionList.
+// True when the file's extension is in ImageExtensionList.
 bool IsImageFile(const QString& fileName);
 
 // Fits an image size into a box keeping the aspect ratio, enlarging as well as reducing.

@@ -1,5 +1,7 @@
 #include "uImageProperties.h"
 
+#include "uFileKinds.h"
+#include "uFileUtils.h"
 #include "uImageIO.h"
 
 #include <QDate>
@@ -136,14 +138,16 @@ bool GetImageProperties(const QString& fileName, FImageProperty& prop, unsigned 
 
     bool readable = true;
     if (parts & PropHashes) {
-        // TODO(core-utils): fill MD5, SHA1 and CRC32 in one pass with
-        // ComputeFileDigests(fileName, parts & PropMD5, parts & PropSHA1, parts & PropCRC32)
-        // from uFileUtils.h once it is on main.
-        QFile f(fileName);
-        readable = f.open(QIODevice::ReadOnly);
+        if (auto d = ComputeFileDigests(fileName, parts & PropMD5, parts & PropSHA1, parts & PropCRC32)) {
+            prop.MD5 = d->md5;
+            prop.SHA1 = d->sha1;
+            prop.CRC32 = d->crc32;
+        } else {
+            readable = false;
+        }
     }
 
-    const QString ext = ImageExtensionOf(fileName);
+    const QString ext = LowerFileExt(fileName);
     if (parts & PropDimensions) {
         const QSize s = measure(fileName, ext);
         prop.Width = s.width();
@@ -153,18 +157,16 @@ bool GetImageProperties(const QString& fileName, FImageProperty& prop, unsigned 
 
     if (!(parts & PropExif))
         setNoExif(prop);
-    else if (!ext.isEmpty() && QStringLiteral(" .jpg .jpeg .jpe .tiff .tif .png .webp ").contains(ext))
+    else if (ExtensionInList(ext, QStringLiteral(" .jpg .jpeg .jpe .tiff .tif .png .webp ")))
         readExif(fileName, prop);
     else
         setNoExif(prop);
 
-    // TODO(core-utils): TypeDescription := FileTypeDescription(fileName) once the file-kind
-    // table is on main.
-
+    if (parts & PropType)
+        prop.TypeDescription = FileTypeDescription(fileName);
     if (parts & PropDates) {
-        const QDateTime born = fi.birthTime();
-        prop.Created = born.isValid() ? born : fi.lastModified();
-        prop.Modified = fi.lastModified();
+        prop.Created = FileCreationDate(fileName);
+        prop.Modified = FileModifiedDate(fileName);
     }
     return readable;
 }

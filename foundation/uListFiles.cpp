@@ -12,6 +12,7 @@
 
 #include "uBigIni.h"
 #include "uDataStores.h"
+#include "uFileUtils.h"
 
 namespace {
 
@@ -30,13 +31,6 @@ bool isForeignAbsolute(const QString& p)
     if (p.size() >= 3 && p[0].isLetter() && p[1] == QLatin1Char(':') && (p[2] == QLatin1Char('\\') || p[2] == QLatin1Char('/')))
         return true;
     return p.startsWith(QLatin1String("\\\\"));
-}
-
-QString withSlash(const QString& folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder;
-    return folder + QLatin1Char('/');
 }
 
 QString absoluteClean(const QString& path)
@@ -90,6 +84,7 @@ ListFileResult writeLines(const QString& fileName, const QStringList& lines)
         return failure(ListFileStatus::WriteFailed, QStringLiteral("Unable to write [%1]: %2").arg(fileName, f.errorString()), fileName);
     ListFileResult ok;
     ok.FileName = fileName;
+    ok.Written = int(lines.size());
     return ok;
 }
 
@@ -136,12 +131,52 @@ QStringList toPaths(const QString& folder, const QStringList& lines)
     return out;
 }
 
-QStringList toLines(const QString& folder, const QStringList& paths)
+// Turns paths into stored lines for one list folder; the folder is examined once.
+class LineMaker {
+public:
+    LineMaker(const QString& listFolder, const DeviceProbe& probe)
+        : m_folder(QDir::cleanPath(listFolder)), m_dir(m_folder), m_probe(probe ? probe : DeviceProbe(FileSystemDevice)),
+          m_folderDev(m_probe(m_folder)), m_prefix(m_folder.endsWith(QLatin1Char('/')) ? m_folder : m_folder + QLatin1Char('/'))
+    {
+    }
+    // The stored line, or nullopt for a file deleted from a folder that is present
+    // (only when dropDeleted is set).
+    std::optional<QString> line(const QString& path, bool dropDeleted) const
+    {
+        if (path.isEmpty())
+            return dropDeleted ? std::nullopt : std::optional<QString>(path);
+        if (isForeignAbsolute(path))
+            return path;
+        const QString abs = path.startsWith(QLatin1Char('/')) ? QDir::cleanPath(path) : ListLineToPath(m_folder, path);
+        const auto fileDev = m_probe(abs);
+        if (!fileDev) {
+            if (dropDeleted && QFileInfo(abs).absoluteDir().exists())
+                return std::nullopt;
+            return abs;
+        }
+        if (!m_folderDev || *fileDev != *m_folderDev)
+            return abs;
+        if (abs.size() > m_prefix.size() && abs.startsWith(m_prefix))
+            return abs.mid(m_prefix.size());
+        return m_dir.relativeFilePath(abs);
+    }
+
+private:
+    QString m_folder;
+    QDir m_dir;
+    DeviceProbe m_probe;
+    std::optional<quint64> m_folderDev;
+    QString m_prefix;
+};
+
+QStringList toLines(const QString& folder, const QStringList& paths, bool dropDeleted)
 {
+    const LineMaker maker(folder, {});
     QStringList out;
     out.reserve(paths.size());
     for (const QString& p : paths)
-        out.append(ListPathToLine(folder, p));
+        if (auto l = maker.line(p, dropDeleted))
+            out.append(*l);
     return out;
 }
 
@@ -166,7 +201,7 @@ QString ListLineToPath(const QString& listFolder, const QString& line)
         p.replace(QLatin1Char('\\'), QLatin1Char('/'));
         return p;
     }
-    const QString base = withSlash(listFolder);
+    const QString base = AddTrailingBackslash(listFolder);
     if (line.contains(QLatin1Char('\\'))) {
         // A name may hold a backslash on Linux; otherwise it is a separator of a list
         // written on Windows.
@@ -182,30 +217,7 @@ QString ListLineToPath(const QString& listFolder, const QString& line)
 
 QString ListPathToLine(const QString& listFolder, const QString& path, const DeviceProbe& probe)
 {
-    if (path.isEmpty() || isForeignAbsolute(path))
-        return path;
-    const QString folder = QDir::cleanPath(listFolder);
-    const QString abs = path.startsWith(QLatin1Char('/')) ? QDir::cleanPath(path) : ListLineToPath(folder, path);
-    const DeviceProbe& device = probe ? probe : DeviceProbe(FileSystemDevice);
-    const auto fileDev = device(abs);
-    const auto folderDev = device(folder);
-    if (!fileDev || !folderDev || *fileDev != *folderDev)
-        return abs;
-    return QDir(folder).relativeFilePath(abs);
-}
-
-QStringList ListEntriesWorthKeeping(const QStringList& entries)
-{
-    QStringList kept;
-    kept.reserve(entries.size());
-    for (const QString& e : entries) {
-        if (e.isEmpty())
-            continue;
-        const QFileInfo fi(e);
-        if (fi.exists() || !fi.absoluteDir().exists())
-            kept.append(e);
-    }
-    return kept;
+    return *LineMaker(listFolder, probe).line(path, false);
 }
 
 ListFileResult LoadListFile(const QString& fileName, QStringList& list, const TListLoadOptions& options)
@@ -232,7 +244,7 @@ ListFileResult LoadListFile(const QString& fileName, QStringList& list, const TL
 ListFileResult SaveListFile(const QString& fileName, const QStringList& list)
 {
     const QString folder = QFileInfo(fileName).absolutePath();
-    return writeLines(fileName, toLines(folder, ListEntriesWorthKeeping(list)));
+    return writeLines(fileName, toLines(folder, list, true));
 }
 
 ListFileResult ValidateCategoryName(const QString& name)
@@ -260,7 +272,7 @@ ListFileResult CategoryFileName(const QString& category)
         ListFileResult v = ValidateCategoryName(category);
         if (!v.Ok())
             return v;
-        file = withSlash(dir) + category;
+        file = AddTrailingBackslash(dir) + category;
         if (!isListExtension(QFileInfo(category).suffix()))
             file += QStringLiteral(".ivList");
     }
@@ -301,7 +313,7 @@ ListFileResult AddFilesToCategory(const QString& category, const QStringList& fi
         ++added;
     }
     QDir().mkpath(folder);
-    ListFileResult w = writeLines(catFile, toLines(folder, entries));
+    ListFileResult w = writeLines(catFile, toLines(folder, entries, false));
     w.Added = w.Ok() ? added : 0;
     return w;
 }

@@ -19,6 +19,7 @@ struct ListFileResult {
     QString Message;
     QString FileName;  // the list file the call worked on (categories: the resolved file)
     int Added = 0;     // entries appended by the add routines
+    int Written = 0;   // lines written to the file
     bool Ok() const { return Status == ListFileStatus::Ok; }
 };
 
@@ -37,14 +38,12 @@ QString ListLineToPath(const QString& listFolder, const QString& line);
 // The line an image list stores for a path: relative to the list's folder when the file
 // exists on the same filesystem as that folder, else the absolute path.
 QString ListPathToLine(const QString& listFolder, const QString& path, const DeviceProbe& probe = {});
-// The entries SaveListFile keeps: existing files, and files whose folder is not present
-// (an unmounted disk); files deleted from a present folder are dropped.
-QStringList ListEntriesWorthKeeping(const QStringList& entries);
 
 // Replaces the list's contents by the file's entries, as absolute paths.
 ListFileResult LoadListFile(const QString& fileName, QStringList& list, const TListLoadOptions& options = {});
-// Writes the kept entries (see ListEntriesWorthKeeping) relative to the list's folder,
-// atomically. The caller's list is left as it is.
+// Writes the entries relative to the list's folder, atomically. Files deleted from a folder
+// that is present are dropped; files whose folder is not present (an unmounted disk) are
+// kept, absolute. The caller's list is left as it is.
 ListFileResult SaveListFile(const QString& fileName, const QStringList& list);
 
 // Categories. A category is a bare name ("Landscapes" is Landscapes.ivList in the

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -10,84 +9,32 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QListWidget>
-#include <QLocale>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "uAsk.h"
+#include "uFileUtils.h"
+#include "uListFiles.h"
+#include "uTextUtils.h"
 #include "uDialogUtil.h"
 #include "uHost.h"
 #include "uWarning.h"
 
 namespace {
-QString withSlash(const QString& folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder;
-    return folder + QLatin1Char('/');
-}
-
-QString thousands(qsizetype n)
-{
-    QLocale c = QLocale::c();
-    c.setNumberOptions({});
-    return c.toString(qint64(n));
-}
-
-// ---- Image list reading and writing --------------------------------------------------------
-// Stand-in until the shared list-file routines are on main: same file form (one path a line,
-// relative to the list's folder, CR LF), missing files dropped on reading and on writing.
-QStringList loadImageListForMerge(const QString& listFile)
-{
-    QStringList out;
-    QFile f(listFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    const QDir base = QFileInfo(listFile).absoluteDir();
-    for (QString line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.isEmpty())
-            continue;
-        line.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QString path = QDir::cleanPath(base.absoluteFilePath(line));
-        if (QFileInfo::exists(path))
-            out << path;
-    }
-    return out;
-}
-
-bool saveImageList(const QString& listFile, const QStringList& entries)
-{
-    const QDir base = QFileInfo(listFile).absoluteDir();
-    QByteArray bytes;
-    for (const QString& e : entries) {
-        if (!QFileInfo::exists(e))
-            continue;
-        bytes += base.relativeFilePath(e).toUtf8() + "\r\n";
-    }
-    QSaveFile f(listFile);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(bytes);
-    return f.commit();
-}
-// ---- end of stand-in ------------------------------------------------------------------------
-
 QString freeTargetName(const QString& folder, const QString& fileName)
 {
-    QString target = withSlash(folder) + fileName;
+    QString target = EnsureTrailingBackslash(folder) + fileName;
     if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
         return target;
     const QFileInfo fi(fileName);
     const QString stem = fi.completeBaseName();
     const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
     for (int n = 2;; ++n) {
-        target = withSlash(folder) + QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix);
+        target = EnsureTrailingBackslash(folder) + QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix);
         if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
             return target;
     }
@@ -265,7 +212,7 @@ void TfrmDLGListManager::AddEntry()
     } else {
         const QString dir = ChooseFolder(QStringLiteral("Add Entry..."), QString());
         if (!dir.isEmpty())
-            appendEntry(withSlash(dir));
+            appendEntry(EnsureTrailingBackslash(dir));
     }
 }
 
@@ -281,7 +228,7 @@ void TfrmDLGListManager::EditEntry()
     } else {
         const QString d = ChooseFolder(QStringLiteral("Edit Entry..."), item->text());
         if (!d.isEmpty())
-            item->setText(withSlash(d));
+            item->setText(EnsureTrailingBackslash(d));
     }
 }
 
@@ -364,7 +311,7 @@ void TfrmDLGListManager::RemoveDuplicates()
         ShowInformation(Host().ApplicationTitle(), QStringLiteral("No duplicates to remove!"));
         return;
     }
-    if (AskQuestion(QStringLiteral("Okay to remove [%1] items?").arg(thousands(dropped))) == mrYes)
+    if (AskQuestion(QStringLiteral("Okay to remove [%1] items?").arg(IntToStrThousands(dropped))) == mrYes)
         SetEntries(kept);
 }
 
@@ -374,16 +321,8 @@ void TfrmDLGListManager::AddFromDirectory()
     if (dir.isEmpty())
         return;
     const bool recursive = AskQuestion(QStringLiteral("Would you like to search recursively?")) == mrYes;
-    const QStringList exts = FilterExtensions(m_filter);
     QStringList found;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        if (exts.isEmpty() || exts.contains(QFileInfo(f).suffix().toLower()))
-            found << f;
-    }
-    found.sort();
+    FindFiles(dir, found, m_filter.trimmed().isEmpty() ? QStringLiteral("*.*") : m_filter, recursive);
     startProgress(int(found.size()));
     for (const QString& f : found) {
         if (!contains(f))
@@ -402,14 +341,23 @@ void TfrmDLGListManager::SaveToIvList()
         file += QStringLiteral(".ivList");
     QStringList entries = Entries();
     if (QFileInfo::exists(file) && AskQuestion(QStringLiteral("File exist's, would you like to merge?")) == mrYes) {
-        QStringList merged = loadImageListForMerge(file);
+        QStringList merged;
+        TListLoadOptions options;
+        options.AutoCullOnLoad = true;  // entries whose files are gone are dropped
+        const ListFileResult loaded = LoadListFile(file, merged, options);
+        if (!loaded.Ok()) {
+            // Never replace a list that could not be read: its entries would be lost.
+            ShowWarning(Host().ApplicationTitle(), loaded.Message);
+            return;
+        }
         for (const QString& e : entries)
             if (!merged.contains(e))
                 merged << e;
         entries = merged;
     }
-    if (!saveImageList(file, entries))
-        ShowWarning(Host().ApplicationTitle(), QStringLiteral("Unable to write [%1]").arg(file));
+    const ListFileResult saved = SaveListFile(file, entries);
+    if (!saved.Ok())
+        ShowWarning(Host().ApplicationTitle(), saved.Message);
 }
 
 void TfrmDLGListManager::transferSelected(bool move, const QString& folder)
@@ -463,7 +411,7 @@ void TfrmDLGListManager::MoveToDirectory()
 void TfrmDLGListManager::AddDropped(const QStringList& paths)
 {
     for (const QString& p : paths) {
-        const QString entry = m_mode == FileList ? p : withSlash(QFileInfo(QDir::cleanPath(p)).absolutePath());
+        const QString entry = m_mode == FileList ? p : EnsureTrailingBackslash(QFileInfo(QDir::cleanPath(p)).absolutePath());
         if (!entry.isEmpty() && !contains(entry))
             appendEntry(entry);
     }

@@ -1,24 +1,17 @@
 #include "uMacros.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QDeadlineTimer>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
-#include <QStandardPaths>
 #include <QStorageInfo>
-#include <QSysInfo>
-
-#include <exiv2/exiv2.hpp>
-#include <pwd.h>
-#include <unistd.h>
-#include <zlib.h>
 
 #include <functional>
 #include <optional>
-#include <vector>
+
+#include "uFileUtils.h"
+#include "uImageProperties.h"
+#include "uTextUtils.h"
 
 namespace {
 
@@ -158,40 +151,6 @@ QString padded(int v, int width)
     return v >= 0 ? QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')) : QString::number(v);
 }
 
-QString thousands(qint64 v)
-{
-    QString digits = QString::number(v < 0 ? -v : v);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return v < 0 ? QLatin1Char('-') + digits : digits;
-}
-
-QString byteSize(quint64 bytes, const QLocale& locale)
-{
-    if (bytes <= 1024)
-        return QStringLiteral("%1 bytes").arg(bytes);
-    static const char* const kUnits[] = {"Kb", "Mb", "Gb", "Tb"};
-    double value = double(bytes);
-    int unit = -1;
-    quint64 limit = 1024;
-    while (unit < 3 && bytes > limit) {
-        value /= 1024.0;
-        ++unit;
-        if (limit > (quint64(1) << 50))
-            break;
-        limit *= 1024;
-    }
-    return locale.toString(value, 'f', 2) + QLatin1Char(' ') + QLatin1String(kUnits[unit]);
-}
-
-// Removes the characters no file name may hold; "\", "/" and ":" stay.
-QString stripInvalidFileChars(QString s)
-{
-    static const QString kInvalid = QStringLiteral("\"*?<>|\t\n\r");
-    s.removeIf([](QChar c) { return kInvalid.contains(c); });
-    return s;
-}
-
 // A value that goes into a name as one component.
 QString asNameComponent(QString s)
 {
@@ -200,13 +159,6 @@ QString asNameComponent(QString s)
     if (s == QLatin1String(".") || s == QLatin1String(".."))
         s.replace(QLatin1Char('.'), QLatin1Char('_'));
     return s;
-}
-
-QString withSlash(const QString& folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder;
-    return folder + QLatin1Char('/');
 }
 
 // The long time format without the time zone, which does not belong in names.
@@ -241,106 +193,22 @@ QDateTime nowOf(const TMacroEnvironment& env)
 QString driveOf(const QString& path)
 {
     const QStorageInfo info(path);
-    return info.isValid() ? withSlash(info.rootPath()) : QString();
+    return info.isValid() ? AddTrailingBackslash(info.rootPath()) : QString();
 }
 
 QString parentFolderOf(const QString& folder)
 {
     QDir d(folder);
     if (!d.cdUp())
-        return withSlash(folder);
-    return withSlash(d.absolutePath());
+        return AddTrailingBackslash(folder);
+    return AddTrailingBackslash(d.absolutePath());
 }
 
 // ---- Facts about one file -------------------------------------------------------------------
 
-struct FileDigests {
-    QString md5, sha1;
-    quint32 crc32 = 0;
-};
-
-// MD5, SHA-1 and CRC-32 of a file in one pass; nullopt when it cannot be read.
-std::optional<FileDigests> computeFileDigests(const QString& path, bool wantMd5, bool wantSha1, bool wantCrc32)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QCryptographicHash md5(QCryptographicHash::Md5), sha1(QCryptographicHash::Sha1);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    QByteArray buf(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = f.read(buf.data(), buf.size());
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        if (wantMd5)
-            md5.addData(QByteArrayView(buf.constData(), got));
-        if (wantSha1)
-            sha1.addData(QByteArrayView(buf.constData(), got));
-        if (wantCrc32)
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(buf.constData()), uInt(got));
-    }
-    FileDigests d;
-    if (wantMd5)
-        d.md5 = QString::fromLatin1(md5.result().toHex());
-    if (wantSha1)
-        d.sha1 = QString::fromLatin1(sha1.result().toHex());
-    d.crc32 = quint32(crc);
-    return d;
-}
-
-struct ExifFields {
-    QString comment, copyright, artist, make, model;
-    QDateTime original, digitized, modified;
-};
-
-QDateTime exifDate(const QString& text)
-{
-    return QDateTime::fromString(text.trimmed().left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-}
-
-// The EXIF fields the file macros show; empty fields when the file holds none.
-ExifFields readExifFields(const QString& path)
-{
-    ExifFields e;
-    static const bool muted = [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        return true;
-    }();
-    Q_UNUSED(muted);
-    try {
-        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
-        if (!image.get())
-            return e;
-        image->readMetadata();
-        const Exiv2::ExifData& data = image->exifData();
-        auto text = [&](const char* key) {
-            const auto it = data.findKey(Exiv2::ExifKey(key));
-            if (it == data.end())
-                return QString();
-            if (const auto* cv = dynamic_cast<const Exiv2::CommentValue*>(&it->value()))
-                return QString::fromStdString(cv->comment()).trimmed();
-            return QString::fromStdString(it->toString()).trimmed();
-        };
-        e.comment = QString::fromStdString(image->comment()).trimmed();
-        if (e.comment.isEmpty())
-            e.comment = text("Exif.Photo.UserComment");
-        e.copyright = text("Exif.Image.Copyright");
-        e.artist = text("Exif.Image.Artist");
-        e.make = text("Exif.Image.Make");
-        e.model = text("Exif.Image.Model");
-        e.original = exifDate(text("Exif.Photo.DateTimeOriginal"));
-        e.digitized = exifDate(text("Exif.Photo.DateTimeDigitized"));
-        e.modified = exifDate(text("Exif.Image.DateTime"));
-    } catch (const Exiv2::AnyError&) {
-    } catch (const std::exception&) {
-    }
-    return e;
-}
-
-// What the expanders know of one file; every look-up runs at most once, and only when a
-// token of the mask asks for it.
+// What the expanders know of one file. Each look-up runs at most once and only when the mask
+// names a token that needs it: digests in one pass over the file, dimensions and EXIF
+// through the image properties.
 class FileFacts {
 public:
     FileFacts(const QString& path, const QString& mask) : m_path(path), m_info(path)
@@ -349,28 +217,28 @@ public:
         m_wantMd5 = lower.contains(QLatin1String("md5"));
         m_wantSha1 = lower.contains(QLatin1String("sha1"));
         m_wantCrc = lower.contains(QLatin1String("crc32"));
+        if (lower.contains(QLatin1String("width")) || lower.contains(QLatin1String("height")))
+            m_parts |= PropDimensions;
+        if (lower.contains(QLatin1String("{exif")))
+            m_parts |= PropExif;
     }
     bool exists() const { return m_info.isFile(); }
     const QFileInfo& info() const { return m_info; }
     qint64 size() const { return exists() ? m_info.size() : 0; }
-    QSize dimensions()
+    qint64 width() { return properties().Width; }
+    qint64 height() { return properties().Height; }
+    const FImageProperty& properties()
     {
-        if (!m_dimensions)
-            m_dimensions = exists() ? QImageReader(m_path).size().expandedTo(QSize(0, 0)) : QSize(0, 0);
-        return *m_dimensions;
+        if (!m_props) {
+            m_props.emplace();
+            if (exists())
+                GetImageProperties(m_path, *m_props, m_parts);
+        }
+        return *m_props;
     }
     QString md5() { return digests() ? digests()->md5 : QString(); }
     QString sha1() { return digests() ? digests()->sha1 : QString(); }
-    QString crc32Text()
-    {
-        return digests() ? QLatin1Char('#') + QStringLiteral("%1").arg(digests()->crc32, 8, 16, QLatin1Char('0')).toUpper() : QString();
-    }
-    const ExifFields& exif()
-    {
-        if (!m_exif)
-            m_exif = exists() ? readExifFields(m_path) : ExifFields();
-        return *m_exif;
-    }
+    QString crc32Text() { return digests() ? digests()->crc32 : QString(); }
 
 private:
     const std::optional<FileDigests>& digests()
@@ -378,30 +246,23 @@ private:
         if (!m_digestsRead) {
             m_digestsRead = true;
             if (exists())
-                m_digests = computeFileDigests(m_path, m_wantMd5, m_wantSha1, m_wantCrc);
+                m_digests = ComputeFileDigests(m_path, m_wantMd5, m_wantSha1, m_wantCrc);
         }
         return m_digests;
     }
     QString m_path;
     QFileInfo m_info;
     bool m_wantMd5 = false, m_wantSha1 = false, m_wantCrc = false;
-    std::optional<QSize> m_dimensions;
+    unsigned m_parts = 0;
+    std::optional<FImageProperty> m_props;
     bool m_digestsRead = false;
     std::optional<FileDigests> m_digests;
-    std::optional<ExifFields> m_exif;
 };
 
 QString suffixWithDot(const QString& path)
 {
     const QString s = QFileInfo(path).suffix();
     return s.isEmpty() ? QString() : QLatin1Char('.') + s;
-}
-
-QString loginName()
-{
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
-    return qEnvironmentVariable("USER");
 }
 
 } // namespace
@@ -432,10 +293,10 @@ QString ExpandRenameMask(const QString& mask, const QString& filePath, const QSt
     const bool exists = facts.exists();
     const QDateTime now = nowOf(env);
     // A missing file has no folder of its own; the current folder stands in.
-    const QString folder = exists ? withSlash(facts.info().absolutePath()) : withSlash(QDir::currentPath());
+    const QString folder = exists ? AddTrailingBackslash(facts.info().absolutePath()) : AddTrailingBackslash(QDir::currentPath());
     Bindings b;
     b.bind("#Index#", [=] { return QString::number(index); });
-    b.bind("#IndexComma#", [=] { return thousands(index); });
+    b.bind("#IndexComma#", [=] { return IntToStrThousands(index); });
     b.bind("#hour#", [=] { return twoDigits(now.time().hour()); });
     b.bind("#Minute#", [=] { return twoDigits(now.time().minute()); });
     b.bind("#Second#", [=] { return twoDigits(now.time().second()); });
@@ -446,11 +307,11 @@ QString ExpandRenameMask(const QString& mask, const QString& filePath, const QSt
     b.bind("#SHA1#", [&] { return facts.sha1(); });
     b.bind("#CRC32#", [&] { return facts.crc32Text(); });
     b.bind("#Size#", [&] { return QString::number(facts.size()); });
-    b.bind("#SizeComma#", [&] { return thousands(facts.size()); });
-    b.bind("#Width#", [&] { return QString::number(facts.dimensions().width()); });
-    b.bind("#WidthComma#", [&] { return thousands(facts.dimensions().width()); });
-    b.bind("#Height#", [&] { return QString::number(facts.dimensions().height()); });
-    b.bind("#HeightComma#", [&] { return thousands(facts.dimensions().height()); });
+    b.bind("#SizeComma#", [&] { return IntToStrThousands(facts.size()); });
+    b.bind("#Width#", [&] { return QString::number(facts.width()); });
+    b.bind("#WidthComma#", [&] { return IntToStrThousands(facts.width()); });
+    b.bind("#Height#", [&] { return QString::number(facts.height()); });
+    b.bind("#HeightComma#", [&] { return IntToStrThousands(facts.height()); });
     b.bind("#FilePart#", [&] { return exists ? asNameComponent(fileName) : QString(); });
     b.bind("#FilePartNoExt#", [&] { return exists ? asNameComponent(QFileInfo(fileName).completeBaseName()) : QString(); });
     b.bind("#PathPart#", [&] { return folder; });
@@ -475,14 +336,14 @@ QString ExpandFileMacros(const QString& filePath, const QString& mask, int index
         return s;
     };
     auto exifDateText = [locale](const QDateTime& dt) {
-        return dt.isValid() ? asNameComponent(stripInvalidFileChars(localeDateTime(dt, locale))) : QString();
+        return dt.isValid() ? asNameComponent(StripInvalidFileChars(localeDateTime(dt, locale))) : QString();
     };
-    auto exifText = [](const QString& s) { return asNameComponent(stripInvalidFileChars(s)); };
+    auto exifText = [](const QString& s) { return asNameComponent(StripInvalidFileChars(s)); };
     const QFileInfo& fi = facts.info();
     Bindings b;
     b.bind("{filename}", [&] { return filePath; });
     b.bind("{filenamepart}", [&] { return asNameComponent(fi.completeBaseName()); });
-    b.bind("{filenamepath}", [&] { return withSlash(fi.absolutePath()); });
+    b.bind("{filenamepath}", [&] { return AddTrailingBackslash(fi.absolutePath()); });
     b.bind("{filenameext}", [&] { return asNameComponent(suffixWithDot(filePath)); });
     b.bind("{filenamedrive}", [&] { return driveOf(filePath); });
     b.bind("{CRC32}", [&] { return facts.crc32Text(); });
@@ -490,29 +351,29 @@ QString ExpandFileMacros(const QString& filePath, const QString& mask, int index
     b.bind("{SHA1}", [&] { return facts.sha1(); });
     b.bind("{leadzero}", [=] { return padded(index, 2); });
     b.bind("{leadhundred}", [=] { return padded(index, 3); });
-    b.bind("{index}", [=] { return thousands(index); });
-    b.bind("{commaindex}", [=] { return thousands(index); });
+    b.bind("{index}", [=] { return IntToStrThousands(index); });
+    b.bind("{commaindex}", [=] { return IntToStrThousands(index); });
     b.bind("{modified}", [&] { return compactDateTime(fi.lastModified()); });
     b.bind("{timestamp}", [&] { return compactDateTime(now); });
     b.bind("{created}", [&] {
         const QDateTime born = fi.birthTime();
         return compactDateTime(born.isValid() ? born : fi.lastModified());
     });
-    b.bind("{exifdateoriginal}", [&] { return exifDateText(facts.exif().original); });
-    b.bind("{exifdatedigital}", [&] { return exifDateText(facts.exif().digitized); });
-    b.bind("{exifdatemodified}", [&] { return exifDateText(facts.exif().modified); });
-    b.bind("{imagewidth}", [&] { return QString::number(facts.dimensions().width()); });
-    b.bind("{imageheight}", [&] { return QString::number(facts.dimensions().height()); });
-    b.bind("{commaimagewidth}", [&] { return thousands(facts.dimensions().width()); });
-    b.bind("{commaimageheight}", [&] { return thousands(facts.dimensions().height()); });
+    b.bind("{exifdateoriginal}", [&] { return exifDateText(facts.properties().ExifDateTimeOriginal); });
+    b.bind("{exifdatedigital}", [&] { return exifDateText(facts.properties().ExifDateTimeDigitized); });
+    b.bind("{exifdatemodified}", [&] { return exifDateText(facts.properties().ExifDateTime); });
+    b.bind("{imagewidth}", [&] { return QString::number(facts.width()); });
+    b.bind("{imageheight}", [&] { return QString::number(facts.height()); });
+    b.bind("{commaimagewidth}", [&] { return IntToStrThousands(facts.width()); });
+    b.bind("{commaimageheight}", [&] { return IntToStrThousands(facts.height()); });
     b.bind("{filesize}", [&] { return QString::number(facts.size()); });
-    b.bind("{commafilesize}", [&] { return thousands(facts.size()); });
-    b.bind("{formatfilesize}", [&] { return byteSize(quint64(facts.size()), locale); });
-    b.bind("{exifcomment}", [&] { return exifText(facts.exif().comment); });
-    b.bind("{exifcopyright}", [&] { return exifText(facts.exif().copyright); });
-    b.bind("{exifartist}", [&] { return exifText(facts.exif().artist); });
-    b.bind("{exifcameramake}", [&] { return exifText(facts.exif().make); });
-    b.bind("{exifcameramodel}", [&] { return exifText(facts.exif().model); });
+    b.bind("{commafilesize}", [&] { return IntToStrThousands(facts.size()); });
+    b.bind("{formatfilesize}", [&] { return FormatByteSize(quint64(facts.size())); });
+    b.bind("{exifcomment}", [&] { return exifText(facts.properties().Comment); });
+    b.bind("{exifcopyright}", [&] { return exifText(facts.properties().Copyright); });
+    b.bind("{exifartist}", [&] { return exifText(facts.properties().Artist); });
+    b.bind("{exifcameramake}", [&] { return exifText(facts.properties().CameraMake); });
+    b.bind("{exifcameramodel}", [&] { return exifText(facts.properties().CameraModel); });
     return b.expand(mask, kFileTokens);
 }
 
@@ -521,7 +382,7 @@ QString ExpandComicMacros(const QString& archivePath, const QString& mask, const
 {
     FileFacts facts(archivePath, mask);
     const QFileInfo& fi = facts.info();
-    const QString folder = withSlash(fi.absolutePath());
+    const QString folder = AddTrailingBackslash(fi.absolutePath());
     const QString parent = parentFolderOf(folder);
     const QString ext = suffixWithDot(archivePath).toLower();
     Bindings b;
@@ -536,9 +397,9 @@ QString ExpandComicMacros(const QString& archivePath, const QString& mask, const
     b.bind("{pathparentname}", [&] { return asNameComponent(QDir(parent).dirName()); });
     b.bind("{parentname}", [&] { return asNameComponent(QDir(parent).dirName()); });
     b.bind("{pages}", [=] { return QString::number(pageCount); });
-    b.bind("{pagescomma}", [=] { return thousands(pageCount); });
+    b.bind("{pagescomma}", [=] { return IntToStrThousands(pageCount); });
     b.bind("{volume}", [=] { return QString::number(volume); });
-    b.bind("{volumecomma}", [=] { return thousands(volume); });
+    b.bind("{volumecomma}", [=] { return IntToStrThousands(volume); });
     b.bind("{series}", [&] { return asNameComponent(series); });
     b.bind("{crc32}", [&] { return facts.crc32Text(); });
     b.bind("{md5}", [&] { return facts.md5(); });
@@ -557,46 +418,34 @@ QString ExpandComicMacros(const QString& archivePath, const QString& mask, const
     return b.expand(mask, kComicTokens);
 }
 
-QString TextMacroFolder(const QString& token)
+namespace {
+// The user folder a folder token stands for, ending in "/". Folders Linux desktops do not
+// have (History, Recent, Favorites, Cookies, SendTo) are the home folder.
+QString textMacroFolder(const QString& token)
 {
-    const QString t = token.toLower();
-    const QString home = withSlash(QDir::homePath());
-    auto standard = [&](QStandardPaths::StandardLocation where) {
-        const QString p = QStandardPaths::writableLocation(where);
-        return p.isEmpty() ? home : withSlash(p);
+    static const QHash<QString, QString> kShellNames = {
+        {QStringLiteral("{appdata}"), QStringLiteral("AppData")}, {QStringLiteral("{desktop}"), QStringLiteral("Desktop")},
+        {QStringLiteral("{personal}"), QStringLiteral("Personal")}, {QStringLiteral("{startup}"), QStringLiteral("Startup")},
+        {QStringLiteral("{fonts}"), QStringLiteral("Fonts")}, {QStringLiteral("{history}"), QStringLiteral("History")},
+        {QStringLiteral("{recent}"), QStringLiteral("Recent")}, {QStringLiteral("{startmenu}"), QStringLiteral("Start Menu")},
+        {QStringLiteral("{favorites}"), QStringLiteral("Favorites")}, {QStringLiteral("{cache}"), QStringLiteral("Cache")},
+        {QStringLiteral("{cookies}"), QStringLiteral("Cookies")}, {QStringLiteral("{mymusic}"), QStringLiteral("My Music")},
+        {QStringLiteral("{mypictures}"), QStringLiteral("My Pictures")}, {QStringLiteral("{myvideo}"), QStringLiteral("My Video")},
+        {QStringLiteral("{programs}"), QStringLiteral("Programs")}, {QStringLiteral("{sendto}"), QStringLiteral("SendTo")},
+        {QStringLiteral("{templates}"), QStringLiteral("Templates")},
     };
+    const QString t = token.toLower();
     if (t == QLatin1String("{windir}") || t == QLatin1String("{sysdrive}") || t == QLatin1String("{sd}"))
-        return QStringLiteral("/");
+        return GetWindowsFolder();
     if (t == QLatin1String("{tempdir}"))
-        return withSlash(QDir::tempPath());
-    if (t == QLatin1String("{appdata}"))
-        return standard(QStandardPaths::GenericDataLocation);
-    if (t == QLatin1String("{desktop}"))
-        return standard(QStandardPaths::DesktopLocation);
-    if (t == QLatin1String("{personal}"))
-        return standard(QStandardPaths::DocumentsLocation);
-    if (t == QLatin1String("{startup}"))
-        return standard(QStandardPaths::GenericConfigLocation) + QStringLiteral("autostart/");
-    if (t == QLatin1String("{fonts}"))
-        return standard(QStandardPaths::FontsLocation);
-    if (t == QLatin1String("{startmenu}") || t == QLatin1String("{programs}"))
-        return standard(QStandardPaths::ApplicationsLocation);
-    if (t == QLatin1String("{cache}"))
-        return standard(QStandardPaths::GenericCacheLocation);
-    if (t == QLatin1String("{mymusic}"))
-        return standard(QStandardPaths::MusicLocation);
-    if (t == QLatin1String("{mypictures}"))
-        return standard(QStandardPaths::PicturesLocation);
-    if (t == QLatin1String("{myvideo}"))
-        return standard(QStandardPaths::MoviesLocation);
-    if (t == QLatin1String("{templates}"))
-        return standard(QStandardPaths::TemplatesLocation);
-    // Folders Linux desktops do not have: the home folder stands in.
-    if (t == QLatin1String("{history}") || t == QLatin1String("{recent}") || t == QLatin1String("{favorites}")
-        || t == QLatin1String("{cookies}") || t == QLatin1String("{sendto}"))
-        return home;
-    return QString();
+        return GetTempFolder();
+    const auto it = kShellNames.find(t);
+    if (it == kShellNames.end())
+        return QString();
+    const QString folder = GetShellFolder(*it);
+    return folder == QLatin1String("/") ? AddTrailingBackslash(QDir::homePath()) : folder;
 }
+} // namespace
 
 QString ExpandTextMacros(const QString& text, const TMacroEnvironment& env)
 {
@@ -607,13 +456,13 @@ QString ExpandTextMacros(const QString& text, const TMacroEnvironment& env)
     Bindings b;
     for (const TMacroToken& tok : kTextTokens)
         if (tok.Group == 0)
-            b.bind(tok.Token, [tok] { return TextMacroFolder(QString::fromLatin1(tok.Token)); });
+            b.bind(tok.Token, [tok] { return textMacroFolder(QString::fromLatin1(tok.Token)); });
     b.bind("{tempfile}", [&] {
         const qint64 ticks = env.TickCount >= 0 ? env.TickCount : QDeadlineTimer::current().deadline();
-        return withSlash(QDir::tempPath()) + QString::number(ticks) + QStringLiteral(".tmp");
+        return GetTempFolder() + QString::number(ticks) + QStringLiteral(".tmp");
     });
-    b.bind("{user}", [] { return asNameComponent(loginName()); });
-    b.bind("{computer}", [] { return asNameComponent(QSysInfo::machineHostName()); });
+    b.bind("{user}", [] { return asNameComponent(GetLoginUserName()); });
+    b.bind("{computer}", [] { return asNameComponent(GetComputerNameText()); });
     b.bind("{stamp}", [&] {
         QString s = localeDateTime(now, locale);
         for (QChar c : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':')})

@@ -48,7 +48,3 @@ QString ExpandFileMacros(const QString& filePath, const QString& mask, int index
 QString ExpandComicMacros(const QString& archivePath, const QString& mask, const QString& series, int pageCount,
     int volume, const TMacroEnvironment& env = {});
 QString ExpandTextMacros(const QString& text, const TMacroEnvironment& env = {});
-
-// The user folder a text macro stands for ("{desktop}", "{mypictures}", ...), ending in "/";
-// empty for a token that names no folder.
-QString TextMacroFolder(const QString& token);

@@ -200,6 +200,7 @@ TfrmDLGColorPicker::TfrmDLGColorPicker(QWidget* parent)
         auto* b = new QToolButton(this);
         b->setIcon(QIcon::fromTheme(QLatin1String(icon)));
         b->setToolTip(hint);
+        b->setText(hint);
         b->setAutoRaise(true);
         tools->addWidget(b);
         return b;

@@ -15,6 +15,7 @@
 
 #include "uBigIni.h"
 #include "uDialogUtil.h"
+#include "uFileUtils.h"
 
 namespace {
 QPixmap kindPicture(TfrmDLGWarning::Kind kind, QWidget* w)
@@ -109,10 +110,8 @@ void TfrmDLGWarning::showEvent(QShowEvent* e)
 
 void TfrmDLGWarning::bringToFront()
 {
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
+    BringWindowToFront(this);
+    btnClose->setFocus();
 }
 
 bool TfrmDLGWarning::eventFilter(QObject* obj, QEvent* e)

@@ -3,9 +3,9 @@
 #include <QFileInfo>
 
 #include "uPageKinds.h"
-#include "uShellShims.h"
+#include "foundation/uFileUtils.h"
+#include "uShellPrompts.h"
 
-using ShellShim::ExtensionInList;
 
 const char* const kImageExtensionList =
     " .jpg .jpeg .jpe .png .webp .avif .gif .lzp .ico .pcx .psd .xbm .tga .ani .cur .pdn .ora .bmp .tiff .tga .pcx ";
@@ -38,7 +38,7 @@ DispatchDecision DecideOpenPath(const DispatchInput& in, const PathProbe& probe)
     if (!holder.isEmpty() && probe.IsDir(holder))
         d.DocumentDir = holder;
 
-    const QString scheme = ShellShim::ExtractScheme(path).toLower();
+    const QString scheme = ExtractScheme(path).toLower();
     auto record = [&](DispatchAction a, int kind = 0, const QString& target = QString()) {
         d.Action = a;
         d.Kind = kind;
@@ -53,7 +53,7 @@ DispatchDecision DecideOpenPath(const DispatchInput& in, const PathProbe& probe)
     };
 
     if (scheme == QLatin1String("about:")) {
-        const QString host = ShellShim::UrlHost(path).trimmed().toLower();
+        const QString host = UrlHost(path).trimmed().toLower();
         if (host == QLatin1String("welcome") || host == QLatin1String("help")) {
             const QString page = in.HelpDir + (host == QLatin1String("welcome") ? QStringLiteral("welcome.html")
                                                                                  : QStringLiteral("index.html"));
@@ -68,7 +68,7 @@ DispatchDecision DecideOpenPath(const DispatchInput& in, const PathProbe& probe)
         return record(DispatchAction::RecordOnly);
     }
 
-    const QString ext = ShellShim::LowerExtension(path);
+    const QString ext = LowerFileExt(path);
     const bool exists = probe.IsFile(path);
     auto mustExist = [&](DispatchAction a, int kind = 0) {
         if (!exists)
@@ -131,7 +131,7 @@ DispatchDecision DecideOpenPath(const DispatchInput& in, const PathProbe& probe)
         return mustExist(DispatchAction::OpenTab, PageKind::ReadingList);
     if (ext == QLatin1String(".tlib"))
         return mustExist(DispatchAction::OpenTab, PageKind::ComicLibrary);
-    const QString folder = ShellShim::IncludeTrailingSlash(path);
+    const QString folder = EnsureTrailingBackslash(path);
     if (!probe.IsDir(folder)) {
         d.Action = DispatchAction::HexEditor;
         d.Kind = PageKind::HexEditor;

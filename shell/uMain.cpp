@@ -35,11 +35,14 @@
 #include <QVBoxLayout>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uFileKinds.h"
 #include "uMainActions.h"
 #include "uPageKinds.h"
 #include "uRecent.h"
 #include "uRibbon.h"
-#include "uShellShims.h"
+#include "foundation/uDataStores.h"
+#include "foundation/uFileUtils.h"
+#include "uShellPrompts.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -83,39 +86,15 @@ QString holdingFolder(const QString& path)
 
 QIcon themeIcon(const char* name) { return QIcon::fromTheme(QString::fromLatin1(name)); }
 
-QIcon kindIcon(int kind)
+// Tab icon: the file kind of the path; the fixed pages and generated images use code 7.
+QIcon tabIcon(const QString& pagePath)
 {
-    switch (kind) {
-    case PageKind::ImageViewer: return themeIcon("image-x-generic");
-    case PageKind::IVList:
-    case PageKind::ListTabular: return themeIcon("view-list-details");
-    case PageKind::Help: return themeIcon("help-contents");
-    case PageKind::ImageBrowser: return themeIcon("folder");
-    case PageKind::SlideShowEditor: return themeIcon("media-playback-start");
-    case PageKind::ComicArchive:
-    case PageKind::ReadingList:
-    case PageKind::ComicLibrary: return themeIcon("x-office-document");
-    case PageKind::Collection:
-    case PageKind::CollectionRepo: return themeIcon("folder-pictures");
-    case PageKind::Settings: return themeIcon("configure");
-    case PageKind::About: return themeIcon("help-about");
-    case PageKind::HTMLGallery: return themeIcon("text-html");
-    case PageKind::FooterGen: return themeIcon("insert-text");
-    case PageKind::ComicBookMaker: return themeIcon("document-new");
-    case PageKind::HexEditor: return themeIcon("application-octet-stream");
-    case PageKind::WallpaperList: return themeIcon("preferences-desktop-wallpaper");
-    default: return QIcon();
-    }
+    if (pagePath.isEmpty() || pagePath == QLatin1String("Untitled") || pagePath.startsWith(QLatin1String("about:"), Qt::CaseInsensitive))
+        return FileKindIcon(FileKind::OtherFile);
+    return FileKindIcon(FileKindOf(pagePath));
 }
 
-QIcon pathIcon(const QString& entry)
-{
-    if (entry.contains(QLatin1String("://")))
-        return themeIcon("text-html");
-    if (entry.endsWith(QLatin1Char('/')) || QFileInfo(entry).isDir())
-        return themeIcon("folder");
-    return themeIcon("text-x-generic");
-}
+QIcon pathIcon(const QString& entry) { return PathIcon(PathIconIndex(entry)); }
 
 // Freedesktop icon names of the commands that have one.
 const QHash<QString, const char*>& actionIcons()
@@ -194,6 +173,7 @@ QString unavailableMessage(const QString& path)
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Options)
 {
     frmMain = this;
+    SetHost(this);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vistrel"));
     setAcceptDrops(true);
@@ -203,7 +183,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Opti
     };
 
     // Program folders and files, then the options.
-    SetProgramPaths(Settings, ShellShim::GetShellFolder(QStringLiteral("AppData")),
+    SetProgramPaths(Settings, ShellFolder(QStringLiteral("AppData")),
                     QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 
     createActions();
@@ -221,7 +201,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Opti
     btnQMenu->setObjectName(QStringLiteral("btnQMenu"));
     btnQMenu->setIcon(themeIcon("application-menu"));
     btnQMenu->setToolTip(QStringLiteral("Menu"));
-    tbQuick->addWidget(btnQMenu);
+    m_qmenuAction = tbQuick->addWidget(btnQMenu);
     for (const char* n : {"actFileOpen", "actFileOpenDirectory", "actFileSave", "actTabsClose", "actNavBack",
                           "actNavNext", "actEditCopy", "actApplicationSettings"})
         tbQuick->addAction(Action(QString::fromLatin1(n)));
@@ -273,7 +253,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Opti
         }
     if (Options.PelarOptions.TidyMRUS)
         for (const char* s : {"MRU", "Desktops", "History", "RecentlyClosed"})
-            ShellShim::TidyMRUSection(Options.ConfigFile, QString::fromLatin1(s));
+            TidyMRUSection(Options.ConfigFile, QString::fromLatin1(s));
     RebuildMenus();
     tmrUpdateTimer();
     tmrUpdate->start();
@@ -287,8 +267,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Opti
 
 TfrmMain::~TfrmMain()
 {
-    if (frmMain == this)
+    if (frmMain == this) {
         frmMain = nullptr;
+        SetHost(nullptr);
+    }
 }
 
 QAction* TfrmMain::Action(const QString& name) const { return m_actions.value(name); }
@@ -579,8 +561,8 @@ void TfrmMain::createAddressBar()
         popOpen->addSeparator();
         popOpen->addAction(Action("actEditOpenFromClipboard"));
         popOpen->addSeparator();
-        ShellShim::TidyMRUSection(Options.ConfigFile, QStringLiteral("History"));
-        ShellShim::TidyMRUSection(Options.ConfigFile, QStringLiteral("MRU"));
+        TidyMRUSection(Options.ConfigFile, QStringLiteral("History"));
+        TidyMRUSection(Options.ConfigFile, QStringLiteral("MRU"));
         TBigIniFile ini(Options.ConfigFile);
         QStringList hist, mru;
         ini.ReadNumberedList(QStringLiteral("History"), hist);
@@ -640,12 +622,12 @@ void TfrmMain::LoadSettings()
 {
     TBigIniFile ini(Options.ConfigFile);
     if (ini.ReadString(QStringLiteral("Properties"), QStringLiteral("GUID"), QString()).trimmed().isEmpty()) {
-        ShellShim::ShowInformation(QStringLiteral("Vistrel"),
+        ShellPrompts::Information(QStringLiteral("Vistrel"),
                                    QStringLiteral("First Run!\nThis message only displays once per user!\n"
                                                   "Please consider supporting Vistrel Development!\n"
                                                   "See the Help Menu for links to ways to support us, or view Help\\About\n\r"
                                                   "Default configuration will now be loaded!"));
-        ini.WriteString(QStringLiteral("Properties"), QStringLiteral("GUID"), ShellShim::NewGUIDString());
+        ini.WriteString(QStringLiteral("Properties"), QStringLiteral("GUID"), NewGUIDString());
         ini.UpdateFile();
     }
     LoadMainSettings(Settings, ini);
@@ -751,6 +733,8 @@ void TfrmMain::SetBusy(bool busy)
 
 void TfrmMain::ShowStatus(const QString& message)
 {
+    if (!m_status0)  // asked for before the status bar exists
+        return;
     tmrSBarClear->stop();
     m_status0->setText(stampNow(true) + QStringLiteral(" - ") + message);
     tmrSBarClear->start(kStatusClearMs);
@@ -832,8 +816,7 @@ void TfrmMain::OpenBitmapInNewTab(const QImage& image)
         return;
     }
     AddPage(page, QStringLiteral("Untitled"), QStringLiteral("Untitled - *"));
-    page->SetTabIcon(kindIcon(PageKind::About));
-    if (ShellShim::AskQuestion(QStringLiteral("Would you like to save now?")) == 6
+    if (ShellPrompts::Ask(QStringLiteral("Would you like to save now?")) == 6
         && page->SaveDocument() == SaveOutcome::Saved) {
         const QString saved = page->GetFileName();
         if (!saved.isEmpty() && saved != QLatin1String("Untitled"))
@@ -912,7 +895,7 @@ void TfrmMain::AddPage(TframePage* page, const QString& pagePath, const QString&
     page->SetPagePath(pagePath);
     page->SetCaption(caption);
     if (page->TabIcon().isNull())
-        page->SetTabIcon(kindIcon(page->PageKind()));
+        page->SetTabIcon(tabIcon(pagePath));
     const int index = pcMDI->addTab(page, page->TabIcon(), caption);
     pcMDI->setTabToolTip(index, QString());
     connect(page, &TframePage::captionChanged, this, [this, page] {
@@ -1052,7 +1035,7 @@ TframePage* TfrmMain::openPageOfKind(int kind, const QString& pagePath, const QS
 void TfrmMain::OpenHexEditorTab(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
-        ShellShim::ShowWarning(QStringLiteral("Vistrel"), QStringLiteral("File Doesn't Exist!\n") + path);
+        ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("File Doesn't Exist!\n") + path);
         return;
     }
     bool available = false;
@@ -1188,7 +1171,7 @@ void TfrmMain::OpenFileInNewTab(int kind, int view, int position, const QString&
         QString target = path;
         QString caption = fileNameOf(path);
         if (kind == PageKind::ImageBrowser) {
-            target = fi.isDir() ? ShellShim::IncludeTrailingSlash(path) : holdingFolder(path);
+            target = fi.isDir() ? EnsureTrailingBackslash(path) : holdingFolder(path);
             caption = fileNameOf(target);
         } else if (kind == PageKind::ImageViewer) {
             caption = fileNameOf(holdingFolder(path));
@@ -1220,7 +1203,7 @@ void TfrmMain::AddToMRU(const QString& section, const QString& item, int limit)
     QStringList list;
     ini.ReadNumberedList(section, list);
     const QStringList out = MRUListAdd(list, item, std::min(limit, Settings.MRULimit), [](const QString& p) {
-        return QFileInfo::exists(p) || QFileInfo(ShellShim::IncludeTrailingSlash(p)).isDir();
+        return QFileInfo::exists(p) || QFileInfo(EnsureTrailingBackslash(p)).isDir();
     });
     if (out != list) {
         ini.WriteNumberedList(section, out);
@@ -1318,7 +1301,7 @@ void TfrmMain::fillBookmarkMenu(QMenu* menu)
 void TfrmMain::doRebuildMenus()
 {
     ++m_menuRebuilds;
-    ShellShim::TidyMRUSection(Options.ConfigFile, QStringLiteral("MRU"));
+    TidyMRUSection(Options.ConfigFile, QStringLiteral("MRU"));
     TBigIniFile ini(Options.ConfigFile);
     auto list = [&ini](const char* section) {
         QStringList l;
@@ -1396,7 +1379,7 @@ void TfrmMain::doRebuildMenus()
     QStringList lists;
     for (const QStringList* src : {&history, &mru})
         for (const QString& e : *src)
-            if (ShellShim::LowerExtension(e) == QLatin1String(".ivlist") && !lists.contains(e))
+            if (LowerFileExt(e) == QLatin1String(".ivlist") && !lists.contains(e))
                 lists << e;
     for (const char* n : {"mnuRecentIV", "mnuRecentIVPop"}) {
         QMenu* menu = m(n);
@@ -1432,7 +1415,7 @@ void TfrmMain::tmrUpdateTimer()
             a->setEnabled(on);
     };
     pcMDI->setVisible(n > 0);
-    btnQMenu->setVisible(pnlAddressBar->isHidden());
+    m_qmenuAction->setVisible(pnlAddressBar->isHidden());  // the toolbar owns its widgets' visibility
     btnQMenu->setMenu(popMenu);
     btnQMenu->setPopupMode(QToolButton::InstantPopup);
     if (!Settings.LastIVList.trimmed().isEmpty()) {
@@ -1558,7 +1541,7 @@ void TfrmMain::formShow()
                 DesktopLoader(prev);
         } else if (p.OpenHome) {
             OpenPath(!Options.Home.trimmed().isEmpty() ? Options.Home
-                                                       : ShellShim::GetShellFolder(QStringLiteral("My Pictures")));
+                                                       : ShellFolder(QStringLiteral("My Pictures")));
         } else if (p.ShowWelcomePage) {
             OpenPath(QStringLiteral("about://welcome"));
         }
@@ -1573,7 +1556,7 @@ void TfrmMain::formShow()
 
 void TfrmMain::routeArgument(const QString& arg)
 {
-    const QString ext = ShellShim::LowerExtension(arg);
+    const QString ext = LowerFileExt(arg);
     const int tag = ext == QLatin1String(".vtbcj") ? 102 : ext == QLatin1String(".vtbrj") ? 100 : ext == QLatin1String(".vtorf") ? 101 : 0;
     if (!tag) {
         OpenPath(arg);
@@ -1658,7 +1641,7 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     }
     if (Busy()) {
         e->ignore();
-        if (ShellShim::AskQuestion(QStringLiteral("Application is busy, actually close?")) != 6)
+        if (ShellPrompts::Ask(QStringLiteral("Application is busy, actually close?")) != 6)
             return;
         // The window closes once the running work has stopped.
         m_closeWhenIdle = true;
@@ -1697,7 +1680,7 @@ void TfrmMain::finishClose()
     if (p.TidyMRUS) {
         ShowStatus(QStringLiteral("Closing ... Cleaning MRU's..."));
         for (const char* s : {"MRU", "Desktops", "History", "RecentlyClosed"})
-            ShellShim::TidyMRUSection(Options.ConfigFile, QString::fromLatin1(s));
+            TidyMRUSection(Options.ConfigFile, QString::fromLatin1(s));
     }
     if (p.ClearMRUOnExit) {
         TBigIniFile again(Options.ConfigFile);
@@ -1713,6 +1696,8 @@ void TfrmMain::finishClose()
     } else if (QFileInfo::exists(prev)) {
         QFile::remove(prev);
     }
+    ShowStatus(QStringLiteral("Tidying Directory Repository..."));
+    TidyDirectoryRepository();
     ShowStatus(QStringLiteral("Closing...Finishing Up"));
     for (int i = pcMDI->count() - 1; i >= 0; --i)
         if (TframePage* page = Page(i))

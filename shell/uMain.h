@@ -7,10 +7,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
+#include "foundation/uHost.h"
 #include "uDispatch.h"
 #include "uFramePage.h"
 #include "uOptions.h"
@@ -28,7 +28,7 @@ class QToolButton;
 class TRibbon;
 class TRibbonPane;
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public IHost {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -46,7 +46,7 @@ public:
     void SetBusy(bool busy);
     bool Busy() const { return m_busyDepth > 0; }
     // Shows "<date time> - message" on the status line for 9 seconds.
-    void ShowStatus(const QString& message);
+    void ShowStatus(const QString& message) override;
     QString StatusText() const;
 
     QString ActivePagePath() const;
@@ -59,10 +59,16 @@ public:
     static QString ZeroPadNumber(int number, bool twoDigit);
     QString GetPageCategory() const;
     void SetPageCategory(const QString& categoryFile);
-    QString TempFolder() const { return m_temp.path() + QLatin1Char('/'); }
+
+    // What the shared dialogs and routines ask of the program.
+    QWidget* ParentWidget() const override { return const_cast<TfrmMain*>(this); }
+    QString ApplicationTitle() const override { return QStringLiteral("Vistrel"); }
+    QString MainIniFile() const override { return Options.ConfigFile; }
+    QString DataFolder() const override { return Options.Dirs.AppDir; }
+    QString WallpaperDir() const override { return Options.Dirs.WallpaperDir; }
 
     // Dispatcher.
-    void OpenPath(const QString& path);
+    void OpenPath(const QString& path) override;
     bool FindTabByPath(const QString& path);
     bool IsBatchDialogOpen(const QString& jobFile);
     void OpenHexEditorTab(const QString& path);
@@ -158,6 +164,7 @@ private:
     QTimer* tmrSBarClear = nullptr;
     QTimer* tmrUpdate = nullptr;
     QToolButton* btnQMenu = nullptr;
+    QAction* m_qmenuAction = nullptr;
     QMenu* popMenu = nullptr;
     QMenu* popOpen = nullptr;
     int m_busyDepth = 0;
@@ -170,7 +177,6 @@ private:
     bool m_multiLine = false;
     QStringList m_startArgs;
     QStringList m_pendingArgs;  // second-start paths that arrived while busy
-    QTemporaryDir m_temp;
 };
 
 // The one main window, through which every module reaches it.

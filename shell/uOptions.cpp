@@ -6,12 +6,12 @@
 #include <functional>
 
 #include "foundation/uBigIni.h"
-#include "uShellShims.h"
+#include "foundation/uDataStores.h"
+#include "foundation/uFileUtils.h"
+#include "uShellPrompts.h"
 
 namespace {
 
-using ShellShim::GetShellFolder;
-using ShellShim::IncludeTrailingSlash;
 
 // Rules beyond "read the key into the field" that some rows carry.
 enum class Rule {
@@ -43,19 +43,19 @@ const std::vector<Row>& rows()
 {
     using T = OptionType;
     static const std::vector<Row> table = {
-        {{"Navigation", "Home", T::Text, 2}, F(Options.Home), DV(GetShellFolder(QStringLiteral("My Pictures")))},
+        {{"Navigation", "Home", T::Text, 2}, F(Options.Home), DV(ShellFolder(QStringLiteral("My Pictures")))},
         {{"PelarOptions", "MRULimit", T::Integer, 1}, F(MRULimit), D("50")},
-        {{"LastDir", "Collection", T::Folder, 8}, F(Options.Dirs.LastCollectionDir), DV(GetShellFolder(QStringLiteral("Personal")))},
-        {{"LastDir", "Export", T::Folder, 9}, F(Options.Dirs.LastExportDir), DV(GetShellFolder(QStringLiteral("Personal")))},
-        {{"LastDir", "Import", T::Folder, 10}, F(Options.Dirs.LastImportDir), DV(GetShellFolder(QStringLiteral("Personal")))},
-        {{"LastDir", "Document", T::Folder, 12}, F(Options.Dirs.LastDocumentDir), DV(GetShellFolder(QStringLiteral("Personal"))), Rule::AlsoDocumentPath},
-        {{"LastDir", "IVList", T::Folder, 11}, F(Options.Dirs.LastIVListDir), DV(GetShellFolder(QStringLiteral("Personal")))},
-        {{"Dirs", "DocumentDir", T::Folder, 14}, F(Options.Dirs.DocumentDir), DV(GetShellFolder(QStringLiteral("My Pictures")))},
+        {{"LastDir", "Collection", T::Folder, 8}, F(Options.Dirs.LastCollectionDir), DV(ShellFolder(QStringLiteral("Personal")))},
+        {{"LastDir", "Export", T::Folder, 9}, F(Options.Dirs.LastExportDir), DV(ShellFolder(QStringLiteral("Personal")))},
+        {{"LastDir", "Import", T::Folder, 10}, F(Options.Dirs.LastImportDir), DV(ShellFolder(QStringLiteral("Personal")))},
+        {{"LastDir", "Document", T::Folder, 12}, F(Options.Dirs.LastDocumentDir), DV(ShellFolder(QStringLiteral("Personal"))), Rule::AlsoDocumentPath},
+        {{"LastDir", "IVList", T::Folder, 11}, F(Options.Dirs.LastIVListDir), DV(ShellFolder(QStringLiteral("Personal")))},
+        {{"Dirs", "DocumentDir", T::Folder, 14}, F(Options.Dirs.DocumentDir), DV(ShellFolder(QStringLiteral("My Pictures")))},
         {{"Dirs", "DownloadDir", T::Folder, 15}, F(Options.Dirs.DownloadDir), DV(s.Options.Dirs.DownloadDir)},
         {{"Dirs", "WallpaperDir", T::Folder, 13}, F(Options.Dirs.WallpaperDir), DV(s.Options.Dirs.WallpaperDir)},
-        {{"Dirs", "LastDirBrowse", T::Folder, 16}, F(Options.Dirs.LastBrowseDir), DV(GetShellFolder(QStringLiteral("My Pictures")))},
+        {{"Dirs", "LastDirBrowse", T::Folder, 16}, F(Options.Dirs.LastBrowseDir), DV(ShellFolder(QStringLiteral("My Pictures")))},
         {{"Dirs", "Desktop", T::Folder, 72}, F(Options.Dirs.DesktopDir), DV(s.Options.Dirs.DesktopDir)},
-        {{"Dirs", "LastZipDir", T::Folder, 17}, F(Options.Dirs.LastZipDir), DV(GetShellFolder(QStringLiteral("Personal")))},
+        {{"Dirs", "LastZipDir", T::Folder, 17}, F(Options.Dirs.LastZipDir), DV(ShellFolder(QStringLiteral("Personal")))},
         {{"Files", "CategoryFile", T::Text, 3}, F(Options.CategoryFile), DV(s.Options.CategoryFile)},
         {{"Files", "TaggedFiles", T::Text, 4}, F(Options.TaggedFiles), DV(s.Options.TaggedFiles)},
         {{"Files", "BookmarkFile", T::Text, 5}, F(Options.BookmarkFile), DV(s.Options.BookmarkFile)},
@@ -164,6 +164,12 @@ void ensureFolder(const QString& dir)
 }
 }
 
+QString ShellFolder(const QString& name)
+{
+    const QString f = GetShellFolder(name);
+    return f == QLatin1String("/") ? QString() : f;
+}
+
 const std::vector<OptionRow>& MainOptionRows()
 {
     static const std::vector<OptionRow> pub = [] {
@@ -179,13 +185,13 @@ void SetProgramPaths(TMainSettings& s, const QString& appData, const QString& pr
 {
     recOptions& o = s.Options;
     recDirOptions& d = o.Dirs;
-    d.AppDir = IncludeTrailingSlash(appData) + QStringLiteral("Tamrindo/");
+    d.AppDir = EnsureTrailingBackslash(appData) + QStringLiteral("Tamrindo/");
     ensureFolder(d.AppDir);
     d.DesktopDir = d.AppDir + QStringLiteral("Desktops/");
     ensureFolder(d.DesktopDir);
     d.CategoriesDir = d.AppDir + QStringLiteral("Categories/");
     ensureFolder(d.CategoriesDir);
-    d.HelpDir = IncludeTrailingSlash(programDir) + QStringLiteral("Help/");
+    d.HelpDir = EnsureTrailingBackslash(programDir) + QStringLiteral("Help/");
     d.WallpaperDir = d.AppDir + QStringLiteral("Wallpapers/");
     ensureFolder(d.WallpaperDir);
     o.RepoFile = d.AppDir + QStringLiteral("CollectionRepo.vtcr");
@@ -196,18 +202,18 @@ void SetProgramPaths(TMainSettings& s, const QString& appData, const QString& pr
     o.BookmarkFile = d.AppDir + QStringLiteral("Bookmarks.vtbf");
     o.PelarOptions.FavouritesFile = d.AppDir + QStringLiteral("Fav.ivList");
     o.PelarOptions.ChangerConfigFile = d.AppDir + QStringLiteral("Vistrel.cfg");
-    const QString downloads = GetShellFolder(QStringLiteral("Downloads"));
+    const QString downloads = ShellFolder(QStringLiteral("Downloads"));
     if (!downloads.isEmpty()) {
         d.DownloadDir = downloads;
     } else {
         d.DownloadDir = d.AppDir + QStringLiteral("Downloads/");
         ensureFolder(d.DownloadDir);
     }
-    d.DocumentDir = GetShellFolder(QStringLiteral("Personal"));
+    d.DocumentDir = ShellFolder(QStringLiteral("Personal"));
     d.TemplateDir = d.AppDir + QStringLiteral("Templates/");
     ensureFolder(d.TemplateDir);
     // The program folder may be read-only; the help folder is not created there.
-    o.PelarOptions.SevenZipLocation = IncludeTrailingSlash(programDir) + QStringLiteral("7z.dll");
+    o.PelarOptions.SevenZipLocation = EnsureTrailingBackslash(programDir) + QStringLiteral("7z.dll");
 }
 
 void LoadMainSettings(TMainSettings& s, const TBigIniFile& ini)
@@ -229,7 +235,7 @@ void LoadMainSettings(TMainSettings& s, const TBigIniFile& ini)
             *static_cast<QString*>(field) = ini.ReadString(sec, key, defText);
             break;
         case OptionType::Folder:
-            *static_cast<QString*>(field) = IncludeTrailingSlash(ini.ReadString(sec, key, defText));
+            *static_cast<QString*>(field) = EnsureTrailingBackslash(ini.ReadString(sec, key, defText));
             break;
         case OptionType::Integer:
             *static_cast<int*>(field) = ini.ReadInteger(sec, key, defText.toInt());
@@ -243,7 +249,7 @@ void LoadMainSettings(TMainSettings& s, const TBigIniFile& ini)
         }
         switch (row.Special) {
         case Rule::AlsoDocumentPath:
-            s.Options.Dirs.LastDocumentPath = IncludeTrailingSlash(s.Options.Dirs.LastDocumentDir);
+            s.Options.Dirs.LastDocumentPath = EnsureTrailingBackslash(s.Options.Dirs.LastDocumentDir);
             break;
         case Rule::ExistingFileOrEmpty: {
             QString& p = *static_cast<QString*>(field);
@@ -288,7 +294,7 @@ void SaveMainSettings(const TMainSettings& settings, TBigIniFile& ini)
             break;
         }
         case OptionType::Folder:
-            ini.WriteString(sec, key, IncludeTrailingSlash(*static_cast<QString*>(field)));
+            ini.WriteString(sec, key, EnsureTrailingBackslash(*static_cast<QString*>(field)));
             break;
         case OptionType::Integer: {
             int v = *static_cast<int*>(field);

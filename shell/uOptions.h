@@ -89,6 +89,10 @@ struct OptionRow {
     int SaveOrder;  // position in the save sequence; 0 = never saved
 };
 
+// The user's folder of that shell name ("AppData", "Personal", "My Pictures", "Downloads"),
+// ending in "/"; empty when the desktop has no such folder.
+QString ShellFolder(const QString& name);
+
 // The table in load order.
 const std::vector<OptionRow>& MainOptionRows();
 

@@ -1,22 +1,31 @@
 #include "uProgram.h"
+#include "uFileKinds.h"
+#include "uImageIO.h"
+#include "uWarning.h"
+
+#include <QApplication>
+#include <QThread>
 
 #include <QDir>
 #include <QIcon>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 #include "foundation/uBigIni.h"
 #include "uApplication.h"
 #include "uMain.h"
-#include "uShellShims.h"
+#include "foundation/uDataStores.h"
+#include "foundation/uFileUtils.h"
+#include "uShellPrompts.h"
 #include "uSingleInstance.h"
 
 namespace {
 // The single-instance switch is needed before the window exists, so it is read on its own.
 bool uniqueInstanceOn()
 {
-    const QString cfg = ShellShim::GetShellFolder(QStringLiteral("AppData")) + QStringLiteral("Tamrindo/Tamrindo.cfg");
+    const QString cfg = ShellFolder(QStringLiteral("AppData")) + QStringLiteral("Tamrindo/Tamrindo.cfg");
     TBigIniFile ini(cfg);
     return ini.ReadBool(QStringLiteral("Options"), QStringLiteral("Unique"), true);
 }
@@ -36,7 +45,15 @@ int RunVistrel(TVistrelApplication& app)
     QApplication::setApplicationDisplayName(QStringLiteral("Vistrel"));
     QApplication::setOrganizationName(QStringLiteral("Tamrindo"));
     QApplication::setApplicationVersion(QStringLiteral(VISTREL_VERSION_TEXT));
-    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    EnsureIconTheme();
+    // Image messages come from the GUI-side load wrappers; one reaching us from a worker
+    // thread is shown later on the GUI thread instead of opening a dialog there.
+    SetImageMessageSink([](const QString& title, const QString& text) {
+        if (QThread::currentThread() == qApp->thread())
+            ShowWarning(title, text);
+        else
+            QMetaObject::invokeMethod(qApp, [title, text] { ShowWarning(title, text); }, Qt::QueuedConnection);
+    });
 
     const QStringList args = TSingleInstance::AbsoluteArguments(app.arguments().mid(1), QDir::currentPath());
     std::unique_ptr<TSingleInstance> single;
@@ -60,6 +77,15 @@ int RunVistrel(TVistrelApplication& app)
         QObject::connect(single.get(), &TSingleInstance::otherInstance, &main, &TfrmMain::sysUniqueOtherInstance);
     main.SetStartArguments(args);
     main.showMaximized();
+    // Start-up measurement: print the monotonic clock once the window is up, then end.
+    if (qEnvironmentVariableIsSet("VISTREL_STARTUP_PROBE"))
+        QTimer::singleShot(0, &main, [] {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            std::printf("shown %lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     if (qEnvironmentVariableIsSet("VISTREL_QUIT_AFTER_MS"))
         QTimer::singleShot(qEnvironmentVariableIntValue("VISTREL_QUIT_AFTER_MS"), &main, &QWidget::close);
     const int rc = app.exec();

@@ -2,7 +2,9 @@
 
 #include <QFileInfo>
 
-#include "uShellShims.h"
+#include "foundation/uDataStores.h"
+#include "foundation/uFileUtils.h"
+#include "uShellPrompts.h"
 
 QStringList MRUListAdd(const QStringList& list, const QString& item, int limit,
                        const std::function<bool(const QString&)>& exists)
@@ -21,7 +23,7 @@ QStringList MRUListAdd(const QStringList& list, const QString& item, int limit,
     static const QStringList kept = {QStringLiteral("http:"), QStringLiteral("https:"), QStringLiteral("about:"),
                                      QStringLiteral("image:"), QStringLiteral("file:"), QStringLiteral("ftp:")};
     for (int i = out.size() - 1; i >= 0; --i) {
-        const QString scheme = ShellShim::ExtractScheme(out[i]).toLower();
+        const QString scheme = ExtractScheme(out[i]).toLower();
         if (!kept.contains(scheme) && !exists(out[i]))
             out.removeAt(i);
     }
@@ -50,5 +52,5 @@ QString RecentCaption(const QString& entry)
 {
     if (entry.contains(QLatin1Char(':')))
         return entry;
-    return ShellShim::ShortenPath(entry, 50);
+    return ShortenPath(entry, 50);
 }

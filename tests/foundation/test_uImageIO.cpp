@@ -73,12 +73,14 @@ TEST(ImageIO, ExtensionRulesAndOutputNames)
 {
     for (const char* name : {"photo.JPG", "scan.tif", "x.tga", "y.ora", "/d.x/z.PNG"})
         EXPECT_TRUE(IsImageFile(QString::fromLatin1(name))) << name;
-    for (const char* name : {"notes.txt", "noext", "/dir.png/noext", "a.svg", "b.tiff2", "a.jp", "x.c", "x."})
+    // Whole extensions only: a leading part of a listed one is no image.
+    for (const char* name : {"notes.txt", "noext", "/dir.png/noext", "a.svg", "b.tiff2", "a.jp", "c.t", "x.c", "x."})
         EXPECT_FALSE(IsImageFile(QString::fromLatin1(name))) << name;
 
     const std::pair<const char*, const char*> names[] = {
         {"out.gif", "out.png"}, {"x.tiff", "x.png"}, {"x.svg", "x.png"},  {"/a.b/noext", "/a.b/noext.png"},
         {"x.JPG", "x.JPG"},     {"y.webp", "y.webp"}, {"c.cur", "c.cur"}, {"t.tar.pcx", "t.tar.png"},
+        {"x.jpe", "x.png"},     {"x.jp", "x.png"},
     };
     for (const auto& [in, out] : names)
         EXPECT_EQ(ImageOutputName(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
@@ -91,7 +93,7 @@ TEST(ImageIO, EveryWritableExtensionRoundTrips)
 {
     struct Case { const char* ext; int tol; bool alpha; };
     const Case cases[] = {
-        {".png", 0, true}, {".bmp", 0, false},  {".jpg", 12, false}, {".jpeg", 12, false}, {".jpe", 12, false},
+        {".png", 0, true}, {".bmp", 0, true},  {".jpg", 12, false}, {".jpeg", 12, false},
         {".webp", 6, true}, {".avif", 24, true}, {".ico", 0, true},  {".cur", 0, true},
     };
     const QString dir = TestUtil::freshDir(QStringLiteral("rt"));
@@ -138,9 +140,6 @@ TEST(ImageIO, SaveFailuresAreReportedAndLeaveNothingBehind)
     EXPECT_FALSE(SaveImageFile(dir + QStringLiteral("/empty.png"), QImage()).ok());
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/empty.png")));
 
-    // A fragment of a writable extension has no writer: reported, nothing written.
-    const ImageSaveResult frag = SaveImageFile(dir + QStringLiteral("/x.jp"), quadrants());
-    EXPECT_EQ(frag.status, ImageStatus::Unsupported);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("file")});
 }
 
@@ -421,4 +420,35 @@ TEST(ImageIO, DimensionsFromHeaders)
               QSize(9, 4));
     EXPECT_FALSE(GetImageDimensions(TestUtil::writeFile(dir + QStringLiteral("/t.txt"), "text")).has_value());
     EXPECT_FALSE(GetImageDimensions(dir + QStringLiteral("/missing.png")).has_value());
+}
+
+TEST(ImageIO, OwnReadersAreWiredByExtension)
+{
+    const QString dir = TestUtil::freshDir(QStringLiteral("own"));
+    // Uncompressed 32-bit TGA, 3 x 2, top-left origin: first row red, second row
+    // half-transparent blue.
+    QByteArray tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 3;
+    tga[14] = 2;
+    tga[16] = 32;
+    tga[17] = 0x28;
+    for (int i = 0; i < 3; ++i)
+        tga.append("\x00\x00\xff\xff", 4);
+    for (int i = 0; i < 3; ++i)
+        tga.append("\xff\x00\x00\x80", 4);
+    const QString path = TestUtil::writeFile(dir + QStringLiteral("/t.tga"), tga);
+    EXPECT_EQ(GetImageDimensions(path), QSize(3, 2));
+    ImageResult r = LoadImageFile(path);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.image.pixel(2, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(r.image.pixel(0, 1), qRgba(0, 0, 255, 128));
+    ImageLoadOptions o;
+    o.fitBox = QSize(30, 30);
+    EXPECT_EQ(LoadImageFile(path, o).image.size(), QSize(30, 20));
+
+    const QString cut = TestUtil::writeFile(dir + QStringLiteral("/cut.tga"), tga.left(24));
+    ImageResult c = LoadImageFile(cut);
+    EXPECT_FALSE(c.ok());
+    EXPECT_TRUE(c.image.isNull());
 }

@@ -5,6 +5,7 @@
 #include "uImageIO.h"
 #include "uImageProperties.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -59,6 +60,11 @@ TEST(ImageProperties, JpegWithCameraData)
     ASSERT_TRUE(GetImageProperties(jpg, p));
     EXPECT_EQ(p.FileName, jpg);
     EXPECT_EQ(p.FileSize, QFileInfo(jpg).size());
+    EXPECT_EQ(p.MD5, QString::fromLatin1(QCryptographicHash::hash(TestUtil::readFile(jpg), QCryptographicHash::Md5).toHex()));
+    EXPECT_EQ(p.SHA1, QString::fromLatin1(QCryptographicHash::hash(TestUtil::readFile(jpg), QCryptographicHash::Sha1).toHex()));
+    EXPECT_EQ(p.CRC32.size(), 9);
+    EXPECT_TRUE(p.CRC32.startsWith(QLatin1Char('#')));
+    EXPECT_FALSE(p.TypeDescription.isEmpty());
     EXPECT_EQ(p.Width, 48);  // turned by its orientation
     EXPECT_EQ(p.Height, 64);
     EXPECT_EQ(p.MegaPixels, QStringLiteral("0 mp"));
@@ -114,6 +120,7 @@ TEST(ImageProperties, FilesWithoutMetadata)
     GetImageProperties(png, dimsOnly, PropDimensions);
     EXPECT_EQ(dimsOnly.Width, 1920);
     EXPECT_EQ(dimsOnly.MD5, QString());
+    EXPECT_EQ(dimsOnly.CRC32, QString());
     EXPECT_FALSE(dimsOnly.Modified.isValid());
 
     // A file that is no image: no dimensions, and no dialog from a property read.

@@ -80,7 +80,9 @@ TEST(ListFiles, SaveAndLoadRoundTripKeepsWorkingFolderAndCallersList)
     const QStringList callers = entries;
     const QString cwd = QDir::currentPath();
 
-    ASSERT_TRUE(SaveListFile(listFile, callers).Ok());
+    const ListFileResult saved = SaveListFile(listFile, callers);
+    ASSERT_TRUE(saved.Ok());
+    EXPECT_EQ(saved.Written, 3);
     EXPECT_EQ(callers, entries);
     EXPECT_EQ(readFile(listFile), ("a.jpg\r\n../other/b.jpg\r\n" + offline + "\r\n").toUtf8());
 

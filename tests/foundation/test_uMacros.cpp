@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "TestUtil.h"
+#include "uFileUtils.h"
 #include "uMacros.h"
 
 using TestUtil::freshDir;
@@ -176,7 +177,7 @@ TEST(TextMacros, CharactersDatesAndFolders)
         {QStringLiteral("{mypictures}"), home + QStringLiteral("/Bilder/")},
         {QStringLiteral("{history}{sendto}"), home + QStringLiteral("/") + home + QStringLiteral("/")},
         {QStringLiteral("{appdata}"), qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/")},
-        {QStringLiteral("{tempfile}"), QDir::tempPath() + QStringLiteral("/42.tmp")},
+        {QStringLiteral("{tempfile}"), GetTempFolder() + QStringLiteral("42.tmp")},
         {QStringLiteral("{nothing}"), QStringLiteral("{nothing}")},
     };
     for (const auto& c : cases)

@@ -86,7 +86,7 @@ TEST(Dispatcher, TableRowByRow)
         {"/p/x.jp", A::HexEditor, PageKind::HexEditor, false},
         // about: addresses.
         {"about://welcome", A::HelpPage, PageKind::Help, true},
-        {"About://WELCOME", A::HelpPage, PageKind::Help, true},
+        {"about://WELCOME", A::HelpPage, PageKind::Help, true},
         {"about://help", A::Stop, 0, false},  // no index.html in the help folder
         {"about://about", A::AboutPage, PageKind::About, true},
         {"about:", A::AboutPage, PageKind::About, true},

@@ -13,7 +13,9 @@
 #include "foundation/uBigIni.h"
 #include "uMain.h"
 #include "uPageKinds.h"
-#include "uShellShims.h"
+#include "foundation/uDataStores.h"
+#include "foundation/uFileUtils.h"
+#include "uShellPrompts.h"
 
 namespace {
 class FakePage : public TframePage {
@@ -51,8 +53,8 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ShellShim::MessageOverride = [this](const QString& t, const QString& m) { Messages << t + "|" + m; };
-        ShellShim::AskOverride = [this](const QString& q) {
+        ShellPrompts::MessageOverride = [this](const QString& t, const QString& m) { Messages << t + "|" + m; };
+        ShellPrompts::AskOverride = [this](const QString& q) {
             Questions << q;
             return AskAnswer;
         };
@@ -62,8 +64,8 @@ protected:
     void TearDown() override
     {
         w.reset();
-        ShellShim::MessageOverride = nullptr;
-        ShellShim::AskOverride = nullptr;
+        ShellPrompts::MessageOverride = nullptr;
+        ShellPrompts::AskOverride = nullptr;
     }
     FakePage* addFake(int kind, const QString& path)
     {

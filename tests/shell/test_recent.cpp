@@ -4,7 +4,7 @@
 
 #include "uRecent.h"
 
-TEST(RecentLists, AddToMRUTable)
+TEST(ShellRecentLists, AddToMRUTable)
 {
     const QSet<QString> existing = {"/a.jpg", "/b.jpg", "/c.jpg", "/Pics/X.png", "/d/"};
     auto exists = [&](const QString& p) { return existing.contains(p); };
@@ -31,7 +31,7 @@ TEST(RecentLists, AddToMRUTable)
     }
 }
 
-TEST(RecentLists, RecentCategoryNamesAndCaptions)
+TEST(ShellRecentLists, RecentCategoryNamesAndCaptions)
 {
     EXPECT_EQ(RecentCategoryAdd({"Cats", "Dogs"}, "/x/Categories/dogs.ivList"), (QStringList{"Dogs", "Cats"}));
     EXPECT_EQ(RecentCategoryAdd({"Cats"}, "Birds"), (QStringList{"Birds", "Cats"}));

@@ -1,0 +1,17 @@
+// Feeds arbitrary bytes to the ORA reader and its header probe.
+#include "readers/uImageReaders.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    const ImageResult r = ReadORA(data);
+    if (r.ok() && (r.image.format() != QImage::Format_ARGB32 || !ImageLimits::sizeAllowed(r.image.width(), r.image.height())))
+        __builtin_trap();
+    if (!r.ok() && r.message.isEmpty())
+        __builtin_trap();
+    ProbeORASize(data);
+    return 0;
+}
