@@ -486,6 +486,7 @@ void TframeImageBrowser::buildUi()
     btnRefresh = tool("view-refresh", "&Reload");
     btnRefresh->setShortcut(QKeySequence(Qt::Key_F5));
     btnTagFile = tool("bookmark-new", "Tag");
+    btnTagFile->setCheckable(true);
     btnView_Image = tool("view-preview", "Image View");
     btnView_List = tool("view-list-details", "List View");
     btnView_Thumbs = tool("view-list-icons", "Thumbnail View");
@@ -500,8 +501,11 @@ void TframeImageBrowser::buildUi()
     connect(btnView_Thumbs, &QToolButton::clicked, this, &TframeImageBrowser::btnView_ThumbsClick);
     connect(btnTagFile, &QToolButton::clicked, this, [this] {
         const QString item = GetCurrentItem();
-        if (!item.isEmpty() && !opts().TaggedFiles.isEmpty())
+        if (!item.isEmpty() && !opts().TaggedFiles.isEmpty()) {
             AddToListFile(opts().TaggedFiles, item);
+            m_tagCheckedPath.clear();
+            updateTagButton(item);
+        }
     });
 
     split->addWidget(tcBrowser);
@@ -705,6 +709,7 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
     sbPos->setValue(qMax(0, CurrentIndex));
     m_updatingPosition = false;
     tmrUpdateTimer();
+    updateTagButton(Folder);
     if (frmMain)
         frmMain->ShowStatus(QStringLiteral("Loaded [") + Folder + QStringLiteral("] in ")
                             + FormatMilliseconds(quint32(ticks.elapsed())));
@@ -1281,7 +1286,10 @@ void TframeImageBrowser::tmrUpdateTimer()
     btnView_Thumbs->setChecked(page == BrowserPage::Thumbs);
     hdrFooter[0]->setText(Folder);
     const int rows = Model->rowCount();
-    const int selected = int(Selection->selectedRows().size());
+    const QModelIndexList selectedRows = Selection->selectedRows();
+    const int selected = int(selectedRows.size());
+    if (!selectedRows.isEmpty())
+        updateTagButton(Model->PathAt(selectedRows.first().row()));
     hdrFooter[1]->setText(rows ? QStringLiteral(" [") + IntToStrThousands(selected) + QLatin1Char('/')
                                      + IntToStrThousands(CurrentIndex + 1) + QLatin1Char('/')
                                      + IntToStrThousands(rows) + QLatin1Char(']')
@@ -1319,7 +1327,16 @@ void TframeImageBrowser::tmrMonitorTimer()
     }
 }
 
-QString TframeImageBrowser::shownFile() const { return m_shownPropsFile; }
+void TframeImageBrowser::updateTagButton(const QString& path)
+{
+    if (path == m_tagCheckedPath)
+        return;
+    m_tagCheckedPath = path;
+    const QString list = opts().TaggedFiles;
+    const bool tagged = !path.isEmpty() && !list.isEmpty() && ListFileContains(list, path);
+    btnTagFile->setChecked(tagged);
+    btnTagFile->setIcon(QIcon::fromTheme(tagged ? QStringLiteral("bookmark") : QStringLiteral("bookmark-new")));
+}
 
 void RegisterBrowsePages()
 {

@@ -177,12 +177,13 @@ private:
     void updateWorking();
     void selectRowsWhere(const std::function<bool(int)>& pick);
     void filterTreeActivated(class QTreeWidgetItem* item);
-    QString shownFile() const;
+    void updateTagButton(const QString& path);
 
     TFileProperties m_shownProps;
     QString m_shownPropsFile;
     bool m_monitorPending = false;
     bool m_updatingPosition = false;
+    QString m_tagCheckedPath;
 };
 
 // Makes the folder browser known to the main window's page factory.
