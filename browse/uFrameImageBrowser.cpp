@@ -1187,10 +1187,20 @@ void TframeImageBrowser::actViewFullscreenExecute()
 
 void TframeImageBrowser::selectRowsWhere(const std::function<bool(int)>& pick)
 {
+    // Runs of picked rows become one range each, which keeps large folders quick.
     QItemSelection sel;
-    for (int r = 0; r < Model->rowCount(); ++r)
-        if (pick(r))
-            sel.select(Model->index(r, 0), Model->index(r, 0));
+    const int n = Model->rowCount();
+    for (int r = 0; r < n;) {
+        if (!pick(r)) {
+            ++r;
+            continue;
+        }
+        int end = r;
+        while (end + 1 < n && pick(end + 1))
+            ++end;
+        sel.select(Model->index(r, 0), Model->index(end, 0));
+        r = end + 1;
+    }
     Selection->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 

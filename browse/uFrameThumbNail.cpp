@@ -372,6 +372,16 @@ void ThumbnailGrid::requestPage()
     m_keys.clear();
     m_rowOfKey.clear();
     m_waiting = 0;
+    if (!isVisible()) {
+        // A hidden grid decodes nothing; it asks for its page when it is shown.
+        m_requestWhenShown = true;
+        TThumbnailLoader::Shared().Cancel(this);
+        emit pageChanged();
+        if (wasBuilding)
+            emit buildingChanged(false);
+        return;
+    }
+    m_requestWhenShown = false;
     const QSize box = PictureBox();
     TThumbnailLoader& loader = TThumbnailLoader::Shared();
     m_pageJobs = jobsFor(PageRows(), box);
@@ -573,6 +583,15 @@ void ThumbnailGrid::paintEvent(QPaintEvent* e)
         if (selectionModel() && selectionModel()->isRowSelected(row, QModelIndex()))
             opt.state |= QStyle::State_Selected;
         itemDelegate()->paint(&p, opt, i);
+    }
+}
+
+void ThumbnailGrid::showEvent(QShowEvent* e)
+{
+    QAbstractItemView::showEvent(e);
+    if (m_requestWhenShown) {
+        m_page = ComputeThumbPage(viewport()->size(), QSize(m_options.Width, m_options.Height));
+        requestPage();
     }
 }
 

@@ -167,6 +167,7 @@ protected:
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent*) override {}
     void mouseReleaseEvent(QMouseEvent*) override {}
@@ -184,6 +185,7 @@ private:
     void prefetchNext();
     int rowOfPath(const QString& path) const;
     QList<TThumbnailLoader::Job> m_pageJobs;
+    bool m_requestWhenShown = false;
     int captionLines() const;
 
     TThumbOptions m_options;

@@ -268,3 +268,21 @@ TEST(ThumbnailGrid, SelectedTilesFollowTheSharedSelection)
     QApplication::sendEvent(h.grid.viewport(), &press);
     EXPECT_FALSE(sel.isRowSelected(0, {}));
 }
+
+TEST(ThumbnailGrid, HiddenGridDecodesNothingUntilShown)
+{
+    const QString dir = freshDir(QStringLiteral("hidden"));
+    makeFolder(dir, 6, 300);
+    GridHarness h;
+    TThumbnailLoader::Shared().ClearCache();
+    h.grid.hide();
+    h.load(dir);
+    EXPECT_FALSE(h.grid.IsBuilding());
+    EXPECT_EQ(TThumbnailLoader::Shared().InFlight(), 0);
+    EXPECT_EQ(h.grid.ThumbOf(0), nullptr);
+    h.grid.show();
+    QApplication::processEvents();
+    TThumbnailLoader::Shared().WaitForIdle();
+    for (int row : h.grid.PageRows())
+        EXPECT_NE(h.grid.ThumbOf(row), nullptr) << row;
+}
