@@ -166,6 +166,17 @@ void BM_WholeFolderAllAtOnce(benchmark::State& state)
 }
 }
 
+// Listing the folder and filling the model's cheap columns.
+void BM_ListFolder(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TBrowserModel model;
+        model.SetEntries(ListBrowserEntries(benchDir()));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
+
 // One thumbnail on one thread, and its two parts: the scaled decode and the header read.
 void BM_DecodeOne(benchmark::State& state)
 {

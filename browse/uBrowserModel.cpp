@@ -175,7 +175,8 @@ void TBrowserModel::SetEntries(const QStringList& paths)
         e.caption = e.folder ? e.path : fi.fileName();
         e.image = !e.folder && IsImageFile(path);
         e.size = e.folder ? 0 : fi.size();
-        e.created = FileCreationDate(e.path);
+        const QDateTime born = fi.birthTime();  // one stat per entry: reuse this one
+        e.created = born.isValid() ? born : fi.lastModified();
         e.modified = fi.lastModified();
         e.typeText = e.folder ? QStringLiteral("Directory") : FileTypeDescription(path);
         e.prop.FileSize = e.size;
