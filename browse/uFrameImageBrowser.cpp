@@ -261,7 +261,7 @@ void TframeImageBrowser::buildUi()
     }
     tcBrowser->addTab(tvFilter, QStringLiteral("Filter"));
     // The tabs are drawn light by the style; keep their text in the style's own colours.
-    tcBrowser->tabBar()->setPalette(QApplication::palette());
+    tcBrowser->tabBar()->setPalette(tcBrowser->style()->standardPalette());
     connect(tvBrowser, &QTreeView::clicked, this,
             [this](const QModelIndex& i) { LoadDirectory(AddTrailingBackslash(FolderModel->filePath(i))); });
     connect(cboDrives, &QComboBox::activated, this, [this](int i) {
