@@ -100,7 +100,7 @@ TEST_F(Browser, EmptyAndMissingFoldersShowNoImages)
     }
 }
 
-TEST_F(Browser, NavigationWrapsAsSpecified)
+TEST_F(Browser, NavigationWrapsAtTheEnds)
 {
     const QString dir = folderOf(10, false);
     f->LoadDirectory(dir);
