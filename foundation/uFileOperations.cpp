@@ -244,7 +244,11 @@ FileOpResult TrashFiles(const QStringList& files, const FileOpOptions& o)
         }
         FileOpItem item;
         item.Source = files[i];
-        const DeleteResult d = ShellDeleteFile(files[i], true);
+        DeleteResult d = ShellDeleteFile(files[i], true);
+        if (d.status == DeleteStatus::NoTrash && o.AskDeleteForGood
+            && AnsweredYes(o.AskDeleteForGood(QStringLiteral("[%1] cannot be moved to the trash, delete it for good?")
+                                                  .arg(QFileInfo(files[i]).fileName()))))
+            d = ShellDeleteFile(files[i], false);
         item.Status = d.ok() ? FileOpStatus::Done
                              : d.status == DeleteStatus::NotFound ? FileOpStatus::Missing : FileOpStatus::Failed;
         item.Message = d.message;

@@ -52,6 +52,8 @@ struct FileOpOptions {
     bool TrashSource = true;
     // Called before each file with its position; false stops the loop there.
     std::function<bool(int index, const QString& source)> Progress;
+    // Trash only: asked for a file the trash cannot take; Yes deletes it for good.
+    TAsker AskDeleteForGood;
     // Called after each file with its outcome.
     std::function<void(const FileOpItem& item)> Finished;
 };
