@@ -12,6 +12,8 @@
 #include <QStorageInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QDateTime>
 #include <QWidget>
 
 #include <archive.h>
@@ -26,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -560,6 +564,136 @@ QDateTime FileCreationDate(const QString& path)
 
 // ---- Deleting -----------------------------------------------------------------------------
 
+namespace {
+
+bool sameDevice(const QByteArray& a, const QByteArray& b)
+{
+    struct stat sa {}, sb {};
+    return ::lstat(a.constData(), &sa) == 0 && ::stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+// A trash folder is usable when it is a real folder (not a link) with files/ and info/ in it.
+bool prepareTrash(const QString& trash)
+{
+    const QFileInfo fi(trash);
+    if (fi.isSymLink())
+        return false;
+    for (const QString& sub : {trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
+        const QByteArray p = QFile::encodeName(sub);
+        struct stat st {};
+        if (::lstat(p.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return false;
+            continue;
+        }
+        if (::mkdir(p.constData(), 0700) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The trash folder for a path, following the freedesktop trash rules; empty when none.
+QString trashFor(const QString& absPath, QString* topDir)
+{
+    QString dataHome = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    QDir().mkpath(dataHome);
+    const QString home = dataHome + QStringLiteral("/Trash");
+    if (sameDevice(QFile::encodeName(absPath), QFile::encodeName(dataHome))) {
+        topDir->clear();
+        return prepareTrash(home) ? home : QString();
+    }
+    const QString top = QStorageInfo(QFileInfo(absPath).absolutePath()).rootPath();
+    if (top.isEmpty())
+        return {};
+    *topDir = top;
+    const QString uid = QString::number(::getuid());
+    const QString shared = top + QStringLiteral("/.Trash");
+    struct stat st {};
+    if (::lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+        const QString mine = shared + QLatin1Char('/') + uid;
+        if (prepareTrash(mine))
+            return mine;
+    }
+    const QString own = top + QStringLiteral("/.Trash-") + uid;
+    return prepareTrash(own) ? own : QString();
+}
+
+QString trashInfoPath(const QString& absPath, const QString& topDir)
+{
+    QString stored = absPath;
+    if (!topDir.isEmpty() && topDir != QLatin1String("/")) {
+        const QString prefix = topDir.endsWith(QLatin1Char('/')) ? topDir : topDir + QLatin1Char('/');
+        if (stored.startsWith(prefix))
+            stored = stored.mid(prefix.size());
+    }
+    return QString::fromLatin1(QUrl::toPercentEncoding(stored, "/"));
+}
+
+} // namespace
+
+bool MoveToTrash(const QString& path, QString* trashedPath, QString* error)
+{
+    auto fail = [error](const QString& m) {
+        if (error)
+            *error = m;
+        return false;
+    };
+    const QFileInfo fi(path);
+    if (!fi.exists() && !fi.isSymLink())
+        return fail(QStringLiteral("No such file: %1").arg(path));
+    const QString abs = QDir::cleanPath(fi.absoluteFilePath());
+    QString topDir;
+    const QString trash = trashFor(abs, &topDir);
+    if (trash.isEmpty())
+        return fail(QStringLiteral("No trash folder is available for %1").arg(path));
+    if (abs == trash || abs.startsWith(trash + QLatin1Char('/')))
+        return fail(QStringLiteral("%1 is inside the trash").arg(path));
+
+    const QString base = fi.fileName();
+    const QString info = QStringLiteral("[Trash Info]\nPath=%1\nDeletionDate=%2\n")
+                             .arg(trashInfoPath(abs, topDir),
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")));
+    const QByteArray infoBytes = info.toUtf8();
+    for (int n = 1; n < 10000; ++n) {
+        QString name = base;
+        if (n > 1) {
+            const int dot = base.lastIndexOf(QLatin1Char('.'));
+            name = dot > 0 ? base.left(dot) + QStringLiteral(" (%1)").arg(n) + base.mid(dot)
+                           : base + QStringLiteral(" (%1)").arg(n);
+        }
+        const QString infoFile = trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+        const QString target = trash + QStringLiteral("/files/") + name;
+        const QByteArray infoName = QFile::encodeName(infoFile);
+        const int fd = ::open(infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail(QStringLiteral("Cannot write to the trash: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        }
+        const bool written = ::write(fd, infoBytes.constData(), size_t(infoBytes.size())) == infoBytes.size();
+        ::close(fd);
+        struct stat st {};
+        if (!written || ::lstat(QFile::encodeName(target).constData(), &st) == 0) {
+            ::unlink(infoName.constData());
+            if (!written)
+                return fail(QStringLiteral("Cannot write to the trash"));
+            continue;
+        }
+        if (::rename(QFile::encodeName(abs).constData(), QFile::encodeName(target).constData()) != 0) {
+            const QString why = QString::fromLocal8Bit(strerror(errno));
+            ::unlink(infoName.constData());
+            return fail(QStringLiteral("Cannot move %1 to the trash: %2").arg(path, why));
+        }
+        if (trashedPath)
+            *trashedPath = target;
+        return true;
+    }
+    return fail(QStringLiteral("Too many files of that name in the trash"));
+}
+
+
 DeleteResult ShellDeleteFile(const QString& path, bool toRecycleBin, bool /*confirm*/)
 {
     const QFileInfo fi(path);
@@ -569,9 +703,10 @@ DeleteResult ShellDeleteFile(const QString& path, bool toRecycleBin, bool /*conf
     if (clean == QLatin1String("/") || clean == QDir::cleanPath(QDir::homePath()))
         return {DeleteStatus::Refused, QStringLiteral("Refusing to delete %1").arg(path)};
     if (toRecycleBin) {
-        if (QFile::moveToTrash(path))
+        QString why;
+        if (MoveToTrash(path, nullptr, &why))
             return {DeleteStatus::Deleted, QString()};
-        return {DeleteStatus::NoTrash, QStringLiteral("Could not move %1 to the trash").arg(path)};
+        return {DeleteStatus::NoTrash, why};
     }
     if (fi.isDir() && !fi.isSymLink()) {
         if (!QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))

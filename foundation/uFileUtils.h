@@ -123,6 +123,11 @@ struct DeleteResult {
     bool ok() const { return status == DeleteStatus::Deleted; }
     explicit operator bool() const { return ok(); }
 };
+// Moves a file, link or folder into the freedesktop trash of its filesystem (the home trash
+// under $XDG_DATA_HOME, else $topdir/.Trash/$uid or $topdir/.Trash-$uid), writing the
+// .trashinfo record first. On success trashedPath names the entry in the trash's files/.
+// Never moves anything anywhere else: without a usable trash it fails and leaves the file.
+bool MoveToTrash(const QString& path, QString* trashedPath = nullptr, QString* error = nullptr);
 // Deletes one file or folder: to the freedesktop trash when toRecycleBin is set, otherwise a
 // file or an empty folder for good. A link is removed itself, never its target. Asking the
 // user first is the caller's business (confirm is accepted for the callers' sake).

@@ -835,7 +835,7 @@ ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image, cons
         return fail(ImageStatus::WriteError, out.errorString());
     }
     if (target.exists() && options.trashReplaced)
-        QFile::moveToTrash(outName);  // best effort: without a trash the rename replaces it
+        MoveToTrash(outName);  // best effort: without a trash the rename replaces it
     if (!out.commit())
         return fail(ImageStatus::WriteError, out.errorString());
     res.status = ImageStatus::Ok;

@@ -1,9 +1,12 @@
 // Program block of Vistrel.
+#include "browse/uFrameSlideShowEditor.h"
 #include "shell/uApplication.h"
 #include "shell/uProgram.h"
 
 int main(int argc, char** argv)
 {
     TVistrelApplication app(argc, argv);
+    // Document kinds built by the libraries above the shell.
+    RegisterSlideShowPages();
     return RunVistrel(app);
 }

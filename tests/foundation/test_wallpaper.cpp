@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "FakeDesktop.h"
@@ -293,6 +294,27 @@ TEST_F(DesktopLayer, KdeEvaluatesOneScriptWithTheUrlAsJsonString)
     EXPECT_TRUE(args[6].endsWith("d.writeConfig(\"Color\", \"1,2,3\");}"));
 }
 
+TEST_F(DesktopLayer, KdeWallpaperIsReadFromPlasmaConfiguration)
+{
+    use(DesktopBackend::Kde);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + "/plasma-org.kde.plasma.desktop-appletsrc";
+    auto writeConfig = [&](const QString& image) {
+        TestUtil::writeFile(config, ("[Containments][1]\nwallpaperplugin=org.kde.image\n\n"
+                                     "[Containments][1][Wallpaper][org.kde.color][General]\nColor=0,0,0\n\n"
+                                     "[Containments][1][Wallpaper][org.kde.image][General]\nFillMode=2\nImage="
+                                     + image + "\n")
+                                        .toUtf8());
+    };
+    writeConfig("file:///home/me/My%20Pictures/b%C3%A4r.jpg");
+    EXPECT_EQ(ReadDesktopWallpaper(), QString::fromUtf8("/home/me/My Pictures/bär.jpg"));
+    writeConfig("file:///srv/other.png");  // a change by another program is seen
+    EXPECT_EQ(ReadDesktopWallpaper(), "/srv/other.png");
+    QFile::remove(config);
+    SetWallpaper(dir + "/rec.jpg", 6);  // nothing to read: the record answers
+    EXPECT_EQ(ReadDesktopWallpaper(), dir + "/rec.jpg");
+}
+
 TEST(JsonQuoted, EscapesEverythingThatCouldEndTheString)
 {
     const QString nasty = QString::fromUtf8("a\"b\\c\nd\te\x01") + QChar(0x2028) + QStringLiteral("ü\");x();//");
@@ -397,6 +419,12 @@ TEST_F(DesktopLayer, FehDrawsWithColourAndReportsFailures)
     runner.programs.insert("xsetroot");
     ASSERT_TRUE(SetWallpaper(QString(), WallpaperStyle::Fill).applied());
     EXPECT_EQ(runner.runs.back(), Argv("xsetroot", {"-solid", "#123456"}));
+
+    // Refreshing draws the whole record again.
+    SetWallpaper(path, WallpaperStyle::Tile);
+    runner.runs.clear();
+    ASSERT_TRUE(RefreshDesktop().applied());
+    EXPECT_EQ(runner.runs, std::vector<Argv>({{"feh", {"--bg-tile", "--image-bg", "#123456", path}}}));
 
     // A tool that fails is reported with its message, and the record still holds the file.
     runner.respond = [](const QString&, const QStringList&) {

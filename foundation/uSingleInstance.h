@@ -1,6 +1,6 @@
 #pragma once
-// One running Vistrel per user: the first start listens on a local socket guarded by a lock
-// file; a later start hands its arguments over and ends.
+// One running instance of a program per user: the first start listens on a local socket
+// guarded by a lock file; a later start hands its arguments over and ends.
 #include <QLockFile>
 #include <QObject>
 #include <QStringList>

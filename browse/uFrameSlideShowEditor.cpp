@@ -1,0 +1,1076 @@
+#include "uFrameSlideShowEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QFutureWatcher>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "foundation/uDialogUtil.h"
+#include "foundation/uFileKinds.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uHost.h"
+#include "foundation/uImageIO.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uPicker.h"
+#include "foundation/uQuickView.h"
+#include "foundation/uTextUtils.h"
+#include "foundation/ufrmDLGSearchBy.h"
+#include "shell/uMain.h"
+#include "shell/uPageKinds.h"
+#include "shell/uShellPrompts.h"
+#include "uSlideShow.h"
+
+namespace {
+constexpr int kDigestBatch = 16;
+const char* const kOptionItems[] = {"Center Image In Window", "Fit Large Images to Window", "Allow Mouse Actions",
+                                    "Allow Keyboard Actions", "Escape Closes", "Show Images in Random Order",
+                                    "Show Captions"};
+const QString kListFilter = QStringLiteral("IVList|*.ivList;*.ivlist;*.vtlist;*.lst");
+
+QString lastDocumentDir()
+{
+    return frmMain ? AddTrailingBackslash(frmMain->Options.Dirs.LastDocumentDir) : QString();
+}
+
+void storeLastDocumentDir(const QString& file)
+{
+    if (frmMain)
+        frmMain->Options.Dirs.LastDocumentDir = AddTrailingBackslash(QFileInfo(file).absolutePath());
+}
+
+QString withExtension(QString name, const QString& ext)
+{
+    if (!name.isEmpty() && !name.endsWith(ext, Qt::CaseInsensitive))
+        name += ext;
+    return name;
+}
+
+QString saveName(const QString& title, const QString& filter, const QString& start, const QString& ext)
+{
+    return withExtension(QFileDialog::getSaveFileName(DialogParent(), title, start, FilterToQt(filter)), ext);
+}
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+TframeSlideShowEditor::TframeSlideShowEditor(QWidget* parent)
+    : TframePage(PageKind::SlideShowEditor, parent), m_stop(std::make_shared<QAtomicInteger<int>>(0))
+{
+    setObjectName(QStringLiteral("frameSlideShowEditor"));
+    // The tab area around pages is dark; the editor's bars and forms keep the desktop's colours.
+    QPalette normal = QApplication::palette();
+    normal.setResolveMask(~QPalette::ResolveMask(0));
+    setPalette(normal);
+    setAutoFillBackground(true);
+    // Reading files is what limits the digests; a few threads keep the disk busy without
+    // starving the rest of the program.
+    m_pool.setMaxThreadCount(qBound(2, QThread::idealThreadCount() / 2, 4));
+    createActions();
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("tbSlideShow"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
+    for (const char* n : {"actFileNew", "actFileOpen", "actFileSave", "actFileSaveAs", "", "actSlideShowPlay"}) {
+        if (!*n)
+            bar->addSeparator();
+        else
+            bar->addAction(m_actions.value(QString::fromLatin1(n)));
+    }
+    bar->addSeparator();
+    auto* btnContentsDropper = new QToolButton(bar);
+    btnContentsDropper->setObjectName(QStringLiteral("btnContentsDropper"));
+    btnContentsDropper->setText(QStringLiteral("Contents"));
+    btnContentsDropper->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+    btnContentsDropper->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnContentsDropper->setPopupMode(QToolButton::InstantPopup);
+    popContents = new QMenu(this);
+    for (const char* n : {"actContentsAddFiles", "actContentsAddDirectory", "actContentsAddIVList", "",
+                          "actContentsSaveToIVList"}) {
+        if (!*n)
+            popContents->addSeparator();
+        else
+            popContents->addAction(m_actions.value(QString::fromLatin1(n)));
+    }
+    btnContentsDropper->setMenu(popContents);
+    bar->addWidget(btnContentsDropper);
+    for (const char* n : {"actContentsDelete", "actContentsClear", "actContentsMoveUp", "actContentsMoveDown",
+                          "actContentsSort", "actContentsCheck"})
+        bar->addAction(m_actions.value(QString::fromLatin1(n)));
+    auto* btnSelectorDropdown = new QToolButton(bar);
+    btnSelectorDropdown->setObjectName(QStringLiteral("btnSelectorDropdown"));
+    btnSelectorDropdown->setText(QStringLiteral("Select"));
+    btnSelectorDropdown->setIcon(QIcon::fromTheme(QStringLiteral("edit-select-all")));
+    btnSelectorDropdown->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnSelectorDropdown->setPopupMode(QToolButton::InstantPopup);
+    popSelection = new QMenu(this);
+    for (const char* n : {"actSelectAll", "actSelectNone", "actSelectInvert", "actSelectBySearch", "actSelectByMissing"})
+        popSelection->addAction(m_actions.value(QString::fromLatin1(n)));
+    btnSelectorDropdown->setMenu(popSelection);
+    bar->addWidget(btnSelectorDropdown);
+    lay->addWidget(bar);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    tvSelector = new QTreeWidget(split);
+    tvSelector->setObjectName(QStringLiteral("tvSelector"));
+    tvSelector->setHeaderHidden(true);
+    tvSelector->setRootIsDecorated(false);
+    tvSelector->setIconSize(QSize(24, 24));
+    tvSelector->setStyleSheet(QStringLiteral("QTreeWidget { background: #1E1E1E; color: white; font-family: Calibri;"
+                                             " font-size: 20pt; border: none; }"));
+    auto* nContents = new QTreeWidgetItem(tvSelector, QStringList{QStringLiteral("Contents")});
+    nContents->setData(0, Qt::UserRole, 0);
+    nContents->setIcon(0, QIcon::fromTheme(QStringLiteral("view-list-details")));
+    auto* nOptions = new QTreeWidgetItem(tvSelector, QStringList{QStringLiteral("Options")});
+    nOptions->setData(0, Qt::UserRole, 1);
+    nOptions->setIcon(0, QIcon::fromTheme(QStringLiteral("configure")));
+    nbSelector = new QStackedWidget(split);
+    nbSelector->setObjectName(QStringLiteral("nbSelector"));
+    auto* pgContents = new QWidget(nbSelector);
+    auto* pgOptions = new QWidget(nbSelector);
+    buildContentsPage(pgContents);
+    buildOptionsPage(pgOptions);
+    nbSelector->addWidget(pgContents);
+    auto* scroll = new QScrollArea(nbSelector);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(pgOptions);
+    nbSelector->addWidget(scroll);
+    split->addWidget(tvSelector);
+    split->addWidget(nbSelector);
+    split->setStretchFactor(1, 1);
+    split->setSizes({180, 900});
+    lay->addWidget(split, 1);
+    connect(tvSelector, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            nbSelector->setCurrentIndex(item->data(0, Qt::UserRole).toInt());
+    });
+    tvSelector->setCurrentItem(nContents);
+
+    tmrUpdate = new QTimer(this);
+    tmrUpdate->setInterval(250);
+    connect(tmrUpdate, &QTimer::timeout, this, &TframeSlideShowEditor::tmrUpdateTimer);
+    tmrUpdate->start();
+
+    // A fresh show starts from the document defaults; the author is the current user.
+    TSlideShowDocument fresh;
+    fresh.About.Author = GetLoginUserName();
+    setOptions(fresh);
+    SetModified(false);
+}
+
+TframeSlideShowEditor::~TframeSlideShowEditor()
+{
+    m_stop->storeRelaxed(1);
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+QAction* TframeSlideShowEditor::makeAction(const char* name, const QString& caption, const char* key)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    if (*key) {
+        const QKeySequence seq = QKeySequence::fromString(QString::fromLatin1(key));
+        // Keys the main window already uses stay with it; the command is on the toolbar anyway.
+        bool taken = false;
+        if (frmMain)
+            for (QAction* other : frmMain->findChildren<QAction*>())
+                if (other->shortcut() == seq)
+                    taken = true;
+        if (!taken)
+            a->setShortcut(seq);
+    }
+    addAction(a);
+    m_actions.insert(a->objectName(), a);
+    return a;
+}
+
+void TframeSlideShowEditor::createActions()
+{
+    struct Row {
+        const char* name;
+        const char* caption;
+        const char* key;
+        const char* icon;
+        void (TframeSlideShowEditor::*fn)();
+    };
+    const Row rows[] = {
+        {"actFileNew", "&New", "Ctrl+N", "document-new", &TframeSlideShowEditor::actFileNewExecute},
+        {"actFileOpen", "&Open", "Ctrl+O", "document-open", &TframeSlideShowEditor::actFileOpenExecute},
+        {"actFileSave", "&Save", "", "document-save", nullptr},
+        {"actFileSaveAs", "Save &As...", "Ctrl+F12", "document-save-as", nullptr},
+        {"actSlideShowPlay", "&Play Slideshow", "F5", "media-playback-start", &TframeSlideShowEditor::actSlideShowPlayExecute},
+        {"actSlideshowStop", "S&top Slideshow", "Alt+F5", "media-playback-stop", nullptr},
+        {"actToolsMakeEXE", "Make EXE/SCR", "F9", "run-build", &TframeSlideShowEditor::actToolsMakeEXEExecute},
+        {"actContentsAddFiles", "&Add Files", "Ctrl+A", "list-add", &TframeSlideShowEditor::actContentsAddFilesExecute},
+        {"actContentsAddIVList", "Add &IVList", "Shift+Alt+A", "view-list-details", &TframeSlideShowEditor::actContentsAddIVListExecute},
+        {"actContentsAddDirectory", "Add &Directory", "Ctrl+Alt+A", "folder-add", &TframeSlideShowEditor::actContentsAddDirectoryExecute},
+        {"actContentsSaveToIVList", "Save &Contents to IVList", "Ctrl+Alt+S", "document-export", &TframeSlideShowEditor::actContentsSaveToIVListExecute},
+        {"actContentsDelete", "D&elete (Selected)", "Ctrl+Del", "edit-delete", &TframeSlideShowEditor::actContentsDeleteExecute},
+        {"actContentsClear", "&Clear Contents", "Ctrl+Alt+Del", "edit-clear", &TframeSlideShowEditor::actContentsClearExecute},
+        {"actContentsMoveUp", "Move &Up", "Ctrl+Up", "go-up", &TframeSlideShowEditor::actContentsMoveUpExecute},
+        {"actContentsMoveDown", "Move Do&wn", "Ctrl+Down", "go-down", &TframeSlideShowEditor::actContentsMoveDownExecute},
+        {"actContentsSort", "&Sort", "F7", "view-sort", &TframeSlideShowEditor::actContentsSortExecute},
+        {"actContentsCheck", "&Check for Missing", "Ctrl+Alt+M", "edit-find", &TframeSlideShowEditor::actContentsCheckExecute},
+        {"actSelectAll", "Select - &All", "", "edit-select-all", &TframeSlideShowEditor::actSelectAllExecute},
+        {"actSelectNone", "Select - &None", "", "edit-select-none", &TframeSlideShowEditor::actSelectNoneExecute},
+        {"actSelectInvert", "Select - &Invert", "", "edit-select-invert", &TframeSlideShowEditor::actSelectInvertExecute},
+        {"actSelectBySearch", "Select - &By Search", "", "edit-find", &TframeSlideShowEditor::actSelectBySearchExecute},
+        {"actSelectByMissing", "Select - By &Missing", "", "dialog-warning", &TframeSlideShowEditor::actSelectByMissingExecute},
+    };
+    for (const Row& r : rows) {
+        QAction* a = makeAction(r.name, QString::fromUtf8(r.caption), r.key);
+        a->setIcon(QIcon::fromTheme(QString::fromLatin1(r.icon)));
+        if (r.fn)
+            connect(a, &QAction::triggered, this, [this, fn = r.fn] { (this->*fn)(); });
+    }
+    connect(m_actions.value(QStringLiteral("actFileSave")), &QAction::triggered, this, [this] { actFileSaveExecute(); });
+    connect(m_actions.value(QStringLiteral("actFileSaveAs")), &QAction::triggered, this, [this] { actFileSaveAsExecute(); });
+}
+
+void TframeSlideShowEditor::buildContentsPage(QWidget* page)
+{
+    auto* lay = new QVBoxLayout(page);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lvListView = new QTreeWidget(page);
+    lvListView->setObjectName(QStringLiteral("lvListView"));
+    lvListView->setColumnCount(3);
+    lvListView->setHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Size (Bytes)"), QStringLiteral("MD5")});
+    lvListView->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    lvListView->setRootIsDecorated(false);
+    lvListView->setUniformRowHeights(true);
+    lvListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvListView->setStyleSheet(QStringLiteral("QTreeWidget { background: #1E1E1E; color: white; font-family: Calibri; }"));
+    lvListView->header()->resizeSection(0, 520);
+    lvListView->header()->resizeSection(1, 120);
+    lvListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu m;
+        m.addActions(popContents->actions());
+        m.addSeparator();
+        for (const char* n : {"actContentsDelete", "actContentsClear", "actContentsMoveUp", "actContentsMoveDown",
+                              "actContentsSort", "actContentsCheck"})
+            m.addAction(m_actions.value(QString::fromLatin1(n)));
+        m.addSeparator();
+        m.addActions(popSelection->actions());
+        m.exec(lvListView->viewport()->mapToGlobal(pos));
+    });
+    connect(lvListView, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* item) {
+        if (item && QFileInfo::exists(item->text(0)))
+            Host().OpenPath(item->text(0));
+    });
+    lvListView->viewport()->installEventFilter(this);
+    lay->addWidget(lvListView, 1);
+    auto* hdrFooter = new QWidget(page);
+    hdrFooter->setObjectName(QStringLiteral("hdrFooter"));
+    auto* fl = new QHBoxLayout(hdrFooter);
+    fl->setContentsMargins(6, 2, 6, 2);
+    lblTotal = new QLabel(QStringLiteral("Total Items: 0"), hdrFooter);
+    lblSelected = new QLabel(QStringLiteral("Selected Items: 0"), hdrFooter);
+    fl->addWidget(lblTotal, 1);
+    fl->addWidget(lblSelected, 1);
+    lay->addWidget(hdrFooter);
+}
+
+void TframeSlideShowEditor::buildOptionsPage(QWidget* page)
+{
+    auto* lay = new QVBoxLayout(page);
+    auto group = [page, lay](const QString& title) {
+        auto* g = new QGroupBox(title, page);
+        auto* f = new QFormLayout(g);
+        lay->addWidget(g);
+        return f;
+    };
+    auto spin = [page](int lo, int hi) {
+        auto* s = new QSpinBox(page);
+        s->setRange(lo, hi);
+        return s;
+    };
+
+    QFormLayout* f = group(QStringLiteral("Form Options : "));
+    chkFullscreen = new QCheckBox(QStringLiteral("Show Fullscreen ? "), page);
+    f->addRow(chkFullscreen);
+    seWidth = spin(1, 100000);
+    f->addRow(QStringLiteral("Form Width : "), seWidth);
+    seHeight = spin(1, 100000);
+    f->addRow(QStringLiteral("Form Height : "), seHeight);
+
+    f = group(QStringLiteral("Display Options : "));
+    cbBackground = new QToolButton(page);
+    cbBackground->setObjectName(QStringLiteral("cbBackground"));
+    f->addRow(QStringLiteral("Background Color : "), cbBackground);
+    cbForeground = new QToolButton(page);
+    cbForeground->setObjectName(QStringLiteral("cbForeground"));
+    f->addRow(QStringLiteral("Foreground Color : "), cbForeground);
+    auto* fontRow = new QWidget(page);
+    auto* fr = new QHBoxLayout(fontRow);
+    fr->setContentsMargins(0, 0, 0, 0);
+    txtFont = new QLineEdit(fontRow);
+    auto* btnFont = new QToolButton(fontRow);
+    btnFont->setText(QStringLiteral("..."));
+    fr->addWidget(txtFont, 1);
+    fr->addWidget(btnFont);
+    f->addRow(QStringLiteral("Font Face : "), fontRow);
+    seFontSize = spin(1, 500);
+    f->addRow(QStringLiteral("Font Face : "), seFontSize);
+
+    f = group(QStringLiteral("Timer : "));
+    chkAutomatic = new QCheckBox(QStringLiteral("Automatically advance slide show ? "), page);
+    f->addRow(chkAutomatic);
+    seInterval = spin(1, 86400000);
+    f->addRow(QStringLiteral("Timer (ms) : "), seInterval);
+
+    f = group(QStringLiteral("Other Options : "));
+    lbOptions = new QListWidget(page);
+    lbOptions->setObjectName(QStringLiteral("lbOptions"));
+    for (const char* text : kOptionItems) {
+        auto* it = new QListWidgetItem(QString::fromLatin1(text), lbOptions);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        it->setCheckState(Qt::Checked);
+    }
+    lbOptions->setMaximumHeight(lbOptions->sizeHintForRow(0) * 7 + 8);
+    f->addRow(lbOptions);
+
+    f = group(QStringLiteral("EXE File Options : "));
+    chkCreateSCR = new QCheckBox(QStringLiteral("Create '.scr' file ? "), page);
+    chkCreateSCR->setChecked(true);
+    f->addRow(chkCreateSCR);
+    auto* exeRow = new QWidget(page);
+    auto* er = new QHBoxLayout(exeRow);
+    er->setContentsMargins(0, 0, 0, 0);
+    feEXEFilename = new QLineEdit(exeRow);
+    auto* btnExe = new QToolButton(exeRow);
+    btnExe->setText(QStringLiteral("..."));
+    er->addWidget(feEXEFilename, 1);
+    er->addWidget(btnExe);
+    f->addRow(QStringLiteral("Filename : "), exeRow);
+
+    f = group(QStringLiteral("EXE About Box : "));
+    txtTitle = new QLineEdit(page);
+    txtAuthor = new QLineEdit(page);
+    txtWebsite = new QLineEdit(page);
+    txtEMail = new QLineEdit(page);
+    txtCopyright = new QLineEdit(page);
+    memBlurb = new QPlainTextEdit(page);
+    f->addRow(QStringLiteral("Title : "), txtTitle);
+    f->addRow(QStringLiteral("Author : "), txtAuthor);
+    f->addRow(QStringLiteral("Website : "), txtWebsite);
+    f->addRow(QStringLiteral("E-Mail : "), txtEMail);
+    f->addRow(QStringLiteral("Copyright : "), txtCopyright);
+    f->addRow(QStringLiteral("Blurb : "), memBlurb);
+    lay->addStretch(1);
+
+    // Every change to an option marks the show as changed.
+    auto mark = [this] { changed(); };
+    connect(chkFullscreen, &QCheckBox::toggled, this, mark);
+    connect(chkCreateSCR, &QCheckBox::toggled, this, mark);
+    connect(chkAutomatic, &QCheckBox::toggled, this, mark);
+    for (QSpinBox* s : {seWidth, seHeight, seFontSize, seInterval})
+        connect(s, &QSpinBox::valueChanged, this, mark);
+    connect(txtFont, &QLineEdit::textChanged, this, mark);
+    connect(lbOptions, &QListWidget::itemChanged, this, mark);
+    for (QLineEdit* e : {feEXEFilename, txtTitle, txtAuthor, txtWebsite, txtEMail, txtCopyright})
+        connect(e, &QLineEdit::textChanged, this, mark);
+    connect(memBlurb, &QPlainTextEdit::textChanged, this, mark);
+    connect(cbBackground, &QToolButton::clicked, this, [this] { pickColor(cbBackground, QStringLiteral("Background Color")); });
+    connect(cbForeground, &QToolButton::clicked, this, [this] { pickColor(cbForeground, QStringLiteral("Foreground Color")); });
+    connect(btnFont, &QToolButton::clicked, this, [this] {
+        QFont start(txtFont->text().trimmed().isEmpty() ? font().family() : txtFont->text());
+        start.setPointSize(seFontSize->value());
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, start, DialogParent());
+        if (!ok)
+            return;
+        txtFont->setText(chosen.family());
+        seFontSize->setValue(qMax(1, chosen.pointSize()));
+        changed();
+    });
+    connect(btnExe, &QToolButton::clicked, this, [this] {
+        const QString name = QFileDialog::getSaveFileName(DialogParent(), QStringLiteral("Create EXE/SCR Filename"),
+                                                          feEXEFilename->text(),
+                                                          FilterToQt(QStringLiteral("Application Files|*.exe;*.scr")));
+        if (!name.isEmpty())
+            feEXEFilename->setText(name);
+    });
+}
+
+void TframeSlideShowEditor::setColorButton(QToolButton* button, TColor colour)
+{
+    button->setProperty("colour", int(colour));
+    QPixmap swatch(48, 16);
+    swatch.fill(ColorText::ToQColor(colour));
+    QPainter(&swatch).drawRect(0, 0, 47, 15);
+    button->setIcon(QIcon(swatch));
+    button->setIconSize(swatch.size());
+    button->setText(ColorText::ColorToString(colour));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+void TframeSlideShowEditor::pickColor(QToolButton* button, const QString& caption)
+{
+    const TColor start = TColor(button->property("colour").toInt());
+    const TColor chosen = PickColor(start, caption, Host().MainIniFile());
+    if (chosen == start)
+        return;
+    setColorButton(button, chosen);
+    changed();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document
+
+void TframeSlideShowEditor::setOptions(const TSlideShowDocument& doc)
+{
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    const recSlideShowOptions& o = doc.Options;
+    chkFullscreen->setChecked(o.Fullscreen);
+    seWidth->setValue(o.FormWidth);
+    seHeight->setValue(o.FormHeight);
+    setColorButton(cbBackground, o.BgColor);
+    setColorButton(cbForeground, o.FGColor);
+    txtFont->setText(o.FontFace);
+    seFontSize->setValue(o.FontSize);
+    chkAutomatic->setChecked(o.Automatic);
+    seInterval->setValue(o.Interval);
+    const bool checks[] = {o.CenterInWindow, o.ResizeToFit, o.AllowMouse, o.AllowKeys, o.EscapeCloses, o.Random,
+                           o.ShowCaptions};
+    for (int i = 0; i < 7; ++i)
+        lbOptions->item(i)->setCheckState(checks[i] ? Qt::Checked : Qt::Unchecked);
+    chkCreateSCR->setChecked(doc.Exe.CreateSCR);
+    feEXEFilename->setText(doc.Exe.Filename);
+    txtTitle->setText(doc.About.Title);
+    txtAuthor->setText(doc.About.Author);
+    txtWebsite->setText(doc.About.Website);
+    txtEMail->setText(doc.About.EMail);
+    txtCopyright->setText(doc.About.Copyright);
+    memBlurb->setPlainText(doc.About.Blurb.join(QLatin1Char('\n')));
+    m_loading = wasLoading;
+}
+
+TSlideShowDocument TframeSlideShowEditor::ToDocument() const
+{
+    TSlideShowDocument doc;
+    recSlideShowOptions& o = doc.Options;
+    o.Fullscreen = chkFullscreen->isChecked();
+    o.FormWidth = seWidth->value();
+    o.FormHeight = seHeight->value();
+    o.BgColor = TColor(cbBackground->property("colour").toInt());
+    o.FGColor = TColor(cbForeground->property("colour").toInt());
+    o.FontFace = txtFont->text();
+    o.FontSize = seFontSize->value();
+    o.Automatic = chkAutomatic->isChecked();
+    o.Interval = seInterval->value();
+    auto checked = [this](int i) { return lbOptions->item(i)->checkState() == Qt::Checked; };
+    o.CenterInWindow = checked(0);
+    o.ResizeToFit = checked(1);
+    o.AllowMouse = checked(2);
+    o.AllowKeys = checked(3);
+    o.EscapeCloses = checked(4);
+    o.Random = checked(5);
+    o.ShowCaptions = checked(6);
+    doc.Exe.CreateSCR = chkCreateSCR->isChecked();
+    doc.Exe.Filename = feEXEFilename->text();
+    doc.About.Title = txtTitle->text();
+    doc.About.Author = txtAuthor->text();
+    doc.About.Website = txtWebsite->text();
+    doc.About.EMail = txtEMail->text();
+    doc.About.Copyright = txtCopyright->text();
+    const QString blurb = memBlurb->toPlainText();
+    if (!blurb.isEmpty())
+        doc.About.Blurb = blurb.split(QLatin1Char('\n'));
+    doc.Files = RowPaths();
+    return doc;
+}
+
+QStringList TframeSlideShowEditor::RowPaths() const
+{
+    QStringList paths;
+    paths.reserve(lvListView->topLevelItemCount());
+    for (int i = 0; i < lvListView->topLevelItemCount(); ++i)
+        paths << lvListView->topLevelItem(i)->text(0);
+    return paths;
+}
+
+void TframeSlideShowEditor::setBusy(bool busy)
+{
+    if (frmMain)
+        frmMain->SetBusy(busy);
+}
+
+bool TframeSlideShowEditor::LoadFromFile(const QString& path)
+{
+    setBusy(true);
+    const bool hadRows = lvListView->topLevelItemCount() > 0;
+    TSlideShowDocument doc;
+    const SlideShowResult r = doc.Load(path);
+    if (r.Status == SlideShowStatus::ReadFailed) {
+        setBusy(false);
+        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+        return false;
+    }
+    FileName = path;
+    SetPagePath(path);
+    if (frmMain) {
+        if (frmMain->ActivePage() == this)
+            frmMain->txtAddress->setEditText(path);
+        frmMain->AddToMRU(QStringLiteral("MRU"), path, 150);
+    }
+    showContents();
+    setOptions(doc);
+    lvListView->setUpdatesEnabled(false);
+    for (const QString& f : doc.Files)
+        AddFile(f);
+    lvListView->setUpdatesEnabled(true);
+    // Rows already listed stay: what is shown then differs from the file and needs saving.
+    SetModified(hadRows);
+    setBusy(false);
+    return true;
+}
+
+bool TframeSlideShowEditor::SaveToFile(const QString& path)
+{
+    setBusy(true);
+    if (frmMain)
+        frmMain->AddToMRU(QStringLiteral("MRU"), path, 150);
+    const SlideShowResult r = ToDocument().Save(path);
+    setBusy(false);
+    if (!r.Ok()) {
+        ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("Unable to save [") + path
+                                                             + QStringLiteral("]\n") + r.Message);
+        return false;
+    }
+    FileName = path;
+    SetPagePath(path);
+    SetModified(false);
+    return true;
+}
+
+bool TframeSlideShowEditor::AddFile(const QString& path)
+{
+    if (path.isEmpty() || m_rows.contains(path))
+        return false;
+    auto* item = new QTreeWidgetItem(lvListView);
+    item->setText(0, path);
+    const qint64 size = FileSizeOf(path);
+    item->setText(1, size >= 0 ? FormatByteSize(quint64(size)) : QString());
+    item->setTextAlignment(1, Qt::AlignCenter);
+    item->setIcon(0, FileKindIcon(FileKindOf(path)));
+    m_rows.insert(path, item);
+    if (size >= 0)
+        queueDigest(path);
+    return true;
+}
+
+void TframeSlideShowEditor::SetModified(bool modified)
+{
+    m_modified = modified;
+    const QString name = FileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(FileName).fileName();
+    SetCaption(modified ? name + QStringLiteral("-*") : name);
+    SetTabIcon(FileKindIcon(FileKindOf(FileName.isEmpty() ? QStringLiteral("x.vtSlideShow") : FileName)));
+}
+
+void TframeSlideShowEditor::changed()
+{
+    if (!m_loading)
+        SetModified(true);
+}
+
+void TframeSlideShowEditor::showContents()
+{
+    tvSelector->setCurrentItem(tvSelector->topLevelItem(0));
+    nbSelector->setCurrentIndex(0);
+}
+
+void TframeSlideShowEditor::removeItem(QTreeWidgetItem* item)
+{
+    m_rows.remove(item->text(0));
+    delete item;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Digests in the background
+
+void TframeSlideShowEditor::queueDigest(const QString& path)
+{
+    m_pendingDigests << path;
+    if (!m_digestsQueued) {
+        m_digestsQueued = true;
+        QTimer::singleShot(0, this, &TframeSlideShowEditor::startDigestJobs);
+    }
+}
+
+void TframeSlideShowEditor::startDigestJobs()
+{
+    m_digestsQueued = false;
+    const QStringList pending = std::exchange(m_pendingDigests, {});
+    for (qsizetype i = 0; i < pending.size(); i += kDigestBatch) {
+        const QStringList batch = pending.mid(i, kDigestBatch);
+        auto stop = m_stop;
+        auto* watcher = new QFutureWatcher<QVector<DigestRecord>>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+            --m_digestJobs;
+            applyDigests(watcher->result());
+            watcher->deleteLater();
+        });
+        ++m_digestJobs;
+        watcher->setFuture(QtConcurrent::run(&m_pool, [batch, stop] {
+            QVector<DigestRecord> out;
+            out.reserve(batch.size());
+            for (const QString& p : batch) {
+                if (stop->loadRelaxed())
+                    break;
+                out.append({p, FileMD5(p)});
+            }
+            return out;
+        }));
+    }
+}
+
+void TframeSlideShowEditor::applyDigests(const QVector<DigestRecord>& records)
+{
+    // Rows deleted meanwhile have no entry any more; their results are dropped.
+    for (const DigestRecord& r : records)
+        if (QTreeWidgetItem* item = m_rows.value(r.Path))
+            item->setText(2, r.Md5);
+}
+
+bool TframeSlideShowEditor::WaitForDigests(int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while ((m_digestJobs > 0 || m_digestsQueued) && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return m_digestJobs == 0 && !m_digestsQueued;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page services
+
+bool TframeSlideShowEditor::OpenDocument(const QString& path) { return LoadFromFile(path); }
+
+QStringList TframeSlideShowEditor::GetSelectedFiles() const
+{
+    QStringList out;
+    for (int i = 0; i < lvListView->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* it = lvListView->topLevelItem(i); it->isSelected())
+            out << it->text(0);
+    return out;
+}
+
+QString TframeSlideShowEditor::GetCurrentItem() const
+{
+    const QList<QTreeWidgetItem*> sel = lvListView->selectedItems();
+    return sel.isEmpty() ? QString() : lvListView->currentItem() && lvListView->currentItem()->isSelected()
+                                           ? lvListView->currentItem()->text(0)
+                                           : sel.first()->text(0);
+}
+
+SaveOutcome TframeSlideShowEditor::SaveDocument() { return actFileSaveExecute(); }
+
+void TframeSlideShowEditor::ClosePage()
+{
+    tmrUpdate->stop();
+    m_stop->storeRelaxed(1);
+    m_pool.clear();
+}
+
+namespace {
+const QStringList& routedCommands()
+{
+    static const QStringList names{QStringLiteral("actFileSave"),     QStringLiteral("actFileSaveAs"),
+                                   QStringLiteral("actFileExport"),   QStringLiteral("actSelectAll"),
+                                   QStringLiteral("actSelectNone"),   QStringLiteral("actSelectInvert"),
+                                   QStringLiteral("actSelectBySearch"), QStringLiteral("actSelectByMissing")};
+    return names;
+}
+}
+
+bool TframeSlideShowEditor::Supports(const QString& command) const { return routedCommands().contains(command); }
+
+bool TframeSlideShowEditor::Execute(const QString& command)
+{
+    if (command == QLatin1String("actFileSave"))
+        actFileSaveExecute();
+    else if (command == QLatin1String("actFileSaveAs"))
+        actFileSaveAsExecute();
+    else if (command == QLatin1String("actFileExport"))
+        actToolsMakeEXEExecute();
+    else if (command == QLatin1String("actSelectAll"))
+        actSelectAllExecute();
+    else if (command == QLatin1String("actSelectNone"))
+        actSelectNoneExecute();
+    else if (command == QLatin1String("actSelectInvert"))
+        actSelectInvertExecute();
+    else if (command == QLatin1String("actSelectBySearch"))
+        actSelectBySearchExecute();
+    else if (command == QLatin1String("actSelectByMissing"))
+        actSelectByMissingExecute();
+    else
+        return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// File commands
+
+bool TframeSlideShowEditor::offerSave()
+{
+    if (!m_modified)
+        return true;
+    if (ShellPrompts::Ask(QStringLiteral("Is Modified, Save?")) != mrYes)
+        return true;
+    return actFileSaveExecute() == SaveOutcome::Saved;
+}
+
+void TframeSlideShowEditor::actFileNewExecute()
+{
+    // Unsaved changes are offered for saving before the rows go.
+    if (!offerSave())
+        return;
+    showContents();
+    FileName.clear();
+    SetPagePath(QString());
+    m_pendingDigests.clear();
+    lvListView->clear();
+    m_rows.clear();
+    TSlideShowDocument fresh = ToDocument();  // the EXE and about fields keep their values
+    fresh.Options = recSlideShowOptions();
+    setOptions(fresh);
+    const QString name = saveName(QStringLiteral("Create new Tamrindo slide show file..."),
+                                  QStringLiteral("Tamrindo Slide Show Files|*.vtSlideShow"), lastDocumentDir(),
+                                  QStringLiteral(".vtSlideShow"));
+    if (!name.isEmpty()) {
+        storeLastDocumentDir(name);
+        SaveToFile(name);
+    }
+    SetModified(false);
+}
+
+void TframeSlideShowEditor::actFileOpenExecute()
+{
+    if (!offerSave())
+        return;
+    const QString name = QFileDialog::getOpenFileName(DialogParent(), QStringLiteral("Open Tamrindo slide show file..."),
+                                                      lastDocumentDir(),
+                                                      FilterToQt(QStringLiteral("Slide Show Files|*.vtSlideShow")));
+    if (name.isEmpty())
+        return;
+    storeLastDocumentDir(name);
+    LoadFromFile(name);
+}
+
+SaveOutcome TframeSlideShowEditor::actFileSaveExecute()
+{
+    if (FileName.isEmpty())
+        return actFileSaveAsExecute();
+    return SaveToFile(FileName) ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+SaveOutcome TframeSlideShowEditor::actFileSaveAsExecute()
+{
+    const QString name = saveName(QStringLiteral("Save Tamrindo slide show File..."),
+                                  QStringLiteral("Slide Show Files|*.vtSlideShow"),
+                                  FileName.isEmpty() ? lastDocumentDir() : FileName, QStringLiteral(".vtSlideShow"));
+    if (name.isEmpty())
+        return SaveOutcome::Cancelled;
+    return SaveToFile(name) ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+void TframeSlideShowEditor::actSlideShowPlayExecute()
+{
+    if (m_modified && ShellPrompts::Ask(QStringLiteral("Save first?")) == mrYes)
+        actFileSaveExecute();
+    // The player reads the file: unsaved changes are not played.
+    if (FileName.isEmpty()) {
+        Host().ShowStatus(QStringLiteral("Save the slide show before playing it"));
+        return;
+    }
+    RunSlideShow(this, FileName);
+}
+
+void TframeSlideShowEditor::actToolsMakeEXEExecute() { ShellPrompts::Information(QStringLiteral("Vistrel"), QStringLiteral("WIP")); }
+
+// ---------------------------------------------------------------------------------------------
+// Contents commands
+
+void TframeSlideShowEditor::actContentsAddFilesExecute()
+{
+    const QStringList names = QFileDialog::getOpenFileNames(DialogParent(), QStringLiteral("Add files to slide show..."),
+                                                            lastDocumentDir(), FilterToQt(KnownFormatsFilter));
+    if (names.isEmpty())
+        return;
+    for (const QString& n : names)
+        AddFile(n);
+    SetModified(true);
+}
+
+void TframeSlideShowEditor::actContentsAddDirectoryExecute()
+{
+    const QString folder = QFileDialog::getExistingDirectory(DialogParent(), QStringLiteral("Add files to slide show..."),
+                                                             lastDocumentDir());
+    if (folder.isEmpty())
+        return;
+    const bool recurse = ShellPrompts::Ask(QStringLiteral("Recursively search directory?")) == mrYes;
+    setBusy(true);
+    QStringList files;
+    FindFiles(AddTrailingBackslash(folder), files, KnownFormatsFilter, recurse);
+    lvListView->setUpdatesEnabled(false);
+    for (const QString& f : files)
+        AddFile(f);
+    lvListView->setUpdatesEnabled(true);
+    setBusy(false);
+    SetModified(true);
+}
+
+void TframeSlideShowEditor::actContentsAddIVListExecute()
+{
+    const QString name = QFileDialog::getOpenFileName(DialogParent(), QStringLiteral("Add files from IVList to slide show..."),
+                                                      lastDocumentDir(), FilterToQt(kListFilter));
+    if (name.isEmpty())
+        return;
+    QStringList files;
+    const ListFileResult r = LoadListFile(name, files);
+    if (!r.Ok()) {
+        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+        return;
+    }
+    for (const QString& f : files)
+        AddFile(f);
+    SetModified(true);
+}
+
+void TframeSlideShowEditor::actContentsSaveToIVListExecute()
+{
+    const QString name = saveName(QStringLiteral("Save files to IVList from slide show..."), kListFilter,
+                                  lastDocumentDir(), QStringLiteral(".ivList"));
+    if (name.isEmpty())
+        return;
+    setBusy(true);
+    const ListFileResult r = SaveListFile(name, TSlideShowDocument::UniquePaths(RowPaths()));
+    setBusy(false);
+    if (!r.Ok())
+        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+}
+
+void TframeSlideShowEditor::actContentsDeleteExecute()
+{
+    const QList<QTreeWidgetItem*> sel = lvListView->selectedItems();
+    if (ShellPrompts::Ask(QStringLiteral("Are you certain you wish to delete [") + QString::number(sel.size())
+                          + QStringLiteral("] items?"))
+        == mrNo)
+        return;
+    for (int i = lvListView->topLevelItemCount() - 1; i >= 0; --i)
+        if (QTreeWidgetItem* it = lvListView->topLevelItem(i); it->isSelected())
+            removeItem(it);
+    SetModified(true);
+}
+
+void TframeSlideShowEditor::actContentsClearExecute()
+{
+    if (ShellPrompts::Ask(QStringLiteral("Are you certain you wish to delete [")
+                          + QString::number(lvListView->topLevelItemCount()) + QStringLiteral("] items?"))
+        == mrNo)
+        return;
+    m_pendingDigests.clear();
+    lvListView->clear();
+    m_rows.clear();
+    SetModified(true);
+}
+
+void TframeSlideShowEditor::actContentsMoveUpExecute()
+{
+    QTreeWidgetItem* it = lvListView->selectedItems().value(0);
+    const int i = it ? lvListView->indexOfTopLevelItem(it) : -1;
+    if (i > 0) {
+        lvListView->takeTopLevelItem(i);
+        lvListView->insertTopLevelItem(i - 1, it);
+        lvListView->setCurrentItem(it);
+    }
+    SetModified(true);
+}
+
+void TframeSlideShowEditor::actContentsMoveDownExecute()
+{
+    QTreeWidgetItem* it = lvListView->selectedItems().value(0);
+    const int i = it ? lvListView->indexOfTopLevelItem(it) : -1;
+    if (i >= 0 && i < lvListView->topLevelItemCount() - 1) {
+        lvListView->takeTopLevelItem(i);
+        lvListView->insertTopLevelItem(i + 1, it);
+        lvListView->setCurrentItem(it);
+    }
+    SetModified(true);
+}
+
+void TframeSlideShowEditor::actContentsSortExecute()
+{
+    setBusy(true);
+    m_sortAscending = !m_sortAscending;
+    lvListView->sortItems(0, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    setBusy(false);
+    SetModified(true);
+}
+
+void TframeSlideShowEditor::actContentsCheckExecute()
+{
+    if (ShellPrompts::Ask(QStringLiteral("Are you sure, this could remove items?")) == mrNo)
+        return;
+    int removed = 0;
+    for (int i = lvListView->topLevelItemCount() - 1; i >= 0; --i)
+        if (QTreeWidgetItem* it = lvListView->topLevelItem(i); !QFileInfo::exists(it->text(0))) {
+            removeItem(it);
+            ++removed;
+        }
+    if (removed > 0)
+        ShellPrompts::Information(QStringLiteral("Vistrel"), IntToStrThousands(removed) + QStringLiteral(" - Items removed."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection
+
+void TframeSlideShowEditor::actSelectAllExecute() { lvListView->selectAll(); }
+void TframeSlideShowEditor::actSelectNoneExecute() { lvListView->clearSelection(); }
+
+void TframeSlideShowEditor::actSelectInvertExecute()
+{
+    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = lvListView->topLevelItem(i);
+        it->setSelected(!it->isSelected());
+    }
+}
+
+void TframeSlideShowEditor::actSelectBySearchExecute()
+{
+    showContents();
+    const std::optional<TSelectByChoice> choice = AskSelectBy();
+    if (!choice)
+        return;
+    const Qt::CaseSensitivity cs = choice->CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    lvListView->clearSelection();
+    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = lvListView->topLevelItem(i);
+        if (it->text(0).contains(choice->SearchTerm, cs))
+            it->setSelected(true);
+    }
+}
+
+void TframeSlideShowEditor::actSelectByMissingExecute()
+{
+    showContents();
+    lvListView->clearSelection();
+    int count = 0;
+    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = lvListView->topLevelItem(i);
+        if (!QFileInfo::exists(it->text(0))) {
+            it->setSelected(true);
+            ++count;
+        }
+    }
+    Host().ShowStatus(QStringLiteral("[") + QString::number(count) + QStringLiteral("] Selected."));
+    lvListView->setFocus();
+}
+
+void TframeSlideShowEditor::tmrUpdateTimer()
+{
+    if (frmMain && frmMain->Busy())
+        return;
+    lblTotal->setText(QStringLiteral("Total Items: ") + IntToStrThousands(lvListView->topLevelItemCount()));
+    lblSelected->setText(QStringLiteral("Selected Items: ") + IntToStrThousands(lvListView->selectedItems().size()));
+}
+
+bool TframeSlideShowEditor::eventFilter(QObject* watched, QEvent* e)
+{
+    // Alt held while a mouse button is released over the list: a quick look at the file.
+    if (watched == lvListView->viewport() && e->type() == QEvent::MouseButtonRelease
+        && (static_cast<QMouseEvent*>(e)->modifiers() & Qt::AltModifier)) {
+        const QString item = GetCurrentItem();
+        if (!item.isEmpty())
+            ShowQuickView(item);
+    }
+    return TframePage::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main-window commands and registration
+
+void actFileNewSlideShowExecute()
+{
+    if (!frmMain)
+        return;
+    recDirOptions& dirs = frmMain->Options.Dirs;
+    const QString name = saveName(QStringLiteral("Create new slide show..."), QStringLiteral("Vistrel Slide Show|*.vtSlideShow"),
+                                  AddTrailingBackslash(dirs.DocumentDir), QStringLiteral(".vtSlideShow"));
+    if (name.isEmpty())
+        return;
+    dirs.DocumentDir = AddTrailingBackslash(QFileInfo(name).absolutePath());
+    auto* page = new TframeSlideShowEditor;
+    frmMain->AddPage(page, name, QFileInfo(name).fileName());
+    page->FileName = name;
+    if (!page->SaveToFile(name))
+        return;
+    page->LoadFromFile(name);
+    frmMain->AddToMRU(QStringLiteral("MRU"), name, 500);
+    frmMain->AddToMRU(QStringLiteral("History"), name, 500);
+}
+
+void actFileOpenSlideshowExecute()
+{
+    if (!frmMain)
+        return;
+    recDirOptions& dirs = frmMain->Options.Dirs;
+    const QString name = QFileDialog::getOpenFileName(DialogParent(), QStringLiteral("Load and run slide show..."),
+                                                      AddTrailingBackslash(dirs.LastDocumentDir),
+                                                      FilterToQt(QStringLiteral("Vistrel Slideshow|*.vtSlideShow")));
+    if (name.isEmpty())
+        return;
+    dirs.LastDocumentDir = AddTrailingBackslash(QFileInfo(name).absolutePath());
+    RunSlideShow(frmMain, name);
+}
+
+void RegisterSlideShowPages()
+{
+    RegisterPageKind(PageKind::SlideShowEditor, [] { return new TframeSlideShowEditor; });
+    // The main window's own slide-show commands are joined once the window exists.
+    QTimer::singleShot(0, qApp, [] {
+        if (!frmMain)
+            return;
+        if (QAction* a = frmMain->Action(QStringLiteral("actFileNewSlideShow")))
+            QObject::connect(a, &QAction::triggered, frmMain, [] { actFileNewSlideShowExecute(); });
+        if (QAction* a = frmMain->Action(QStringLiteral("actFileOpenSlideshow")))
+            QObject::connect(a, &QAction::triggered, frmMain, [] { actFileOpenSlideshowExecute(); });
+    });
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The favourites editor: the rows are a working copy of Fav.ivList with the properties of
+// each image; only OK, "Save and Close" and "Save" write the file.
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QFileDialog;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace murl {
+
+class TfrmDLGFavorites : public QDialog {
+    Q_OBJECT
+public:
+    // favList: the program's favourites, reloaded from the file after each save.
+    TfrmDLGFavorites(const QString& favFile, QStringList* favList, QWidget* parent = nullptr);
+
+    void LoadList();
+    void SaveList();
+    // Adds a row for an existing image file not listed yet; false when skipped.
+    bool AddFavouriteRow(const QString& path);
+    bool IsListed(const QString& path) const;
+    QStringList RowPaths() const;
+
+    // Answers the questions (6 yes, 7 no); default: the question box.
+    std::function<int(const QString&)> Ask;
+    std::function<void()> OnAbout;
+
+    void actContentAddExecute();
+    void actContentAddDirExecute();
+    void actContentEditExecute();
+    void actContentImportExecute();
+    // Writes the rows into a list file, merged into an existing one when asked.
+    void ExportTo(const QString& file);
+    void actContentExportExecute();
+    void actContentDeleteExecute();
+    void actContentClearExecute();
+    // Selects the rows whose file is missing; returns their number.
+    int actContentCheckExecute();
+
+    QTreeWidget* lvListView;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* addAction(const QString& caption, const QKeySequence& key, const char* icon,
+                       const std::function<void()>& run);
+    QString m_favFile;
+    QStringList* m_favList;
+};
+
+}  // namespace murl

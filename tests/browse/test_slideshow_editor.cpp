@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+#include "TestUtil.h"
+#include "foundation/uBigIni.h"
+#include "shell/uShellPrompts.h"
+#include "uFrameSlideShowEditor.h"
+
+using TestUtil::freshDir;
+using TestUtil::writeFile;
+
+namespace {
+class SlideShowEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShellPrompts::AskOverride = [this](const QString& q) {
+            Questions << q;
+            return Answer;
+        };
+        ShellPrompts::MessageOverride = [this](const QString&, const QString& m) { Messages << m; };
+        dir = freshDir();
+    }
+    void TearDown() override
+    {
+        ShellPrompts::AskOverride = nullptr;
+        ShellPrompts::MessageOverride = nullptr;
+    }
+    QString file(const QString& name, const QByteArray& bytes = "data")
+    {
+        return writeFile(dir + "/" + name, bytes);
+    }
+    QStringList Questions, Messages;
+    int Answer = 6;
+    QString dir;
+};
+
+QString md5(const QByteArray& b) { return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Md5).toHex()); }
+}
+
+TEST_F(SlideShowEditor, RowsCarrySizeAndDigestFilledInTheBackground)
+{
+    TframeSlideShowEditor ed;
+    const QString a = file("a.jpg", "hello");
+    const QString b = file("b.png", QByteArray(2048, 'x'));
+    EXPECT_TRUE(ed.AddFile(a));
+    EXPECT_FALSE(ed.AddFile(a));  // exactly the same text: listed once
+    EXPECT_TRUE(ed.AddFile(dir + "//a.jpg"));  // written differently: a row of its own
+    EXPECT_TRUE(ed.AddFile(b));
+    EXPECT_TRUE(ed.AddFile(dir + "/gone.jpg"));
+    ASSERT_EQ(ed.lvListView->topLevelItemCount(), 4);
+    ASSERT_TRUE(ed.WaitForDigests(10000));
+    QTreeWidgetItem* ra = ed.lvListView->topLevelItem(0);
+    EXPECT_EQ(ra->text(1), "5 bytes");
+    EXPECT_EQ(ra->text(2), md5("hello"));
+    EXPECT_EQ(ed.lvListView->topLevelItem(2)->text(2), md5(QByteArray(2048, 'x')));
+    EXPECT_EQ(ed.lvListView->topLevelItem(3)->text(1), "");
+    EXPECT_EQ(ed.lvListView->topLevelItem(3)->text(2), "");
+}
+
+TEST_F(SlideShowEditor, DigestsOfRemovedRowsAreDropped)
+{
+    TframeSlideShowEditor ed;
+    QStringList files;
+    for (int i = 0; i < 40; ++i)
+        files << file(QString("f%1.jpg").arg(i), QByteArray(100000, char('a' + i % 26)));
+    for (const QString& f : files)
+        ed.AddFile(f);
+    ed.actContentsClearExecute();
+    ASSERT_EQ(ed.lvListView->topLevelItemCount(), 0);
+    ed.AddFile(files[3]);
+    ASSERT_TRUE(ed.WaitForDigests(10000));
+    ASSERT_EQ(ed.lvListView->topLevelItemCount(), 1);
+    EXPECT_EQ(ed.lvListView->topLevelItem(0)->text(2), md5(QByteArray(100000, 'd')));
+}
+
+TEST_F(SlideShowEditor, LoadAppendsSaveWritesOnceAndCaptionShowsChanges)
+{
+    const QString a = file("a.jpg"), b = file("b.jpg"), c = file("c.jpg");
+    const QString show = writeFile(dir + "/show.vtSlideShow",
+                                   "[Options]\r\nFullscreen=0\r\nFormWidth=640\r\nRandom=1\r\n"
+                                   "[Files]\r\nCount=3\r\n1=a.jpg\r\n2=" + b.toUtf8() + "\r\n3=a.jpg\r\n");
+    TframeSlideShowEditor ed;
+    ASSERT_TRUE(ed.LoadFromFile(show));
+    EXPECT_EQ(ed.RowPaths(), (QStringList{a, b}));
+    EXPECT_EQ(ed.Caption(), "show.vtSlideShow");
+    EXPECT_FALSE(ed.Modified());
+    EXPECT_FALSE(ed.chkFullscreen->isChecked());
+    EXPECT_EQ(ed.seWidth->value(), 640);
+    EXPECT_EQ(ed.seHeight->value(), 768);
+    EXPECT_EQ(ed.lbOptions->item(5)->checkState(), Qt::Checked);
+
+    // Move down on the last row moves nothing but counts as a change.
+    ed.lvListView->topLevelItem(1)->setSelected(true);
+    ed.actContentsMoveDownExecute();
+    EXPECT_EQ(ed.RowPaths(), (QStringList{a, b}));
+    EXPECT_EQ(ed.Caption(), "show.vtSlideShow-*");
+    ed.actContentsMoveUpExecute();
+    EXPECT_EQ(ed.RowPaths(), (QStringList{b, a}));
+
+    ed.AddFile(c);
+    ASSERT_EQ(ed.actFileSaveExecute(), SaveOutcome::Saved);
+    EXPECT_FALSE(ed.Modified());
+    TSlideShowDocument saved;
+    saved.Load(show);
+    EXPECT_EQ(saved.Files, (QStringList{b, a, c}));
+    EXPECT_FALSE(saved.Options.Fullscreen);
+    EXPECT_TRUE(saved.Options.Random);
+
+    // A second show opened in the same tab adds its rows; the tab now differs from its file.
+    const QString other = writeFile(dir + "/other.vtSlideShow", "[Files]\r\nCount=2\r\n1=c.jpg\r\n2=d.jpg\r\n");
+    ASSERT_TRUE(ed.LoadFromFile(other));
+    EXPECT_EQ(ed.RowPaths(), (QStringList{b, a, c, dir + "/d.jpg"}));
+    EXPECT_TRUE(ed.chkFullscreen->isChecked());  // the options of the opened show
+    EXPECT_TRUE(ed.Modified());
+    EXPECT_EQ(ed.FileName, other);
+}
+
+TEST_F(SlideShowEditor, OptionChangesMarkTheShow)
+{
+    TframeSlideShowEditor ed;
+    ASSERT_TRUE(ed.LoadFromFile(writeFile(dir + "/s.vtSlideShow", "[Options]\r\nInterval=5000\r\n")));
+    EXPECT_EQ(ed.seInterval->value(), 5000);
+    EXPECT_FALSE(ed.Modified());
+    ed.seInterval->setValue(2000);
+    EXPECT_TRUE(ed.Modified());
+    EXPECT_EQ(ed.ToDocument().Options.Interval, 2000);
+}
+
+TEST_F(SlideShowEditor, SortFlipsDirection)
+{
+    TframeSlideShowEditor ed;
+    for (const char* n : {"/p/b.jpg", "/p/c.jpg", "/p/a.jpg"})
+        ed.AddFile(n);
+    ed.actContentsSortExecute();
+    EXPECT_EQ(ed.RowPaths(), (QStringList{"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"}));
+    ed.actContentsSortExecute();
+    EXPECT_EQ(ed.RowPaths(), (QStringList{"/p/c.jpg", "/p/b.jpg", "/p/a.jpg"}));
+}
+
+TEST_F(SlideShowEditor, DeleteClearAndCheckForMissingAsk)
+{
+    TframeSlideShowEditor ed;
+    const QString a = file("a.jpg"), b = file("b.jpg");
+    for (const QString& p : {a, QString("/gone/1.jpg"), b, QString("/gone/2.jpg")})
+        ed.AddFile(p);
+    ed.actSelectByMissingExecute();
+    EXPECT_EQ(ed.GetSelectedFiles(), (QStringList{"/gone/1.jpg", "/gone/2.jpg"}));
+    ed.actSelectInvertExecute();
+    EXPECT_EQ(ed.GetSelectedFiles(), (QStringList{a, b}));
+
+    Answer = 7;
+    ed.actContentsDeleteExecute();
+    EXPECT_EQ(Questions.last(), "Are you certain you wish to delete [2] items?");
+    EXPECT_EQ(ed.lvListView->topLevelItemCount(), 4);
+
+    ed.actContentsCheckExecute();
+    EXPECT_EQ(ed.lvListView->topLevelItemCount(), 4);
+    Answer = 6;
+    ed.actContentsCheckExecute();
+    EXPECT_EQ(ed.RowPaths(), (QStringList{a, b}));
+    EXPECT_EQ(Messages.last(), "2 - Items removed.");
+    // A removed path may be added again.
+    EXPECT_TRUE(ed.AddFile("/gone/1.jpg"));
+
+    ed.actSelectAllExecute();
+    ed.lvListView->topLevelItem(0)->setSelected(false);
+    ed.actContentsDeleteExecute();
+    EXPECT_EQ(ed.RowPaths(), QStringList{a});
+    ed.actContentsClearExecute();
+    EXPECT_EQ(Questions.last(), "Are you certain you wish to delete [1] items?");
+    EXPECT_TRUE(ed.RowPaths().isEmpty());
+    EXPECT_TRUE(ed.Modified());
+}
+
+TEST_F(SlideShowEditor, RoutedCommands)
+{
+    TframeSlideShowEditor ed;
+    for (const char* c : {"actFileSave", "actFileSaveAs", "actFileExport", "actSelectAll", "actSelectNone",
+                          "actSelectInvert", "actSelectBySearch", "actSelectByMissing"})
+        EXPECT_TRUE(ed.Supports(c)) << c;
+    EXPECT_FALSE(ed.Supports("actNavNext"));
+    ed.AddFile("/p/a.jpg");
+    EXPECT_TRUE(ed.Execute("actSelectAll"));
+    EXPECT_EQ(ed.GetCurrentItem(), "/p/a.jpg");
+    EXPECT_TRUE(ed.Execute("actFileExport"));
+    EXPECT_EQ(Messages.last(), "WIP");
+}
+
+TEST_F(SlideShowEditor, FailedSaveKeepsTheChanges)
+{
+    TframeSlideShowEditor ed;
+    ed.AddFile("/p/a.jpg");
+    ed.SetModified(true);
+    EXPECT_FALSE(ed.SaveToFile(dir + "/missing/folder/s.vtSlideShow"));
+    EXPECT_TRUE(ed.Modified());
+    EXPECT_TRUE(ed.FileName.isEmpty());
+    EXPECT_FALSE(Messages.isEmpty());
+}
+
+#include <QFileDialog>
+#include <QTabWidget>
+
+#include "DialogDriver.h"
+#include "shell/uMain.h"
+#include "shell/uPageKinds.h"
+
+TEST_F(SlideShowEditor, MainWindowNewSlideShowCommandCreatesTheFileAndTab)
+{
+    RegisterSlideShowPages();
+    TfrmMain main;
+    QCoreApplication::processEvents();  // the commands are joined once the window exists
+    const QString target = dir + "/fresh";
+    WhenModal<QFileDialog>([target](QFileDialog* dlg) {
+        dlg->selectFile(target);
+        QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+    });
+    main.Action("actFileNewSlideShow")->trigger();
+    ASSERT_EQ(main.ActivePageKind(), PageKind::SlideShowEditor);
+    auto* ed = qobject_cast<TframeSlideShowEditor*>(main.ActivePage());
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->FileName, target + ".vtSlideShow");
+    EXPECT_TRUE(QFileInfo(target + ".vtSlideShow").isFile());
+    EXPECT_FALSE(ed->Modified());
+    EXPECT_EQ(ed->PagePath(), target + ".vtSlideShow");
+    EXPECT_EQ(main.Options.Dirs.DocumentDir, dir + "/");
+
+    // The dispatcher opens an existing show in a kind-7 tab.
+    const QString other = writeFile(dir + "/other.vtSlideShow", "[Files]\r\nCount=1\r\n1=x.jpg\r\n");
+    main.OpenPath(other);
+    auto* second = qobject_cast<TframeSlideShowEditor*>(main.ActivePage());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->RowPaths(), QStringList{dir + "/x.jpg"});
+    EXPECT_EQ(main.TabCount(), 2);
+}
