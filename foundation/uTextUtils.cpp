@@ -5,10 +5,12 @@
 
 namespace {
 
+// Scheme names ignore letter case ("HTTP://" is "http://"), as URLs define them.
 bool isSchemeChar(QChar c)
 {
     const ushort u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.';
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '+' || u == '-'
+        || u == '.';
 }
 
 } // namespace
@@ -27,7 +29,7 @@ TURLParts SplitURL(const QString& url)
         for (int i = 0; i < sep && ok; ++i)
             ok = isSchemeChar(url.at(i));
         if (ok) {
-            r.protocol = url.left(sep);
+            r.protocol = url.left(sep).toLower();
             rest = url.mid(sep + 3);
             accepted = true;
         } else {

@@ -12,7 +12,7 @@ struct TURLParts {
     QString protocol, user, password, host, port, path;
 };
 
-// URLs.
+// URLs. Scheme names ignore letter case; SplitURL gives the protocol in lower case.
 TURLParts SplitURL(const QString& url);
 // Trimmed text up to and including the first ":", empty when there is none ("about:", "http:").
 QString GetURLScheme(const QString& text);

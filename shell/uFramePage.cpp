@@ -1,5 +1,7 @@
 #include "uFramePage.h"
 
+#include "uCommandRouting.h"
+
 #include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -30,8 +32,22 @@ bool TframePage::OpenDocument(const QString& path)
 
 bool TframePage::OpenBitmap(const QImage&) { return false; }
 void TframePage::RestoreView(int, int) {}
-bool TframePage::Supports(const QString&) const { return false; }
-bool TframePage::Execute(const QString&) { return false; }
+bool TframePage::Supports(const QString& command) const
+{
+    const QString handler = RoutedHandler(m_kind, command);
+    return !handler.isEmpty() && m_handlers.contains(handler);
+}
+
+bool TframePage::Execute(const QString& command)
+{
+    const auto it = m_handlers.constFind(RoutedHandler(m_kind, command));
+    if (it == m_handlers.constEnd())
+        return false;
+    (*it)();
+    return true;
+}
+
+void TframePage::SetHandler(const QString& handler, std::function<void()> run) { m_handlers.insert(handler, std::move(run)); }
 
 namespace {
 QHash<int, PageCreator>& pageCreators()

@@ -1,6 +1,7 @@
 #pragma once
 // The base of every document frame hosted in a tab of the main window, and the registry
 // through which the libraries that build the frames make their kinds known at start-up.
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QString>
@@ -31,6 +32,12 @@ public:
     virtual bool OpenBitmap(const QImage& image);
     // Restores the view and first thumbnail position stored in a saved desktop.
     virtual void RestoreView(int view, int position);
+    // What a saved desktop stores of the page: its view (-1 for kinds that keep none) and the
+    // first item of its thumbnail page (0 for kinds that keep no view).
+    virtual int DesktopView() const { return -1; }
+    virtual int DesktopPosition() const { return 0; }
+    // Shows or hides the image information panel (kinds that have one).
+    virtual void SetInfoPanelVisible(bool) {}
 
     // The three questions the main window asks about the active page.
     virtual QString GetFileName() const { return m_pagePath; }
@@ -44,8 +51,12 @@ public:
     virtual void ClosePage() {}
 
     // Commands routed from the main window's menus and ribbon by name ("actFileSave"...).
+    // The routing table names the handler each command reaches on this page's kind; a page
+    // supports the command when it provides that handler (SetHandler).
     virtual bool Supports(const QString& command) const;
     virtual bool Execute(const QString& command);
+    bool HasHandler(const QString& handler) const { return m_handlers.contains(handler); }
+    QStringList Handlers() const { return m_handlers.keys(); }
 
     // Category file last used from this tab (empty when none).
     QString LastCategory;
@@ -53,7 +64,12 @@ public:
 signals:
     void captionChanged();
 
+protected:
+    // Makes one of the frame's handlers, named as in the routing table, reachable.
+    void SetHandler(const QString& handler, std::function<void()> run);
+
 private:
+    QHash<QString, std::function<void()>> m_handlers;
     int m_kind;
     QString m_pagePath, m_caption;
     QIcon m_icon;

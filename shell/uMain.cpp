@@ -36,6 +36,7 @@
 
 #include "foundation/uBigIni.h"
 #include "foundation/uFileKinds.h"
+#include "uFrameSettings.h"
 #include "uMainActions.h"
 #include "uPageKinds.h"
 #include "uRecent.h"
@@ -43,6 +44,10 @@
 #include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
 #include "uShellPrompts.h"
+#include "uCommandRouting.h"
+#include "uMenuHandlers.h"
+#include "uShellCommands.h"
+#include "uTabCommands.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -174,6 +179,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Opti
 {
     frmMain = this;
     SetHost(this);
+    RegisterSettingsPage();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Vistrel"));
     setAcceptDrops(true);
@@ -254,6 +260,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Opti
     if (Options.PelarOptions.TidyMRUS)
         for (const char* s : {"MRU", "Desktops", "History", "RecentlyClosed"})
             TidyMRUSection(Options.ConfigFile, QString::fromLatin1(s));
+    InstallShellCommands(*this);
     RebuildMenus();
     tmrUpdateTimer();
     tmrUpdate->start();
@@ -300,15 +307,16 @@ void TfrmMain::createActions()
     };
     on("actApplicationExit", [this] { close(); });
     on("actTabsClose", [this] { actTabsCloseExecute(); });
-    on("actNavGo", [this] { actNavGoExecute(); });
-    on("actNavHome", [this] {
-        if (!Options.Home.trimmed().isEmpty())
-            OpenPath(Options.Home);
-    });
     on("actHelpAbout", [this] { OpenPath(QStringLiteral("about://about")); });
-    on("actHelpContents", [this] { OpenPath(QStringLiteral("about://help")); });
+    handled.insert(QStringLiteral("actHelpContents"));
     on("actHelpWelcomePage", [this] { OpenPath(QStringLiteral("about://welcome")); });
     on("actApplicationSettings", [this] { OpenPath(QStringLiteral("about://settings")); });
+    // The manager commands open the settings tab at their manager's page.
+    const std::pair<const char*, int> managers[] = {
+        {"actToolsCategoryManager", 4}, {"actToolsRecentCatManager", 5}, {"actToolsBookmarkManager", 6},
+        {"actToolsTaggedFilesManager", 7}, {"actToolsSizePresetManager", 8}, {"actToolsManageDirectoryRepository", 9}};
+    for (const auto& [name, page] : managers)
+        on(name, [this, page = page] { OpenSettingsPage(page); });
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         QAction* a = it.value();
         const QString name = it.key();
@@ -317,7 +325,9 @@ void TfrmMain::createActions()
             continue;
         }
         // Commands whose work belongs to the active document go to its frame.
-        if (!handled.contains(name))
+        if (IsRoutedCommand(name))
+            connect(a, &QAction::triggered, this, [this, name] { RouteCommand(*this, name); });
+        else if (!handled.contains(name))
             connect(a, &QAction::triggered, this, [this, name] {
                 if (TframePage* p = ActivePage(); p && p->Supports(name))
                     p->Execute(name);
@@ -328,23 +338,33 @@ void TfrmMain::createActions()
 void TfrmMain::toggleSetting(const QString& name, bool on)
 {
     recPelarOptions& p = Options.PelarOptions;
+    bool saveNow = true;
     if (name == QLatin1String("actSettingsRibbon"))
         spkMain->setVisible(on);
     else if (name == QLatin1String("actSettingsMainMenu"))
         mnuMain->setVisible(on);
-    else if (name == QLatin1String("actSettingsQuick"))
+    else if (name == QLatin1String("actSettingsQuick")) {
         tbQuick->setVisible(on);
-    else if (name == QLatin1String("actSettingsMultiLine")) {
+        saveNow = false;
+    } else if (name == QLatin1String("actSettingsMultiLine")) {
         m_multiLine = on;
         pcMDI->tabBar()->setUsesScrollButtons(!on);
         pcMDI->tabBar()->setExpanding(false);
-    } else if (name == QLatin1String("actSettingsInfoPanel"))
+    } else if (name == QLatin1String("actSettingsInfoPanel")) {
         p.InfoPanel = on;
-    else if (name == QLatin1String("actSettingsOpenTabs"))
-        p.OpenTabs = on;
-    else if (name == QLatin1String("actSettingsOpenHome"))
-        p.OpenHome = on;
-    else if (name == QLatin1String("actSettingsDesktopAutoSave"))
+        for (int i = 0; i < pcMDI->count(); ++i)
+            if (TframePage* page = Page(i))
+                page->SetInfoPanelVisible(on);
+        saveNow = false;
+    } else if (name == QLatin1String("actSettingsOpenTabs") || name == QLatin1String("actSettingsOpenHome")) {
+        // Opening the last tabs and opening the home folder at start exclude each other.
+        const bool tabs = name == QLatin1String("actSettingsOpenTabs");
+        (tabs ? p.OpenTabs : p.OpenHome) = on;
+        if (on)
+            (tabs ? p.OpenHome : p.OpenTabs) = false;
+        Action("actSettingsOpenTabs")->setChecked(p.OpenTabs);
+        Action("actSettingsOpenHome")->setChecked(p.OpenHome);
+    } else if (name == QLatin1String("actSettingsDesktopAutoSave"))
         p.DesktopAutoSave = on;
     else if (name == QLatin1String("actSettingsRemoveAfterBrowse"))
         p.RemoveAfterBrowse = on;
@@ -352,15 +372,17 @@ void TfrmMain::toggleSetting(const QString& name, bool on)
         p.MinimizeToTray = on;
     else if (name == QLatin1String("actSettingsClearRecentlyClosed"))
         p.ClearRecentlyClosed = on;
-    else if (name == QLatin1String("actSettingsClearHistory"))
+    else if (name == QLatin1String("actSettingsClearHistory")) {
         p.ClearHistory = on;
-    else if (name == QLatin1String("actSettingsDrawGrid"))
+        saveNow = false;
+    } else if (name == QLatin1String("actSettingsDrawGrid"))
         Options.IV_DrawGrid = on;
     else if (name == QLatin1String("actSettingsDisplayWhileCollecting"))
         Options.Coll_DisplayWhileCollecting = on;
     else if (name == QLatin1String("actSettingsCollectData"))
         Options.Coll_CollectData = on;
-    SaveSettings();
+    if (saveNow)
+        SaveSettings();
 }
 
 void TfrmMain::createMenus()
@@ -694,6 +716,13 @@ void TfrmMain::SaveSettings()
         ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
 }
 
+void TfrmMain::OpenSettingsPage(int page)
+{
+    OpenPath(QStringLiteral("about://settings"));
+    if (auto* settings = qobject_cast<TframeSettings*>(ActivePage()))
+        settings->ShowPage(page);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Services
 
@@ -966,7 +995,10 @@ void TfrmMain::actTabsCloseExecute()
 {
     if (Busy() || !ActivePage())
         return;
-    CloseTab(pcMDI->currentIndex());
+    if (auto* tabs = findChild<TTabCommands*>())
+        tabs->actTabsCloseExecute();
+    else
+        CloseTab(pcMDI->currentIndex());
 }
 
 bool TfrmMain::CloseTab(int index)
@@ -1256,7 +1288,7 @@ void TfrmMain::fillRecentMenu(QMenu* menu, const QStringList& entries)
     for (const QString& e : entries) {
         QAction* a = menu->addAction(pathIcon(e), RecentCaption(e));
         a->setData(e);
-        connect(a, &QAction::triggered, this, [this, e] { OpenPath(e); });
+        connect(a, &QAction::triggered, this, [this, e] { mnuRecentItemClick(*this, e); });
     }
 }
 
@@ -1292,7 +1324,7 @@ void TfrmMain::fillBookmarkMenu(QMenu* menu)
             const QString contents = bm.ReadString(sec, QStringLiteral("Contents"), QString());
             QAction* a = sub->addAction(pathIcon(contents), t);
             a->setData(contents);
-            connect(a, &QAction::triggered, this, [this, contents] { OpenPath(contents); });
+            connect(a, &QAction::triggered, this, [this, contents] { mnuBookMarkItemClick(*this, contents); });
         }
         sub->setEnabled(!sub->isEmpty());
     }
@@ -1327,10 +1359,7 @@ void TfrmMain::doRebuildMenus()
         for (int i = 0; i < pcMDI->count(); ++i) {
             QAction* a = menu->addAction(pcMDI->tabText(i));
             a->setEnabled(i != pcMDI->currentIndex());
-            connect(a, &QAction::triggered, this, [this, i] {
-                if (i < pcMDI->count())
-                    pcMDI->setCurrentIndex(i);
-            });
+            connect(a, &QAction::triggered, this, [this, i] { mnuTabListItemClick(*this, i); });
         }
         menu->menuAction()->setEnabled(!menu->isEmpty());
     }
@@ -1348,7 +1377,7 @@ void TfrmMain::doRebuildMenus()
         for (const QString& d : desktops) {
             QAction* a = menu->addAction(themeIcon("user-desktop"), fileNameOf(d));
             a->setData(d);
-            connect(a, &QAction::triggered, this, [this, d] { OpenPath(d); });
+            connect(a, &QAction::triggered, this, [this, d] { mnuBookMarkItemClick(*this, d); });
         }
         menu->menuAction()->setEnabled(!desktops.isEmpty());
     }
@@ -1367,9 +1396,16 @@ void TfrmMain::doRebuildMenus()
             QMenu* menu = m(n);
             menu->clear();
             const bool recent = QByteArray(n).contains("Recent");
+            const QByteArray kind(n);
             for (const QString& c : recent ? recentCats : names) {
                 QAction* a = menu->addAction(themeIcon("tag"), c);
-                a->setData(Options.Dirs.CategoriesDir + c + QStringLiteral(".ivList"));
+                a->setData(c);
+                if (kind.contains("Delete"))
+                    connect(a, &QAction::triggered, this, [this, c] { mnuCatDeleteFromItemClick(*this, c, c); });
+                else if (kind.contains("View"))
+                    connect(a, &QAction::triggered, this, [this, c] { mnuCatViewItemClick(*this, c); });
+                else
+                    connect(a, &QAction::triggered, this, [this, c] { mnuCatAddToItemClick(*this, c, c); });
             }
             menu->menuAction()->setEnabled(!menu->isEmpty() && tabOpen);
         }
@@ -1387,7 +1423,7 @@ void TfrmMain::doRebuildMenus()
         for (const QString& l : lists) {
             QAction* a = menu->addAction(themeIcon("view-list-details"), fileNameOf(l));
             a->setData(l);
-            connect(a, &QAction::triggered, this, [this, l] { OpenPath(l); });
+            connect(a, &QAction::triggered, this, [this, l] { mnuRecentIVItemClick(*this, l); });
         }
         menu->menuAction()->setEnabled(!lists.isEmpty());
     }
@@ -1513,12 +1549,7 @@ bool TfrmMain::eventFilter(QObject* o, QEvent* e)
     return QMainWindow::eventFilter(o, e);
 }
 
-void TfrmMain::actNavGoExecute()
-{
-    const QString text = txtAddress->currentText().trimmed();
-    if (!text.isEmpty())
-        OpenPath(text);
-}
+void TfrmMain::actNavGoExecute() { RouteCommand(*this, QStringLiteral("actNavGo")); }
 
 void TfrmMain::showEvent(QShowEvent* e)
 {

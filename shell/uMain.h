@@ -41,6 +41,8 @@ public:
 
     void LoadSettings();
     void SaveSettings();
+    // Opens (or reloads) the settings tab at the page of that index.
+    void OpenSettingsPage(int page);
 
     // Busy flag: nests; commands, drops, the close glyph and timers wait while it is set.
     void SetBusy(bool busy);

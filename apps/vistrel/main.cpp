@@ -1,4 +1,6 @@
 // Program block of Vistrel.
+#include "browse/uFrameImageBrowser.h"
+#include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
 #include "shell/uApplication.h"
 #include "shell/uProgram.h"
@@ -7,6 +9,8 @@ int main(int argc, char** argv)
 {
     TVistrelApplication app(argc, argv);
     // Document kinds built by the libraries above the shell.
+    RegisterBrowsePages();
+    RegisterViewerPages();
     RegisterSlideShowPages();
     return RunVistrel(app);
 }

@@ -18,8 +18,11 @@ TEST(TextUtils, SplitURL)
         {"http://joe:secret@example.com:8080/dir/page.html?x=1",
          {"http", "joe", "secret", "example.com", "8080", "/dir/page.html?x=1"}},
         {"ftp://files.example.org/pub/", {"ftp", "", "", "files.example.org", "", "/pub/"}},
-        // Capitals before "://" are not a protocol: the text is read as an http path.
-        {"HTTP://example.com/x", {"http", "", "", "", "", "/example.com/x"}},
+        // Scheme names ignore letter case; the protocol comes back in lower case.
+        {"HTTP://example.com/x", {"http", "", "", "example.com", "", "/x"}},
+        {"About://WELCOME", {"about", "", "", "WELCOME", "", ""}},
+        // Anything but letters, digits, "+", "-" and "." before "://" is no scheme.
+        {"my site://example.com/x", {"http", "", "", "my site", "", "//example.com/x"}},
         {"/local/page.html", {"http", "", "", "", "", "/local/page.html"}},
         {"mailto:joe@example.com", {"mailto", "joe", "", "example.com", "", ""}},
         {"example.com:81", {"", "", "", "example.com", "81", ""}},

@@ -87,6 +87,8 @@ TEST(Dispatcher, TableRowByRow)
         // about: addresses.
         {"about://welcome", A::HelpPage, PageKind::Help, true},
         {"about://WELCOME", A::HelpPage, PageKind::Help, true},
+        {"About://WELCOME", A::HelpPage, PageKind::Help, true},  // schemes ignore letter case
+        {"ABOUT://Settings", A::SettingsPage, PageKind::Settings, true},
         {"about://help", A::Stop, 0, false},  // no index.html in the help folder
         {"about://about", A::AboutPage, PageKind::About, true},
         {"about:", A::AboutPage, PageKind::About, true},

@@ -1,0 +1,448 @@
+#include "uBrowserCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QThread>
+#include <QDir>
+#include <algorithm>
+
+#include "foundation/uBigIni.h"
+#include "foundation/uDLGRenameMacro.h"
+#include "foundation/uDialogUtil.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uListManager.h"
+#include "foundation/uRecentLists.h"
+#include "foundation/uHost.h"
+#include "foundation/uWarning.h"
+#include "shell/uMain.h"
+#include "uFolderPanel.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Vistrel");
+
+// Main-window command -> the frame's handler doing that job.
+const QHash<QString, void (TBrowserCommands::*)()>& routes()
+{
+    static const QHash<QString, void (TBrowserCommands::*)()> t = {
+        {QStringLiteral("actEditCopy"), &TBrowserCommands::actEditCopyFileToClipboardExecute},
+        {QStringLiteral("actEditCopyImage"), &TBrowserCommands::actEditCopyExecute},
+        {QStringLiteral("actEditCopyFiles"), &TBrowserCommands::actEditCopyFileToClipboardExecute},
+        {QStringLiteral("actEditCopyFilenames"), &TBrowserCommands::actEditCopyFilenameExecute},
+        {QStringLiteral("actEditCopyPath"), &TBrowserCommands::actEditCopyPathExecute},
+    };
+    return t;
+}
+
+void status(const QString& s)
+{
+    if (frmMain)
+        frmMain->ShowStatus(s);
+}
+
+} // namespace
+
+TBrowserCommands::TBrowserCommands(IBrowserView* view, QWidget* owner)
+    : QObject(owner)
+    , m_view(view)
+    , m_owner(owner)
+{
+    Actions = CreateBrowserActions(owner);
+    // Production answers; tests replace them.
+    Context.Ask = DefaultAsker();
+    Context.ChooseFolder = [owner](const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(owner, title, start);
+    };
+    Context.ChooseSaveFile = [owner](const QString& title, const QString& ext, const QString& filter) {
+        QFileDialog dlg(owner, title, QString(), FilterToQt(filter));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(QString(ext).remove(QLatin1Char('.')));
+        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    };
+    Context.EditMask = [](const QString& mask) { return ShowRenameMacroEditor(QString(), mask); };
+    Context.Status = [](const QString& s) { status(s); };
+    Context.Warn = [](const QString& t, const QString& m) { ShowWarning(t, m); };
+    Context.Inform = [](const QString& t, const QString& m) { ShowInformation(t, m); };
+
+    const TActionLookup a = Lookup();
+    popSelection = new QMenu(owner);
+    FillSelectionMenu(popSelection, a);
+    popFileOperations = new QMenu(owner);
+    FillFileOperationsMenu(popFileOperations, a);
+    popFileOpDrop = new QMenu(owner);
+    FillFileOpDropMenu(popFileOpDrop, a);
+    popTools = new QMenu(owner);
+    FillToolsMenu(popTools, a);
+    popCatMenu = new QMenu(owner);
+    CatMenus = FillCatMenu(popCatMenu, a);
+    popAddToCategory = new QMenu(owner);
+    popBrowserContext = new QMenu(owner);
+    FillBrowserContextMenu(popBrowserContext, a);
+    popContext = new QMenu(owner);
+    ContextMenus = FillContextMenu(popContext, a);
+    connect(popContext, &QMenu::aboutToShow, this, &TBrowserCommands::popContextPopup);
+    connect(popCatMenu, &QMenu::aboutToShow, this, &TBrowserCommands::popCategoryPopup);
+    connect(popAddToCategory, &QMenu::aboutToShow, this, &TBrowserCommands::popCategoryPopup);
+
+    auto on = [this](const char* name, void (TBrowserCommands::*fn)()) {
+        if (QAction* act = Actions.value(QString::fromLatin1(name)))
+            connect(act, &QAction::triggered, this, fn);
+    };
+    on("actFileCopyTo", &TBrowserCommands::actFileCopyToExecute);
+    on("actFileMoveTo", &TBrowserCommands::actFileMoveToExecute);
+    on("actFileDelete", &TBrowserCommands::actFileDeleteExecute);
+    on("actFileRename", &TBrowserCommands::actFileRenameExecute);
+    on("actFileOpZip", &TBrowserCommands::actFileOpZipExecute);
+    on("actSendToFolder", &TBrowserCommands::actSendToFolderExecute);
+    on("actSendToFolderMove", &TBrowserCommands::actSendToFolderMoveExecute);
+    on("actFileViewInViewer", &TBrowserCommands::actFileViewInViewerExecute);
+    on("mnuViewAll", &TBrowserCommands::mnuViewAllClick);
+    on("actEditCopy", &TBrowserCommands::actEditCopyExecute);
+    on("actEditCopyFilename", &TBrowserCommands::actEditCopyFilenameExecute);
+    on("actEditCopyFileToClipboard", &TBrowserCommands::actEditCopyFileToClipboardExecute);
+    on("actEditCopyPath", &TBrowserCommands::actEditCopyPathExecute);
+    on("actTagTagFiles", &TBrowserCommands::actTagTagFilesExecute);
+    on("actFolderAddToList", &TBrowserCommands::actFolderAddToListExecute);
+    on("actFolderDeleteFromList", &TBrowserCommands::actFolderDeleteFromListExecute);
+    on("actFolderManager", &TBrowserCommands::actFolderManagerExecute);
+    on("actFolderOpenContaining", &TBrowserCommands::actFolderOpenContainingExecute);
+    on("actFileOpenInExporer", &TBrowserCommands::actFileOpenInExporerExecute);
+    on("actIBFileOpenDirectory", &TBrowserCommands::actIBFileOpenDirectoryExecute);
+    connect(Actions.value(QStringLiteral("actBookmarksAddDir")), &QAction::triggered, this, [] {
+        if (frmMain)
+            if (QAction* add = frmMain->Action(QStringLiteral("actBookmarksAddCurrent")))
+                add->trigger();
+    });
+    connect(Actions.value(QStringLiteral("mnuCategoryManager")), &QAction::triggered, this, [] {
+        if (frmMain)
+            if (QAction* m = frmMain->Action(QStringLiteral("actToolsCategoryManager")))
+                m->trigger();
+    });
+}
+
+bool TBrowserCommands::Routes(const QString& command) { return routes().contains(command); }
+
+bool TBrowserCommands::Execute(const QString& command)
+{
+    const auto fn = routes().value(command, nullptr);
+    if (!fn)
+        return false;
+    (this->*fn)();
+    return true;
+}
+
+TActionLookup TBrowserCommands::Lookup() const
+{
+    return [this](const QString& name) -> QAction* {
+        if (QAction* a = Actions.value(name))
+            return a;
+        return frmMain ? frmMain->Action(name) : nullptr;
+    };
+}
+
+recOptions& TBrowserCommands::opts() const
+{
+    static recOptions fallback;
+    return OptionsOverride ? *OptionsOverride : frmMain ? frmMain->Options : fallback;
+}
+
+TBrowserOpsContext TBrowserCommands::context() const
+{
+    TBrowserOpsContext c = Context;
+    recOptions& o = opts();
+    c.Folder = m_view->BrowsedFolder();
+    if (c.MainIniFile.isEmpty())
+        c.MainIniFile = o.ConfigFile.isEmpty() ? Host().MainIniFile() : o.ConfigFile;
+    if (!c.LastDocumentPath)
+        c.LastDocumentPath = &o.Dirs.LastDocumentPath;
+    if (c.LastBrowseDir.isEmpty())
+        c.LastBrowseDir = o.Dirs.LastBrowseDir;
+    IBrowserView* v = m_view;
+    if (!c.SetBusy)
+        c.SetBusy = [v](bool on) {
+            if (frmMain)
+                frmMain->SetBusy(on);
+            v->SetWorking(on);
+        };
+    if (!c.Progress)
+        c.Progress = [v](int position, int maximum) {
+            v->SetProgress(position, maximum);
+            QApplication::processEvents();
+            return !v->StopRequested();
+        };
+    if (!c.AddRecentFolder)
+        c.AddRecentFolder = [iniFile = c.MainIniFile](const QString& folder) {
+            if (frmMain)
+                frmMain->AddToMRU(QStringLiteral("Folders"), folder, 150);
+            else
+                AddToMRUList(iniFile, QStringLiteral("Folders"), folder, 150);
+        };
+    return c;
+}
+
+void TBrowserCommands::dropDone(const FileOpResult& r, int newCurrent)
+{
+    const QStringList gone = r.DoneSources();
+    if (!gone.isEmpty())
+        m_view->DropEntries(gone, newCurrent);
+    m_view->SetProgress(0, 0);
+}
+
+void TBrowserCommands::actFileCopyToExecute()
+{
+    CopyFilesTo(context(), m_view->SelectedEntries());
+    m_view->SetProgress(0, 0);
+}
+
+void TBrowserCommands::actFileMoveToExecute()
+{
+    const int current = m_view->CurrentRow();
+    const TBrowserOpOutcome out = MoveFilesTo(context(), m_view->SelectedEntries());
+    dropDone(out.Result, std::max(0, current - 1));
+}
+
+void TBrowserCommands::actFileDeleteExecute()
+{
+    QStringList files = m_view->SelectedEntries();
+    const int current = m_view->CurrentRow();
+    const QStringList entries = m_view->Entries();
+    if (files.isEmpty() && !entries.isEmpty())
+        files << entries.value(current >= 0 && current < entries.size() ? current : 0);
+    const TBrowserOpOutcome out = DeleteFiles(context(), files);
+    if (!out.Ran)
+        return;
+    const int left = entries.size() - out.Result.Done;
+    dropDone(out.Result, left > 0 ? std::clamp(current - 1, 0, left - 1) : -1);
+    if (left <= 0 && out.Result.Done > 0 && Context.Warn)
+        Context.Warn(kTitle, QStringLiteral("There are no more images left in this directory!"));
+}
+
+void TBrowserCommands::actFileRenameExecute()
+{
+    m_view->ShowListView();
+    const TRenameOutcome out = RenameFiles(context(), m_view->Entries(), m_view->SelectedRows());
+    if (out.AllRows)
+        m_view->SelectAllRows();
+    m_view->SetProgress(0, 0);
+    if (out.Result.Done > 0)
+        m_view->Reload();
+}
+
+void TBrowserCommands::actFileOpZipExecute()
+{
+    ZipFilesTo(context(), m_view->SelectedEntries());
+}
+
+void TBrowserCommands::actSendToFolderExecute()
+{
+    SendFilesTo(context(), m_view->SelectedEntries(), SendTo::ChosenCopy);
+    m_view->SetProgress(0, 0);
+}
+
+void TBrowserCommands::actSendToFolderMoveExecute()
+{
+    const TBrowserOpOutcome out = SendFilesTo(context(), m_view->SelectedEntries(), SendTo::ChosenMove);
+    m_view->SetProgress(0, 0);
+    if (out.Ran)
+        m_view->Reload();
+}
+
+void TBrowserCommands::mnuFolderCopyClick(const QString& folder)
+{
+    SendFilesTo(context(), m_view->SelectedEntries(), SendTo::RecentCopy, folder);
+    m_view->SetProgress(0, 0);
+}
+
+void TBrowserCommands::mnuFolderMoveItemClick(const QString& folder)
+{
+    const TBrowserOpOutcome out = SendFilesTo(context(), m_view->SelectedEntries(), SendTo::RecentMove, folder);
+    m_view->SetProgress(0, 0);
+    if (out.Ran)
+        m_view->Reload();
+}
+
+void TBrowserCommands::popContextPopup()
+{
+    QStringList folders;
+    TBigIniFile(context().MainIniFile).ReadNumberedList(QStringLiteral("Folders"), folders);
+    FillRecentFolderMenu(ContextMenus.FolderCopy, folders,
+                         [this](const QString&, const QString& hint) { mnuFolderCopyClick(hint); });
+    FillRecentFolderMenu(ContextMenus.FolderMove, folders,
+                         [this](const QString&, const QString& hint) { mnuFolderMoveItemClick(hint); });
+}
+
+void TBrowserCommands::actFileViewInViewerExecute()
+{
+    const QStringList sel = m_view->SelectedEntries();
+    if (!sel.isEmpty() && QFileInfo(sel.first()).isFile() && frmMain)
+        frmMain->OpenPath(sel.first());
+}
+
+void TBrowserCommands::mnuViewAllClick()
+{
+    const QStringList sel = m_view->SelectedEntries();
+    if (Context.Ask && !AnsweredYes(Context.Ask(QStringLiteral("This will open [") + QString::number(sel.size())
+                                                + QStringLiteral("] items, are you sure?"))))
+        return;
+    for (const QString& f : sel) {
+        if (!QFileInfo(f).isFile() || !frmMain)
+            continue;
+        frmMain->OpenPath(f);
+        QThread::msleep(15);
+        QApplication::processEvents();
+    }
+}
+
+void TBrowserCommands::actEditCopyExecute()
+{
+    const QImage img = m_view->PreviewImage();
+    if (img.isNull()) {
+        if (Context.Warn)
+            Context.Warn(QStringLiteral("ImageViewer"), QStringLiteral("Nothing to Copy to Clipboard!"));
+        return;
+    }
+    QApplication::clipboard()->setImage(img);
+    const QStringList entries = m_view->Entries();
+    const int cur = m_view->CurrentRow();
+    status(cur >= 0 && cur < entries.size()
+               ? QLatin1Char('[') + QFileInfo(entries[cur]).fileName() + QStringLiteral("] Image Copied To Clipboard")
+               : QStringLiteral("Image Copied To Clipboard"));
+}
+
+void TBrowserCommands::actEditCopyFilenameExecute()
+{
+    QApplication::clipboard()->setText(FileNamesClipboardText(m_view->SelectedEntries()));
+}
+
+void TBrowserCommands::actEditCopyFileToClipboardExecute()
+{
+    if (frmMain)
+        frmMain->CopyFilesToClipboard(FileListClipboardText(m_view->SelectedEntries()));
+}
+
+void TBrowserCommands::actEditCopyPathExecute()
+{
+    const QStringList entries = m_view->Entries();
+    const int cur = m_view->CurrentRow();
+    if (cur >= 0 && cur < entries.size())
+        QApplication::clipboard()->setText(AddTrailingBackslash(QFileInfo(entries[cur]).absolutePath()));
+}
+
+void TBrowserCommands::actTagTagFilesExecute()
+{
+    const QStringList entries = m_view->Entries();
+    const int cur = m_view->CurrentRow();
+    if (cur < 0 || cur >= entries.size() || opts().TaggedFiles.isEmpty())
+        return;
+    QString text;
+    m_view->SetTagShown(ToggleTag(opts().TaggedFiles, entries[cur], &text));
+    status(text);
+}
+
+void TBrowserCommands::popCategoryPopup()
+{
+    const recOptions& o = opts();
+    const QStringList names = QFileInfo::exists(o.CategoryFile) ? ReadCategoryNames(o.CategoryFile) : QStringList();
+    auto add = [this](const QString& c, const QString& h) { mnuAddToCatItemClick(c, h); };
+    FillCategorySubmenus(CatMenus, names, o.Dirs.CategoriesDir, add,
+                         [this](const QString& c, const QString& h) { mnuCatDeleteItemClick(c, h); },
+                         [this](const QString& c, const QString& h) { mnuCatManageItemClick(c, h); });
+    FillAddToCategoryMenu(popAddToCategory, names, o.Dirs.CategoriesDir, add, Lookup());
+}
+
+void TBrowserCommands::mnuAddToCatItemClick(const QString& caption, const QString& hint)
+{
+    const QString file = CategoryFileOfHint(opts().Dirs.CategoriesDir, hint);
+    m_view->SetLastUsedCategory(file);
+    const QStringList sel = m_view->SelectedEntries();
+    const QString text = AddSelectionToCategory(file, caption, sel);
+    if (!sel.isEmpty() && frmMain)
+        frmMain->AddRecentCategory(file);
+    status(text);
+}
+
+void TBrowserCommands::mnuCatDeleteItemClick(const QString& caption, const QString& hint)
+{
+    const QString file = CategoryFileOfHint(opts().Dirs.CategoriesDir, hint);
+    m_view->SetLastUsedCategory(file);
+    bool missing = false;
+    const QString text = RemoveSelectionFromCategory(file, caption, m_view->SelectedEntries(), &missing);
+    if (missing) {
+        if (Context.Warn)
+            Context.Warn(kTitle, QStringLiteral("That Category is missing or empty!"));
+        return;
+    }
+    status(text);
+}
+
+void TBrowserCommands::mnuCatManageItemClick(const QString&, const QString& hint)
+{
+    const QString file = CategoryFileOfHint(opts().Dirs.CategoriesDir, hint);
+    QStringList lines;
+    if (QFileInfo::exists(file))
+        LoadListFile(file, lines);
+    else if (Context.Warn)
+        Context.Warn(QStringLiteral("Tamrindo :: Category File"), QFileInfo(file).fileName() + QStringLiteral("\n\rMissing!"));
+    if (frmMain)
+        frmMain->OpenPath(file);
+    if (!QFileInfo::exists(file))  // a missing category is created empty
+        SaveListFile(file, lines);
+}
+
+void TBrowserCommands::actFolderAddToListExecute()
+{
+    const QString folder = m_view->BrowsedFolder();
+    if (folder.isEmpty())
+        return;
+    context().AddRecentFolder(AddTrailingBackslash(folder));
+}
+
+void TBrowserCommands::actFolderDeleteFromListExecute()
+{
+    RemoveFromFolderList(context().MainIniFile, m_view->SelectedEntries());
+    if (frmMain)
+        frmMain->RebuildMenus();
+}
+
+void TBrowserCommands::actFolderManagerExecute()
+{
+    const QString ini = context().MainIniFile;
+    QStringList list;
+    TBigIniFile(ini).ReadNumberedList(QStringLiteral("Folders"), list);
+    ManageFolderList(QStringLiteral("Manage Folders"), &list);
+    TBigIniFile out(ini);
+    out.WriteNumberedList(QStringLiteral("Folders"), list);
+    out.UpdateFile();
+}
+
+void TBrowserCommands::actFolderOpenContainingExecute()
+{
+    const QString folder = m_view->BrowsedFolder();
+    if (!folder.isEmpty())
+        OpenInFileManager(AddTrailingBackslash(folder));
+}
+
+void TBrowserCommands::actFileOpenInExporerExecute()
+{
+    const QString folder = m_view->BrowsedFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        OpenInFileManager(AddTrailingBackslash(folder));
+}
+
+void TBrowserCommands::actIBFileOpenDirectoryExecute()
+{
+    recOptions& o = opts();
+    const QString chosen = Context.ChooseFolder ? Context.ChooseFolder(QStringLiteral("Browse to directory..."),
+                                                                       o.Dirs.LastDocumentDir)
+                                                : QString();
+    if (chosen.trimmed().isEmpty())
+        return;
+    const QString folder = AddTrailingBackslash(QDir::cleanPath(chosen));
+    o.Dirs.LastDocumentDir = AddTrailingBackslash(QFileInfo(QDir::cleanPath(chosen)).absolutePath());
+    m_view->LoadFolder(folder);
+}

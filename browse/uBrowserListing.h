@@ -1,0 +1,27 @@
+#pragma once
+// What the folder browser lists: sub-folders first, then the images and the program's own
+// documents of the folder, each group in case-insensitive order.
+#include <QString>
+#include <QStringList>
+
+// Image extensions followed by the program's own document extensions.
+extern const QString BrowserExtensionList;
+// Extensions the "Select - &Documents" command picks.
+extern const QString BrowserDocumentList;
+
+// Full paths: sub-folders (each ending in "/") sorted, then the listed files sorted.
+// A missing folder lists nothing.
+QStringList ListBrowserEntries(const QString& folder);
+
+// Case-insensitive text order; names equal but for case keep a fixed order.
+void SortCaseInsensitive(QStringList& list);
+
+// The stored default view ([ImageBrowser] DefaultView) and the notebook page that shows it.
+namespace BrowserViewCode {
+enum : int { Image = 0, Thumbs = 1, List = 2 };
+}
+namespace BrowserPage {
+enum : int { Image = 0, List = 1, Thumbs = 2 };
+}
+int BrowserPageForView(int viewCode);
+int BrowserViewForPage(int page);

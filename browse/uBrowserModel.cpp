@@ -1,0 +1,336 @@
+#include "uBrowserModel.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLocale>
+#include <QThread>
+
+#include "foundation/uFileKinds.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uImageIO.h"
+#include "foundation/uTextUtils.h"
+
+namespace {
+QString dateText(const QDateTime& dt)
+{
+    return dt.isValid() ? QLocale().toString(dt, QLocale::ShortFormat) : QString();
+}
+
+QString joinDash(std::initializer_list<QString> parts)
+{
+    QStringList l(parts);
+    return l.join(QStringLiteral(" - "));
+}
+}
+
+QStringList TBrowserModel::ColumnTitles()
+{
+    return {QStringLiteral("Filename"), QStringLiteral("Size"), QStringLiteral("Width"), QStringLiteral("Height"),
+            QStringLiteral("MD5"), QStringLiteral("Mega-Pixels"), QStringLiteral("File Type"),
+            QStringLiteral("Date Created"), QStringLiteral("Date Modified"), QStringLiteral("EXIF - Comments"),
+            QStringLiteral("EXIF - Camera"), QStringLiteral("EXIF - Artist"), QStringLiteral("EXIF - Copyright"),
+            QStringLiteral("EXIF - GPS Longtitude"), QStringLiteral("EXIF - GPS Latitude")};
+}
+
+unsigned TBrowserModel::PartsOfColumn(int column)
+{
+    switch (column) {
+    case colWidth:
+    case colHeight:
+    case colMegaPixels: return PropDimensions;
+    case colMD5: return PropMD5;
+    case colComments:
+    case colCamera:
+    case colArtist:
+    case colCopyright:
+    case colGPSLongitude:
+    case colGPSLatitude: return PropExif;
+    default: return 0;
+    }
+}
+
+TBrowserModel::TBrowserModel(QObject* parent)
+    : QAbstractTableModel(parent), m_generation(std::make_shared<std::atomic<int>>(0))
+{
+    // Property reading is mostly waiting on the disk; leave cores to the thumbnail decoders.
+    m_pool.setMaxThreadCount(qMax(2, QThread::idealThreadCount() / 2));
+    QList<bool> all(ColumnCount, true);
+    SetShownColumns(all);
+}
+
+TBrowserModel::~TBrowserModel()
+{
+    ++*m_generation;
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+int TBrowserModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+int TBrowserModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant TBrowserModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return ColumnTitles().at(section);
+    return {};
+}
+
+QString TBrowserModel::cell(const Entry& e, int column) const
+{
+    if (column == colFilename)
+        return e.caption;
+    if (e.folder) {
+        switch (column) {
+        case colSize:
+        case colMD5:
+        case colFileType: return QStringLiteral("Directory");
+        case colWidth:
+        case colHeight: return QStringLiteral("0px");
+        case colMegaPixels: return QStringLiteral("0 mp");
+        case colCreated: return dateText(e.created);
+        case colModified: return dateText(e.modified);
+        default: return {};
+        }
+    }
+    const FImageProperty& p = e.prop;
+    const bool dims = e.have & PropDimensions, md5 = e.have & PropMD5, exif = e.have & PropExif;
+    switch (column) {
+    case colSize: return FormatByteSize(quint64(e.size));
+    case colWidth:
+        if (!e.image)
+            return QStringLiteral("0,000");
+        return dims ? IntToStrThousands(p.Width) : QString();
+    case colHeight:
+        if (!e.image)
+            return QStringLiteral("0,000");
+        return dims ? IntToStrThousands(p.Height) : QString();
+    case colMD5: return md5 ? p.MD5 : QString();
+    case colMegaPixels:
+        if (!e.image)
+            return QStringLiteral("0 mp");
+        return dims ? p.MegaPixels : QString();
+    case colFileType: return e.typeText;
+    case colCreated: return dateText(e.created);
+    case colModified: return dateText(e.modified);
+    default: break;
+    }
+    if (!e.image || !exif)
+        return {};
+    switch (column) {
+    case colComments: return joinDash({p.Comment, p.UserComment, p.ImageDescription});
+    case colCamera: return joinDash({p.CameraMake, p.CameraModel});
+    case colArtist: return p.Artist;
+    case colCopyright: return p.Copyright;
+    case colGPSLongitude: return p.GPSLongitude;
+    case colGPSLatitude: return p.GPSLatitude;
+    default: return {};
+    }
+}
+
+QVariant TBrowserModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_entries.size()))
+        return {};
+    const Entry& e = m_entries[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole: return cell(e, index.column());
+    case PathRole: return e.path;
+    case IsFolderRole: return e.folder;
+    case Qt::DecorationRole:
+        if (index.column() == colFilename) {
+            static QHash<int, QIcon> icons;
+            const int kind = e.folder ? int(FileKind::Folder) : FileKindOf(e.path);
+            auto it = icons.find(kind);
+            if (it == icons.end())
+                it = icons.insert(kind, FileKindIcon(kind));
+            return *it;
+        }
+        return {};
+    default: return {};
+    }
+}
+
+void TBrowserModel::SetEntries(const QStringList& paths)
+{
+    ++*m_generation;
+    m_pool.clear();
+    beginResetModel();
+    m_entries.clear();
+    m_paths.clear();
+    m_rowOf.clear();
+    m_rowOfLower.clear();
+    m_entries.reserve(size_t(paths.size()));
+    for (const QString& path : paths) {
+        const QFileInfo fi(path);
+        if (!fi.exists())
+            continue;
+        Entry e;
+        e.folder = fi.isDir();
+        e.path = e.folder ? AddTrailingBackslash(path) : path;
+        e.caption = e.folder ? e.path : fi.fileName();
+        e.image = !e.folder && IsImageFile(path);
+        e.size = e.folder ? 0 : fi.size();
+        const QDateTime born = fi.birthTime();  // one stat per entry: reuse this one
+        e.created = born.isValid() ? born : fi.lastModified();
+        e.modified = fi.lastModified();
+        e.typeText = e.folder ? QStringLiteral("Directory") : FileTypeDescription(path);
+        e.prop.FileSize = e.size;
+        const int row = int(m_entries.size());
+        m_rowOf.insert(e.path, row);
+        m_rowOfLower.insert(e.path.toLower(), row);
+        m_paths << e.path;
+        m_entries.push_back(std::move(e));
+    }
+    endResetModel();
+    m_done = 0;
+    m_queuedTotal = 0;
+    setOutstanding(0);
+}
+
+QString TBrowserModel::PathAt(int row) const
+{
+    return row >= 0 && row < int(m_entries.size()) ? m_entries[size_t(row)].path : QString();
+}
+
+bool TBrowserModel::IsFolderRow(int row) const
+{
+    return row >= 0 && row < int(m_entries.size()) && m_entries[size_t(row)].folder;
+}
+
+int TBrowserModel::RowOf(const QString& path) const { return m_rowOf.value(path, -1); }
+
+int TBrowserModel::RowOfCaseless(const QString& path) const { return m_rowOfLower.value(path.toLower(), -1); }
+
+const FImageProperty* TBrowserModel::Properties(int row) const
+{
+    return row >= 0 && row < int(m_entries.size()) ? &m_entries[size_t(row)].prop : nullptr;
+}
+
+void TBrowserModel::SetShownColumns(const QList<bool>& shown)
+{
+    unsigned parts = 0;
+    for (int c = 0; c < ColumnCount && c < shown.size(); ++c)
+        if (shown[c])
+            parts |= PartsOfColumn(c);
+    m_needed = parts;
+}
+
+void TBrowserModel::queue(int row, int priority)
+{
+    Entry& e = m_entries[size_t(row)];
+    if (e.folder)
+        return;
+    // Other files show only their MD5 among the costly columns.
+    const unsigned wanted = (e.image ? m_needed : (m_needed & PropMD5)) & ~(e.have | e.pending);
+    if (!wanted)
+        return;
+    e.pending |= wanted;
+    ++m_queuedTotal;
+    setOutstanding(m_outstanding + 1);
+    const auto gen = m_generation;
+    const int myGen = gen->load();
+    const QString path = e.path;
+    const bool image = e.image;
+    m_pool.start(
+        [this, gen, myGen, row, path, wanted, image] {
+            FImageProperty prop;
+            if (gen->load() == myGen) {
+                if (image)
+                    GetImageProperties(path, prop, (wanted & ~PropHashes) | PropType);
+                // Digests in one pass over the file.
+                if (wanted & PropHashes) {
+                    if (const auto d = ComputeFileDigests(path, wanted & PropMD5, wanted & PropSHA1, wanted & PropCRC32)) {
+                        prop.MD5 = d->md5;
+                        prop.SHA1 = d->sha1;
+                        prop.CRC32 = d->crc32;
+                    }
+                }
+            }
+            QMetaObject::invokeMethod(
+                this, [this, myGen, row, path, wanted, prop] { apply(myGen, row, path, wanted, prop); },
+                Qt::QueuedConnection);
+        },
+        priority);
+}
+
+void TBrowserModel::apply(int generation, int row, const QString& path, unsigned parts, const FImageProperty& prop)
+{
+    if (generation != m_generation->load())
+        return;  // the job was counted off when its generation was dropped
+    setOutstanding(m_outstanding - 1);
+    ++m_done;
+    emit progress(m_done, m_queuedTotal);
+    if (row >= int(m_entries.size()) || m_entries[size_t(row)].path != path)
+        return;
+    Entry& e = m_entries[size_t(row)];
+    e.pending &= ~parts;
+    e.have |= parts;
+    if (parts & PropDimensions) {
+        e.prop.Width = prop.Width;
+        e.prop.Height = prop.Height;
+        e.prop.MegaPixels = prop.MegaPixels;
+    }
+    if (parts & PropMD5)
+        e.prop.MD5 = prop.MD5;
+    if (parts & PropSHA1)
+        e.prop.SHA1 = prop.SHA1;
+    if (parts & PropCRC32)
+        e.prop.CRC32 = prop.CRC32;
+    if (parts & PropExif) {
+        const QString keepMd5 = e.prop.MD5;
+        const qint64 w = e.prop.Width, h = e.prop.Height;
+        const QString mp = e.prop.MegaPixels;
+        e.prop = prop;
+        e.prop.MD5 = keepMd5;
+        e.prop.Width = w;
+        e.prop.Height = h;
+        e.prop.MegaPixels = mp;
+        e.prop.FileSize = e.size;
+    }
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
+}
+
+void TBrowserModel::RequestRows(int first, int last)
+{
+    first = qMax(0, first);
+    last = qMin(last, int(m_entries.size()) - 1);
+    for (int r = first; r <= last; ++r)
+        queue(r, 10);
+}
+
+void TBrowserModel::FillAll()
+{
+    for (int r = 0; r < int(m_entries.size()); ++r)
+        queue(r, 0);
+}
+
+void TBrowserModel::Stop()
+{
+    ++*m_generation;
+    m_pool.clear();
+    for (Entry& e : m_entries)
+        e.pending = 0;
+    setOutstanding(0);
+}
+
+void TBrowserModel::WaitForIdle()
+{
+    do {
+        m_pool.waitForDone(20);
+        QCoreApplication::processEvents();
+    } while (m_outstanding > 0 || m_pool.activeThreadCount() > 0);
+    QCoreApplication::processEvents();
+}
+
+void TBrowserModel::setOutstanding(int n)
+{
+    const bool was = m_outstanding > 0;
+    m_outstanding = qMax(0, n);
+    if (was != (m_outstanding > 0))
+        emit workingChanged(m_outstanding > 0);
+}

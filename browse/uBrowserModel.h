@@ -1,0 +1,91 @@
+#pragma once
+// The one model behind the folder browser's list view and thumbnail grid: one row per entry
+// of the folder, fifteen property columns. Cheap columns (name, size, type, dates) are known
+// at once; dimensions, megapixels, MD5 and EXIF fill in from worker threads, visible rows
+// first, and only for the columns that are shown. Results for entries no longer listed are
+// dropped.
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QHash>
+#include <QStringList>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "foundation/uImageProperties.h"
+
+class TBrowserModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Roles { PathRole = Qt::UserRole + 1, IsFolderRole };
+    enum Column {
+        colFilename, colSize, colWidth, colHeight, colMD5, colMegaPixels, colFileType, colCreated, colModified,
+        colComments, colCamera, colArtist, colCopyright, colGPSLongitude, colGPSLatitude, ColumnCount
+    };
+    static QStringList ColumnTitles();
+    // The property parts (ImagePropertyParts) a column needs from the workers; 0 for cheap ones.
+    static unsigned PartsOfColumn(int column);
+
+    explicit TBrowserModel(QObject* parent = nullptr);
+    ~TBrowserModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+
+    // Replaces every row; entries that vanished meanwhile are skipped. Pending work is dropped.
+    void SetEntries(const QStringList& paths);
+    const QStringList& Paths() const { return m_paths; }
+    QString PathAt(int row) const;
+    bool IsFolderRow(int row) const;
+    // Row of the path compared exactly; -1 when none.
+    int RowOf(const QString& path) const;
+    // Row of the path ignoring letter case; -1 when none.
+    int RowOfCaseless(const QString& path) const;
+    // The properties read so far for the row (null for a bad row).
+    const FImageProperty* Properties(int row) const;
+
+    // Columns the views show; workers read only what these need.
+    void SetShownColumns(const QList<bool>& shown);
+    unsigned NeededParts() const { return m_needed; }
+
+    // Asks for the rows' costly columns ahead of everything else queued.
+    void RequestRows(int first, int last);
+    // Queues every row not yet read, behind the visible ones.
+    void FillAll();
+    // Drops every queued job; running ones finish but their results are not applied.
+    void Stop();
+    bool IsWorking() const { return m_outstanding > 0; }
+    // Blocks until the workers are idle and their results are applied (tests and benchmarks).
+    void WaitForIdle();
+
+signals:
+    void workingChanged(bool working);
+    void progress(int done, int total);
+
+private:
+    struct Entry {
+        QString path, caption;
+        bool folder = false, image = false;
+        qint64 size = 0;
+        QDateTime created, modified;
+        QString typeText;
+        unsigned have = 0, pending = 0;
+        FImageProperty prop;
+    };
+    void queue(int row, int priority);
+    void apply(int generation, int row, const QString& path, unsigned parts, const FImageProperty& prop);
+    void setOutstanding(int n);
+    QString cell(const Entry& e, int column) const;
+
+    std::vector<Entry> m_entries;
+    QStringList m_paths;
+    QHash<QString, int> m_rowOf;
+    QHash<QString, int> m_rowOfLower;
+    unsigned m_needed = 0;
+    int m_outstanding = 0, m_done = 0, m_queuedTotal = 0;
+    std::shared_ptr<std::atomic<int>> m_generation;
+    QThreadPool m_pool;
+};

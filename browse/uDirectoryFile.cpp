@@ -1,0 +1,204 @@
+#include "uDirectoryFile.h"
+
+#include <QFileInfo>
+
+#include "foundation/uBigIni.h"
+#include "foundation/uFileKinds.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uTextUtils.h"
+#include "uBrowserListing.h"
+
+namespace {
+const QString kFiles = QStringLiteral("Files");
+const QString kBrowsing = QStringLiteral("Browsing");
+const QString kLastUsed = QStringLiteral("LastUsedCategory");
+
+QString fileOf(const QString& folder) { return AddTrailingBackslash(folder) + DirectoryFileName; }
+QString nameOf(const QString& path) { return QFileInfo(path).fileName(); }
+}
+
+QStringList ColorTagNames()
+{
+    return {QStringLiteral("White"), QStringLiteral("Black"), QStringLiteral("Red"),
+            QStringLiteral("Green"), QStringLiteral("Blue"),  QStringLiteral("Yellow")};
+}
+
+QString EscapeLineBreaks(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString UnescapeLineBreaks(const QString& stored)
+{
+    QString out;
+    out.reserve(stored.size());
+    for (int i = 0; i < stored.size(); ++i) {
+        const QChar c = stored[i];
+        if (c == QLatin1Char('\\') && i + 1 < stored.size()) {
+            const QChar n = stored[i + 1];
+            if (n == QLatin1Char('n') || n == QLatin1Char('r') || n == QLatin1Char('\\')) {
+                out += n == QLatin1Char('n') ? QChar('\n') : n == QLatin1Char('r') ? QChar('\r') : QChar('\\');
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool IsExcludedDirectoryFolder(const QString& folder)
+{
+    const QString f = AddTrailingBackslash(folder);
+    const QString personal = GetShellFolder(QStringLiteral("Personal"));
+    const QStringList excluded{GetShellFolder(QStringLiteral("My Pictures")), personal,
+                               personal + QStringLiteral("Screenshots/"), GetShellFolder(QStringLiteral("Desktop"))};
+    for (const QString& e : excluded)
+        if (e != QLatin1String("/") && AddTrailingBackslash(e) == f)
+            return true;
+    return false;
+}
+
+TDirectoryRefresh UpdateDirectoryFile(const QString& folder, const QString& lastUsedCategory)
+{
+    TDirectoryRefresh r;
+    r.LastUsedCategory = lastUsedCategory;
+    const QString dir = AddTrailingBackslash(folder);
+    if (IsExcludedDirectoryFolder(dir)) {
+        r.Skipped = true;
+        return r;
+    }
+    if (!QFileInfo(dir).isDir()) {
+        r.Missing = true;
+        return r;
+    }
+    TBigIniFile ini(fileOf(dir));
+    QStringList listed;
+    ini.ReadNumberedList(kFiles, listed);
+    for (int i = listed.size() - 1; i >= 0; --i)
+        if (!QFileInfo(listed[i]).isFile())
+            ini.EraseSection(nameOf(listed[i]));
+    QStringList now;
+    FindFiles(dir, now, ImageExtensionList, false);
+    SortCaseInsensitive(now);
+    if (now != listed)
+        ini.WriteNumberedList(kFiles, now);
+    r.LastUsedCategory = ini.ReadString(kBrowsing, kLastUsed, lastUsedCategory);
+    r.Written = ini.HasChanged();
+    ini.UpdateFile();
+    return r;
+}
+
+TFileProperties ReadFileProperties(const QString& folder, const QString& fileName)
+{
+    TFileProperties p;
+    const QString file = fileOf(folder);
+    if (fileName.isEmpty() || !QFileInfo(file).isFile())
+        return p;
+    TBigIniFile ini(file);
+    const QString s = fileName;
+    p.Caption = ini.ReadString(s, QStringLiteral("Caption"), QString());
+    p.Rating = qBound(0, ini.ReadInteger(s, QStringLiteral("Rating"), 0), 10);
+    p.Description = UnescapeLineBreaks(ini.ReadString(s, QStringLiteral("Description"), QString()));
+    p.Tags = ini.ReadString(s, QStringLiteral("Tags"), QString());
+    p.Width = ini.ReadInteger(s, QStringLiteral("Width"), -1);
+    p.Height = ini.ReadInteger(s, QStringLiteral("Height"), -1);
+    p.ColorTag = ini.ReadInteger(s, QStringLiteral("ColorTag"), -1);
+    if (p.ColorTag < -1 || p.ColorTag > 5)
+        p.ColorTag = -1;
+    p.MD5 = ini.ReadString(s, QStringLiteral("MD5"), QString()).trimmed();
+    return p;
+}
+
+bool WriteFileProperties(const QString& folder, const QString& fileName, const TFileProperties& p)
+{
+    if (fileName.isEmpty() || !QFileInfo(AddTrailingBackslash(folder)).isDir())
+        return false;
+    TBigIniFile ini(fileOf(folder));
+    const QString s = fileName;
+    ini.WriteString(s, QStringLiteral("Caption"), StripLineBreaks(p.Caption));
+    ini.WriteInteger(s, QStringLiteral("Rating"), p.Rating);
+    ini.WriteString(s, QStringLiteral("Description"), EscapeLineBreaks(p.Description));
+    ini.WriteString(s, QStringLiteral("Tags"), StripLineBreaks(p.Tags));
+    ini.WriteInteger(s, QStringLiteral("Width"), p.Width);
+    ini.WriteInteger(s, QStringLiteral("Height"), p.Height);
+    ini.WriteInteger(s, QStringLiteral("ColorTag"), p.ColorTag);
+    ini.WriteString(s, QStringLiteral("MD5"), p.MD5.trimmed());
+    return ini.UpdateFile();
+}
+
+void SaveDirectoryFile(const QString& folder, const QString& lastUsedCategory)
+{
+    const QString dir = AddTrailingBackslash(folder);
+    if (dir.isEmpty() || IsExcludedDirectoryFolder(dir) || !QFileInfo(dir).isDir())
+        return;
+    const QString file = fileOf(dir);
+    if (!QFileInfo(file).isFile() && lastUsedCategory.isEmpty())
+        return;
+    TBigIniFile ini(file);
+    if (ini.ReadString(kBrowsing, kLastUsed, QString()) != lastUsedCategory)
+        ini.WriteString(kBrowsing, kLastUsed, lastUsedCategory);
+    ini.UpdateFile();
+}
+
+QStringList CollectFolderTags(const QString& folder, const QStringList& files)
+{
+    QStringList tags;
+    const QString file = fileOf(folder);
+    if (files.isEmpty() || !QFileInfo(file).isFile())
+        return tags;
+    TBigIniFile ini(file);
+    for (const QString& f : files) {
+        const QString value = ini.ReadString(nameOf(f), QStringLiteral("Tags"), QString());
+        if (value.isEmpty())
+            continue;
+        QStringList pieces;
+        SplitByChar(pieces, value, QLatin1Char(','));
+        for (const QString& piece : pieces) {
+            const QString t = piece.trimmed();
+            if (!t.isEmpty() && !tags.contains(t, Qt::CaseInsensitive))
+                tags << t;
+        }
+    }
+    return tags;
+}
+
+QStringList FilterFolderFiles(const QString& folder, const QStringList& files, FilterKind kind, int code,
+                              const QString& tag)
+{
+    QStringList out;
+    const QString file = fileOf(folder);
+    if (!QFileInfo(file).isFile())
+        return out;
+    TBigIniFile ini(file);
+    for (const QString& f : files) {
+        if (f.endsWith(QLatin1Char('/')))
+            continue;
+        const QString s = nameOf(f);
+        if (!ini.SectionExists(s))
+            continue;
+        bool hit = false;
+        switch (kind) {
+        case FilterKind::ColorTag: hit = ini.ReadInteger(s, QStringLiteral("ColorTag"), -1) == code; break;
+        case FilterKind::Rating: hit = ini.ReadInteger(s, QStringLiteral("Rating"), 0) == code; break;
+        case FilterKind::Tag:
+            hit = ini.ReadString(s, QStringLiteral("Tags"), QString()).contains(tag, Qt::CaseInsensitive);
+            break;
+        }
+        if (hit)
+            out << f;
+    }
+    return out;
+}

@@ -1,0 +1,37 @@
+#include "uFilterGamma.h"
+
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+
+#include "foundation/uBigIni.h"
+#include "foundation/uHost.h"
+#include "uFilters.h"
+
+TfrmFilterGamma::TfrmFilterGamma(QWidget* parent) : TfrmFilterDialog(QStringLiteral("Correct Gamma"), true, parent)
+{
+    fseGamma = new QDoubleSpinBox(this);
+    fseGamma->setObjectName(QStringLiteral("fseGamma"));
+    fseGamma->setRange(0, 10);
+    fseGamma->setDecimals(2);
+    fseGamma->setSingleStep(0.1);
+    m_rows->addRow(QStringLiteral("<b>Gamma : </b>"), fseGamma);
+    connect(fseGamma, &QDoubleSpinBox::valueChanged, this, [this] { MarkStale(); });
+}
+
+void TfrmFilterGamma::LoadSettings()
+{
+    TBigIniFile ini(Host().MainIniFile());
+    fseGamma->setValue(ini.ReadString(QStringLiteral("Filters"), QStringLiteral("Gamma_Value"), QStringLiteral("0.0")).toDouble());
+    PreviewStale = false;
+}
+
+void TfrmFilterGamma::StoreSettings()
+{
+    TBigIniFile ini(Host().MainIniFile());
+    ini.WriteString(QStringLiteral("Filters"), QStringLiteral("Gamma_Value"), QString::number(fseGamma->value()));
+    ini.UpdateFile();
+}
+
+bool TfrmFilterGamma::PreviewUseful() const { return fseGamma->value() != 0; }
+
+QImage TfrmFilterGamma::Filter(const QImage& source) const { return Filters::Gamma(source, fseGamma->value()); }

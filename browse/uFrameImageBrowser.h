@@ -1,0 +1,190 @@
+#pragma once
+// TframeImageBrowser: the folder browser tab (page kind 6). It shows one folder in three
+// views over one model: the single-image preview with its properties page, the list view
+// with fifteen property columns and the paged thumbnail grid. List rows and tiles share one
+// selection model, so the views never disagree about what is selected.
+#include <QImage>
+#include <QStringList>
+#include <functional>
+
+#include "foundation/uImageProperties.h"
+#include "shell/uFramePage.h"
+#include "uDirectoryFile.h"
+
+class QComboBox;
+class QItemSelectionModel;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QSlider;
+class QStackedWidget;
+class QTabBar;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class QFileSystemModel;
+class TBrowserModel;
+class TFolderMonitor;
+class ThumbnailGrid;
+class TPreviewArea;
+struct recOptions;
+
+// Where a picture of the given size is drawn in a view: shrunk to the view less 10 pixels
+// when larger, else at its own size; centred.
+QRect FitPreviewRect(QSize picture, QSize view);
+
+class TframeImageBrowser : public TframePage {
+    Q_OBJECT
+public:
+    explicit TframeImageBrowser(QWidget* parent = nullptr);
+    ~TframeImageBrowser() override;
+
+    // Page interface of the main window.
+    bool OpenDocument(const QString& path) override;
+    void RestoreView(int view, int position) override;
+    QString GetFileName() const override { return Folder; }
+    QStringList GetSelectedFiles() const override;
+    QString GetCurrentItem() const override;
+    void ClosePage() override { CloseBrowser(); }
+    bool Supports(const QString& command) const override;
+    bool Execute(const QString& command) override;
+
+    // Loads the folder of the path (a folder path ends in "/"; a file path loads its folder).
+    void LoadDirectory(const QString& path);
+    // Shows the given entries instead of the folder's (a filter of the folder).
+    void LoadFromList(const QStringList& list);
+    void CloseBrowser();
+    // Shows one entry in the single-image view and makes it current.
+    void ShowPreview(const QString& path);
+    void SetWorking(bool working);
+    void SyncFolderControls(const QString& path);
+    void LoadFolderList();
+    void BuildFilterTree();
+    // Shows the thumbnail page that starts at PageStart.
+    void BuildThumbs();
+
+    // Views.
+    void btnView_ImageClick();
+    void btnView_ListClick();
+    void btnView_ThumbsClick();
+    int CurrentPage() const;
+    // Navigation in the single-image view.
+    void actNavTopExecute();
+    void actNavBackExecute();
+    void actNavNextExecute();
+    void actNavLastExecute();
+    void actNavBackFiveExecute();
+    void actNavNext5Execute();
+    // Thumbnail paging.
+    void btnThumb_NavBackClick();
+    void btnThumb_NavNextClick();
+    // Selection.
+    void actSelectAllExecute();
+    void actSelectNoneExecute();
+    void actSelectInvertExecute();
+    void actSelectImagesExecute();
+    void actSelectNotImagesExecute();
+    void actSelectDocumentsExecute();
+    void actSelectFilenameExecute();
+    void SelectByFilename(const QString& term, bool caseSensitive);
+    // Opens an entry as a double click does: a folder loads here, an image shows in the
+    // single-image view, anything else goes to the main window.
+    void OpenEntry(int row);
+    void pnlImageDblClick();
+    void btnRefreshClick();
+    void btnStopClick();
+    void actViewFullscreenExecute();
+    // Compares the folder with the entries shown and reloads as the options say.
+    void tmrMonitorTimer();
+    // Writes the properties page back for the current entry when the user changed it.
+    void WriteFileProperties();
+    // The options in force (the main window's, or defaults without one).
+    recOptions& Options() const { return opts(); }
+
+    // State.
+    QString Folder;
+    QStringList Files;
+    int CurrentIndex = -1;
+    int PageStart = 0;
+    bool Busy = false;
+    bool Working = false;
+    bool ThumbsBuilt = false;
+    bool KeepView = false;
+    QString DirectoryFile;
+    QString LastUsedCategory;
+    QStringList FolderHistory;
+    QImage PreviewBitmap;
+    int PreviewWidth = 0, PreviewHeight = 0;
+    FImageProperty CurrentProperties;
+
+    // Views and controls.
+    TBrowserModel* Model;
+    QItemSelectionModel* Selection;
+    QStackedWidget* nbBrowser;
+    QTreeView* lvListView;
+    ThumbnailGrid* sbThumbs;
+    TPreviewArea* pnlImageContainer;
+    QLabel *lblFilename, *lblWidth, *lblHeight, *lblSize, *lblMD5, *lblIndex, *lblTotal, *lblMP;
+    QSlider* sbPos;
+    QLabel* lblPage;
+    QToolButton *btnThumb_NavBack, *btnThumb_NavNext;
+    QToolButton *btnView_Image, *btnView_List, *btnView_Thumbs;
+    QToolButton *btnStop, *btnRefresh, *btnTagFile;
+    QLabel* hdrFooter[3];
+    QProgressBar* pbar;
+    QTabWidget* tcBrowser;
+    QTreeView* tvBrowser;
+    QFileSystemModel* FolderModel;
+    QComboBox* cboDrives;
+    QListWidget* lvBookmarks;
+    QTreeWidget* tvFilter;
+    QTabBar* tcPreview;
+    QStackedWidget* nbPreview;
+    QLineEdit *txtCaption, *txtTags, *txtWidth, *txtHeight, *txtMD5;
+    QSlider* sbRating;
+    QLabel* stRating;
+    QPlainTextEdit* memDescription;
+    QComboBox* cboColorTag;
+    QTimer* tmrUpdate;
+    TFolderMonitor* Monitor;
+
+    // Questions and warnings go through these (tests answer them).
+    std::function<int(const QString&)> Ask;
+    std::function<void(const QString&, const QString&)> Warn;
+
+signals:
+    void folderLoaded();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    recOptions& opts() const;
+    void buildUi();
+    void showPage(int page);
+    void storeDefaultView(int page);
+    void navigateTo(int index);
+    void selectOnlyRow(int row);
+    void readFileProperties(const QString& path);
+    TFileProperties pageProperties() const;
+    void clearPreview();
+    void tmrUpdateTimer();
+    void requestVisibleRows();
+    void updateWorking();
+    void selectRowsWhere(const std::function<bool(int)>& pick);
+    void filterTreeActivated(class QTreeWidgetItem* item);
+    void updateTagButton(const QString& path);
+
+    TFileProperties m_shownProps;
+    QString m_shownPropsFile;
+    bool m_monitorPending = false;
+    bool m_updatingPosition = false;
+    QString m_tagCheckedPath;
+};
+
+// Makes the folder browser known to the main window's page factory.
+void RegisterBrowsePages();

@@ -1,0 +1,1434 @@
+#include "uFrameImageViewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMovie>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+#include "foundation/uAsk.h"
+#include "foundation/uBigIni.h"
+#include "foundation/uColorText.h"
+#include "foundation/uDLGGetValue.h"
+#include "foundation/uDialogUtil.h"
+#include "foundation/uDLGQSlideshow.h"
+#include "foundation/uFileKinds.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uHost.h"
+#include "foundation/uImageProperties.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uWarning.h"
+#include "shell/uMain.h"
+#include "shell/uPageKinds.h"
+#include "uDLGImageResize.h"
+#include "uFilterBlurNew.h"
+#include "uFilterColorize.h"
+#include "uFilterEmbossNew.h"
+#include "uFilterGamma.h"
+#include "uFilterReplaceColor.h"
+#include "uFilterSharpen.h"
+#include "uFilters.h"
+#include "uFullscreen.h"
+
+namespace {
+const QString kGridExtensions = QStringLiteral(" .gif .png .svg .tga .avif .pdn .ora .bmp .tif .tiff ");
+const QString kModifiedQuestion = QStringLiteral("File is modified, save first?");
+constexpr int kYes = 6, kNo = 7;
+
+recOptions& opts()
+{
+    static recOptions defaults;
+    return frmMain ? frmMain->Options : defaults;
+}
+
+QString fileNameOnly(const QString& path) { return QFileInfo(path).fileName(); }
+QString folderOf(const QString& path) { return AddTrailingBackslash(QFileInfo(path).absolutePath()); }
+
+int ask(const QString& q) { return TViewerPrompts::Ask ? TViewerPrompts::Ask(q) : AskQuestion(q); }
+int execDialog(QDialog& d) { return TViewerPrompts::Exec ? TViewerPrompts::Exec(d) : d.exec(); }
+
+QString chooseSaveFile(const QString& title, const QString& filter, const QString& proposed)
+{
+    if (TViewerPrompts::SaveFile)
+        return TViewerPrompts::SaveFile(title, filter, proposed);
+    return QFileDialog::getSaveFileName(DialogParent(), title, proposed, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+bool animatedFile(const QString& path)
+{
+    const QString ext = LowerFileExt(path);
+    if (ext != QLatin1String(".gif") && ext != QLatin1String(".webp"))
+        return false;
+    QMovie m(path);
+    return m.isValid() && m.frameCount() > 1;
+}
+
+// Draws the two-colour checkerboard over the rectangle, the first cell dark.
+void drawChecker(QPainter& p, const QRect& area, int cell, const QColor& dark, const QColor& light)
+{
+    QPixmap tile(cell * 2, cell * 2);
+    tile.fill(light);
+    {
+        QPainter t(&tile);
+        t.fillRect(0, 0, cell, cell, dark);
+        t.fillRect(cell, cell, cell, cell, dark);
+    }
+    p.fillRect(area, QBrush(tile));
+}
+
+// Copies a file into a folder under its own name. A file of that name there is replaced only
+// after the copy is complete, and goes to the trash.
+bool copyIntoFolder(const QString& source, const QString& folder, QString* target = nullptr)
+{
+    const QString dest = AddTrailingBackslash(folder) + fileNameOnly(source);
+    if (target)
+        *target = dest;
+    if (QFileInfo(source).absoluteFilePath() == QFileInfo(dest).absoluteFilePath())
+        return false;
+    const QString tmp = dest + QStringLiteral(".part-") + NewGUIDString();
+    if (!QFile::copy(source, tmp))
+        return false;
+    if (QFileInfo::exists(dest) && !ShellDeleteFile(dest, true).ok() && !QFile::remove(dest)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    if (!QFile::rename(tmp, dest)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+QString ViewerSaveFilter()
+{
+    QStringList pats;
+    for (const QString& e : WritableExtensionList.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        pats << QLatin1Char('*') + e;
+    return QStringLiteral("Writable Image Formats (") + pats.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+// ---- Drawing surfaces ----------------------------------------------------------------------
+
+class TViewerPanel : public QWidget {
+public:
+    TViewerPanel(TframeImageViewer* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
+    {
+        setObjectName(QStringLiteral("pnlImage"));
+        setCursor(Qt::CrossCursor);
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        m_owner->paintPanel(p);
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override { m_owner->Execute(QStringLiteral("actViewFullscreen")); }
+
+private:
+    TframeImageViewer* m_owner;
+};
+
+class TViewerCanvas : public QWidget {
+public:
+    TViewerCanvas(TframeImageViewer* owner, QWidget* parent) : QWidget(parent), m_owner(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        m_owner->paintCanvas(p);
+    }
+
+private:
+    TframeImageViewer* m_owner;
+};
+
+// ---- Construction --------------------------------------------------------------------------
+
+TframeImageViewer::TframeImageViewer(QWidget* parent) : TframePage(PageKind::ImageViewer, parent)
+{
+    setObjectName(QStringLiteral("frameImageViewer"));
+    FitToWindow = opts().IV_FitToWindow;
+    CenterInWindow = opts().IV_CenterInWindow;
+    buildActions();
+    buildUi();
+    Action(QStringLiteral("actSettingsFitToWindow"))->setChecked(FitToWindow);
+    Action(QStringLiteral("actSettingsCenterInWindow"))->setChecked(CenterInWindow);
+    Action(QStringLiteral("actSettingsDrawGrid"))->setChecked(opts().IV_DrawGrid);
+    pnlInfo->setVisible(opts().PelarOptions.InfoPanel);
+    tmrUpdate = new QTimer(this);
+    tmrUpdate->setInterval(750);
+    connect(tmrUpdate, &QTimer::timeout, this, [this] {
+        if (!frmMain || frmMain->ActivePage() == this)
+            UpdateCommandStates();
+    });
+    tmrUpdate->start();
+    tmrSlideShow = new QTimer(this);
+    tmrSlideShow->setInterval(opts().IV_SSInt > 0 ? opts().IV_SSInt : 5000);
+    connect(tmrSlideShow, &QTimer::timeout, this, [this] { GoToSibling(Doc.SiblingIndex + 1); });
+    UpdateCommandStates();
+}
+
+TframeImageViewer::~TframeImageViewer() { stopMovie(); }
+
+QAction* TframeImageViewer::addAction(const QString& name, const QString& caption, const QString& icon,
+                                      std::function<void()> fn, const QString& shortcut)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (!icon.isEmpty())
+        a->setIcon(QIcon::fromTheme(icon));
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(QKeySequence::fromString(shortcut));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QWidget::addAction(a);
+    }
+    connect(a, &QAction::triggered, this, [fn] { fn(); });
+    m_actions.insert(name, a);
+    m_routes.insert(name, fn);
+    return a;
+}
+
+void TframeImageViewer::buildActions()
+{
+    auto filter = [this](auto f) { return [this, f] { applyFilter(f); }; };
+    addAction("actIVNavBack", "&Back", "go-previous", [this] { actIVNavBackExecute(); }, "PgUp");
+    addAction("actIVNavNext", "&Next", "go-next", [this] { actIVNavNextExecute(); }, "PgDown");
+    addAction("actIVNavTop", "&First", "go-first", [this] { actIVNavTopExecute(); }, "Home");
+    addAction("actIVNavBottom", "&Last", "go-last", [this] { actIVNavBottomExecute(); }, "End");
+    addAction("actPagedBack", "Page &Back", "go-previous-view", [this] { btnPagedBackClick(); }, "Ctrl+Shift+Left");
+    addAction("actPagedNext", "Page &Next", "go-next-view", [this] { btnPagedNextClick(); }, "Ctrl+Shift+Right");
+    addAction("actIVZoomIn", "Zoom &In", "zoom-in", [this] { actIVZoomInExecute(); });
+    addAction("actIVZoomOut", "Zoom &Out", "zoom-out", [this] { actIVZoomOutExecute(); });
+    addAction("actIVZoomNormal", "&100%", "zoom-original", [this] { popZoomOptions->popup(QCursor::pos()); });
+    addAction("actViewFullscreen", "&Full Screen", "view-fullscreen", [this] {
+        if (Doc.FileName.isEmpty())
+            return;
+        ShowFullscreenFile(Doc.FileName, window());
+    });
+    auto* fit = addAction("actSettingsFitToWindow", "&Fit to Window", "zoom-fit-best", [this] {
+        FitToWindow = Action("actSettingsFitToWindow")->isChecked();
+        opts().IV_FitToWindow = FitToWindow;
+        layoutPanel();
+    });
+    fit->setCheckable(true);
+    auto* center = addAction("actSettingsCenterInWindow", "&Center in Window", "format-justify-center", [this] {
+        CenterInWindow = Action("actSettingsCenterInWindow")->isChecked();
+        opts().IV_CenterInWindow = CenterInWindow;
+        layoutPanel();
+    });
+    center->setCheckable(true);
+    auto* grid = addAction("actSettingsDrawGrid", "&Draw Grid", "view-grid", [this] {
+        opts().IV_DrawGrid = Action("actSettingsDrawGrid")->isChecked();
+        m_canvas->update();
+        pnlImage->update();
+    });
+    grid->setCheckable(true);
+    addAction("actSettingsSetupGrid", "&Setup Grid...", "configure", [] {
+        if (frmMain)
+            frmMain->OpenPath(QStringLiteral("about://settings"));
+    });
+    addAction("actSlideShowPlayToggle", "&Play / Pause", "media-playback-start", [this] { toggleSlideShow(); });
+    addAction("actIVSlideShowPlay", "&Play", "media-playback-start", [this] { tmrSlideShow->start(); });
+    addAction("actIVSlideShowPause", "P&ause", "media-playback-pause", [this] { tmrSlideShow->stop(); });
+    addAction("actIVSlideShowSetup", "&Interval...", "preferences-system-time", [this] { actIVSlideShowSetupExecute(); });
+
+    addAction("actIVUndo", "&Undo", "edit-undo", [this] { actIVUndoExecute(); });
+    addAction("actIVFlipHoriz", "Flip &Horizontal", "object-flip-horizontal", filter(&Filters::FlipHorizontal));
+    addAction("actIVFlipVert", "Flip &Vertical", "object-flip-vertical", filter(&Filters::FlipVertical));
+    addAction("actIVRotateLeft90", "Rotate &Left 90 Degrees", "object-rotate-left", filter(&Filters::RotateLeft90));
+    addAction("actIVRotateRight", "Rotate &Right 90 Degrees", "object-rotate-right", filter(&Filters::RotateRight90));
+    addAction("actIFGreyscale", "&Greyscale", "", filter(&Filters::Greyscale));
+    addAction("actFGreyScale", "&Gray Scale", "", filter(&Filters::Greyscale));
+    addAction("actIFNormalize", "&Normalize", "", [this] {
+        if (!stillPicture())
+            return;
+        const bool each = TryAskBoolean(QStringLiteral("Normalize"), QStringLiteral("Each Channel?")).value_or(false);
+        applyFilter([each](const QImage& i) { return Filters::Normalize(i, each); });
+    });
+    addAction("actIFPixilate", "&Pixilate", "", [this] {
+        if (!stillPicture())
+            return;
+        const auto size = TryAskScrollBarValue(QStringLiteral("Sharpen"), 255);
+        if (!size || *size < 1)
+            return;  // cancelled: nothing changes
+        const bool resample = ask(QStringLiteral("Use Resample Filter (Slower) ?")) == kYes;
+        const int n = *size;
+        applyFilter([n, resample](const QImage& i) { return Filters::Pixelate(i, n, resample); });
+    });
+    addAction("actIFContour", "Contour", "", [this] {
+        if (!stillPicture())
+            return;
+        const bool gamma = TryAskBoolean(QStringLiteral("Contour"), QStringLiteral("Gamma Correction")).value_or(false);
+        applyFilter([gamma](const QImage& i) { return Filters::Contour(i, gamma); });
+    });
+    addAction("actIFSphere", "S&phere", "", filter(&Filters::Sphere));
+    addAction("actFilterSepia", "&Sepia Effect", "", filter(&Filters::Sepia));
+    addAction("actIFEmboss", "&Emboss", "", [this] {
+        TfrmFilterEmbossNew d;
+        runFilterDialog(d);
+    });
+    addAction("actIFBlurMotion", "Blur &Motion", "", [this] {
+        TfrmFilterRadialBlur d;
+        runFilterDialog(d);
+    });
+    addAction("actFilterGamma", "&Gamma Correction", "", [this] {
+        TfrmFilterGamma d;
+        runFilterDialog(d);
+    });
+    addAction("actIFColorize", "&Colorize", "", [this] {
+        TfrmFilterColorize d;
+        runFilterDialog(d);
+    });
+    addAction("actIFColorReplace", "Rep&lace Color", "", [this] {
+        TfrmFilterReplaceColor d;
+        runFilterDialog(d);
+    });
+    addAction("actIFSharpen", "&Sharpen", "", [this] {
+        TfrmFilterSharpen d;
+        runFilterDialog(d);
+    });
+    addAction("actIVToolsResize", "&Resize Image", "transform-scale", [this] { actIVToolsResizeExecute(); });
+    addAction("actIVCopy", "&Copy", "edit-copy", [this] { actIVCopyExecute(); });
+    addAction("actIVCut", "Cu&t", "edit-cut", [] {});
+    addAction("actIVPaste", "&Paste", "edit-paste", [this] { actIVPasteExecute(); });
+    addAction("actIVOpen", "&Open...", "document-open", [this] { actIVOpenExecute(); });
+    addAction("actIVSave", "&Save", "document-save", [this] { actIVSaveExecute(); });
+    addAction("actIVSaveAs", "Save &As...", "document-save-as", [this] { actIVSaveAsExecute(); });
+    addAction("actFileOpCopy", "&Copy Current File", "edit-copy", [this] { copyOrMoveCurrent(false); });
+    addAction("actFileOpMove", "&Move Current File", "go-jump", [this] { copyOrMoveCurrent(true); });
+    addAction("actFileOpDelete", "&Delete Current File", "edit-delete", [this] { actFileOpDeleteExecute(); });
+    addAction("actTagToggle", "&Toggle Tag", "bookmark-new", [this] { actTagToggleExecute(); }, "Ctrl+T");
+    addAction("actTagsClear", "C&lear Tag List", "edit-clear", [] {
+        if (ask(QStringLiteral("This will clear the tag list, are you sure?")) == kNo)
+            return;
+        QSaveFile f(opts().TaggedFiles);
+        if (f.open(QIODevice::WriteOnly) && f.commit() && frmMain)
+            frmMain->ShowStatus(QStringLiteral("Tag List Has Been Cleared!"));
+    }, "Ctrl+Shift+Alt+T");
+    addAction("actToolsTagManager", "Tag &Manager", "document-edit", [] {
+        if (ask(QStringLiteral("This will open a seperate editor, okay to continue?")) == kYes && frmMain)
+            frmMain->OpenPath(opts().TaggedFiles);
+    }, "Ctrl+Shift+T");
+    addAction("actCatManager", "Category &Manager", "", [] {
+        if (frmMain)
+            if (QAction* a = frmMain->Action(QStringLiteral("actToolsCategoryManager")))
+                a->trigger();
+    });
+    addAction("actFileHexEdit", "View in &Hex Editor", "document-properties", [this] { actFileHexEditExecute(); }, "Ctrl+H");
+    addAction("actToolsDirBrowser", "Go To Directory &Browser", "folder-open", [this] {
+        if (!Doc.FileName.trimmed().isEmpty() && QFileInfo(Doc.FileName).isFile() && frmMain)
+            frmMain->OpenPath(folderOf(Doc.FileName));
+    });
+
+    // The main window's commands that this page answers, each through its own command.
+    const std::pair<const char*, const char*> routes[] = {
+        {"actNavBack", "actIVNavBack"},     {"actNavNext", "actIVNavNext"},       {"actNavFirst", "actIVNavTop"},
+        {"actNavLast", "actIVNavBottom"},   {"actEditCopy", "actIVCopy"},         {"actEditCopyImage", "actIVCopy"},
+        {"actEditCut", "actIVCut"},         {"actEditPaste", "actIVPaste"},       {"actEditUndo", "actIVUndo"},
+        {"actFileSave", "actIVSave"},       {"actFileSaveAs", "actIVSaveAs"},     {"actFileExport", "actIVSaveAs"}};
+    for (const auto& [outer, own] : routes) {
+        m_routes.insert(QString::fromLatin1(outer), m_routes.value(QString::fromLatin1(own)));
+        m_actions.insert(QString::fromLatin1(outer), m_actions.value(QString::fromLatin1(own)));
+    }
+}
+
+void TframeImageViewer::buildUi()
+{
+    // Dark page; the bars stay light so that the theme's dark icons remain readable.
+    setStyleSheet(QStringLiteral("#frameImageViewer { background: #1E1E1E; } #pnlInfo QLabel { color: white; }"
+                                 " #tbImageViewer, #pnlImageViewer_Footer, #pnlPaged { background: #E4E4E4; }"));
+    setAutoFillBackground(true);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    popZoomOptions = new QMenu(this);
+    for (int level = ViewerZoom::MinLevel; level <= ViewerZoom::MaxLevel; ++level) {
+        QAction* a = popZoomOptions->addAction(ViewerZoom::Caption(level));
+        a->setObjectName(QStringLiteral("mnuZoom") + QString::number(level));
+        a->setCheckable(true);
+        a->setData(level);
+        connect(a, &QAction::triggered, this, [this, level] { mnuZoomItemClick(level); });
+    }
+    popZoomOptions->setDefaultAction(popZoomOptions->actions().at(ViewerZoom::NormalLevel - 1));
+
+    auto* popFilters = new QMenu(QStringLiteral("&Filters"), this);
+    QMenu* rot = popFilters->addMenu(QStringLiteral("&Rotate"));
+    rot->addActions({Action("actIVRotateLeft90"), Action("actIVRotateRight")});
+    QMenu* flip = popFilters->addMenu(QStringLiteral("F&lip"));
+    flip->addActions({Action("actIVFlipHoriz"), Action("actIVFlipVert")});
+    for (const char* n : {"actIFGreyscale", "actFGreyScale", "actIFNormalize", "actIFPixilate", "actIFContour",
+                          "actIFSphere", "actFilterSepia", "actIFEmboss", "actIFBlurMotion", "actFilterGamma",
+                          "actIFColorize", "actIFColorReplace", "actIFSharpen"})
+        popFilters->addAction(Action(n));
+
+    auto* popFileOps = new QMenu(this);
+    popFileOps->addActions({Action("actFileOpCopy"), Action("actFileOpMove"), Action("actFileOpDelete")});
+    auto* popSlideShow = new QMenu(this);
+    popSlideShow->addActions({Action("actIVSlideShowPlay"), Action("actIVSlideShowPause"), Action("actIVSlideShowSetup")});
+
+    tbImageViewer = new QToolBar(this);
+    tbImageViewer->setObjectName(QStringLiteral("tbImageViewer"));
+    tbImageViewer->setIconSize(QSize(32, 32));
+    auto dropper = [this](const QString& text, const QString& icon, QMenu* menu) {
+        auto* b = new QToolButton(tbImageViewer);
+        b->setText(text);
+        b->setIcon(QIcon::fromTheme(icon));
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::InstantPopup);
+        tbImageViewer->addWidget(b);
+    };
+    dropper(QStringLiteral("File"), QStringLiteral("document-multiple"), popFileOps);
+    dropper(QStringLiteral("Slide Show"), QStringLiteral("view-presentation"), popSlideShow);
+    dropper(QStringLiteral("Filters"), QStringLiteral("color-management"), popFilters);
+    dropper(QStringLiteral("Zoom"), QStringLiteral("zoom"), popZoomOptions);
+    tbImageViewer->addSeparator();
+    tbImageViewer->addActions({Action("actToolsDirBrowser"), Action("actFileHexEdit"), Action("actIVSave"),
+                               Action("actIVSaveAs")});
+    tbImageViewer->addSeparator();
+    tbImageViewer->addActions({Action("actIVFlipHoriz"), Action("actIVFlipVert"), Action("actIVRotateLeft90"),
+                               Action("actIVRotateRight"), Action("actIVToolsResize")});
+    tbImageViewer->addSeparator();
+    tbImageViewer->addActions({Action("actIVZoomIn"), Action("actIVZoomOut"), Action("actViewFullscreen")});
+    lay->addWidget(tbImageViewer);
+
+    pnlPaged = new QWidget(this);
+    pnlPaged->setObjectName(QStringLiteral("pnlPaged"));
+    auto* paged = new QHBoxLayout(pnlPaged);
+    btnPagedBack = new QPushButton(QStringLiteral(" &Back"), pnlPaged);
+    btnPagedBack->setToolTip(QStringLiteral("Page Back (CTRL+Shift+Left)"));
+    lblPaged = new QLabel(pnlPaged);
+    lblPaged->setAlignment(Qt::AlignCenter);
+    btnPagedNext = new QPushButton(QStringLiteral("&Next "), pnlPaged);
+    btnPagedNext->setToolTip(QStringLiteral("Page Next (CTRL+Shift+Right)"));
+    paged->addWidget(btnPagedBack);
+    paged->addWidget(lblPaged, 1);
+    paged->addWidget(btnPagedNext);
+    connect(btnPagedBack, &QPushButton::clicked, this, [this] { btnPagedBackClick(); });
+    connect(btnPagedNext, &QPushButton::clicked, this, [this] { btnPagedNextClick(); });
+    pnlPaged->hide();
+    lay->addWidget(pnlPaged);
+
+    sbImage = new QScrollArea(this);
+    sbImage->setObjectName(QStringLiteral("sbImage"));
+    sbImage->setFrameShape(QFrame::NoFrame);
+    sbImage->setWidgetResizable(false);
+    m_canvas = new TViewerCanvas(this, sbImage);
+    pnlImage = new TViewerPanel(this, m_canvas);
+    pnlImage->hide();
+    sbImage->setWidget(m_canvas);
+    sbImage->viewport()->installEventFilter(this);
+    sbImage->installEventFilter(this);
+    sbImage->setContextMenuPolicy(Qt::CustomContextMenu);
+    popContext = new QMenu(this);
+    popContext->addMenu(popFilters);
+    popContext->addSeparator();
+    popContext->addActions({Action("actIVUndo"), Action("actIVCopy"), Action("actIVPaste"), Action("actIVSave"),
+                            Action("actIVSaveAs"), Action("actIVOpen")});
+    popContext->addSeparator();
+    mnuFolder = popContext->addMenu(QStringLiteral("Folder (&Copy)"));
+    mnuFolderMove = popContext->addMenu(QStringLiteral("Folder (&Move)"));
+    popContext->addActions({Action("actFileOpCopy"), Action("actFileOpMove"), Action("actFileOpDelete")});
+    popContext->addSeparator();
+    popContext->addActions({Action("actTagToggle"), Action("actToolsDirBrowser"), Action("actFileHexEdit")});
+    popContext->addSeparator();
+    popContext->addAction(QStringLiteral("&Close"), this, [] {
+        if (frmMain)
+            frmMain->actTabsCloseExecute();
+    });
+    connect(sbImage, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        fillContextFolders();
+        popContext->popup(sbImage->mapToGlobal(pos));
+    });
+    lay->addWidget(sbImage, 1);
+
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("pnlImageViewer_Footer"));
+    auto* fl = new QHBoxLayout(footer);
+    fl->setContentsMargins(4, 2, 4, 2);
+    auto button = [footer, fl](QAction* a) {
+        auto* b = new QToolButton(footer);
+        b->setDefaultAction(a);
+        fl->addWidget(b);
+        return b;
+    };
+    button(Action("actIVNavTop"));
+    button(Action("actIVNavBack"));
+    button(Action("actSlideShowPlayToggle"));
+    button(Action("actIVNavNext"));
+    button(Action("actIVNavBottom"));
+    sbPos = new QSlider(Qt::Horizontal, footer);
+    sbPos->setObjectName(QStringLiteral("sbPos"));
+    sbPos->setPageStep(5);
+    sbPos->setRange(0, 0);
+    fl->addWidget(sbPos, 1);
+    connect(sbPos, &QSlider::sliderPressed, this, [this] { TrackUpdating = true; });
+    connect(sbPos, &QSlider::sliderReleased, this, [this] {
+        TrackUpdating = false;
+        if (sbPos->value() != Doc.SiblingIndex)
+            GoToSibling(sbPos->value());
+    });
+    connect(sbPos, &QSlider::valueChanged, this, [this](int v) {
+        if (!TrackUpdating && !sbPos->isSliderDown() && v != Doc.SiblingIndex)
+            GoToSibling(v);
+    });
+    popAddToCategory = new QMenu(this);
+    connect(popAddToCategory, &QMenu::aboutToShow, this, [this] { fillCategoryMenu(); });
+    auto* btnAddToCat = new QToolButton(footer);
+    btnAddToCat->setIcon(QIcon::fromTheme(QStringLiteral("tag")));
+    btnAddToCat->setToolTip(QStringLiteral("Add Current Image to Category"));
+    btnAddToCat->setMenu(popAddToCategory);
+    btnAddToCat->setPopupMode(QToolButton::InstantPopup);
+    fl->addWidget(btnAddToCat);
+    button(Action("actTagToggle"));
+    button(Action("actIVZoomIn"));
+    button(Action("actIVZoomNormal"));
+    button(Action("actIVZoomOut"));
+    auto* popSettings = new QMenu(this);
+    popSettings->addActions({Action("actSettingsFitToWindow"), Action("actSettingsCenterInWindow"),
+                             Action("actSettingsDrawGrid"), Action("actSettingsSetupGrid")});
+    auto* btnSettings = new QToolButton(footer);
+    btnSettings->setIcon(QIcon::fromTheme(QStringLiteral("configure")));
+    btnSettings->setMenu(popSettings);
+    btnSettings->setPopupMode(QToolButton::InstantPopup);
+    fl->addWidget(btnSettings);
+    lay->addWidget(footer);
+
+    pnlInfo = new QWidget(this);
+    pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
+    auto* il = new QHBoxLayout(pnlInfo);
+    il->setContentsMargins(6, 2, 6, 2);
+    for (auto [caption, name] : {std::pair{"Filename : ", "lblFilename"}, {"  Width : ", "lblWidth"},
+                                 {"  Height : ", "lblHeight"}, {"MP : ", "lblMP"}, {"MD5 : ", "lblMD5"},
+                                 {"  Size : ", "lblSize"}, {"Index : ", "lblIndex"}, {" Of : ", "lblTotal"}}) {
+        il->addWidget(new QLabel(QString::fromLatin1(caption), pnlInfo));
+        auto* v = new QLabel(pnlInfo);
+        v->setObjectName(QString::fromLatin1(name));
+        v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        il->addWidget(v);
+        m_info.insert(QString::fromLatin1(name), v);
+    }
+    il->addStretch();
+    lay->addWidget(pnlInfo);
+}
+
+// ---- Loading -------------------------------------------------------------------------------
+
+void TframeImageViewer::stopMovie()
+{
+    if (!m_movie)
+        return;
+    m_movie->stop();
+    m_movie->deleteLater();
+    m_movie = nullptr;
+}
+
+bool TframeImageViewer::OpenDocument(const QString& path)
+{
+    if (Doc.Modified && !confirmDiscard())
+        return false;
+    LoadFromFile(path);
+    return Doc.LoadError.isEmpty();
+}
+
+bool TframeImageViewer::OpenBitmap(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    stopMovie();
+    Doc.SetUntitled(image);
+    ZoomSize = Doc.Bitmap.size();
+    Zoom = 0;
+    pnlPaged->hide();
+    sbPos->setRange(0, 0);
+    layoutPanel();
+    SetModified(true);
+    fillInfo();
+    UpdateCommandStates();
+    return true;
+}
+
+void TframeImageViewer::LoadFromFile(const QString& path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TrackUpdating = false;
+    if (frmMain) {
+        if (frmMain->txtAddress)
+            frmMain->txtAddress->setEditText(path);
+        frmMain->AddToMRU(QStringLiteral("MRU"), path, 500);
+        frmMain->RebuildMenus();
+    }
+    SetTimerIntervalKeepingWait(tmrSlideShow, opts().IV_SSInt > 0 ? opts().IV_SSInt : 5000);
+    LastStatus = QStringLiteral("Loading [") + fileNameOnly(path) + QStringLiteral("]...");
+    if (frmMain) {
+        frmMain->ShowStatus(LastStatus);
+        frmMain->AddToMRU(QStringLiteral("History"), path, 500);
+    }
+    stopMovie();
+    m_scaled = QImage();
+
+    const bool loaded = Doc.Load(path);
+    if (loaded && animatedFile(path)) {
+        m_movie = new QMovie(path, QByteArray(), this);
+        m_movie->setCacheMode(QMovie::CacheNone);
+        connect(m_movie, &QMovie::frameChanged, pnlImage, [this] { pnlImage->update(); });
+        m_movie->start();
+    }
+    ZoomSize = loaded ? Doc.Bitmap.size() : QSize(0, 0);
+    Zoom = ViewerZoom::NormalLevel;
+    updatePageBar();
+    layoutPanel();
+    SetModified(false);
+    QApplication::restoreOverrideCursor();
+    if (loaded)
+        LastStatus = QStringLiteral("Loaded [") + fileNameOnly(path) + QStringLiteral("] in ")
+            + FormatMilliseconds(quint32(clock.elapsed()));
+    else
+        LastStatus = QStringLiteral("Unable to load [") + path + QStringLiteral("]!");
+    if (frmMain)
+        frmMain->ShowStatus(LastStatus);
+    for (QAction* a : popZoomOptions->actions())
+        a->setChecked(a->data().toInt() == ViewerZoom::NormalLevel);
+    TrackUpdating = true;
+    sbPos->setRange(0, std::max(0, int(Doc.Siblings.size()) - 1));
+    sbPos->setValue(std::max(0, Doc.SiblingIndex));
+    TrackUpdating = false;
+    fillInfo();
+    Action("actTagToggle")->setIcon(QIcon::fromTheme(
+        !opts().TaggedFiles.isEmpty() && ListFileContains(opts().TaggedFiles, Doc.FileName) ? "bookmark-remove" : "bookmark-new"));
+    UpdateCommandStates();
+}
+
+void TframeImageViewer::fillInfo()
+{
+    const QString path = Doc.FileName;
+    auto set = [this](const char* n, const QString& t) { m_info.value(QString::fromLatin1(n))->setText(t); };
+    set("lblFilename", path.isEmpty() ? QStringLiteral("Untitled") : fileNameOnly(path));
+    set("lblWidth", IntToStrThousands(Doc.Bitmap.width()));
+    set("lblHeight", IntToStrThousands(Doc.Bitmap.height()));
+    set("lblMP", MegapixelText(Doc.Bitmap.width(), Doc.Bitmap.height()));
+    set("lblIndex", QString::number(Doc.SiblingIndex));
+    set("lblTotal", QString::number(Doc.Siblings.size()));
+    set("lblMD5", QString());
+    if (path.isEmpty()) {
+        set("lblSize", QString());
+        return;
+    }
+    set("lblSize", FormatByteSize(quint64(std::max<qint64>(0, FileSizeOf(path)))));
+    // The digest reads the whole file: it comes from a worker, and only for the file still shown.
+    const int generation = ++m_infoGeneration;
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, generation] {
+        if (generation == m_infoGeneration)
+            m_info.value(QStringLiteral("lblMD5"))->setText(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return FileMD5(path); }));
+}
+
+QString TframeImageViewer::InfoText(const QString& label) const
+{
+    const QLabel* l = m_info.value(label);
+    return l ? l->text() : (label == QLatin1String("lblPaged") ? lblPaged->text() : QString());
+}
+
+void TframeImageViewer::updatePageBar()
+{
+    const bool paged = Doc.IsPaged();
+    pnlPaged->setVisible(paged);
+    lblPaged->setText(paged ? Doc.PageCaption() : QString());
+}
+
+QString TframeImageViewer::PagedCaption() const { return lblPaged->text(); }
+
+void TframeImageViewer::btnPagedNextClick()
+{
+    if (!Doc.IsPaged() || Doc.Bitmap.isNull())
+        return;
+    const int next = Doc.PageIndex + 1 >= Doc.PageCount ? 0 : Doc.PageIndex + 1;
+    if (next == Doc.PageIndex || !confirmDiscard() || !Doc.ShowPage(next))
+        return;
+    Doc.Modified = false;
+    Doc.UndoBitmap = QImage();
+    ZoomSize = Doc.Bitmap.size();
+    m_scaled = QImage();
+    updatePageBar();
+    layoutPanel();
+    fillInfo();
+    SetModified(false);
+}
+
+void TframeImageViewer::btnPagedBackClick()
+{
+    if (!Doc.IsPaged() || Doc.Bitmap.isNull() || Doc.PageIndex <= 0)
+        return;
+    if (!confirmDiscard() || !Doc.ShowPage(Doc.PageIndex - 1))
+        return;
+    Doc.Modified = false;
+    Doc.UndoBitmap = QImage();
+    ZoomSize = Doc.Bitmap.size();
+    m_scaled = QImage();
+    updatePageBar();
+    layoutPanel();
+    fillInfo();
+    SetModified(false);
+}
+
+void TframeImageViewer::SetModified(bool modified)
+{
+    Doc.Modified = modified;
+    const QString name = Doc.FileName.isEmpty() ? QStringLiteral("Untitled") : fileNameOnly(Doc.FileName);
+    SetPagePath(Doc.FileName.isEmpty() ? QStringLiteral("Untitled") : Doc.FileName);
+    SetTabIcon(FileKindIcon(FileKindOf(Doc.FileName)));
+    SetCaption(modified ? name + QStringLiteral(" - *") : name);
+}
+
+QString TframeImageViewer::GetCurrentItem() const { return currentFile(); }
+
+QString TframeImageViewer::currentFile() const
+{
+    return Doc.SiblingIndex >= 0 && Doc.SiblingIndex < Doc.Siblings.size() ? Doc.Siblings.at(Doc.SiblingIndex) : QString();
+}
+
+// ---- Navigation ----------------------------------------------------------------------------
+
+bool TframeImageViewer::confirmDiscard()
+{
+    if (!Doc.Modified)
+        return true;
+    if (ask(kModifiedQuestion) != kYes) {
+        Doc.Modified = false;  // No: the changes are dropped
+        return true;
+    }
+    actIVSaveExecute();
+    return !Doc.Modified;  // a cancelled or failed save keeps the image on screen
+}
+
+void TframeImageViewer::GoToSibling(int index)
+{
+    if (Doc.Siblings.isEmpty())
+        return;
+    index = WrapSiblingIndex(index, int(Doc.Siblings.size()));
+    if (!confirmDiscard())
+        return;
+    LoadFromFile(Doc.Siblings.at(index));
+}
+
+void TframeImageViewer::actIVNavBackExecute() { GoToSibling(Doc.SiblingIndex - 1); }
+void TframeImageViewer::actIVNavNextExecute() { GoToSibling(Doc.SiblingIndex + 1); }
+void TframeImageViewer::actIVNavTopExecute() { GoToSibling(0); }
+void TframeImageViewer::actIVNavBottomExecute() { GoToSibling(int(Doc.Siblings.size()) - 1); }
+
+void TframeImageViewer::toggleSlideShow()
+{
+    if (tmrSlideShow->isActive())
+        tmrSlideShow->stop();
+    else
+        tmrSlideShow->start();
+    Action("actSlideShowPlayToggle")->setIcon(QIcon::fromTheme(tmrSlideShow->isActive() ? "media-playback-pause"
+                                                                                        : "media-playback-start"));
+}
+
+void TframeImageViewer::actIVSlideShowSetupExecute()
+{
+    const int answer = AskSlideShowInterval(tmrSlideShow->interval() / 1000);
+    const int ms = answer <= 0 ? 5000 : answer * 1000;
+    SetTimerIntervalKeepingWait(tmrSlideShow, ms);
+    opts().IV_SSInt = ms;
+}
+
+// ---- Zoom and layout -----------------------------------------------------------------------
+
+void TframeImageViewer::mnuZoomItemClick(int level)
+{
+    if ((Doc.FileName.isEmpty() && Doc.SiblingIndex == -1 && Doc.Bitmap.isNull()) || Doc.Bitmap.isNull()
+        || Doc.Bitmap.width() == 0)
+        return;
+    Zoom = std::clamp(level, ViewerZoom::MinLevel, ViewerZoom::MaxLevel);
+    for (QAction* a : popZoomOptions->actions())
+        a->setChecked(a->data().toInt() == Zoom);
+    if (Zoom != ViewerZoom::NormalLevel) {
+        if (SavedCenter == -1) {
+            SavedCenter = CenterInWindow ? 2 : 1;
+            SavedFit = FitToWindow ? 2 : 1;
+        }
+        FitToWindow = Zoom != 5;
+        CenterInWindow = FitToWindow;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ZoomSize = ProportionalSize(Doc.Bitmap.size(), ViewerZoom::TargetSize(Doc.Bitmap.size(), Zoom));
+        QApplication::restoreOverrideCursor();
+    } else {
+        ZoomSize = Doc.Bitmap.size();
+        if (SavedCenter != -1) {
+            CenterInWindow = SavedCenter == 2;
+            FitToWindow = SavedFit == 2;
+            SavedCenter = SavedFit = -1;
+        }
+        Action("actSettingsFitToWindow")->setChecked(FitToWindow);
+        Action("actSettingsCenterInWindow")->setChecked(CenterInWindow);
+    }
+    const QSize box = sbImage->viewport()->size();
+    CenterInWindow = box.width() - 10 >= ZoomSize.width() && box.height() - 10 >= ZoomSize.height();
+    Action("actSettingsFitToWindow")->setChecked(FitToWindow);
+    Action("actSettingsCenterInWindow")->setChecked(CenterInWindow);
+    m_scaled = QImage();
+    layoutPanel();
+}
+
+void TframeImageViewer::actIVZoomInExecute() { mnuZoomItemClick(std::min(Zoom + 1, ViewerZoom::MaxLevel)); }
+void TframeImageViewer::actIVZoomOutExecute() { mnuZoomItemClick(std::max(Zoom - 1, ViewerZoom::MinLevel)); }
+
+void TframeImageViewer::FitImage()
+{
+    const QImage& bmp = Doc.Bitmap;
+    if (bmp.isNull() || bmp.width() == 0 || bmp.height() == 0)
+        return;
+    const QSize view = sbImage->viewport()->size();
+    QSize image = bmp.size();
+    QSize box(view.width() < image.width() ? view.width() - 10 : image.width(),
+              view.height() < image.height() ? view.height() - 10 : image.height());
+    const bool zoomed = bmp.width() != ZoomSize.width();
+    if (zoomed)
+        image = box = ZoomSize;
+    FitSize = ProportionalSize(image, box);
+    if (!FitToWindow)
+        FitSize = image;
+    if (CenterInWindow && FitToWindow)
+        ImageOffset = QPoint(std::max(0, int(std::lround(view.width() * 0.5 - FitSize.width() * 0.5))),
+                             std::max(0, int(std::lround(view.height() * 0.5 - FitSize.height() * 0.5))));
+    else {
+        ImageOffset = QPoint(0, 0);
+        CenterInWindow = false;
+    }
+    if (zoomed)
+        FitSize = ZoomSize;
+    if (bmp.width() < FitSize.width() || bmp.height() < FitSize.height()) {
+        FitToWindow = CenterInWindow = false;
+    } else {
+        FitToWindow = Action("actSettingsFitToWindow")->isChecked();
+        CenterInWindow = Action("actSettingsCenterInWindow")->isChecked();
+    }
+    Action("actSettingsFitToWindow")->setChecked(FitToWindow);
+    Action("actSettingsCenterInWindow")->setChecked(CenterInWindow);
+}
+
+void TframeImageViewer::layoutPanel()
+{
+    const QSize view = sbImage->viewport()->size();
+    if (Doc.Bitmap.isNull()) {
+        pnlImage->hide();
+        pnlImage->resize(0, 0);
+        m_canvas->resize(view);
+        m_canvas->update();
+        return;
+    }
+    FitImage();
+    pnlImage->setGeometry(QRect(ImageOffset, FitSize));
+    pnlImage->show();
+    m_canvas->resize(std::max(view.width(), ImageOffset.x() + FitSize.width()),
+                     std::max(view.height(), ImageOffset.y() + FitSize.height()));
+    m_canvas->update();
+    pnlImage->update();
+}
+
+bool TframeImageViewer::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == sbImage->viewport() || o == sbImage) {
+        if (e->type() == QEvent::Resize && o == sbImage->viewport())
+            QTimer::singleShot(0, this, [this] { layoutPanel(); });
+        if (e->type() == QEvent::Wheel) {
+            auto* w = static_cast<QWheelEvent*>(e);
+            const int delta = w->angleDelta().y() != 0 ? w->angleDelta().y() : w->angleDelta().x();
+            sbImageWheel(delta, w->modifiers());
+            return true;
+        }
+    }
+    return TframePage::eventFilter(o, e);
+}
+
+void TframeImageViewer::sbImageWheel(int delta, Qt::KeyboardModifiers mods)
+{
+    if (delta == 0)
+        return;
+    const bool down = delta < 0;
+    if (mods & Qt::ShiftModifier)
+        down ? actIVNavBackExecute() : actIVNavNextExecute();
+    else if (mods & Qt::AltModifier)
+        down ? actIVZoomInExecute() : actIVZoomOutExecute();
+    else if (mods & Qt::ControlModifier)
+        GoToSibling(Doc.SiblingIndex + (down ? -5 : 5));
+    else
+        down ? actIVZoomInExecute() : actIVZoomOutExecute();
+}
+
+void TframeImageViewer::paintCanvas(QPainter& p)
+{
+    const recOptions& o = opts();
+    const QRect area = p.window();
+    if (!o.IV_DrawGrid) {
+        p.fillRect(area, QColor(0x1E, 0x1E, 0x1E));
+        return;
+    }
+    const int cell = o.IV_CellSize < 1 ? 10 : o.IV_CellSize;
+    drawChecker(p, area, cell, ColorText::ToQColor(o.IV_GridDark), ColorText::ToQColor(o.IV_GridLight));
+}
+
+void TframeImageViewer::paintPanel(QPainter& p)
+{
+    const QRect area(QPoint(0, 0), pnlImage->size());
+    const recOptions& o = opts();
+    const QString ext = LowerFileExt(Doc.FileName);
+    if (ext.isEmpty() || kGridExtensions.contains(QLatin1Char(' ') + ext + QLatin1Char(' '))) {
+        int cell = (o.IV_CellSize <= 0 ? 20 : o.IV_CellSize) / 2;
+        if (cell < 3)
+            cell = 10;
+        drawChecker(p, area, cell, ColorText::ToQColor(o.IV_GridDark), ColorText::ToQColor(o.IV_GridLight));
+    } else {
+        p.fillRect(area, QColor(0x69, 0x69, 0x69));
+    }
+    if (m_movie) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(area, m_movie->currentImage());
+        return;
+    }
+    if (Doc.Bitmap.isNull())
+        return;
+    if (area.size() == Doc.Bitmap.size()) {
+        p.drawImage(0, 0, Doc.Bitmap);
+        return;
+    }
+    // The picture is scaled smoothly once per size, on a worker; until that copy is ready the
+    // painter draws a quick nearest-pixel version, so the first picture appears at once.
+    const qint64 key = Doc.Bitmap.cacheKey();
+    if (m_scaled.size() == area.size() && m_scaledKey == key) {
+        p.drawImage(0, 0, m_scaled);
+        return;
+    }
+    p.drawImage(area, Doc.Bitmap);
+    if (m_pendingKey == key && m_pendingSize == area.size())
+        return;
+    m_pendingKey = key;
+    m_pendingSize = area.size();
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, size = area.size()] {
+        watcher->deleteLater();
+        if (m_pendingKey == key && m_pendingSize == size)
+            m_pendingKey = 0;
+        if (Doc.Bitmap.cacheKey() != key || pnlImage->size() != size)
+            return;  // the picture or its size changed meanwhile
+        m_scaled = watcher->result();
+        m_scaledKey = key;
+        pnlImage->update();
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [img = Doc.Bitmap, size = area.size()] { return img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); }));
+}
+
+// ---- Commands and their states -------------------------------------------------------------
+
+bool TframeImageViewer::Supports(const QString& command) const { return m_routes.contains(command); }
+
+bool TframeImageViewer::Execute(const QString& command)
+{
+    const auto it = m_routes.constFind(command);
+    if (it == m_routes.constEnd())
+        return false;
+    UpdateCommandStates();
+    if (QAction* a = m_actions.value(command); a && !a->isEnabled())
+        return false;
+    (*it)();
+    return true;
+}
+
+void TframeImageViewer::UpdateCommandStates()
+{
+    auto en = [this](const char* n, bool on) { Action(QString::fromLatin1(n))->setEnabled(on); };
+    const int count = int(Doc.Siblings.size());
+    const bool list = count > 0;
+    en("actIVNavBack", list);
+    en("actIVNavNext", list);
+    en("actIVNavTop", list);
+    en("actIVNavBottom", list);
+    const bool paged = Doc.IsPaged() && !Doc.Bitmap.isNull();
+    for (const char* n : {"actPagedBack", "actPagedNext"})
+        en(n, paged);
+    btnPagedBack->setEnabled(paged);
+    btnPagedNext->setEnabled(paged);
+    en("actFileHexEdit", !Doc.FileName.isEmpty());
+    en("actIVUndo", Doc.CanUndo());
+    if (list) {
+        en("actIVSlideShowPause", tmrSlideShow->isActive());
+        en("actIVSlideShowPlay", !tmrSlideShow->isActive());
+        en("actIVSlideShowSetup", true);
+        en("actSlideShowPlayToggle", true);
+    }
+    // A picture that failed to load can be neither edited nor saved.
+    const bool editable = !Doc.Bitmap.isNull();
+    for (const char* n : {"actIVFlipHoriz", "actIVFlipVert", "actIVRotateLeft90", "actIVRotateRight", "actIFGreyscale",
+                          "actFGreyScale", "actIFNormalize", "actIFPixilate", "actIFContour", "actIFSphere",
+                          "actFilterSepia", "actIFEmboss", "actIFBlurMotion", "actFilterGamma", "actIFColorize",
+                          "actIFColorReplace", "actIFSharpen", "actIVToolsResize", "actIVCopy"})
+        en(n, editable);
+    en("actIVSave", Doc.Modified && editable);
+    en("actIVSaveAs", editable);
+    const bool current = !currentFile().isEmpty();
+    for (const char* n : {"actFileOpCopy", "actFileOpMove", "actFileOpDelete", "actTagToggle"})
+        en(n, current);
+    en("actViewFullscreen", !Doc.FileName.isEmpty() && QFileInfo(Doc.FileName).isFile());
+}
+
+void TframeImageViewer::ClosePage()
+{
+    tmrSlideShow->stop();
+    tmrUpdate->stop();
+    stopMovie();
+}
+
+// ---- Editing -------------------------------------------------------------------------------
+
+bool TframeImageViewer::stillPicture()
+{
+    if (m_movie) {
+        // Edits act on the frame on screen; the animation stops for good.
+        const QImage frame = m_movie->currentImage();
+        stopMovie();
+        if (!frame.isNull())
+            Doc.Bitmap = frame.convertToFormat(QImage::Format_ARGB32);
+        ZoomSize = Doc.Bitmap.size();
+    }
+    return !Doc.Bitmap.isNull();
+}
+
+void TframeImageViewer::afterEdit(const QString& status)
+{
+    ZoomSize = Doc.Bitmap.size();
+    Zoom = ViewerZoom::NormalLevel;
+    m_scaled = QImage();
+    m_info.value(QStringLiteral("lblWidth"))->setText(IntToStrThousands(Doc.Bitmap.width()));
+    m_info.value(QStringLiteral("lblHeight"))->setText(IntToStrThousands(Doc.Bitmap.height()));
+    m_info.value(QStringLiteral("lblMP"))->setText(MegapixelText(Doc.Bitmap.width(), Doc.Bitmap.height()));
+    layoutPanel();
+    SetModified(true);
+    UpdateCommandStates();
+    if (!status.isEmpty()) {
+        LastStatus = status;
+        if (frmMain)
+            frmMain->ShowStatus(status);
+    }
+}
+
+void TframeImageViewer::applyFilter(const std::function<QImage(const QImage&)>& fn)
+{
+    if (!stillPicture())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QImage result = fn(Doc.Bitmap);
+    QApplication::restoreOverrideCursor();
+    if (result.isNull())
+        return;
+    Doc.ApplyEdit(result);
+    afterEdit();
+}
+
+void TframeImageViewer::runFilterDialog(TfrmFilterDialog& dlg)
+{
+    if (!stillPicture())
+        return;
+    dlg.SetSource(Doc.Bitmap);
+    dlg.LoadSettings();
+    if (execDialog(dlg) != 1)
+        return;  // Cancel: no undo step, no modified mark
+    dlg.StoreSettings();
+    Doc.ApplyEdit(dlg.ResultBitmap);
+    afterEdit();
+}
+
+void TframeImageViewer::actIVUndoExecute()
+{
+    if (!Doc.Undo())
+        return;
+    afterEdit();
+}
+
+void TframeImageViewer::actIVToolsResizeExecute()
+{
+    if (!stillPicture())
+        return;
+    TfrmDLGImageResize d;
+    d.UpdatingValues = true;
+    d.seWidth->setValue(Doc.Bitmap.width());
+    d.seHeight->setValue(Doc.Bitmap.height());
+    d.StartWidth = Doc.Bitmap.width();
+    d.StartHeight = Doc.Bitmap.height();
+    const QString section = QStringLiteral("Dialogs");
+    {
+        TBigIniFile ini(Host().MainIniFile());
+        d.chkProportional->setChecked(ini.ReadBool(section, QStringLiteral("ImageResize_Proportional"), false));
+        d.sePercent->setValue(ini.ReadInteger(section, QStringLiteral("ImageResize_Percent"), 100));
+        d.cboResampleFilter->setCurrentIndex(
+            ini.ReadInteger(section, QStringLiteral("ImageResize_ResampleFilter"), d.cboResampleFilter->currentIndex()));
+        d.cboType->setCurrentIndex(ini.ReadInteger(section, QStringLiteral("ImageResize_Type"), 0));
+        d.cboTypeChange();
+    }
+    d.UpdatingValues = false;
+    if (execDialog(d) != 1)
+        return;
+    {
+        TBigIniFile ini(Host().MainIniFile());
+        ini.WriteBool(section, QStringLiteral("ImageResize_Proportional"), d.chkProportional->isChecked());
+        ini.WriteInteger(section, QStringLiteral("ImageResize_Percent"), d.sePercent->value());
+        ini.WriteInteger(section, QStringLiteral("ImageResize_ResampleFilter"), d.cboResampleFilter->currentIndex());
+        ini.WriteInteger(section, QStringLiteral("ImageResize_Type"), d.cboType->currentIndex());
+        ini.UpdateFile();
+    }
+    Filters::ResizeRequest req;
+    req.type = d.cboType->currentIndex() == 1 ? 1 : 0;
+    req.width = d.seWidth->value();
+    req.height = d.seHeight->value();
+    req.proportional = d.chkProportional->isChecked();
+    req.percent = d.sePercent->value();
+    const QSize target = Filters::ResizeTargetSize(Doc.Bitmap.size(), req);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QImage result = Filters::Resize(Doc.Bitmap, target, d.cboResampleFilter->currentIndex());
+    QApplication::restoreOverrideCursor();
+    if (result.isNull()) {
+        LastStatus = QStringLiteral("Unable to resize to (") + QString::number(target.width()) + QStringLiteral("px / ")
+            + QString::number(target.height()) + QStringLiteral("px)");
+        if (frmMain)
+            frmMain->ShowStatus(LastStatus);
+        return;
+    }
+    Doc.ApplyEdit(result);
+    afterEdit(QStringLiteral("Image Resized to (") + IntToStrThousands(result.width()) + QStringLiteral("px / ")
+              + IntToStrThousands(result.height()) + QStringLiteral("px)"));
+}
+
+// ---- Clipboard -----------------------------------------------------------------------------
+
+void TframeImageViewer::actIVCopyExecute()
+{
+    if (m_movie)
+        stillPicture();
+    if (Doc.Bitmap.isNull()) {
+        ShowWarning(QStringLiteral("ImageViewer"), QStringLiteral("Nothing to Copy to Clipboard!"));
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(Doc.Bitmap);
+    LastStatus = QStringLiteral("[") + fileNameOnly(Doc.FileName) + QStringLiteral("] Image Copied To Clipboard");
+    if (frmMain)
+        frmMain->ShowStatus(LastStatus);
+}
+
+void TframeImageViewer::actIVPasteExecute()
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasImage())
+        return;
+    const QImage picture = qvariant_cast<QImage>(mime->imageData());
+    if (picture.isNull())
+        return;
+    stopMovie();
+    // A pasted picture differs from the file: it is an edit that can be undone and saved.
+    Doc.ApplyEdit(picture.convertToFormat(QImage::Format_ARGB32));
+    afterEdit(QStringLiteral("[") + fileNameOnly(Doc.FileName) + QStringLiteral("] Image Pasted From Clipboard."));
+}
+
+// ---- Open and save -------------------------------------------------------------------------
+
+void TframeImageViewer::actIVOpenExecute()
+{
+    const QString start = AddTrailingBackslash(opts().Dirs.LastDocumentDir);
+    const QString title = QStringLiteral("Load File into Image Viewer");
+    const QString path = TViewerPrompts::OpenFile
+        ? TViewerPrompts::OpenFile(title, KnownFormatsFilter, start)
+        : QFileDialog::getOpenFileName(frmMain, title, start, FilterToQt(KnownFormatsFilter));
+    if (path.isEmpty() || !confirmDiscard())
+        return;
+    opts().Dirs.LastDocumentDir = folderOf(path);
+    LoadFromFile(path);
+}
+
+bool TframeImageViewer::SaveToFile(const QString& path)
+{
+    stillPicture();
+    if (Doc.Bitmap.isNull())
+        return false;
+    const ImageSaveResult r = Doc.SaveTo(path);
+    if (!r.ok()) {
+        LastStatus = QStringLiteral("Unable to save [") + path + QStringLiteral("] - ") + r.message;
+        if (frmMain)
+            frmMain->ShowStatus(LastStatus);
+        ShowWarning(QStringLiteral("Image Viewer"), LastStatus);
+        return false;
+    }
+    SetModified(false);
+    LastStatus = QStringLiteral("Saved [") + Doc.FileName + QLatin1Char(']');
+    if (frmMain) {
+        frmMain->ShowStatus(LastStatus);
+        frmMain->AddToMRU(QStringLiteral("History"), Doc.FileName, 500);
+    }
+    TrackUpdating = true;
+    sbPos->setRange(0, std::max(0, int(Doc.Siblings.size()) - 1));
+    sbPos->setValue(std::max(0, Doc.SiblingIndex));
+    TrackUpdating = false;
+    fillInfo();
+    UpdateCommandStates();
+    return true;
+}
+
+void TframeImageViewer::actIVSaveAsExecute()
+{
+    if (!stillPicture())
+        return;
+    QString proposed;
+    if (!Doc.FileName.isEmpty())
+        proposed = Doc.FileName;
+    else
+        proposed = AddTrailingBackslash(opts().Dirs.LastDocumentDir) + QStringLiteral("Untitled.png");
+    // A source the writer cannot write is offered under a name it can.
+    proposed = ImageOutputName(proposed);
+    const QString chosen = chooseSaveFile(QStringLiteral("Save Viewer Image To..."), ViewerSaveFilter(), proposed);
+    if (chosen.isEmpty())
+        return;
+    QString target = chosen;
+    if (QFileInfo(target).suffix().isEmpty())
+        target += QStringLiteral(".png");
+    target = ImageOutputName(target);
+    if (QFileInfo::exists(target)
+        && ask(QStringLiteral("File Exists - [") + fileNameOnly(target) + QStringLiteral("] - Overwrite?")) != kYes)
+        return;
+    opts().Dirs.LastDocumentDir = folderOf(target);
+    SaveToFile(target);
+}
+
+void TframeImageViewer::actIVSaveExecute()
+{
+    if (Doc.FileName.isEmpty() || !IsWritableExtension(LowerFileExt(Doc.FileName))
+        || ImageOutputName(Doc.FileName) != Doc.FileName) {
+        actIVSaveAsExecute();
+        return;
+    }
+    SaveToFile(Doc.FileName);
+}
+
+SaveOutcome TframeImageViewer::SaveDocument()
+{
+    if (!Doc.Modified)
+        return SaveOutcome::Saved;
+    actIVSaveExecute();
+    return Doc.Modified ? SaveOutcome::Cancelled : SaveOutcome::Saved;
+}
+
+// ---- The current file ----------------------------------------------------------------------
+
+void TframeImageViewer::copyOrMoveCurrent(bool move)
+{
+    const QString file = currentFile();
+    if (file.isEmpty())
+        return;
+    const QString title = QStringLiteral("Copy Current File...");
+    const QString start = opts().Dirs.LastDocumentPath;
+    const QString folder = TViewerPrompts::Folder ? TViewerPrompts::Folder(title, start)
+                                                  : QFileDialog::getExistingDirectory(frmMain, title, start);
+    if (folder.isEmpty())
+        return;
+    const QString dir = AddTrailingBackslash(folder);
+    opts().Dirs.LastDocumentPath = dir;
+    const bool copied = copyIntoFolder(file, dir);
+    if (move && copied)
+        ShellDeleteFile(file, true);
+    if (move && copied)
+        TSiblingCache::Instance().Invalidate(folderOf(file));
+    LastStatus = QString(move ? (copied ? "Moved: " : "Failed to Move: ") : (copied ? "Copied: " : "Failed to Copy: "))
+        + fileNameOnly(file) + QStringLiteral(" to [") + dir + QLatin1Char(']');
+    if (frmMain)
+        frmMain->ShowStatus(LastStatus);
+}
+
+void TframeImageViewer::actFileOpDeleteExecute()
+{
+    const QString file = currentFile();
+    if (file.isEmpty())
+        return;
+    if (ask(QStringLiteral("This will delete [") + fileNameOnly(file) + QStringLiteral("] - Are you sure?")) == kNo)
+        return;
+    DeleteResult r = ShellDeleteFile(file, true);
+    if (r.status == DeleteStatus::NoTrash
+        && ask(QStringLiteral("The trash cannot take [") + fileNameOnly(file) + QStringLiteral("] - delete it for good?")) == kYes)
+        r = ShellDeleteFile(file, false);
+    if (!r.ok()) {
+        LastStatus = QStringLiteral("Failed to Delete: ") + fileNameOnly(file);
+        if (frmMain)
+            frmMain->ShowStatus(LastStatus);
+        return;
+    }
+    LastStatus = QStringLiteral("Deleted: ") + fileNameOnly(file);
+    if (frmMain)
+        frmMain->ShowStatus(LastStatus);
+    TSiblingCache::Instance().Invalidate(folderOf(file));
+    const int at = Doc.SiblingIndex;
+    Doc.Siblings.removeAt(at);
+    Doc.SiblingIndex = at - 1;
+    if (Doc.SiblingIndex < 0 && !Doc.Siblings.isEmpty())
+        Doc.SiblingIndex = 0;
+    if (Doc.SiblingIndex >= 0) {
+        Doc.Modified = false;
+        LoadFromFile(Doc.Siblings.at(Doc.SiblingIndex));
+    } else {
+        UpdateCommandStates();
+    }
+}
+
+void TframeImageViewer::fillContextFolders()
+{
+    QStringList folders;
+    {
+        TBigIniFile ini(Host().MainIniFile());
+        ini.ReadNumberedList(QStringLiteral("Folders"), folders);
+    }
+    for (auto [menu, move] : {std::pair{mnuFolder, false}, std::pair{mnuFolderMove, true}}) {
+        menu->clear();
+        for (const QString& f : folders) {
+            QAction* a = menu->addAction(QIcon::fromTheme(QStringLiteral("folder")), f);
+            a->setToolTip(f);
+            connect(a, &QAction::triggered, this, [this, f, move = move] { sendToFolder(f, move); });
+        }
+        menu->menuAction()->setEnabled(!folders.isEmpty());
+    }
+}
+
+void TframeImageViewer::sendToFolder(const QString& folderText, bool move)
+{
+    const QString file = currentFile();
+    const QString folder = AddTrailingBackslash(folderText);
+    if (file.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    const bool overwrite = ask(QStringLiteral("Overwrite any existing files in output?")) == kYes;
+    if (frmMain)
+        frmMain->AddToMRU(QStringLiteral("Folders"), folder, 150);
+    const QString target = folder + fileNameOnly(file);
+    if (QFileInfo::exists(target) && !overwrite)
+        return;  // left alone, as asked
+    if (!copyIntoFolder(file, folder))
+        return;
+    if (move) {
+        ShellDeleteFile(file, true);
+        TSiblingCache::Instance().Invalidate(folderOf(file));
+        Doc.Siblings[Doc.SiblingIndex] = target;
+        LastStatus = QStringLiteral("Moved: ");
+    } else {
+        LastStatus = QStringLiteral("Copied: ");
+    }
+    LastStatus += fileNameOnly(file) + QStringLiteral(" to [") + folder + QLatin1Char(']');
+    if (frmMain)
+        frmMain->ShowStatus(LastStatus);
+}
+
+void TframeImageViewer::fillCategoryMenu()
+{
+    popAddToCategory->clear();
+    if (frmMain) {
+        for (const char* n : {"actCatAddMulti", "actCatAddToLastMulti"})
+            if (QAction* a = frmMain->Action(QString::fromLatin1(n)))
+                popAddToCategory->addAction(a);
+        popAddToCategory->addSeparator();
+        if (QAction* a = frmMain->Action(QStringLiteral("actCatAddToLastUsed")))
+            popAddToCategory->addAction(a);
+    }
+    const QStringList names = opts().CategoryFile.isEmpty() ? QStringList() : ReadCategoryNames(opts().CategoryFile);
+    bool first = true;
+    for (const QString& raw : names) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty())
+            continue;
+        if (first)
+            popAddToCategory->addSeparator();
+        first = false;
+        QAction* a = popAddToCategory->addAction(QIcon::fromTheme(QStringLiteral("tag")), name);
+        connect(a, &QAction::triggered, this, [this, name] {
+            const QString file = currentFile();
+            if (file.isEmpty())
+                return;
+            const ListFileResult r = AddToCategory(name, file);
+            if (!r.Ok()) {
+                LastStatus = r.Message;
+            } else {
+                LastCategory = r.FileName;
+                LastStatus = QStringLiteral("Added [") + fileNameOnly(file) + QStringLiteral("] to (") + name + QLatin1Char(')');
+            }
+            if (frmMain)
+                frmMain->ShowStatus(LastStatus);
+        });
+    }
+}
+
+void TframeImageViewer::actTagToggleExecute()
+{
+    const QString file = currentFile();
+    const QString list = opts().TaggedFiles;
+    if (file.isEmpty() || list.isEmpty())
+        return;
+    const bool tagged = ListFileContains(list, file);
+    if (tagged)
+        RemoveFromListFile(list, file);
+    else
+        AddToListFile(list, file);
+    Action("actTagToggle")->setIcon(QIcon::fromTheme(tagged ? "bookmark-new" : "bookmark-remove"));
+}
+
+void TframeImageViewer::actFileHexEditExecute()
+{
+    if (!confirmDiscard() || Doc.FileName.isEmpty() || !frmMain)
+        return;
+    const QString file = Doc.FileName;
+    frmMain->OpenHexEditorTab(file);
+    // The tab closes once this command has returned: closing frees this frame.
+    QPointer<TframeImageViewer> self(this);
+    QTimer::singleShot(0, frmMain, [self] {
+        if (!self || !frmMain)
+            return;
+        for (int i = 0; i < frmMain->TabCount(); ++i)
+            if (frmMain->Page(i) == self) {
+                frmMain->CloseTab(i);
+                return;
+            }
+    });
+}
+
+void RegisterViewerPages()
+{
+    RegisterPageKind(PageKind::ImageViewer, [] { return new TframeImageViewer; });
+}

@@ -1,0 +1,167 @@
+#pragma once
+// TframeImageViewer: the document frame of page kind 1, one image file per tab. It shows the
+// picture fitted, centred or zoomed on a checkerboard, plays animated GIF and WebP files,
+// pages through multi-page TIFF files, steps through the images of the file's folder and
+// edits, saves and files the image.
+#include <QHash>
+#include <QPointer>
+#include <functional>
+
+#include "shell/uFramePage.h"
+#include "uImageViewerDoc.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMovie;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TViewerCanvas;
+class TViewerPanel;
+class TfrmFilterDialog;
+
+// The questions and file pickers the viewer asks through; tests replace them.
+struct TViewerPrompts {
+    // 6 yes, 7 no.
+    static inline std::function<int(const QString& question)> Ask;
+    // A file name to save to, or empty for Cancel. The picker itself never asks about
+    // overwriting: the viewer asks once it knows the name it will write.
+    static inline std::function<QString(const QString& title, const QString& filter, const QString& proposed)> SaveFile;
+    static inline std::function<QString(const QString& title, const QString& filter, const QString& start)> OpenFile;
+    static inline std::function<QString(const QString& title, const QString& start)> Folder;
+    // Runs a modal dialog; returns its result (1 OK).
+    static inline std::function<int(QDialog& dialog)> Exec;
+};
+
+// The Save As filter: only the formats the image writer writes.
+QString ViewerSaveFilter();
+
+class TframeImageViewer : public TframePage {
+    Q_OBJECT
+public:
+    explicit TframeImageViewer(QWidget* parent = nullptr);
+    ~TframeImageViewer() override;
+
+    TImageViewerDoc Doc;
+
+    // Zoom and fitting state.
+    int Zoom = 0;
+    QSize ZoomSize, FitSize;
+    QPoint ImageOffset;
+    bool FitToWindow = true, CenterInWindow = true;
+    int SavedFit = -1, SavedCenter = -1;
+    bool TrackUpdating = false;
+
+    void LoadFromFile(const QString& path);
+    QString GetCurrentItem() const override;
+    void SetModified(bool modified);
+    void FitImage();
+    void GoToSibling(int index);
+    // Zoom step of the zoom menu (level 1 to 7).
+    void mnuZoomItemClick(int level);
+    void UpdateCommandStates();
+    bool SaveToFile(const QString& path);
+
+    // Command handlers (also reachable through Execute by these names).
+    void actIVNavBackExecute();
+    void actIVNavNextExecute();
+    void actIVNavTopExecute();
+    void actIVNavBottomExecute();
+    void actIVZoomInExecute();
+    void actIVZoomOutExecute();
+    void btnPagedBackClick();
+    void btnPagedNextClick();
+    void actIVUndoExecute();
+    void actIVCopyExecute();
+    void actIVPasteExecute();
+    void actIVSaveExecute();
+    void actIVSaveAsExecute();
+    void actIVOpenExecute();
+    void actIVToolsResizeExecute();
+    void actFileOpDeleteExecute();
+    void actTagToggleExecute();
+
+    // TframePage.
+    bool OpenDocument(const QString& path) override;
+    bool OpenBitmap(const QImage& image) override;
+    QString GetFileName() const override { return Doc.FileName; }
+    bool Modified() const override { return Doc.Modified; }
+    SaveOutcome SaveDocument() override;
+    void ClosePage() override;
+    bool Supports(const QString& command) const override;
+    bool Execute(const QString& command) override;
+
+    QAction* Action(const QString& name) const { return m_actions.value(name); }
+    bool IsAnimating() const { return m_movie != nullptr; }
+    QString PagedCaption() const;
+    QTimer* SlideShowTimer() const { return tmrSlideShow; }
+    // The label texts of the information panel by control name ("lblWidth"...).
+    QString InfoText(const QString& label) const;
+    // The last status-line message of this frame.
+    QString LastStatus;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    friend class TViewerPanel;
+    friend class TViewerCanvas;
+    void buildUi();
+    void buildActions();
+    QAction* addAction(const QString& name, const QString& caption, const QString& icon, std::function<void()> fn,
+                       const QString& shortcut = {});
+    void paintPanel(class QPainter& p);
+    void paintCanvas(class QPainter& p);
+    void layoutPanel();
+    void stopMovie();
+    bool stillPicture();  // stops an animation and takes the frame shown as the picture
+    void afterEdit(const QString& status = {});
+    void applyFilter(const std::function<QImage(const QImage&)>& fn);
+    void runFilterDialog(TfrmFilterDialog& dlg);
+    bool confirmDiscard();
+    void fillInfo();
+    void updatePageBar();
+    void sbImageWheel(int delta, Qt::KeyboardModifiers mods);
+    void copyOrMoveCurrent(bool move);
+    void sendToFolder(const QString& folder, bool move);
+    void fillContextFolders();
+    void fillCategoryMenu();
+    void actFileHexEditExecute();
+    void actIVSlideShowSetupExecute();
+    void toggleSlideShow();
+    QString currentFile() const;
+
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, std::function<void()>> m_routes;
+    QToolBar* tbImageViewer = nullptr;
+    QScrollArea* sbImage = nullptr;
+    TViewerCanvas* m_canvas = nullptr;
+    TViewerPanel* pnlImage = nullptr;
+    QWidget* pnlInfo = nullptr;
+    QHash<QString, QLabel*> m_info;
+    QWidget* pnlPaged = nullptr;
+    QPushButton* btnPagedBack = nullptr;
+    QPushButton* btnPagedNext = nullptr;
+    QLabel* lblPaged = nullptr;
+    QSlider* sbPos = nullptr;
+    QMenu* popZoomOptions = nullptr;
+    QMenu* popContext = nullptr;
+    QMenu* mnuFolder = nullptr;
+    QMenu* mnuFolderMove = nullptr;
+    QMenu* popAddToCategory = nullptr;
+    QTimer* tmrUpdate = nullptr;
+    QTimer* tmrSlideShow = nullptr;
+    QMovie* m_movie = nullptr;
+    QImage m_scaled;          // the picture at the panel's size, made once per size
+    qint64 m_scaledKey = 0;
+    qint64 m_pendingKey = 0;  // the smooth copy being made
+    QSize m_pendingSize;
+    int m_infoGeneration = 0;
+};
+
+// Makes kind 1 known to the main window's page factory; called once at start-up.
+void RegisterViewerPages();

@@ -1,0 +1,60 @@
+#include "uShellCommands.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMenuBar>
+
+#include "uBookmarks.h"
+#include "uDesktops.h"
+#include "uFrameHelpViewer.h"
+#include "uMain.h"
+#include "uRibbon.h"
+#include "uShellPrompts.h"
+#include "uTabCommands.h"
+#include "uUpdateChecker.h"
+
+void actViewFullscreenExecute(TfrmMain& w)
+{
+    if (TframePage* p = w.ActivePage(); p && p->Supports(QStringLiteral("actViewFullscreen")))
+        return;  // the page shows its own full-screen view
+    QAction* a = w.Action(QStringLiteral("actViewFullscreen"));
+    const bool on = !w.isFullScreen();
+    a->setChecked(on);
+    if (on) {
+        w.mnuMain->setVisible(false);
+        w.spkMain->setVisible(false);
+        w.showFullScreen();
+    } else {
+        w.showMaximized();
+        // Leaving full screen always brings the menu back.
+        w.mnuMain->setVisible(true);
+        w.Action(QStringLiteral("actSettingsMainMenu"))->setChecked(true);
+        w.spkMain->setVisible(w.Action(QStringLiteral("actSettingsRibbon"))->isChecked());
+    }
+    QCoreApplication::processEvents();
+}
+
+void actHelpContentsExecute(TfrmMain& w)
+{
+    const QString page = w.Options.Dirs.HelpDir + QStringLiteral("index.html");
+    if (QFileInfo(page).isFile())
+        w.OpenPath(page);
+    else
+        ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("Help file missing, please check install!"));
+}
+
+void InstallShellCommands(TfrmMain& w)
+{
+    RegisterShellPages();
+    new TTabCommands(w);
+    new TDesktops(w);
+    new TBookmarkCommands(w);
+    new TUpdateCheck(w);
+    if (QAction* a = w.Action(QStringLiteral("actHelpContents")))
+        QObject::connect(a, &QAction::triggered, &w, [&w] { actHelpContentsExecute(w); });
+    if (QAction* a = w.Action(QStringLiteral("actViewFullscreen"))) {
+        a->setCheckable(true);
+        QObject::connect(a, &QAction::triggered, &w, [&w] { actViewFullscreenExecute(w); });
+    }
+}

@@ -1,0 +1,249 @@
+#include "uTabCommands.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTabWidget>
+
+#include "foundation/uBigIni.h"
+#include "uMain.h"
+#include "uPageKinds.h"
+#include "uShellPrompts.h"
+
+namespace {
+QString docName(const TframePage* p)
+{
+    const QString path = p->PagePath();
+    if (path.isEmpty() || path == QLatin1String("Untitled"))
+        return {};
+    return QFileInfo(path).fileName();
+}
+
+// Keeps the busy flag set while a command runs.
+struct BusyScope {
+    TfrmMain& w;
+    explicit BusyScope(TfrmMain& win) : w(win) { w.SetBusy(true); }
+    ~BusyScope()
+    {
+        QCoreApplication::processEvents();
+        w.RebuildMenus();
+        w.SetBusy(false);
+    }
+};
+}
+
+TTabCommands::TTabCommands(TfrmMain& w) : QObject(&w), m_w(w)
+{
+    setObjectName(QStringLiteral("TabCommands"));
+    AskYesNoCancel = [this](const QString& q) {
+        return QMessageBox::question(&m_w, QStringLiteral("Vistrel"), q,
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    };
+    auto on = [this](const char* name, auto fn) {
+        if (QAction* a = m_w.Action(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this, [this, fn] {
+                if (!m_w.Busy())
+                    (this->*fn)();
+            });
+    };
+    on("actTabsCloseAll", &TTabCommands::actTabsCloseAllExecute);
+    on("actTabsCloseButBrowser", &TTabCommands::actTabsCloseButBrowserExecute);
+    on("actTabsCloseOtherTabs", &TTabCommands::actTabsCloseOtherTabsExecute);
+    on("actTabsCloseLeft", &TTabCommands::actTabsCloseLeftExecute);
+    on("actTabsCloseRight", &TTabCommands::actTabsCloseRightExecute);
+    on("actTabsSaveAll", &TTabCommands::actTabsSaveAllExecute);
+    on("actTabsSaveAllAsk", &TTabCommands::actTabsSaveAllAskExecute);
+    on("actToolsClearRecentlyClosed", &TTabCommands::actToolsClearRecentlyClosedExecute);
+}
+
+bool TTabCommands::InSaveTable(int kind)
+{
+    using namespace PageKind;
+    switch (kind) {
+    case ImageViewer: case ComicLibrary: case ListTabular: case Collection: case SlideShowEditor:
+    case HTMLGallery: case FooterGen: case ComicBookMaker: case HexEditor: return true;
+    default: return false;
+    }
+}
+
+bool TTabCommands::closeStep(TframePage* page, CloseMode mode)
+{
+    // In the bulk closes the save-all question came first; only pages it does not cover ask here.
+    const bool ask = page->Modified() && !(mode == CloseMode::Bulk && InSaveTable(page->PageKind()));
+    if (ask) {
+        bool save = true;
+        if (!(mode == CloseMode::Single && page->PageKind() == PageKind::HTMLGallery)) {
+            const auto answer = AskYesNoCancel(QStringLiteral("File is modified - [") + docName(page)
+                                               + QStringLiteral("] save first?"));
+            if (answer == QMessageBox::Cancel)
+                return false;
+            save = answer == QMessageBox::Yes;
+        }
+        // A save that failed or was cancelled keeps the page and its changes.
+        if (save && page->SaveDocument() != SaveOutcome::Saved)
+            return false;
+    }
+    page->ClosePage();
+    return true;
+}
+
+void TTabCommands::freeTab(int index)
+{
+    TframePage* page = m_w.Page(index);
+    m_w.pcMDI->removeTab(index);
+    if (page)
+        page->deleteLater();
+}
+
+bool TTabCommands::actTabsCloseExecute()
+{
+    TframePage* page = m_w.ActivePage();
+    if (!page)
+        return true;
+    BusyScope busy(m_w);
+    const int index = m_w.pcMDI->currentIndex();
+    if (!closeStep(page, CloseMode::Single))
+        return false;
+    m_w.AddToMRU(QStringLiteral("RecentlyClosed"), page->PagePath(), 25);
+    freeTab(index);
+    // The left neighbour takes over; the first tab when the first was closed.
+    const int at = std::max(0, index);
+    if (at < m_w.TabCount())
+        m_w.pcMDI->setCurrentIndex(std::max(0, at - 1));
+    if (m_w.TabCount() == 0)
+        m_w.pcMDI->setVisible(false);
+    else if (m_w.pcMDI->currentIndex() < 0)
+        m_w.pcMDI->setCurrentIndex(m_w.TabCount() - 1);
+    return true;
+}
+
+bool TTabCommands::actTabsCloseAllExecute()
+{
+    BusyScope busy(m_w);
+    for (int i = m_w.TabCount() - 1; i >= 0; --i) {
+        TframePage* page = m_w.Page(i);
+        if (page && !closeStep(page, CloseMode::All))
+            return false;
+        if (page)
+            m_w.AddToMRU(QStringLiteral("RecentlyClosed"), page->PagePath(), 25);
+        freeTab(i);
+    }
+    if (m_w.TabCount() == 0)
+        m_w.pcMDI->setVisible(false);
+    return true;
+}
+
+bool TTabCommands::closeAllBut(const std::function<bool(TframePage*)>& keep, int limit)
+{
+    if (!actTabsSaveAllAskExecute())
+        return false;
+    for (int i = m_w.TabCount() - 1; i >= 0; --i) {
+        TframePage* page = m_w.Page(i);
+        if (!page)
+            continue;
+        const bool kept = keep(page);
+        if (!kept && !closeStep(page, CloseMode::Bulk))
+            return false;
+        m_w.AddToMRU(QStringLiteral("RecentlyClosed"), page->PagePath(), limit);
+        if (!kept) {
+            freeTab(i);
+            QCoreApplication::processEvents();
+        }
+    }
+    return true;
+}
+
+bool TTabCommands::actTabsCloseButBrowserExecute()
+{
+    BusyScope busy(m_w);
+    TframePage* active = m_w.ActivePage();
+    const bool done = closeAllBut([](TframePage* p) { return p->PageKind() == PageKind::ImageBrowser; }, 25);
+    const int at = active ? m_w.pcMDI->indexOf(active) : -1;
+    if (at >= 0)
+        m_w.pcMDI->setCurrentIndex(at);
+    else if (m_w.TabCount() > 0)
+        m_w.pcMDI->setCurrentIndex(0);
+    else
+        m_w.pcMDI->setVisible(false);
+    return done;
+}
+
+bool TTabCommands::actTabsCloseOtherTabsExecute()
+{
+    TframePage* active = m_w.ActivePage();
+    if (!active)
+        return true;
+    BusyScope busy(m_w);
+    return closeAllBut([active](TframePage* p) { return p == active; }, 25);
+}
+
+bool TTabCommands::closeFromActive(bool left)
+{
+    BusyScope busy(m_w);
+    if (!actTabsSaveAllAskExecute())
+        return false;
+    TframePage* active = m_w.ActivePage();
+    if (!active)
+        return true;
+    QCoreApplication::processEvents();
+    bool done = true;
+    int pos = m_w.pcMDI->indexOf(active);
+    bool activeAdded = false;
+    while (pos >= 0 && pos < m_w.TabCount()) {
+        TframePage* page = m_w.Page(pos);
+        if (page == active) {
+            // Closing leftwards passes the kept tab again and again, so it ends on top.
+            if (left || !activeAdded)
+                m_w.AddToMRU(QStringLiteral("RecentlyClosed"), page->PagePath(), 500);
+            activeAdded = true;
+            pos += left ? -1 : 1;
+            continue;
+        }
+        if (!closeStep(page, CloseMode::Bulk)) {
+            done = false;
+            break;
+        }
+        m_w.AddToMRU(QStringLiteral("RecentlyClosed"), page->PagePath(), 500);
+        freeTab(pos);  // the tabs to its right move one place left: look at the same place again
+    }
+    m_w.pcMDI->setCurrentWidget(active);
+    return done;
+}
+
+bool TTabCommands::actTabsCloseLeftExecute() { return closeFromActive(true); }
+bool TTabCommands::actTabsCloseRightExecute() { return closeFromActive(false); }
+
+void TTabCommands::actTabsSaveAllExecute()
+{
+    for (int i = 0; i < m_w.TabCount(); ++i)
+        if (TframePage* p = m_w.Page(i); p && InSaveTable(p->PageKind()) && p->Modified())
+            p->SaveDocument();
+}
+
+bool TTabCommands::actTabsSaveAllAskExecute()
+{
+    for (int i = 0; i < m_w.TabCount(); ++i) {
+        TframePage* p = m_w.Page(i);
+        if (!p || !InSaveTable(p->PageKind()) || !p->Modified())
+            continue;
+        const auto answer = AskYesNoCancel(docName(p) + QStringLiteral("\nIs Modified, Save?"));
+        if (answer == QMessageBox::Cancel)
+            return false;
+        if (answer == QMessageBox::Yes && p->SaveDocument() != SaveOutcome::Saved)
+            return false;
+    }
+    return true;
+}
+
+void TTabCommands::actToolsClearRecentlyClosedExecute()
+{
+    if (ShellPrompts::Ask(QStringLiteral(
+            "This will clear the recently closed history, there is no undo for this action.\n Are you sure?"))
+        == 6) {
+        TBigIniFile ini(m_w.Options.ConfigFile);
+        ini.WriteNumberedList(QStringLiteral("RecentlyClosed"), {});
+        if (!ini.UpdateFile())
+            m_w.ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
+    }
+    m_w.RebuildMenus();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Closing tabs one or many, saving every changed document, and the recently closed list.
+// Every page that closes runs its own close step (questions, state, temporary files), in the
+// bulk closes too; answering Cancel to a question stops the whole command.
+#include <QMessageBox>
+#include <QObject>
+#include <functional>
+
+class TfrmMain;
+class TframePage;
+
+class TTabCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit TTabCommands(TfrmMain& w);
+
+    // Each returns false when the user stopped it (Cancel, or a save that did not happen).
+    bool actTabsCloseExecute();
+    bool actTabsCloseAllExecute();
+    bool actTabsCloseButBrowserExecute();
+    bool actTabsCloseOtherTabsExecute();
+    bool actTabsCloseLeftExecute();
+    bool actTabsCloseRightExecute();
+    void actTabsSaveAllExecute();
+    bool actTabsSaveAllAskExecute();
+    void actToolsClearRecentlyClosedExecute();
+
+    // Page kinds that the two save-all commands save.
+    static bool InSaveTable(int kind);
+
+    // Yes, No or Cancel; Escape and the close box answer Cancel. Tests replace it.
+    std::function<QMessageBox::StandardButton(const QString& question)> AskYesNoCancel;
+
+private:
+    enum class CloseMode { Single, All, Bulk };
+    // The page's own close step; false when the user kept the page.
+    bool closeStep(TframePage* page, CloseMode mode);
+    void freeTab(int index);
+    // Closes every tab that keep() rejects, from the last to the first.
+    bool closeAllBut(const std::function<bool(TframePage*)>& keep, int limit);
+    bool closeFromActive(bool left);
+    TfrmMain& m_w;
+};

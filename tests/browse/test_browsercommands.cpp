@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include "TestUtil.h"
+#include "browse/uBrowserCommands.h"
+#include "foundation/uFileUtils.h"
+#include "shell/uOptions.h"
+
+using TestUtil::freshDir;
+using TestUtil::readFile;
+using TestUtil::writeFile;
+
+namespace {
+
+// A browser with a plain list of entries and a set of selected rows.
+struct FakeView : IBrowserView {
+    QString folder;
+    QStringList entries;
+    QList<int> selected;
+    int current = 0;
+    QStringList lastCategory;
+
+    QString BrowsedFolder() const override { return folder; }
+    QStringList Entries() const override { return entries; }
+    QStringList SelectedEntries() const override
+    {
+        QStringList out;
+        for (int r : selected)
+            out << entries[r];
+        return out;
+    }
+    QList<int> SelectedRows() const override { return selected; }
+    int CurrentRow() const override { return current; }
+    void SelectAllRows() override
+    {
+        selected.clear();
+        for (int i = 0; i < entries.size(); ++i)
+            selected << i;
+    }
+    void ShowListView() override {}
+    void DropEntries(const QStringList& gone, int newCurrent) override
+    {
+        for (const QString& g : gone)
+            entries.removeAll(g);
+        selected.clear();
+        current = newCurrent;
+        if (current >= 0)
+            selected << current;
+    }
+    void Reload() override {}
+    void LoadFolder(const QString& f) override { folder = f; }
+    QImage PreviewImage() const override { return {}; }
+    void SetWorking(bool) override {}
+    bool StopRequested() const override { return false; }
+    void SetProgress(int, int) override {}
+    void SetTagShown(bool) override {}
+    void SetLastUsedCategory(const QString& c) override { lastCategory << c; }
+};
+
+bool inTrash(const QString& name)
+{
+    return QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/"
+                             + name);
+}
+
+} // namespace
+
+TEST(BrowserCommands, DeleteAfterMoveTrashesTheEntryTheUserSelected)
+{
+    const QString dir = freshDir(), other = freshDir();
+    FakeView v;
+    v.folder = dir + "/";
+    for (const char* n : {"cmd-a.jpg", "cmd-b.jpg", "cmd-c.jpg", "cmd-d.jpg"})
+        v.entries << writeFile(dir + "/" + n, n);
+    QWidget owner;
+    recOptions options;
+    options.ConfigFile = freshDir() + "/Tamrindo.cfg";
+    TBrowserCommands cmd(&v, &owner);
+    cmd.OptionsOverride = &options;
+    QList<int> answers;
+    cmd.Context.Ask = [&](const QString&) { return answers.isEmpty() ? 7 : answers.takeFirst(); };
+    cmd.Context.ChooseFolder = [&](const QString&, const QString&) { return other; };
+    QStringList warnings;
+    cmd.Context.Warn = [&](const QString&, const QString& t) { warnings << t; };
+
+    // Move b: rows and entries now differ from the folder as first listed.
+    v.selected = {1};
+    v.current = 1;
+    answers = {6, 7};
+    cmd.Action("actFileMoveTo")->trigger();
+    EXPECT_EQ(readFile(other + "/cmd-b.jpg"), "cmd-b.jpg");
+    ASSERT_EQ(v.entries.size(), 3);
+
+    // The user selects d (now row 2); delete must trash d, not whatever sat at that row before.
+    v.selected = {2};
+    v.current = 2;
+    answers = {6};
+    cmd.Action("actFileDelete")->trigger();
+    EXPECT_TRUE(inTrash("cmd-d.jpg"));
+    EXPECT_FALSE(inTrash("cmd-c.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "/cmd-c.jpg"));
+    EXPECT_EQ(v.current, 1);
+
+    // A closed question deletes nothing.
+    v.selected = {0};
+    answers = {};
+    cmd.Action("actFileDelete")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(dir + "/cmd-a.jpg"));
+
+    // The last entries going leave the browser empty with the message.
+    v.selected = {0, 1};
+    answers = {6};
+    cmd.Action("actFileDelete")->trigger();
+    EXPECT_TRUE(v.entries.isEmpty());
+    EXPECT_EQ(warnings.last(), "There are no more images left in this directory!");
+}
+
+TEST(BrowserCommands, RoutedClipboardCommandsAndCategories)
+{
+    for (const char* c : {"actEditCopy", "actEditCopyImage", "actEditCopyFiles", "actEditCopyFilenames",
+                          "actEditCopyPath"})
+        EXPECT_TRUE(TBrowserCommands::Routes(c)) << c;
+    EXPECT_FALSE(TBrowserCommands::Routes("actEditPaste"));
+    EXPECT_FALSE(TBrowserCommands::Routes("actSelectByMissing"));
+
+    const QString dir = freshDir();
+    FakeView v;
+    v.folder = dir + "/";
+    v.entries = {writeFile(dir + "/p1.jpg", "1"), writeFile(dir + "/p2.jpg", "2")};
+    v.selected = {0, 1};
+    v.current = 1;
+    QWidget owner;
+    recOptions options;
+    options.ConfigFile = freshDir() + "/Tamrindo.cfg";
+    TBrowserCommands cmd(&v, &owner);
+    cmd.OptionsOverride = &options;
+
+    EXPECT_TRUE(cmd.Execute("actEditCopyFilenames"));
+    EXPECT_EQ(QApplication::clipboard()->text(), v.entries[0] + "\n\r" + v.entries[1]);
+    EXPECT_TRUE(cmd.Execute("actEditCopyPath"));
+    EXPECT_EQ(QApplication::clipboard()->text(), dir + "/");
+    QString warned;
+    cmd.Context.Warn = [&](const QString& t, const QString& m) { warned = t + ": " + m; };
+    EXPECT_TRUE(cmd.Execute("actEditCopyImage"));
+    EXPECT_EQ(warned, "ImageViewer: Nothing to Copy to Clipboard!");
+
+    // Adding an empty selection to a category still makes it the last used one.
+    v.selected = {};
+    cmd.mnuAddToCatItemClick("Cats", "/cats/Cats.ivList");
+    EXPECT_EQ(v.lastCategory, QStringList{"/cats/Cats.ivList"});
+}

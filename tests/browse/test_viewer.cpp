@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "../foundation/ImageFixtures.h"
+#include "TestUtil.h"
+#include "browse/uFilterGamma.h"
+#include "browse/uFrameImageViewer.h"
+#include "browse/uImageViewerDoc.h"
+#include "foundation/uImageIO.h"
+
+#include <QDoubleSpinBox>
+
+namespace {
+QImage solid(int w, int h, QRgb c)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(c);
+    return img;
+}
+
+// A folder of n PNG files "img0.png" ... each a different grey, returned sorted.
+QStringList makeFolder(int n, const QString& hint = QStringLiteral("imgs"))
+{
+    const QString dir = TestUtil::freshDir(hint);
+    QStringList files;
+    for (int i = 0; i < n; ++i) {
+        const QString f = dir + QStringLiteral("/img%1.png").arg(i);
+        solid(8, 6, qRgba(i * 10, i * 10, i * 10, 255)).save(f);
+        files << f;
+    }
+    return files;
+}
+
+// Waits for queued events (file system watcher) until the condition holds or 5 s pass.
+template <class Fn>
+bool waitFor(Fn fn)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!fn() && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return fn();
+}
+
+class Viewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TViewerPrompts::Ask = [this](const QString& q) {
+            Questions << q;
+            return Answer;
+        };
+        TViewerPrompts::SaveFile = [this](const QString& title, const QString& filter, const QString& proposed) {
+            SaveCalls << (title + "|" + filter + "|" + proposed);
+            return SaveAnswer;
+        };
+        TViewerPrompts::Exec = nullptr;
+        v = std::make_unique<TframeImageViewer>();
+        v->resize(800, 600);
+    }
+    void TearDown() override
+    {
+        v.reset();
+        TViewerPrompts::Ask = nullptr;
+        TViewerPrompts::SaveFile = nullptr;
+        TViewerPrompts::Exec = nullptr;
+    }
+    bool enabled(const char* action)
+    {
+        v->UpdateCommandStates();
+        return v->Action(QString::fromLatin1(action))->isEnabled();
+    }
+    std::unique_ptr<TframeImageViewer> v;
+    QStringList Questions, SaveCalls;
+    int Answer = 7;
+    QString SaveAnswer;
+};
+}  // namespace
+
+TEST(ViewerZoom, StepsCaptionsAndTargetSizes)
+{
+    struct Step {
+        int level;
+        const char* caption;
+        QSize target;  // of 101 x 75, halves rounded to even
+    };
+    const Step steps[] = {{1, "25%", {25, 19}},   {2, "50%", {50, 38}},   {3, "75%", {76, 56}},
+                          {4, "&100%", {101, 75}}, {5, "200%", {202, 150}}, {6, "300%", {303, 225}},
+                          {7, "400%", {404, 300}}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(ViewerZoom::Caption(s.level), QString::fromLatin1(s.caption));
+        EXPECT_EQ(ViewerZoom::TargetSize(QSize(101, 75), s.level), s.target) << s.level;
+    }
+    // The "50%" and "75%" steps scale by a half and three quarters.
+    EXPECT_EQ(ViewerZoom::Factor(2), 0.5);
+    EXPECT_EQ(ViewerZoom::Factor(3), 0.75);
+    EXPECT_EQ(ViewerZoom::TargetSize(QSize(5, 3), 2), QSize(2, 2)) << "2.5 -> 2, 1.5 -> 2";
+}
+
+TEST_F(Viewer, ZoomInAndOutStopAtTheEndsAndZoomSizeFollows)
+{
+    const QStringList files = makeFolder(1);
+    solid(400, 200, qRgba(1, 2, 3, 255)).save(files[0]);
+    v->LoadFromFile(files[0]);
+    EXPECT_EQ(v->Zoom, 4);
+    for (int i = 0; i < 7; ++i)
+        v->actIVZoomInExecute();
+    EXPECT_EQ(v->Zoom, 7);
+    EXPECT_EQ(v->ZoomSize, QSize(1600, 800));
+    for (int i = 0; i < 9; ++i)
+        v->actIVZoomOutExecute();
+    EXPECT_EQ(v->Zoom, 1);
+    EXPECT_EQ(v->ZoomSize, QSize(100, 50));
+    v->mnuZoomItemClick(3);
+    EXPECT_EQ(v->ZoomSize, QSize(300, 150));
+    v->mnuZoomItemClick(4);
+    EXPECT_EQ(v->ZoomSize, QSize(400, 200));
+    EXPECT_EQ(v->SavedFit, -1) << "returning to 100% restores the saved fit";
+}
+
+TEST(SiblingIndex, WrapsBelowTheFirstAndPastTheLast)
+{
+    struct Case {
+        int index, count, expected;
+    };
+    for (const Case& c : {Case{-1, 5, 4}, Case{-5, 5, 4}, Case{5, 5, 0}, Case{9, 5, 0}, Case{2, 5, 2}, Case{0, 0, -1}})
+        EXPECT_EQ(WrapSiblingIndex(c.index, c.count), c.expected) << c.index << " of " << c.count;
+}
+
+TEST_F(Viewer, SteppingByOneAndFiveWrapsAroundTheFolder)
+{
+    const QStringList files = makeFolder(7);
+    v->LoadFromFile(files[2]);
+    EXPECT_EQ(v->Doc.SiblingIndex, 2);
+    EXPECT_EQ(v->InfoText("lblTotal"), "7");
+    v->GoToSibling(v->Doc.SiblingIndex - 5);  // Ctrl + wheel down
+    EXPECT_EQ(v->Doc.FileName, files[6]) << "five before the third is the last";
+    v->GoToSibling(v->Doc.SiblingIndex + 5);
+    EXPECT_EQ(v->Doc.FileName, files[0]) << "five past the last but one is the first";
+    v->actIVNavBackExecute();
+    EXPECT_EQ(v->Doc.FileName, files[6]);
+    v->actIVNavNextExecute();
+    EXPECT_EQ(v->Doc.FileName, files[0]);
+    v->actIVNavBottomExecute();
+    EXPECT_EQ(v->Doc.FileName, files[6]);
+    EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgba(60, 60, 60, 255));
+    EXPECT_TRUE(v->Execute("actNavFirst")) << "the main window's Go - First";
+    EXPECT_EQ(v->Doc.FileName, files[0]);
+}
+
+TEST_F(Viewer, SteppingUsesTheCachedFolderListUntilTheFolderChanges)
+{
+    const QStringList files = makeFolder(4, QStringLiteral("cache"));
+    v->LoadFromFile(files[0]);
+    const int scans = TSiblingCache::Instance().Scans();
+    for (int i = 0; i < 6; ++i)
+        v->actIVNavNextExecute();
+    EXPECT_EQ(TSiblingCache::Instance().Scans(), scans) << "no rescans while stepping";
+    const QString added = QFileInfo(files[0]).absolutePath() + "/IMG2b.png";
+    solid(2, 2, qRgba(5, 5, 5, 255)).save(added);
+    ASSERT_TRUE(waitFor([&] {
+        v->actIVNavNextExecute();
+        return v->Doc.Siblings.contains(added);
+    })) << "the watcher refreshes the list";
+    // Sorted by name ignoring case: img2 < IMG2b < img3.
+    EXPECT_EQ(v->Doc.Siblings.indexOf(added), v->Doc.Siblings.indexOf(files[2]) + 1);
+}
+
+TEST_F(Viewer, MultiPageTiffReachesEveryPage)
+{
+    const QString f = TestUtil::freshDir("tiff") + "/three.tif";
+    TestUtil::writeFile(f, ImageFixtures::tiff(6, 4, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}));
+    v->LoadFromFile(f);
+    EXPECT_EQ(v->PagedCaption(), "Page (1 / 3)");
+    EXPECT_TRUE(enabled("actPagedNext"));
+    v->btnPagedNextClick();
+    EXPECT_EQ(v->PagedCaption(), "Page (2 / 3)");
+    EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgb(0, 255, 0));
+    v->btnPagedNextClick();
+    EXPECT_EQ(v->PagedCaption(), "Page (3 / 3)");
+    EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgb(0, 0, 255)) << "the last page is drawn";
+    v->btnPagedNextClick();
+    EXPECT_EQ(v->PagedCaption(), "Page (1 / 3)") << "past the last page comes the first";
+    v->btnPagedBackClick();
+    EXPECT_EQ(v->PagedCaption(), "Page (1 / 3)") << "back stops at the first page";
+}
+
+TEST_F(Viewer, FailedLoadClearsThePictureAndDisablesEditAndSave)
+{
+    const QStringList files = makeFolder(2, QStringLiteral("fail"));
+    TestUtil::writeFile(files[1], QByteArray("\x89PNG\r\n\x1a\n broken", 16));
+    v->LoadFromFile(files[0]);
+    v->Execute("actIVFlipHoriz");
+    ASSERT_TRUE(enabled("actIVSave"));
+    Answer = 7;  // drop the change when stepping on
+    v->actIVNavNextExecute();
+    EXPECT_EQ(Questions, QStringList{"File is modified, save first?"});
+    EXPECT_EQ(v->Doc.FileName, files[1]);
+    EXPECT_TRUE(v->Doc.Bitmap.isNull()) << "the previous picture is not shown under the new name";
+    EXPECT_EQ(v->LastStatus, "Unable to load [" + files[1] + "]!");
+    for (const char* a : {"actIVSave", "actIVSaveAs", "actIVFlipHoriz", "actIVToolsResize", "actIVCopy"})
+        EXPECT_FALSE(enabled(a)) << a;
+    EXPECT_FALSE(v->Execute("actFileSave"));
+    EXPECT_TRUE(enabled("actIVNavNext")) << "the folder can still be stepped through";
+}
+
+TEST_F(Viewer, UndoIsOneLevelDeep)
+{
+    const QStringList files = makeFolder(1, QStringLiteral("undo"));
+    QImage img(2, 1, QImage::Format_ARGB32);
+    img.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    img.setPixel(1, 0, qRgba(0, 0, 255, 255));
+    img.save(files[0]);
+    v->LoadFromFile(files[0]);
+    EXPECT_FALSE(enabled("actIVUndo"));
+    v->Execute("actIVFlipHoriz");
+    v->Execute("actIVRotateRight");
+    EXPECT_EQ(v->Doc.Bitmap.size(), QSize(1, 2));
+    v->Execute("actEditUndo");
+    v->Execute("actEditUndo");
+    EXPECT_EQ(v->Doc.Bitmap.size(), QSize(2, 1)) << "both undos give the image after the first edit";
+    EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgba(0, 0, 255, 255));
+    EXPECT_TRUE(v->Modified());
+    EXPECT_EQ(v->Caption(), "img0.png - *");
+}
+
+TEST_F(Viewer, FilterDialogCancelLeavesNoTraceAndOkAppliesTheValueEntered)
+{
+    const QStringList files = makeFolder(1, QStringLiteral("dlg"));
+    solid(4, 4, qRgba(128, 128, 128, 255)).save(files[0]);
+    v->LoadFromFile(files[0]);
+    TViewerPrompts::Exec = [](QDialog&) { return 2; };
+    v->Execute("actFilterGamma");
+    v->Execute("actIFEmboss");
+    EXPECT_FALSE(v->Modified());
+    EXPECT_FALSE(v->Doc.CanUndo());
+    EXPECT_EQ(v->Caption(), "img0.png");
+    // OK straight after typing a value, before any preview ran, applies that value.
+    TViewerPrompts::Exec = [](QDialog& d) {
+        auto& g = dynamic_cast<TfrmFilterGamma&>(d);
+        g.fseGamma->setValue(2.0);
+        d.done(1);
+        return d.result();
+    };
+    v->Execute("actFilterGamma");
+    EXPECT_TRUE(v->Modified());
+    EXPECT_TRUE(v->Doc.CanUndo());
+    EXPECT_LT(qRed(v->Doc.Bitmap.pixel(0, 0)), 100);
+}
+
+TEST_F(Viewer, SaveAsOfAGifOffersOnlyWritableFormatsAndAsksBeforeOverwriting)
+{
+    const QString dir = TestUtil::freshDir("gif");
+    const QString gif = dir + "/anim.gif";
+    TestUtil::writeFile(gif, ImageFixtures::gif(4, 4, {qRgb(255, 0, 0), qRgb(0, 255, 0)}));
+    const QString existing = dir + "/anim.png";
+    const QByteArray keep("not touched");
+    TestUtil::writeFile(existing, keep);
+    v->LoadFromFile(gif);
+    EXPECT_TRUE(v->IsAnimating());
+    EXPECT_TRUE(v->Doc.LoadError.isEmpty());
+
+    v->Execute("actIVFlipVert");  // acts on the frame shown; the animation stops
+    EXPECT_FALSE(v->IsAnimating());
+    EXPECT_TRUE(v->Modified());
+
+    SaveAnswer = existing;
+    Answer = 7;
+    v->Execute("actFileSave");  // a GIF cannot be written: Save becomes Save As
+    ASSERT_EQ(SaveCalls.size(), 1);
+    const QStringList parts = SaveCalls[0].split('|');
+    EXPECT_FALSE(parts[1].contains("gif")) << parts[1].toStdString();
+    EXPECT_TRUE(parts[1].contains("*.png") && parts[1].contains("*.jpg") && parts[1].contains("*.webp"));
+    EXPECT_EQ(parts[2], existing) << "the proposed name can be written";
+    EXPECT_EQ(Questions, QStringList{"File Exists - [anim.png] - Overwrite?"});
+    EXPECT_EQ(TestUtil::readFile(existing), keep) << "No keeps the file";
+    EXPECT_TRUE(v->Modified());
+    EXPECT_EQ(v->Doc.FileName, gif);
+
+    Answer = 6;
+    SaveAnswer = dir + "/copy.gif";  // written as PNG under a ".png" name
+    v->Execute("actFileSaveAs");
+    EXPECT_EQ(v->Doc.FileName, dir + "/copy.png");
+    EXPECT_FALSE(v->Modified());
+    EXPECT_EQ(v->Caption(), "copy.png");
+    QImage written(dir + "/copy.png");
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.size(), QSize(4, 4));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/copy.gif"));
+}
+
+TEST_F(Viewer, PasteIsAnEditThatCanBeUndoneAndSaved)
+{
+    const QStringList files = makeFolder(1, QStringLiteral("paste"));
+    v->LoadFromFile(files[0]);
+    QGuiApplication::clipboard()->setImage(solid(3, 3, qRgba(9, 8, 7, 255)));
+    v->Execute("actEditPaste");
+    EXPECT_EQ(v->Doc.Bitmap.size(), QSize(3, 3));
+    EXPECT_TRUE(v->Modified());
+    EXPECT_TRUE(enabled("actIVSave"));
+    v->Execute("actEditUndo");
+    EXPECT_EQ(v->Doc.Bitmap.size(), QSize(8, 6));
+}
+
+TEST_F(Viewer, DeleteAsksAndShowsThePreviousImage)
+{
+    const QStringList files = makeFolder(3, QStringLiteral("del"));
+    v->LoadFromFile(files[1]);
+    Answer = 7;
+    v->actFileOpDeleteExecute();
+    EXPECT_TRUE(QFileInfo::exists(files[1])) << "No keeps the file";
+    Answer = 6;
+    v->actFileOpDeleteExecute();
+    EXPECT_FALSE(QFileInfo::exists(files[1]));
+    EXPECT_EQ(v->Doc.FileName, files[0]);
+    EXPECT_EQ(v->Doc.Siblings, (QStringList{files[0], files[2]}));
+}
+
+TEST_F(Viewer, UntitledImageHasNoFolderToStepThrough)
+{
+    ASSERT_TRUE(v->OpenBitmap(solid(5, 5, qRgba(1, 1, 1, 255))));
+    EXPECT_TRUE(v->Modified());
+    EXPECT_EQ(v->Caption(), "Untitled - *");
+    v->actIVNavNextExecute();
+    EXPECT_TRUE(Questions.isEmpty()) << "no question without a folder list";
+    EXPECT_FALSE(enabled("actIVNavNext"));
+    EXPECT_EQ(v->GetCurrentItem(), QString());
+}
