@@ -12,7 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "foundation/uFileKinds.h"
 #include "foundation/uSingleInstance.h"
+#include "foundation/uWarning.h"
 #include "foundation/uVersionInfo.h"
 #include "uChangerMain.h"
 
@@ -62,7 +64,8 @@ int RunMurl(QApplication& app)
     QApplication::setOrganizationName(QStringLiteral("Tamrindo"));
     QApplication::setApplicationVersion(QStringLiteral(VISTREL_VERSION_TEXT));
     QApplication::setQuitOnLastWindowClosed(false);
-    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    EnsureIconTheme();
+    InstallImageWarningDialogs();
     TVersionInfo::SetOwnString(QStringLiteral("FileDescription"), QStringLiteral("Murafin Wallpaper Changer"));
 
     const QStringList args = TSingleInstance::AbsoluteArguments(app.arguments().mid(1), QDir::currentPath());

@@ -1,4 +1,8 @@
 #include "uWarning.h"
+#include "uImageIO.h"
+
+#include <QApplication>
+#include <QThread>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -162,4 +166,16 @@ bool ShowInformationNotAgainStored(const QString& iniFile, const QString& sectio
     ini.WriteInteger(section, key, again ? 0 : 1);
     ini.UpdateFile();
     return true;
+}
+
+void InstallImageWarningDialogs()
+{
+    // A message reaching us from a worker thread is shown later on the GUI thread instead of
+    // opening a dialog there.
+    SetImageMessageSink([](const QString& title, const QString& text) {
+        if (QThread::currentThread() == qApp->thread())
+            ShowWarning(title, text);
+        else
+            QMetaObject::invokeMethod(qApp, [title, text] { ShowWarning(title, text); }, Qt::QueuedConnection);
+    });
 }

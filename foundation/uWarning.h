@@ -41,3 +41,7 @@ bool ShowInformationNotAgain(const QString& title, const QString& message);
 // Returns true when the box was shown.
 bool ShowInformationNotAgainStored(const QString& iniFile, const QString& section, const QString& key,
                                    const QString& title, const QString& message);
+
+// Makes the image loaders' user messages appear as warning dialogs, always on the GUI
+// thread. Both programs call this once at start-up.
+void InstallImageWarningDialogs();

@@ -46,14 +46,7 @@ int RunVistrel(TVistrelApplication& app)
     QApplication::setOrganizationName(QStringLiteral("Tamrindo"));
     QApplication::setApplicationVersion(QStringLiteral(VISTREL_VERSION_TEXT));
     EnsureIconTheme();
-    // Image messages come from the GUI-side load wrappers; one reaching us from a worker
-    // thread is shown later on the GUI thread instead of opening a dialog there.
-    SetImageMessageSink([](const QString& title, const QString& text) {
-        if (QThread::currentThread() == qApp->thread())
-            ShowWarning(title, text);
-        else
-            QMetaObject::invokeMethod(qApp, [title, text] { ShowWarning(title, text); }, Qt::QueuedConnection);
-    });
+    InstallImageWarningDialogs();
 
     const QStringList args = TSingleInstance::AbsoluteArguments(app.arguments().mid(1), QDir::currentPath());
     std::unique_ptr<TSingleInstance> single;
