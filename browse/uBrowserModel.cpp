@@ -1,5 +1,7 @@
 #include "uBrowserModel.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
@@ -190,6 +192,42 @@ void TBrowserModel::SetEntries(const QStringList& paths)
     m_done = 0;
     m_queuedTotal = 0;
     setOutstanding(0);
+}
+
+void TBrowserModel::RemoveEntries(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    Stop();
+    QList<int> rows;
+    for (const QString& p : paths) {
+        const int r = RowOf(p);
+        if (r >= 0 && !rows.contains(r))
+            rows << r;
+    }
+    std::sort(rows.begin(), rows.end());
+    // From the last run of rows to the first, so earlier row numbers stay valid.
+    for (int i = int(rows.size()) - 1; i >= 0;) {
+        int first = i;
+        while (first > 0 && rows[first - 1] == rows[first] - 1)
+            --first;
+        beginRemoveRows({}, rows[first], rows[i]);
+        m_entries.erase(m_entries.begin() + rows[first], m_entries.begin() + rows[i] + 1);
+        m_paths.remove(rows[first], rows[i] - rows[first] + 1);
+        rebuildIndex();
+        endRemoveRows();
+        i = first - 1;
+    }
+}
+
+void TBrowserModel::rebuildIndex()
+{
+    m_rowOf.clear();
+    m_rowOfLower.clear();
+    for (int r = 0; r < int(m_entries.size()); ++r) {
+        m_rowOf.insert(m_entries[size_t(r)].path, r);
+        m_rowOfLower.insert(m_entries[size_t(r)].path.toLower(), r);
+    }
 }
 
 QString TBrowserModel::PathAt(int row) const

@@ -37,6 +37,9 @@ public:
 
     // Replaces every row; entries that vanished meanwhile are skipped. Pending work is dropped.
     void SetEntries(const QStringList& paths);
+    // Removes the rows of these paths (entries that left the folder); the other rows keep what
+    // was read for them. Pending work is dropped; ask for rows again afterwards.
+    void RemoveEntries(const QStringList& paths);
     const QStringList& Paths() const { return m_paths; }
     QString PathAt(int row) const;
     bool IsFolderRow(int row) const;
@@ -78,6 +81,7 @@ private:
     void queue(int row, int priority);
     void apply(int generation, int row, const QString& path, unsigned parts, const FImageProperty& prop);
     void setOutstanding(int n);
+    void rebuildIndex();
     QString cell(const Entry& e, int column) const;
 
     std::vector<Entry> m_entries;

@@ -318,11 +318,15 @@ void TFolderPanel::FillDrives()
     QStringList entries;
     ListDrivesWithTypes(entries);
     cboDrives->clear();
-    for (const QString& e : entries)
-        cboDrives->addItem(QIcon::fromTheme(e.contains(QLatin1String("Network")) ? QStringLiteral("network-server")
-                                            : e.contains(QLatin1String("CD-ROM"))  ? QStringLiteral("media-optical")
-                                                                                   : QStringLiteral("drive-harddisk")),
-                           e);
+    for (const QString& e : entries) {
+        const QString kind = e.mid(e.lastIndexOf(QStringLiteral(" - ")) + 3);
+        const char* icon = kind == QLatin1String("Network Drive") ? "network-server"
+            : kind == QLatin1String("CD-ROM Drive")                ? "media-optical"
+            : kind == QLatin1String("Floppy Drive")                ? "drive-removable-media"
+            : kind == QLatin1String("RAM Disk")                    ? "media-flash"
+                                                                   : "drive-harddisk";
+        cboDrives->addItem(QIcon::fromTheme(QString::fromLatin1(icon)), e);
+    }
     cboDrives->setCurrentIndex(-1);
     UpdatingPosition = false;
 }

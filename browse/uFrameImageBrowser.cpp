@@ -1,10 +1,11 @@
 #include "uFrameImageBrowser.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,10 +20,9 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStorageInfo>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -41,11 +41,13 @@
 #include "foundation/uTextUtils.h"
 #include "foundation/uWarning.h"
 #include "foundation/ufrmDLGSearchBy.h"
+#include "shell/uCommandRouting.h"
 #include "shell/uMain.h"
 #include "shell/uOptions.h"
 #include "shell/uPageKinds.h"
 #include "uBrowserListing.h"
 #include "uBrowserModel.h"
+#include "uFolderPanel.h"
 #include "uFolderMonitor.h"
 #include "uFrameThumbNail.h"
 #include "uQuickList.h"
@@ -200,6 +202,7 @@ TframeImageBrowser::TframeImageBrowser(QWidget* parent) : TframePage(PageKind::I
     setObjectName(QStringLiteral("frameImageBrowser"));
     Ask = [](const QString& q) { return AskQuestion(q); };
     Warn = [](const QString& t, const QString& m) { ShowWarning(t, m); };
+    Inform = [](const QString& t, const QString& m) { ShowInformation(t, m); };
     Model = new TBrowserModel(this);
     Selection = new QItemSelectionModel(Model, this);
     Monitor = new TFolderMonitor(this);
@@ -216,6 +219,14 @@ TframeImageBrowser::TframeImageBrowser(QWidget* parent) : TframePage(PageKind::I
     connect(tmrUpdate, &QTimer::timeout, this, &TframeImageBrowser::tmrUpdateTimer);
     tmrUpdate->start();
     SetTabIcon(FileKindIcon(FileKind::Folder));
+    // The handlers the main window's routing table names for this page kind.
+    for (const CommandRoute& r : CommandRouteTable()) {
+        const QString handler = QString::fromLatin1(r.Handler);
+        if (r.Kind != PageKind::ImageBrowser || handler.startsWith(QLatin1String("frmMain.")))
+            continue;
+        const QString command = QString::fromLatin1(r.Command);
+        SetHandler(handler, [this, command] { Execute(command); });
+    }
 }
 
 TframeImageBrowser::~TframeImageBrowser() = default;
@@ -226,52 +237,89 @@ recOptions& TframeImageBrowser::opts() const
     return frmMain ? frmMain->Options : defaults;
 }
 
+void TframeImageBrowser::buildCommands()
+{
+    Commands = new TBrowserCommands(this, this);
+    Commands->OptionsOverride = &opts();
+    // The commands ask and report through the frame, so one answer serves both.
+    Commands->Context.Ask = [this](const QString& q) { return Ask ? Ask(q) : 7; };
+    Commands->Context.Warn = [this](const QString& t, const QString& m) {
+        if (Warn)
+            Warn(t, m);
+    };
+    Commands->Context.Inform = [this](const QString& t, const QString& m) {
+        if (Inform)
+            Inform(t, m);
+    };
+    // The frame's own handlers behind the shared actions.
+    auto on = [this](const char* name, void (TframeImageBrowser::*fn)()) {
+        if (QAction* a = Commands->Action(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this, fn);
+    };
+    on("actFileRefresh", &TframeImageBrowser::btnRefreshClick);
+    on("actViewFullscreen", &TframeImageBrowser::actViewFullscreenExecute);
+    on("actSelectAll", &TframeImageBrowser::actSelectAllExecute);
+    on("actSelectNone", &TframeImageBrowser::actSelectNoneExecute);
+    on("actSelectInvert", &TframeImageBrowser::actSelectInvertExecute);
+    on("actSelectFilename", &TframeImageBrowser::actSelectFilenameExecute);
+    on("actSelectImages", &TframeImageBrowser::actSelectImagesExecute);
+    on("actSelectNotImages", &TframeImageBrowser::actSelectNotImagesExecute);
+    on("actSelectDocuments", &TframeImageBrowser::actSelectDocumentsExecute);
+    on("actFolderGoParent", &TframeImageBrowser::actFolderGoParentExecute);
+    on("actFilterClear", &TframeImageBrowser::actFilterClearExecute);
+    on("actNavTop", &TframeImageBrowser::actNavTopExecute);
+    on("actNavBack", &TframeImageBrowser::actNavBackExecute);
+    on("actNavNext", &TframeImageBrowser::actNavNextExecute);
+    on("actNavLast", &TframeImageBrowser::actNavLastExecute);
+    if (QAction* a = Commands->Action(QStringLiteral("actViewPreviewPanel")))
+        connect(a, &QAction::toggled, this, &TframeImageBrowser::actViewPreviewPanelExecute);
+    dropMainWindowShortcutClashes();
+}
+
+void TframeImageBrowser::dropMainWindowShortcutClashes()
+{
+    // A key bound both here and in the main window would be ambiguous and do nothing; the
+    // main window's binding stays (its Fullscreen reaches this frame anyway).
+    if (!frmMain)
+        return;
+    QList<QKeySequence> mainKeys;
+    for (QAction* a : frmMain->findChildren<QAction*>())
+        if (!a->shortcut().isEmpty() && a->shortcutContext() != Qt::WidgetWithChildrenShortcut
+            && a->shortcutContext() != Qt::WidgetShortcut)
+            mainKeys << a->shortcut();
+    for (QAction* a : std::as_const(Commands->Actions))
+        if (!a->shortcut().isEmpty() && mainKeys.contains(a->shortcut()))
+            a->setShortcut(QKeySequence());
+}
+
 void TframeImageBrowser::buildUi()
 {
+    buildCommands();
+    const TActionLookup act = Commands->Lookup();
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    tbBrowser = new QToolBar(this);
+    tbBrowser->setObjectName(QStringLiteral("tbBrowser"));
+    tbBrowser->setIconSize(QSize(16, 16));
+    tbBrowser->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnStop = FillTopToolbar(tbBrowser, act,
+                             {Commands->popSelection, Commands->popCatMenu, Commands->popFileOperations,
+                              Commands->popFileOpDrop, Commands->popTools});
+    root->addWidget(tbBrowser);
     auto* split = new QSplitter(Qt::Horizontal, this);
     root->addWidget(split, 1);
 
     // Folder panel.
-    tcBrowser = new QTabWidget(split);
-    auto* folders = new QWidget;
-    auto* fl = new QVBoxLayout(folders);
-    fl->setContentsMargins(0, 0, 0, 0);
-    cboDrives = new QComboBox(folders);
-    fl->addWidget(cboDrives);
-    FolderModel = new QFileSystemModel(this);
-    FolderModel->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
-    FolderModel->setRootPath(QStringLiteral("/"));
-    tvBrowser = new QTreeView(folders);
-    tvBrowser->setModel(FolderModel);
-    for (int c = 1; c < FolderModel->columnCount(); ++c)
-        tvBrowser->hideColumn(c);
-    tvBrowser->setHeaderHidden(true);
-    fl->addWidget(tvBrowser, 1);
-    tcBrowser->addTab(folders, QStringLiteral("Folders"));
-    lvBookmarks = new QListWidget;
-    tcBrowser->addTab(lvBookmarks, QStringLiteral("Recent"));
-    tvFilter = new QTreeWidget;
-    tvFilter->setHeaderHidden(true);
-    tvFilter->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (const auto& [text, code] : {std::pair{"Color Tag", 1000}, {"Rating", 2000}, {"Tag Cloud", 3000}}) {
-        auto* node = new QTreeWidgetItem(tvFilter, QStringList{QString::fromLatin1(text)});
-        node->setData(0, Qt::UserRole, code);
-    }
-    tcBrowser->addTab(tvFilter, QStringLiteral("Filter"));
-    // The tabs are drawn light by the style; keep their text in the style's own colours.
-    tcBrowser->tabBar()->setPalette(tcBrowser->style()->standardPalette());
-    connect(tvBrowser, &QTreeView::clicked, this,
-            [this](const QModelIndex& i) { LoadDirectory(AddTrailingBackslash(FolderModel->filePath(i))); });
-    connect(cboDrives, &QComboBox::activated, this, [this](int i) {
-        if (!m_updatingPosition)
-            LoadDirectory(AddTrailingBackslash(cboDrives->itemData(i).toString()));
-    });
-    connect(lvBookmarks, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* it) { LoadDirectory(it->text()); });
-    connect(tvFilter, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* it) { filterTreeActivated(it); });
+    FolderPanel = new TFolderPanel(Commands->Lookup(), split);
+    FolderPanel->popBrowserContext = Commands->popBrowserContext;
+    FolderPanel->History = [this] { return FolderHistory; };
+    FolderPanel->CurrentFolder = [this] { return Folder; };
+    FolderPanel->Warn = [this](const QString& t, const QString& m) { Warn(t, m); };
+    connect(FolderPanel, &TFolderPanel::folderChosen, this, &TframeImageBrowser::tvBrowserClick);
+    connect(FolderPanel, &TFolderPanel::treeSelectionChanged, this, [this] { PageStart = 0; });
+    connect(FolderPanel, &TFolderPanel::filterActivated, this,
+            [this] { filterTreeActivated(FolderPanel->tvFilter->currentItem()); });
 
     // Views.
     auto* right = new QWidget(split);
@@ -284,10 +332,18 @@ void TframeImageBrowser::buildUi()
     auto* pgImage = new QWidget;
     auto* il = new QVBoxLayout(pgImage);
     il->setContentsMargins(0, 0, 0, 0);
+    il->setSpacing(0);
+    tbPreview = new QToolBar(pgImage);
+    tbPreview->setObjectName(QStringLiteral("tbPreview"));
+    tbPreview->setIconSize(QSize(16, 16));
+    FillPreviewToolbar(tbPreview, act, Commands->popCatMenu);
+    il->addWidget(tbPreview);
     auto* imgSplit = new QSplitter(Qt::Horizontal, pgImage);
     pnlImageContainer = new TPreviewArea(this);
+    pnlImageContainer->setObjectName(QStringLiteral("pnlImageContainer"));
     imgSplit->addWidget(pnlImageContainer);
     auto* side = new QWidget;
+    pnlPreviewSide = side;
     auto* sl = new QVBoxLayout(side);
     sl->setContentsMargins(2, 0, 2, 0);
     tcPreview = new QTabBar(side);
@@ -356,19 +412,21 @@ void TframeImageBrowser::buildUi()
     imgSplit->setStretchFactor(0, 1);
     imgSplit->setSizes({800, 260});
     il->addWidget(imgSplit, 1);
+    // Navigation bar: Top, Back, Next, Last, the category drop-down and the position bar.
     auto* nav = new QHBoxLayout;
-    auto navButton = [&](const char* icon, const char* tip, void (TframeImageBrowser::*fn)()) {
+    nav->setContentsMargins(2, 2, 2, 2);
+    for (const char* name : {"actNavTop", "actNavBack", "actNavNext", "actNavLast"}) {
         auto* b = new QToolButton;
-        b->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
-        b->setToolTip(QString::fromLatin1(tip));
-        connect(b, &QToolButton::clicked, this, fn);
+        b->setDefaultAction(act(QString::fromLatin1(name)));
+        b->setAutoRaise(true);
         nav->addWidget(b);
-        return b;
-    };
-    navButton("go-first", "Top", &TframeImageBrowser::actNavTopExecute);
-    navButton("go-previous", "Back", &TframeImageBrowser::actNavBackExecute);
-    navButton("go-next", "Next", &TframeImageBrowser::actNavNextExecute);
-    navButton("go-last", "Last", &TframeImageBrowser::actNavLastExecute);
+    }
+    btnAddToCatSmall = new QToolButton;
+    btnAddToCatSmall->setIcon(QIcon::fromTheme(QStringLiteral("view-list-details")));
+    btnAddToCatSmall->setToolTip(QStringLiteral("Add file(s) to a Category"));
+    btnAddToCatSmall->setAutoRaise(true);
+    nav->addWidget(btnAddToCatSmall);
+    connect(btnAddToCatSmall, &QToolButton::clicked, this, [this] { Commands->popAddToCategory->popup(QCursor::pos()); });
     sbPos = new QSlider(Qt::Horizontal);
     sbPos->setRange(0, 0);
     nav->addWidget(sbPos, 1);
@@ -395,6 +453,15 @@ void TframeImageBrowser::buildUi()
     });
 
     // Page 1: list.
+    auto* pgList = new QWidget;
+    auto* ll = new QVBoxLayout(pgList);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->setSpacing(0);
+    tbList = new QToolBar(pgList);
+    tbList->setObjectName(QStringLiteral("tbList"));
+    tbList->setIconSize(QSize(16, 16));
+    const TListStyleButtons style = FillListToolbar(tbList, act, Commands->popCatMenu);
+    ll->addWidget(tbList);
     lvListView = new QTreeView;
     lvListView->setRootIsDecorated(false);
     lvListView->setUniformRowHeights(true);
@@ -407,7 +474,18 @@ void TframeImageBrowser::buildUi()
     lvListView->header()->setSectionsClickable(false);
     lvListView->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     lvListView->setColumnWidth(0, 300);
-    nbBrowser->addWidget(lvListView);
+    lvListView->setIconSize(QSize(16, 16));
+    ll->addWidget(lvListView, 1);
+    nbBrowser->addWidget(pgList);
+    // Report rows or large icons.
+    connect(style.Report, &QToolButton::clicked, this, [this] {
+        lvListView->setIconSize(QSize(16, 16));
+        lvListView->setUniformRowHeights(true);
+    });
+    connect(style.Icons, &QToolButton::clicked, this, [this] {
+        lvListView->setIconSize(QSize(48, 48));
+        lvListView->setUniformRowHeights(true);
+    });
     connect(lvListView, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) { OpenEntry(i.row()); });
     connect(lvListView->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &TframeImageBrowser::requestVisibleRows);
@@ -435,7 +513,14 @@ void TframeImageBrowser::buildUi()
     auto* pgThumbs = new QWidget;
     auto* tl = new QVBoxLayout(pgThumbs);
     tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(0);
     auto* pageBar = new QHBoxLayout;
+    pageBar->setContentsMargins(0, 0, 4, 0);
+    tbThumbs = new QToolBar(pgThumbs);
+    tbThumbs->setObjectName(QStringLiteral("tbThumbs"));
+    tbThumbs->setIconSize(QSize(16, 16));
+    FillThumbToolbar(tbThumbs, act, Commands->popCatMenu);
+    pageBar->addWidget(tbThumbs, 1);
     btnThumb_NavBack = new QToolButton;
     btnThumb_NavBack->setIcon(QIcon::fromTheme(QStringLiteral("go-previous")));
     btnThumb_NavNext = new QToolButton;
@@ -446,7 +531,6 @@ void TframeImageBrowser::buildUi()
     pageBar->addWidget(btnThumb_NavBack);
     pageBar->addWidget(lblPage);
     pageBar->addWidget(btnThumb_NavNext);
-    pageBar->addStretch(1);
     tl->addLayout(pageBar);
     sbThumbs = new ThumbnailGrid;
     sbThumbs->setModel(Model);
@@ -478,14 +562,12 @@ void TframeImageBrowser::buildUi()
         auto* b = new QToolButton;
         b->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
         b->setToolTip(QString::fromLatin1(tip));
+        b->setAutoRaise(true);
         footer->addWidget(b);
         return b;
     };
-    btnStop = tool("process-stop", "Stop");
-    btnStop->setEnabled(false);
-    btnRefresh = tool("view-refresh", "&Reload");
-    btnRefresh->setShortcut(QKeySequence(Qt::Key_F5));
-    btnTagFile = tool("bookmark-new", "Tag");
+    btnCatAdd = tool("list-add", "Add file(s) to a Category");
+    btnTagFile = tool("bookmark-new", "Toggle Tag");
     btnTagFile->setCheckable(true);
     btnView_Image = tool("view-preview", "Image View");
     btnView_List = tool("view-list-details", "List View");
@@ -494,29 +576,59 @@ void TframeImageBrowser::buildUi()
         b->setCheckable(true);
     btnView_Image->setChecked(true);
     rl->addLayout(footer);
+    for (QLabel* h : hdrFooter) {
+        h->setCursor(Qt::PointingHandCursor);
+        h->installEventFilter(this);
+    }
+    hdrFooter[0]->setToolTip(QStringLiteral("Folder commands"));
+    hdrFooter[1]->setToolTip(QStringLiteral("Selection"));
+    hdrFooter[2]->setToolTip(QStringLiteral("Click to stop"));
     connect(btnStop, &QToolButton::clicked, this, &TframeImageBrowser::btnStopClick);
-    connect(btnRefresh, &QToolButton::clicked, this, &TframeImageBrowser::btnRefreshClick);
     connect(btnView_Image, &QToolButton::clicked, this, &TframeImageBrowser::btnView_ImageClick);
     connect(btnView_List, &QToolButton::clicked, this, &TframeImageBrowser::btnView_ListClick);
     connect(btnView_Thumbs, &QToolButton::clicked, this, &TframeImageBrowser::btnView_ThumbsClick);
+    connect(btnCatAdd, &QToolButton::clicked, this, [this] { Commands->popAddToCategory->popup(QCursor::pos()); });
+    // The tag button toggles the tag of the current entry; its state is the command's answer.
     connect(btnTagFile, &QToolButton::clicked, this, [this] {
-        const QString item = GetCurrentItem();
-        if (!item.isEmpty() && !opts().TaggedFiles.isEmpty()) {
-            AddToListFile(opts().TaggedFiles, item);
-            m_tagCheckedPath.clear();
-            updateTagButton(item);
-        }
+        btnTagFile->setChecked(!btnTagFile->isChecked());
+        Commands->actTagTagFilesExecute();
     });
 
-    split->addWidget(tcBrowser);
+    // The context menu of the preview, the list and the thumbnail page.
+    auto contextMenuOn = [this](QWidget* w, QWidget* mapFrom) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, mapFrom](const QPoint& p) { Commands->popContext->popup(mapFrom->mapToGlobal(p)); });
+    };
+    contextMenuOn(pnlImageContainer, pnlImageContainer);
+    contextMenuOn(lvListView, lvListView->viewport());
+    contextMenuOn(sbThumbs, sbThumbs->viewport());
+
+    split->addWidget(FolderPanel);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
-    split->setSizes({240, 1000});
+    split->setSizes({260, 1000});
     sbThumbs->SetOptions(ThumbOptionsFrom(opts()));
 }
 
 bool TframeImageBrowser::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        // Footer panels: folder commands, selection, stop.
+        if (o == hdrFooter[0]) {
+            Commands->popBrowserContext->popup(QCursor::pos());
+            return true;
+        }
+        if (o == hdrFooter[1]) {
+            Commands->popSelection->popup(QCursor::pos());
+            return true;
+        }
+        if (o == hdrFooter[2]) {
+            if (Working && !m_stopRequested)
+                btnStopClick();
+            return true;
+        }
+    }
     if (o == lblPage) {
         if (e->type() == QEvent::MouseButtonRelease && !Busy && !Files.isEmpty()) {
             QMenu menu;
@@ -615,15 +727,18 @@ const QHash<QString, Handler>& commandTable()
 }
 }
 
-bool TframeImageBrowser::Supports(const QString& command) const { return commandTable().contains(command); }
+bool TframeImageBrowser::Supports(const QString& command) const
+{
+    return commandTable().contains(command) || TBrowserCommands::Routes(command);
+}
 
 bool TframeImageBrowser::Execute(const QString& command)
 {
-    const Handler h = commandTable().value(command, nullptr);
-    if (!h)
-        return false;
-    (this->*h)();
-    return true;
+    if (const Handler h = commandTable().value(command, nullptr)) {
+        (this->*h)();
+        return true;
+    }
+    return Commands->Execute(command);
 }
 
 // ---- Loading --------------------------------------------------------------------------
@@ -758,45 +873,126 @@ void TframeImageBrowser::CloseBrowser()
 void TframeImageBrowser::SyncFolderControls(const QString& path)
 {
     if (!path.trimmed().isEmpty() && QFileInfo(path).isDir()) {
-        const QModelIndex i = FolderModel->index(QDir::cleanPath(path));
-        if (i.isValid()) {
-            tvBrowser->setCurrentIndex(i);
-            tvBrowser->scrollTo(i);
-        }
+        FolderPanel->SyncFolderControls(path);
         opts().Dirs.LastBrowseDir = AddTrailingBackslash(path);
-        m_updatingPosition = true;
-        if (cboDrives->count() == 0) {
-            QStringList drives;
-            ListDrivesWithTypes(drives);
-            QStringList roots;
-            ListDrives(roots);
-            for (int k = 0; k < drives.size(); ++k)
-                cboDrives->addItem(drives[k], k < roots.size() ? roots[k] : QString());
-        }
-        const QString root = AddTrailingBackslash(QStorageInfo(path).rootPath());
-        for (int k = 0; k < cboDrives->count(); ++k)
-            if (cboDrives->itemData(k).toString() == root) {
-                cboDrives->setCurrentIndex(k);
-                break;
-            }
-        m_updatingPosition = false;
     }
     LoadFolderList();
 }
 
 void TframeImageBrowser::LoadFolderList()
 {
-    lvBookmarks->clear();
     const QString cfg = opts().ConfigFile.isEmpty() ? Host().MainIniFile() : opts().ConfigFile;
     QStringList folders;
     TBigIniFile(cfg).ReadNumberedList(QStringLiteral("Folders"), folders);
-    SortCaseInsensitive(folders);
-    for (const QString& f : folders)
-        lvBookmarks->addItem(new QListWidgetItem(FileKindIcon(FileKind::Folder), AddTrailingBackslash(f)));
+    FolderPanel->LoadFolderList(folders);
+}
+
+void TframeImageBrowser::tvBrowserClick(const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return;
+    // A running row or tile loop belongs to the folder being left.
+    Model->Stop();
+    sbThumbs->Stop();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ThumbsBuilt = false;
+    LoadDirectory(AddTrailingBackslash(folder));
+    PageStart = 0;
+    pnlImageContainer->update();
+    QApplication::restoreOverrideCursor();
+}
+
+void TframeImageBrowser::actFolderGoParentExecute()
+{
+    if (FolderPanel->GoParent())
+        tvBrowserClick(FolderPanel->TreePath());
+}
+
+void TframeImageBrowser::actFilterClearExecute()
+{
+    if (Folder.isEmpty())
+        return;
+    const int answer = Ask ? Ask(QStringLiteral("Clear the filter and reload the directory?")) : 7;
+    // Only an explicit No keeps the filtered list.
+    if (answer != 7)
+        btnRefreshClick();
+}
+
+void TframeImageBrowser::actViewPreviewPanelExecute(bool shown) { pnlPreviewSide->setVisible(shown); }
+
+QList<int> TframeImageBrowser::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QString& p : GetSelectedFiles())
+        if (const int r = Model->RowOf(p); r >= 0)
+            rows << r;
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TframeImageBrowser::SelectAllRows() { selectRowsWhere([](int) { return true; }); }
+
+void TframeImageBrowser::ShowListView()
+{
+    showPage(BrowserPage::List);
+    requestVisibleRows();
+    Model->FillAll();
+}
+
+void TframeImageBrowser::DropEntries(const QStringList& gone, int newCurrent)
+{
+    if (gone.isEmpty())
+        return;
+    // Edits on the properties page of an entry that is gone have nowhere to go.
+    if (gone.contains(m_shownPropsFile))
+        m_shownPropsFile.clear();
+    else
+        WriteFileProperties();
+    Model->RemoveEntries(gone);
+    Files = Model->Paths();
+    ThumbsBuilt = false;
+    if (CurrentPage() == BrowserPage::Thumbs)
+        BuildThumbs();
+    else if (CurrentPage() == BrowserPage::List) {
+        requestVisibleRows();
+        Model->FillAll();
+    }
+    m_updatingPosition = true;
+    sbPos->setRange(0, qMax(0, int(Files.size()) - 1));
+    m_updatingPosition = false;
+    if (newCurrent >= 0 && newCurrent < Files.size()) {
+        ShowPreview(Files.at(newCurrent));
+    } else {
+        CurrentIndex = -1;
+        Selection->clearSelection();
+        clearPreview();
+        lblFilename->setText(QStringLiteral("No Images Found!"));
+    }
+    tmrUpdateTimer();
+}
+
+void TframeImageBrowser::SetProgress(int position, int maximum)
+{
+    pbar->setMaximum(qMax(1, maximum));
+    pbar->setValue(qBound(0, position, qMax(1, maximum)));
+}
+
+void TframeImageBrowser::SetTagShown(bool tagged)
+{
+    m_tagCheckedPath = GetCurrentItem();
+    btnTagFile->setChecked(tagged);
+    btnTagFile->setIcon(QIcon::fromTheme(tagged ? QStringLiteral("bookmark") : QStringLiteral("bookmark-new")));
+}
+
+void TframeImageBrowser::SetLastUsedCategory(const QString& categoryFile)
+{
+    LastUsedCategory = categoryFile;
+    LastCategory = categoryFile;
 }
 
 void TframeImageBrowser::BuildFilterTree()
 {
+    QTreeWidget* tvFilter = FolderPanel->tvFilter;
     for (int t = 0; t < tvFilter->topLevelItemCount(); ++t) {
         QTreeWidgetItem* node = tvFilter->topLevelItem(t);
         qDeleteAll(node->takeChildren());
@@ -1164,6 +1360,8 @@ void TframeImageBrowser::btnRefreshClick()
 
 void TframeImageBrowser::btnStopClick()
 {
+    if (m_opWorking)
+        m_stopRequested = true;  // the file command ends after the file in hand
     Model->Stop();
     sbThumbs->Stop();
     updateWorking();
@@ -1270,10 +1468,18 @@ void TframeImageBrowser::SelectByFilename(const QString& term, bool caseSensitiv
 
 void TframeImageBrowser::updateWorking()
 {
-    SetWorking(Model->IsWorking() || sbThumbs->IsBuilding());
+    showWorking(m_opWorking || Model->IsWorking() || sbThumbs->IsBuilding());
 }
 
 void TframeImageBrowser::SetWorking(bool working)
+{
+    m_opWorking = working;
+    if (working)
+        m_stopRequested = false;
+    updateWorking();
+}
+
+void TframeImageBrowser::showWorking(bool working)
 {
     const bool was = Working;
     Working = working;

@@ -2,13 +2,15 @@
 // TframeImageBrowser: the folder browser tab (page kind 6). It shows one folder in three
 // views over one model: the single-image preview with its properties page, the list view
 // with fifteen property columns and the paged thumbnail grid. List rows and tiles share one
-// selection model, so the views never disagree about what is selected.
+// selection model, so the views never disagree about what is selected; the file commands
+// (TBrowserCommands) act on that selection.
 #include <QImage>
 #include <QStringList>
 #include <functional>
 
 #include "foundation/uImageProperties.h"
 #include "shell/uFramePage.h"
+#include "uBrowserCommands.h"
 #include "uDirectoryFile.h"
 
 class QComboBox;
@@ -21,13 +23,12 @@ class QProgressBar;
 class QSlider;
 class QStackedWidget;
 class QTabBar;
-class QTabWidget;
 class QTimer;
+class QToolBar;
 class QToolButton;
 class QTreeView;
-class QTreeWidget;
-class QFileSystemModel;
 class TBrowserModel;
+class TFolderPanel;
 class TFolderMonitor;
 class ThumbnailGrid;
 class TPreviewArea;
@@ -37,7 +38,7 @@ struct recOptions;
 // when larger, else at its own size; centred.
 QRect FitPreviewRect(QSize picture, QSize view);
 
-class TframeImageBrowser : public TframePage {
+class TframeImageBrowser : public TframePage, public IBrowserView {
     Q_OBJECT
 public:
     explicit TframeImageBrowser(QWidget* parent = nullptr);
@@ -60,7 +61,6 @@ public:
     void CloseBrowser();
     // Shows one entry in the single-image view and makes it current.
     void ShowPreview(const QString& path);
-    void SetWorking(bool working);
     void SyncFolderControls(const QString& path);
     void LoadFolderList();
     void BuildFilterTree();
@@ -98,6 +98,33 @@ public:
     void btnRefreshClick();
     void btnStopClick();
     void actViewFullscreenExecute();
+    // Folder panel.
+    // Loads the folder chosen in the panel (tree, drive, special folder, history, recent list).
+    void tvBrowserClick(const QString& folder);
+    void actFolderGoParentExecute();
+    void actFilterClearExecute();
+    void actViewPreviewPanelExecute(bool shown);
+
+    // The view the file commands work through: entries in row order, the one selection.
+    QString BrowsedFolder() const override { return Folder; }
+    QStringList Entries() const override { return Files; }
+    // The entries the user selected: the current entry in the single-image view, the selected
+    // rows in the list view, the selected tiles of the page in the thumbnail view.
+    QStringList SelectedEntries() const override { return GetSelectedFiles(); }
+    QList<int> SelectedRows() const override;
+    int CurrentRow() const override { return CurrentIndex; }
+    void SelectAllRows() override;
+    void ShowListView() override;
+    void DropEntries(const QStringList& gone, int newCurrent) override;
+    void Reload() override { btnRefreshClick(); }
+    void LoadFolder(const QString& folder) override { tvBrowserClick(folder); }
+    QImage PreviewImage() const override { return PreviewBitmap; }
+    // A file command runs (Stop button enabled, footer "Working...") or has ended.
+    void SetWorking(bool working) override;
+    bool StopRequested() const override { return m_stopRequested; }
+    void SetProgress(int position, int maximum) override;
+    void SetTagShown(bool tagged) override;
+    void SetLastUsedCategory(const QString& categoryFile) override;
     // Compares the folder with the entries shown and reloads as the options say.
     void tmrMonitorTimer();
     // Writes the properties page back for the current entry when the user changed it.
@@ -133,15 +160,16 @@ public:
     QLabel* lblPage;
     QToolButton *btnThumb_NavBack, *btnThumb_NavNext;
     QToolButton *btnView_Image, *btnView_List, *btnView_Thumbs;
-    QToolButton *btnStop, *btnRefresh, *btnTagFile;
+    QToolButton *btnStop, *btnTagFile, *btnCatAdd, *btnAddToCatSmall;
     QLabel* hdrFooter[3];
     QProgressBar* pbar;
-    QTabWidget* tcBrowser;
-    QTreeView* tvBrowser;
-    QFileSystemModel* FolderModel;
-    QComboBox* cboDrives;
-    QListWidget* lvBookmarks;
-    QTreeWidget* tvFilter;
+    // The file, clipboard, category and folder-list commands with their actions and menus.
+    TBrowserCommands* Commands;
+    // The left-hand panel: mounts, special folders, tree, recent folders, filter page.
+    TFolderPanel* FolderPanel;
+    // Top toolbar and the toolbars of the list, thumbnail and single-image pages.
+    QToolBar *tbBrowser, *tbList, *tbThumbs, *tbPreview;
+    QWidget* pnlPreviewSide;
     QTabBar* tcPreview;
     QStackedWidget* nbPreview;
     QLineEdit *txtCaption, *txtTags, *txtWidth, *txtHeight, *txtMD5;
@@ -152,9 +180,11 @@ public:
     QTimer* tmrUpdate;
     TFolderMonitor* Monitor;
 
-    // Questions and warnings go through these (tests answer them).
+    // Questions and messages go through these, also those of the file commands (tests
+    // answer them).
     std::function<int(const QString&)> Ask;
     std::function<void(const QString&, const QString&)> Warn;
+    std::function<void(const QString&, const QString&)> Inform;
 
 signals:
     void folderLoaded();
@@ -175,6 +205,9 @@ private:
     void tmrUpdateTimer();
     void requestVisibleRows();
     void updateWorking();
+    void showWorking(bool working);
+    void buildCommands();
+    void dropMainWindowShortcutClashes();
     void selectRowsWhere(const std::function<bool(int)>& pick);
     void filterTreeActivated(class QTreeWidgetItem* item);
     void updateTagButton(const QString& path);
@@ -183,6 +216,8 @@ private:
     QString m_shownPropsFile;
     bool m_monitorPending = false;
     bool m_updatingPosition = false;
+    bool m_opWorking = false;
+    bool m_stopRequested = false;
     QString m_tagCheckedPath;
 };
 

@@ -184,53 +184,54 @@ QString GetShellFolder(const QString& name)
     return path.isEmpty() ? QStringLiteral("/") : AddTrailingBackslash(path);
 }
 
-namespace {
-
-enum class DriveType { Removable, Fixed, Network, CdRom, RamDisk };
-
-struct Drive {
-    QString root;
-    DriveType type;
-};
-
-std::vector<Drive> mountedDrives()
+QString DriveKindOfMount(const QString& mountPoint, const QByteArray& fs, const QByteArray& device)
 {
     static const QSet<QByteArray> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs",
                                              "sshfs", "9p", "fuse.rclone", "davfs", "fuse.davfs2"};
     static const QSet<QByteArray> optical = {"iso9660", "udf"};
-    std::vector<Drive> drives;
+    static const QSet<QByteArray> memory = {"tmpfs", "ramfs"};
+    const QString path = AddTrailingBackslash(mountPoint);
+    if (path == QLatin1String("/"))
+        return QStringLiteral(" - Fixed Drive");
+    if (network.contains(fs))
+        return QStringLiteral(" - Network Drive");
+    if (optical.contains(fs))
+        return QStringLiteral(" - CD-ROM Drive");
+    // System places, whatever their file system (removable media under /run/media stay).
+    const bool media = path.startsWith(QLatin1String("/media/")) || path.startsWith(QLatin1String("/run/media/"));
+    for (const char* sys : {"/proc/", "/sys/", "/dev/", "/run/", "/snap/", "/boot/"})
+        if (!media && path.startsWith(QLatin1String(sys)))
+            return {};
+    if (memory.contains(fs))
+        return QStringLiteral(" - RAM Disk");
+    // Pseudo and package file systems are no places for the user's files.
+    if (!device.startsWith("/dev/") || fs == "squashfs")
+        return {};
+    if (media)
+        return QStringLiteral(" - Floppy Drive");
+    return QStringLiteral(" - Fixed Drive");
+}
+
+namespace {
+
+// Mount point (with "/") and kind text of every mount that holds user files, in path order.
+QList<QPair<QString, QString>> mountedDrives()
+{
+    QList<QPair<QString, QString>> drives;
     QSet<QString> seen;
-    const QString rootPath = QStorageInfo::root().rootPath();
     for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
         if (!s.isValid() || !s.isReady())
             continue;
-        const QString path = s.rootPath();
-        const QByteArray fs = s.fileSystemType();
-        DriveType type = DriveType::Fixed;
-        if (network.contains(fs))
-            type = DriveType::Network;
-        else if (optical.contains(fs))
-            type = DriveType::CdRom;
-        else if (path != rootPath) {
-            // Pseudo and package file systems are no places for the user's files.
-            if (!s.device().startsWith("/dev/") || fs == "squashfs")
-                continue;
-            if (path.startsWith(QLatin1String("/proc")) || path.startsWith(QLatin1String("/sys"))
-                || path.startsWith(QLatin1String("/dev")) || path.startsWith(QLatin1String("/snap/")))
-                continue;
-        }
-        if (type == DriveType::Fixed
-            && (path.startsWith(QLatin1String("/media/")) || path.startsWith(QLatin1String("/run/media/"))))
-            type = DriveType::Removable;
-        const QString root = AddTrailingBackslash(path);
-        if (seen.contains(root))
+        const QString kind = DriveKindOfMount(s.rootPath(), s.fileSystemType(), s.device());
+        const QString root = AddTrailingBackslash(s.rootPath());
+        if (kind.isEmpty() || seen.contains(root))
             continue;
         seen.insert(root);
-        drives.push_back({root, type});
+        drives.append({root, kind});
     }
     if (!seen.contains(QStringLiteral("/")))
-        drives.push_back({QStringLiteral("/"), DriveType::Fixed});
-    std::sort(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) { return a.root < b.root; });
+        drives.append({QStringLiteral("/"), QStringLiteral(" - Fixed Drive")});
+    std::sort(drives.begin(), drives.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return drives;
 }
 
@@ -238,23 +239,14 @@ std::vector<Drive> mountedDrives()
 
 void ListDrives(QStringList& list)
 {
-    for (const Drive& d : mountedDrives())
-        list.append(d.root);
+    for (const auto& d : mountedDrives())
+        list.append(d.first);
 }
 
 void ListDrivesWithTypes(QStringList& list)
 {
-    for (const Drive& d : mountedDrives()) {
-        const char* text = " - Fixed Drive";
-        switch (d.type) {
-        case DriveType::Removable: text = " - Floppy Drive"; break;
-        case DriveType::Fixed: text = " - Fixed Drive"; break;
-        case DriveType::Network: text = " - Network Drive"; break;
-        case DriveType::CdRom: text = " - CD-ROM Drive"; break;
-        case DriveType::RamDisk: text = " - RAM Disk"; break;
-        }
-        list.append(d.root + QLatin1String(text));
-    }
+    for (const auto& d : mountedDrives())
+        list.append(d.first + d.second);
 }
 
 // ---- Paths and names ----------------------------------------------------------------------

@@ -59,6 +59,10 @@ void ListDrives(QStringList& list);
 // As ListDrives, each followed by " - Floppy Drive" (removable), " - Fixed Drive",
 // " - Network Drive", " - CD-ROM Drive" or " - RAM Disk".
 void ListDrivesWithTypes(QStringList& list);
+// The kind text of one mount (" - Fixed Drive", ...) from its file-system type, device and
+// place; empty for mounts that hold no user files (pseudo, package and system file systems).
+// The root mount always counts.
+QString DriveKindOfMount(const QString& mountPoint, const QByteArray& fileSystemType, const QByteArray& device);
 
 // ---- Paths and names ----------------------------------------------------------------------
 inline QString AddTrailingBackslash(const QString& path) { return EnsureTrailingBackslash(path); }

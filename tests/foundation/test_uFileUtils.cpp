@@ -363,4 +363,30 @@ TEST(FileUtils, SystemQueries)
     EXPECT_TRUE(typed.contains(QStringLiteral("/ - Fixed Drive")));
 }
 
+TEST(FileUtils, MountKindsComeFromTheFileSystemType)
+{
+    const struct {
+        const char* path;
+        const char* fs;
+        const char* device;
+        const char* kind;  // "" = not listed
+    } cases[] = {
+        {"/", "overlay", "overlay", " - Fixed Drive"},
+        {"/home", "ext4", "/dev/sda2", " - Fixed Drive"},
+        {"/mnt/share", "cifs", "//server/pics", " - Network Drive"},
+        {"/mnt/nas", "nfs4", "nas:/export", " - Network Drive"},
+        {"/media/me/DVD", "iso9660", "/dev/sr0", " - CD-ROM Drive"},
+        {"/tmp", "tmpfs", "tmpfs", " - RAM Disk"},
+        {"/media/me/stick", "vfat", "/dev/sdb1", " - Floppy Drive"},
+        {"/run/media/me/stick", "exfat", "/dev/sdc1", " - Floppy Drive"},
+        {"/run/user/1000", "tmpfs", "tmpfs", ""},
+        {"/dev/shm", "tmpfs", "tmpfs", ""},
+        {"/proc", "proc", "proc", ""},
+        {"/snap/core/1", "squashfs", "/dev/loop0", ""},
+        {"/sys/fs/cgroup", "cgroup2", "cgroup2", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DriveKindOfMount(c.path, c.fs, c.device), QString::fromLatin1(c.kind)) << c.path;
+}
+
 } // namespace

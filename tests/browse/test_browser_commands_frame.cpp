@@ -1,0 +1,332 @@
+// The browser tab with its file commands, folder panel, toolbars and menus wired in: every
+// command here goes through the frame, on a real folder, with the trash in the test's data
+// folder.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QListWidget>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "BrowseFixtures.h"
+#include "TestUtil.h"
+#include "browse/uBrowserModel.h"
+#include "browse/uFolderPanel.h"
+#include "browse/uFrameImageBrowser.h"
+#include "browse/uFrameThumbNail.h"
+#include "foundation/uBigIni.h"
+#include "foundation/uHost.h"
+#include "shell/uCommandRouting.h"
+#include "shell/uPageKinds.h"
+
+using namespace TestUtil;
+using namespace BrowseFixtures;
+
+namespace {
+
+// The image files of a folder, by name (the folder's own directory file left out).
+QStringList images(const QString& dir) { return QDir(dir).entryList({"*.jpg"}, QDir::Files, QDir::Name); }
+
+QString trashed(const QString& name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/" + name;
+}
+
+// Item texts of a menu in order: "-" for a separator, "name >" for a submenu.
+QStringList texts(const QMenu* m)
+{
+    QStringList out;
+    for (QAction* a : m->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? a->text() + " >" : a->text());
+    return out;
+}
+
+// Texts of a toolbar's items: actions by caption, drop-down buttons by their text.
+QStringList barTexts(const QToolBar* bar)
+{
+    QStringList out;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)); b && !b->defaultAction())
+            out << (b->text().isEmpty() ? b->toolTip() : b->text());
+        else
+            out << a->text();
+    }
+    return out;
+}
+
+class BrowserCommandsFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(Host().DataFolder());
+        f = std::make_unique<TframeImageBrowser>();
+        f->Ask = [this](const QString& q) {
+            Questions << q;
+            return Answers.isEmpty() ? 7 : Answers.takeFirst();
+        };
+        f->Warn = [this](const QString&, const QString& m) { Messages << m; };
+        f->Inform = [this](const QString&, const QString& m) { Messages << m; };
+        f->Commands->Context.ChooseFolder = [this](const QString&, const QString&) { return Target; };
+        f->resize(1200, 800);
+        f->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        f->CloseBrowser();
+        f.reset();
+    }
+    // A folder of images named by the given stems (".jpg" added).
+    static QString folderWith(const QStringList& stems)
+    {
+        const QString dir = freshDir(QStringLiteral("wired")) + QLatin1Char('/');
+        int i = 0;
+        for (const QString& s : stems)
+            writeImage(dir + s + QStringLiteral(".jpg"), colourOf(i++), 64, 48);
+        return dir;
+    }
+    void selectRows(std::initializer_list<int> rows)
+    {
+        f->Selection->clearSelection();
+        for (int r : rows)
+            f->Selection->select(f->Model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (const QString& p : f->Files)
+            out << QFileInfo(p).fileName();
+        return out;
+    }
+    void run(const char* action) { f->Commands->Action(QString::fromLatin1(action))->trigger(); }
+
+    std::unique_ptr<TframeImageBrowser> f;
+    QStringList Questions, Messages;
+    QList<int> Answers;
+    QString Target;
+};
+
+} // namespace
+
+TEST_F(BrowserCommandsFrame, DeleteTrashesExactlyTheSelectedRowsAndAClosedQuestionNothing)
+{
+    const QString dir = folderWith({"del-a", "del-b", "del-c", "del-d"});
+    f->LoadDirectory(dir);
+    f->btnView_ListClick();
+    selectRows({1, 3});
+    Answers = {6};
+    run("actFileDelete");
+    EXPECT_EQ(Questions, QStringList{"Are you sure?"});
+    EXPECT_TRUE(QFileInfo::exists(trashed("del-b.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(trashed("del-d.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(trashed("del-a.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(trashed("del-c.jpg")));
+    EXPECT_EQ(images(dir), (QStringList{"del-a.jpg", "del-c.jpg"}));
+    // The rows and the entry list follow, and one entry is current again.
+    EXPECT_EQ(names(), (QStringList{"del-a.jpg", "del-c.jpg"}));
+    EXPECT_EQ(f->Model->rowCount(), 2);
+    EXPECT_GE(f->CurrentIndex, 0);
+
+    // The question closed without an answer: nothing goes.
+    selectRows({0, 1});
+    Answers = {0};
+    run("actFileDelete");
+    EXPECT_EQ(images(dir), (QStringList{"del-a.jpg", "del-c.jpg"}));
+    EXPECT_EQ(f->Model->rowCount(), 2);
+
+    // In the single-image view the selection is the entry shown; deleting the last two
+    // leaves the tab empty with its message.
+    f->btnView_ImageClick();
+    f->actNavLastExecute();
+    Answers = {6};
+    run("actFileDelete");
+    EXPECT_TRUE(QFileInfo::exists(dir + "del-a.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "del-c.jpg"));
+    EXPECT_EQ(f->GetCurrentItem(), dir + "del-a.jpg");
+    Answers = {6};
+    run("actFileDelete");
+    EXPECT_TRUE(f->Files.isEmpty());
+    EXPECT_EQ(f->CurrentIndex, -1);
+    EXPECT_TRUE(f->PreviewBitmap.isNull());
+    EXPECT_EQ(Messages.last(), "There are no more images left in this directory!");
+}
+
+TEST_F(BrowserCommandsFrame, CopyIntoTheSameFolderKeepsTheSourceAndMoveTakesTheSelectedTiles)
+{
+    const QString dir = folderWith({"cp-a", "cp-b", "cp-c"});
+    const QByteArray before = readFile(dir + "cp-b.jpg");
+    f->LoadDirectory(dir);
+    f->btnView_ListClick();
+    selectRows({1});
+    Target = dir;
+    Answers = {6, 6};  // sure, and overwrite
+    run("actFileCopyTo");
+    EXPECT_EQ(readFile(dir + "cp-b.jpg"), before);
+    EXPECT_FALSE(QFileInfo::exists(trashed("cp-b.jpg")));
+    EXPECT_EQ(images(dir).size(), 3);
+
+    // Move the two tiles selected on the thumbnail page elsewhere.
+    const QString other = freshDir(QStringLiteral("moved")) + QLatin1Char('/');
+    f->btnView_ThumbsClick();
+    selectRows({0, 2});
+    ASSERT_EQ(f->GetSelectedFiles(), (QStringList{dir + "cp-a.jpg", dir + "cp-c.jpg"}));
+    Target = other;
+    Answers = {6, 7};
+    run("actFileMoveTo");
+    EXPECT_EQ(images(other), (QStringList{"cp-a.jpg", "cp-c.jpg"}));
+    EXPECT_EQ(images(dir), QStringList{"cp-b.jpg"});
+    EXPECT_EQ(names(), QStringList{"cp-b.jpg"});
+    EXPECT_EQ(f->sbThumbs->PageRows(), QList<int>{0});
+    // The recent-folder list remembers the target.
+    QStringList recent;
+    TBigIniFile(Host().MainIniFile()).ReadNumberedList("Folders", recent);
+    EXPECT_TRUE(recent.contains(other));
+
+    // Delete after the move trashes the entry now selected, not what sat in its row before.
+    f->btnView_ListClick();
+    selectRows({0});
+    Answers = {6};
+    run("actFileDelete");
+    EXPECT_TRUE(QFileInfo::exists(trashed("cp-b.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(other + "cp-a.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(other + "cp-c.jpg"));
+}
+
+TEST_F(BrowserCommandsFrame, RenameWorksOnTheSelectedRowsAndReloads)
+{
+    const QString dir = folderWith({"rn-a", "rn-b", "rn-c"});
+    f->LoadDirectory(dir);
+    f->btnView_ListClick();
+    selectRows({0, 2});
+    f->Commands->Context.EditMask = [](const QString&) { return QStringLiteral("../out-{index}"); };
+    Answers = {6};
+    run("actFileRename");
+    // The name may not leave the folder: both fail, nothing moved out.
+    EXPECT_EQ(images(dir), (QStringList{"rn-a.jpg", "rn-b.jpg", "rn-c.jpg"}));
+    EXPECT_EQ(QDir(dir + "..").entryList({"out-*"}, QDir::Files), QStringList());
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages.last().contains("[0] - Files Renamed.")) << Messages.last().toStdString();
+
+    f->Commands->Context.EditMask = [](const QString&) { return QStringLiteral("new-{index}"); };
+    selectRows({0, 2});
+    Answers = {6};
+    run("actFileRename");
+    EXPECT_EQ(images(dir), (QStringList{"new-0.jpg", "new-2.jpg", "rn-b.jpg"}));
+    EXPECT_EQ(names(), (QStringList{"new-0.jpg", "new-2.jpg", "rn-b.jpg"}));
+}
+
+TEST_F(BrowserCommandsFrame, MainWindowCommandsReachTheFrameThroughItsRoutingRows)
+{
+    RegisterBrowsePages();
+    std::unique_ptr<TframePage> page(CreatePage(PageKind::ImageBrowser));
+    ASSERT_NE(dynamic_cast<TframeImageBrowser*>(page.get()), nullptr);
+    for (const QString& h : FrameHandlersOfKind(PageKind::ImageBrowser))
+        EXPECT_TRUE(page->HasHandler(h)) << h.toStdString();
+    for (const CommandRoute& r : CommandRouteTable()) {
+        const QString handler = RoutedHandler(PageKind::ImageBrowser, QString::fromLatin1(r.Command));
+        EXPECT_EQ(page->Supports(r.Command), !handler.isEmpty() && !handler.startsWith("frmMain.")) << r.Command;
+    }
+
+    // Copy file names acts on the rows selected in the list view.
+    const QString dir = folderWith({"clip-a", "clip-b", "clip-c"});
+    f->LoadDirectory(dir);
+    f->btnView_ListClick();
+    selectRows({0, 2});
+    EXPECT_TRUE(f->Execute("actEditCopyFilenames"));
+    EXPECT_EQ(QApplication::clipboard()->text(), dir + "clip-a.jpg\n\r" + dir + "clip-c.jpg");
+    EXPECT_TRUE(f->Execute("actEditCopyImage"));
+    EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+}
+
+TEST_F(BrowserCommandsFrame, ToolbarsAndMenusHoldTheirItems)
+{
+    EXPECT_EQ(barTexts(f->tbBrowser),
+              (QStringList{"&Reload", "&Select", "Categories", "File", "&File Operations", "Tools", "&Fullscreen", "Stop",
+                           "Open in &Explorer"}));
+    EXPECT_EQ(f->btnStop->text(), "Stop");
+    EXPECT_EQ(f->btnStop->parentWidget(), f->tbBrowser);
+    EXPECT_FALSE(f->btnStop->isEnabled());
+    const QStringList list = barTexts(f->tbList);
+    for (const char* item : {"Select - &All", "Select - By &Filename", "Categories", "Copy as &Path", "Select - &Images",
+                             "Select - &Documents", "Select - &Not Images"})
+        EXPECT_TRUE(list.contains(item)) << item;
+    EXPECT_EQ(barTexts(f->tbThumbs).last(), "Copy as &Path");
+    EXPECT_EQ(barTexts(f->tbPreview).last(), "Copy &Image to Clipboard");
+
+    // Every drop-down of the top toolbar has its menu filled.
+    EXPECT_EQ(texts(f->Commands->popFileOpDrop),
+              (QStringList{"&Copy File(s) To...", "&Move File(s) To...", "-", "Delete File(s)", "-",
+                           "Rename File(s) With Mask", "-", "&Zip File(s)"}));
+    EXPECT_EQ(texts(f->Commands->popContext).first(), "&File >");
+
+    // Right clicks on the list and the preview open the context menu; the folder tree opens
+    // the folder commands.
+    const QString dir = folderWith({"m-a"});
+    f->LoadDirectory(dir);
+    f->btnView_ListClick();
+    emit f->lvListView->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(f->Commands->popContext->isVisible());
+    f->Commands->popContext->hide();
+    QWidget* preview = f->findChild<QWidget*>("pnlImageContainer");
+    ASSERT_NE(preview, nullptr);
+    emit preview->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(f->Commands->popContext->isVisible());
+    f->Commands->popContext->hide();
+    emit f->FolderPanel->tvBrowser->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_TRUE(f->Commands->popBrowserContext->isVisible());
+    f->Commands->popBrowserContext->hide();
+}
+
+TEST_F(BrowserCommandsFrame, FolderPanelLoadsItsFoldersIntoTheTab)
+{
+    const QString dir = folderWith({"p-a", "p-b"});
+    writeImage(dir + "Child/inner.jpg", Qt::red, 20, 20);
+    f->LoadDirectory(dir + "Child/");
+    EXPECT_EQ(f->FolderPanel->TreePath(), dir + "Child/");
+    run("actFolderGoParent");
+    EXPECT_EQ(f->Folder, dir);
+    EXPECT_EQ(f->FolderHistory.mid(0, 2), (QStringList{dir, dir + "Child/"}));
+
+    // The recent list is the [Folders] list; a double click there loads the folder.
+    run("actFolderAddToList");
+    f->LoadFolderList();
+    f->LoadDirectory(dir + "Child/");
+    QListWidget* recent = f->FolderPanel->lvBookmarks;
+    const QList<QListWidgetItem*> row = recent->findItems(dir, Qt::MatchExactly);
+    ASSERT_EQ(row.size(), 1);
+    recent->setCurrentItem(row[0]);
+    emit recent->itemDoubleClicked(row[0]);
+    EXPECT_EQ(f->Folder, dir);
+
+    // The filter page narrows the list; clearing it asks first and No keeps the filter.
+    {
+        TBigIniFile d(dir + DirectoryFileName);
+        d.WriteInteger("p-a.jpg", "Rating", 3);
+        d.WriteInteger("p-b.jpg", "Rating", 5);
+        d.UpdateFile();
+    }
+    QTreeWidget* filter = f->FolderPanel->tvFilter;
+    QTreeWidgetItem* rating = filter->topLevelItem(1)->child(5);
+    ASSERT_NE(rating, nullptr);
+    filter->setCurrentItem(rating);
+    emit filter->itemDoubleClicked(rating, 0);
+    EXPECT_EQ(f->Files, QStringList{dir + "p-b.jpg"});
+    Answers = {7};
+    run("actFilterClear");
+    EXPECT_EQ(Questions.last(), "Clear the filter and reload the directory?");
+    EXPECT_EQ(f->Files, QStringList{dir + "p-b.jpg"});
+    Answers = {6};
+    run("actFilterClear");
+    EXPECT_EQ(f->Files.size(), 3);
+}
