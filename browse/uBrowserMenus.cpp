@@ -281,6 +281,7 @@ QToolButton* FillTopToolbar(QToolBar* bar, const TActionLookup& a, const TBrowse
     stop->setText(QStringLiteral("Stop"));
     stop->setToolTip(QStringLiteral("Stop"));
     stop->setIcon(QIcon::fromTheme(QStringLiteral("process-stop")));
+    stop->setToolButtonStyle(bar->toolButtonStyle());
     stop->setEnabled(false);
     bar->addWidget(stop);
     addAll(bar, a, {"actFileOpenInExporer"});

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QAbstractFileIconProvider>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QStackedWidget>
 #include <QStorageInfo>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -36,6 +38,18 @@ std::function<bool(const QString&)>& opener()
 // Trees of the panel: dark rows, white text, the highlight colour for the selection.
 const char* kTreeStyle = "QTreeView { background: #1E1E1E; color: white; font-family: Calibri; font-size: 10pt; }"
                          "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }";
+
+// Folder icons for the dark tree: the small theme icons are dark outlines that vanish on the
+// tree's background, so every size is drawn from the large, coloured one.
+class TreeIcons : public QAbstractFileIconProvider {
+public:
+    TreeIcons() : m_folder(QIcon::fromTheme(QStringLiteral("folder")).pixmap(64, 64)) {}
+    QIcon icon(IconType) const override { return m_folder; }
+    QIcon icon(const QFileInfo&) const override { return m_folder; }
+
+private:
+    QIcon m_folder;
+};
 
 } // namespace
 
@@ -143,6 +157,8 @@ TFolderPanel::TFolderPanel(const TActionLookup& a, QWidget* parent)
     FolderModel = new QFileSystemModel(this);
     FolderModel->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     FolderModel->setReadOnly(true);
+    m_icons = std::make_unique<TreeIcons>();
+    FolderModel->setIconProvider(m_icons.get());
     FolderModel->setRootPath(QStringLiteral("/"));
     tvBrowser = new QTreeView(pgBrowser);
     tvBrowser->setModel(FolderModel);
@@ -206,6 +222,15 @@ TFolderPanel::TFolderPanel(const TActionLookup& a, QWidget* parent)
     popHistory = new QMenu(this);
 
     connect(tcBrowser, &QTabBar::currentChanged, nbNewBrowser, &QStackedWidget::setCurrentIndex);
+    connect(FolderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& dir) {
+        if (m_scrollAfterLoad.isEmpty() || QDir::cleanPath(dir) != m_scrollAfterLoad)
+            return;
+        m_scrollAfterLoad.clear();
+        QTimer::singleShot(50, this, [this] {
+            if (tvBrowser->currentIndex().isValid())
+                tvBrowser->scrollTo(tvBrowser->currentIndex(), QAbstractItemView::PositionAtCenter);
+        });
+    });
     connect(cboDrives, &QComboBox::activated, this, &TFolderPanel::cboDrivesClick);
     connect(btnHistoryDropper, &QToolButton::clicked, this, [this] {
         popHistoryPopup();
@@ -239,6 +264,12 @@ TFolderPanel::TFolderPanel(const TActionLookup& a, QWidget* parent)
     });
     FillDrives();
     updateHeader();
+}
+
+TFolderPanel::~TFolderPanel()
+{
+    // The model's gatherer uses the icon provider until the model is gone.
+    delete FolderModel;
 }
 
 void TFolderPanel::ShowPage(int page)
@@ -289,6 +320,9 @@ void TFolderPanel::SyncFolderControls(const QString& path)
         tvBrowser->setCurrentIndex(i);
         tvBrowser->expand(i);
         tvBrowser->scrollTo(i);
+        // The model lists and sorts folders in the background: show the folder again once its
+        // parent has been listed.
+        m_scrollAfterLoad = QFileInfo(folder).absolutePath();
     }
     UpdatingPosition = true;
     if (cboDrives->count() == 0)

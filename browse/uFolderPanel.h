@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "uBrowserMenus.h"
 
+class QAbstractFileIconProvider;
 class QComboBox;
 class QFileSystemModel;
 class QListWidget;
@@ -44,6 +46,7 @@ class TFolderPanel : public QWidget {
 public:
     // a finds the frame's actions (parent folder, clear filter).
     explicit TFolderPanel(const TActionLookup& a, QWidget* parent = nullptr);
+    ~TFolderPanel() override;
 
     // Makes the mount point the tree's root and selects it; false when it is no folder.
     bool SetRoot(const QString& drive);
@@ -100,4 +103,7 @@ private:
     void popDrivesPopup();
     void popHistoryPopup();
     void updateHeader();
+
+    std::unique_ptr<QAbstractFileIconProvider> m_icons;
+    QString m_scrollAfterLoad;  // folder whose listing brings the current folder into view
 };

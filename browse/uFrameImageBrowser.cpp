@@ -200,6 +200,12 @@ public:
 TframeImageBrowser::TframeImageBrowser(QWidget* parent) : TframePage(PageKind::ImageBrowser, parent)
 {
     setObjectName(QStringLiteral("frameImageBrowser"));
+    // The tab's bars, lists and panels keep the desktop's colours; the preview and the
+    // thumbnail grid paint their own dark backgrounds.
+    QPalette normal = QApplication::palette();
+    normal.setResolveMask(~QPalette::ResolveMask(0));
+    setPalette(normal);
+    setAutoFillBackground(true);
     Ask = [](const QString& q) { return AskQuestion(q); };
     Warn = [](const QString& t, const QString& m) { ShowWarning(t, m); };
     Inform = [](const QString& t, const QString& m) { ShowInformation(t, m); };
@@ -208,6 +214,23 @@ TframeImageBrowser::TframeImageBrowser(QWidget* parent) : TframePage(PageKind::I
     Monitor = new TFolderMonitor(this);
     connect(Monitor, &TFolderMonitor::changed, this, &TframeImageBrowser::tmrMonitorTimer);
     buildUi();
+    // In the list and thumbnail views the current entry follows the first selected row, so the
+    // commands on "the current entry" (tag, copy path) act on what the user picked there.
+    connect(Selection, &QItemSelectionModel::selectionChanged, this, [this] {
+        if (Busy || CurrentPage() == BrowserPage::Image)
+            return;
+        int first = -1;
+        for (const QItemSelectionRange& r : Selection->selection())
+            if (first < 0 || r.top() < first)
+                first = r.top();
+        if (first < 0 || first >= Files.size() || first == CurrentIndex)
+            return;
+        WriteFileProperties();
+        CurrentIndex = first;
+        m_updatingPosition = true;
+        sbPos->setValue(first);
+        m_updatingPosition = false;
+    });
     connect(Model, &TBrowserModel::workingChanged, this, &TframeImageBrowser::updateWorking);
     connect(sbThumbs, &ThumbnailGrid::buildingChanged, this, &TframeImageBrowser::updateWorking);
     connect(Model, &TBrowserModel::progress, this, [this](int done, int total) {
@@ -1036,6 +1059,7 @@ void TframeImageBrowser::filterTreeActivated(QTreeWidgetItem* item)
 
 void TframeImageBrowser::clearPreview()
 {
+    m_previewPath.clear();
     PreviewBitmap = QImage();
     PreviewWidth = PreviewHeight = 0;
     pnlImageContainer->update();
@@ -1110,6 +1134,7 @@ void TframeImageBrowser::ShowPreview(const QString& path)
     m_updatingPosition = true;
     sbPos->setValue(qMax(0, CurrentIndex));
     m_updatingPosition = false;
+    m_previewPath = path;
     finish();
 }
 
@@ -1197,6 +1222,9 @@ void TframeImageBrowser::btnView_ImageClick()
 {
     showPage(BrowserPage::Image);
     storeDefaultView(BrowserPage::Image);
+    // The current entry may have moved while another view was shown.
+    if (CurrentIndex >= 0 && CurrentIndex < Files.size() && Files.at(CurrentIndex) != m_previewPath)
+        ShowPreview(Files.at(CurrentIndex));
     pnlImageContainer->update();
     pnlImageContainer->setFocus();
 }

@@ -219,6 +219,7 @@ private:
     bool m_opWorking = false;
     bool m_stopRequested = false;
     QString m_tagCheckedPath;
+    QString m_previewPath;  // the entry the single-image view shows
 };
 
 // Makes the folder browser known to the main window's page factory.

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QStandardPaths>
@@ -25,6 +26,8 @@
 #include "browse/uFrameThumbNail.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uHost.h"
+#include "foundation/uListFiles.h"
+#include "shell/uOptions.h"
 #include "shell/uCommandRouting.h"
 #include "shell/uPageKinds.h"
 
@@ -247,6 +250,29 @@ TEST_F(BrowserCommandsFrame, MainWindowCommandsReachTheFrameThroughItsRoutingRow
     EXPECT_EQ(QApplication::clipboard()->text(), dir + "clip-a.jpg\n\r" + dir + "clip-c.jpg");
     EXPECT_TRUE(f->Execute("actEditCopyImage"));
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+}
+
+TEST_F(BrowserCommandsFrame, TagFollowsTheRowPickedInTheListView)
+{
+    const QString dir = folderWith({"tag-a", "tag-b", "tag-c"});
+    recOptions& o = f->Options();
+    const QString savedList = o.TaggedFiles;
+    o.TaggedFiles = freshDir(QStringLiteral("tags")) + "/TaggedFiles.lst";
+    f->LoadDirectory(dir);
+    f->btnView_ListClick();
+    selectRows({2});
+    f->btnTagFile->click();
+    EXPECT_TRUE(ListFileContains(o.TaggedFiles, dir + "tag-c.jpg"));
+    EXPECT_FALSE(ListFileContains(o.TaggedFiles, dir + "tag-a.jpg"));
+    EXPECT_TRUE(f->btnTagFile->isChecked());
+    f->btnTagFile->click();
+    EXPECT_FALSE(ListFileContains(o.TaggedFiles, dir + "tag-c.jpg"));
+    EXPECT_FALSE(f->btnTagFile->isChecked());
+    // Back in the single-image view the picked entry is the one shown.
+    f->btnView_ImageClick();
+    EXPECT_EQ(f->GetCurrentItem(), dir + "tag-c.jpg");
+    EXPECT_EQ(f->lblFilename->text(), "tag-c.jpg");
+    o.TaggedFiles = savedList;
 }
 
 TEST_F(BrowserCommandsFrame, ToolbarsAndMenusHoldTheirItems)
