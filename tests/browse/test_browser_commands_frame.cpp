@@ -356,3 +356,38 @@ TEST_F(BrowserCommandsFrame, FolderPanelLoadsItsFoldersIntoTheTab)
     run("actFilterClear");
     EXPECT_EQ(f->Files.size(), 3);
 }
+
+#include "shell/uMain.h"
+#include "shell/uShellPrompts.h"
+
+TEST_F(BrowserCommandsFrame, InTheMainWindowTheTabAnswersItsCommandsAndLeavesTheWindowsKeys)
+{
+    RegisterBrowsePages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};  // the first-run notice
+    TfrmMain main;
+    QCoreApplication::processEvents();
+    const QString dir = folderWith({"mw-a", "mw-b"});
+    main.OpenPath(dir);
+    auto* tab = qobject_cast<TframeImageBrowser*>(main.ActivePage());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->Folder, dir);
+
+    // A key the main window binds stays the window's; the tab's own keys stay bound.
+    EXPECT_TRUE(tab->Commands->Action("actFileOpenInExporer")->shortcut().isEmpty());
+    EXPECT_TRUE(tab->Commands->Action("actFolderAddToList")->shortcut().isEmpty());
+    EXPECT_EQ(tab->Commands->Action("actFileDelete")->shortcut(), QKeySequence("Ctrl+Del"));
+    EXPECT_EQ(tab->Commands->Action("actFileCopyTo")->shortcut(), QKeySequence("Ctrl+Y"));
+
+    // The window's copy-file-names command copies the rows picked in the tab's list.
+    tab->btnView_ListClick();
+    tab->Selection->select(tab->Model->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    main.tmrUpdateTimer();
+    main.Action("actEditCopyFilenames")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), dir + "mw-b.jpg");
+
+    // The category menu carries the window's category commands.
+    QStringList items = texts(tab->Commands->popCatMenu);
+    EXPECT_EQ(items.size(), 10);
+    EXPECT_EQ(items.last(), main.Action("actToolsCategoryManager")->text());
+    ShellPrompts::MessageOverride = nullptr;
+}
