@@ -40,7 +40,7 @@ const TBrowserActionInfo kActions[] = {
     {"actTagTagFiles", "Toggle &Tag", "", "tag"},
     {"actBookmarksAddDir", "&Add Current Directory", "Alt+Shift+B", "bookmark-new"},
     {"actFolderGoParent", "&Parent Directory", "Ctrl+Alt+Up", "go-up"},
-    {"actIBFileOpenDirectory", "&Open Directory", "Ctrl+Shift+O", "folder-open"},
+    {"actIBFileOpenDirectory", "&Open Directory", "Ctrl+Shift+O", "document-open-folder"},
     {"actFolderAddToList", "Add to Folders &List", "Ctrl+Alt+A", "list-add"},
     {"actFolderDeleteFromList", "Delete from Folders L&ist", "Ctrl+Alt+Shift+D", "list-remove"},
     {"actFolderManager", "Folder &Manager", "Ctrl+Alt+Shift+M", "folder"},
