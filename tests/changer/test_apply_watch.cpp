@@ -106,6 +106,7 @@ TEST_F(ChangerTest, WatchIsQuietWhileOffOrWithoutWallpaper)
     SetWallpaper(image(QStringLiteral("b.jpg")), 6);
     runner.runs.clear();
     m.tmrCurrentTimer();
+    EXPECT_TRUE(runner.runs.empty());
     m.Monitor = true;
     SetWallpaper(QString(), 6);  // removed wallpaper
     runner.runs.clear();
