@@ -144,6 +144,14 @@ QString TThumbnailLoader::KeyFor(const QString& path, QSize box, int infoType)
 TThumb TThumbnailLoader::Decode(const QString& path, QSize box, int infoType)
 {
     TThumb t;
+    if (!IsImageFile(path)) {
+        // A document shows its icon; only its digest is read, for captions that show one.
+        if (infoType >= 1 && infoType <= 3) {
+            if (const auto d = ComputeFileDigests(path, infoType == 1, infoType == 3, infoType == 2))
+                t.Digest = infoType == 1 ? d->md5 : infoType == 2 ? d->crc32 : d->sha1;
+        }
+        return t;
+    }
     if (const auto dims = GetImageDimensions(path))
         t.Original = *dims;
     ImageLoadOptions o;
@@ -426,7 +434,10 @@ QList<TThumbnailLoader::Job> ThumbnailGrid::jobsFor(const QList<int>& rows, QSiz
     QList<TThumbnailLoader::Job> jobs;
     for (int row : rows) {
         const QString path = PathAt(row);
-        if (isFolderPath(path) || !IsImageFile(path))
+        if (isFolderPath(path))
+            continue;
+        // Documents are read only for the digest of their caption.
+        if (!IsImageFile(path) && !(m_options.InfoType >= 1 && m_options.InfoType <= 3))
             continue;
         const QString key = TThumbnailLoader::KeyFor(path, box, m_options.InfoType);
         if (!key.isEmpty())
@@ -476,6 +487,8 @@ QString ThumbnailGrid::CaptionOf(int row) const
         text += QStringLiteral("\n(150/150)");
         if (digest && isFolderPath(path) && m_options.InfoType == 1)
             text += QStringLiteral("\nDirectory");
+        else if (const TThumb* t = digest && !isFolderPath(path) ? ThumbOf(row) : nullptr)
+            text += QLatin1Char('\n') + t->Digest;
         return text;
     }
     const TThumb* t = ThumbOf(row);
