@@ -137,6 +137,7 @@ void TToolsCommands::actToolsScreenSnapshotExecute()
     }
     if (wasVisible) {
         m_w.showMaximized();
+        m_w.activateWindow();  // the keyboard comes back with the window
         pump();
     }
 }
@@ -179,6 +180,7 @@ void TToolsCommands::actToolsScreenCaptureExecute()
     }
     if (r.Hide) {
         m_w.show();
+        m_w.activateWindow();
         pump();
     }
     if (shot.isNull()) {
