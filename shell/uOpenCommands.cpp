@@ -25,7 +25,6 @@
 #include "foundation/uFileKinds.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
-#include "foundation/uListFiles.h"
 #include "foundation/uTextUtils.h"
 #include "uMain.h"
 #include "uPageKinds.h"
@@ -77,6 +76,24 @@ std::pair<QString, QString> splitExtension(const QString& path)
     if (suffix.isEmpty())
         return {path, QString()};
     return {path.left(path.size() - suffix.size() - 1), QLatin1Char('.') + suffix};
+}
+
+// Writes a new document file whole. A file it replaces (the user agreed in the save question)
+// goes to the trash once the new contents are written, before they take its place.
+bool writeNewDocument(const QString& file, const QByteArray& bytes, QString* error)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        *error = out.errorString();
+        return false;
+    }
+    if (QFileInfo::exists(file))
+        MoveToTrash(file);
+    if (!out.commit()) {
+        *error = out.errorString();
+        return false;
+    }
+    return true;
 }
 
 // A clipboard line as a path or address: "file://" addresses become local paths.
@@ -173,6 +190,7 @@ std::optional<TNewImageRequest> TOpenCommands::defaultAskNewImage(const QString&
     auto* form = new QFormLayout;
     auto* feFilename = new QLineEdit(&dlg);
     feFilename->setObjectName(QStringLiteral("feFilename"));
+    feFilename->setMinimumWidth(320);
     auto* browse = new QToolButton(&dlg);
     browse->setText(QStringLiteral("..."));
     auto* fileRow = new QHBoxLayout;
@@ -285,10 +303,10 @@ void TOpenCommands::actFileNewIVListExecute()
         return;
     // The command update waits while the new list is set up.
     m_w.SetBusy(true);
-    const ListFileResult written = SaveListFile(file, {});
-    if (!written.Ok()) {
+    QString error;
+    if (!writeNewDocument(file, {}, &error)) {
         m_w.SetBusy(false);
-        m_w.ShowStatus(written.Message);
+        m_w.ShowStatus(QStringLiteral("Unable to write [") + file + QStringLiteral("]: ") + error);
         return;
     }
     dirs.DocumentDir = folderOf(file);
@@ -348,12 +366,12 @@ void TOpenCommands::actFileNewMFileExecute()
                 lines << p + QStringLiteral("|6||||");  // best fit
             }
     }
-    QSaveFile out(file);
     QByteArray bytes;
     for (const QString& l : lines)
         bytes += l.toUtf8() + "\r\n";
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        m_w.ShowStatus(QStringLiteral("Unable to write [") + file + QStringLiteral("]: ") + out.errorString());
+    QString error;
+    if (!writeNewDocument(file, bytes, &error)) {
+        m_w.ShowStatus(QStringLiteral("Unable to write [") + file + QStringLiteral("]: ") + error);
         return;
     }
     openTab(PageKind::WallpaperList, file);

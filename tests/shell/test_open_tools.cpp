@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
@@ -160,6 +161,8 @@ TEST_F(OpenTools, NewImageListWritesAnEmptyListOpensItsTabAndRecordsIt)
         w->Action("actSettingsTabularView")->setChecked(c.tabular);
         w->Options.Dirs.DocumentDir = "/nowhere/";
         Answer = dir + (c.tabular ? "/tabular.ivList" : "/plain.ivList");
+        if (!c.tabular)  // replacing a list the user chose to overwrite keeps the old one in the trash
+            TestUtil::writeFile(Answer, "/old/entry.jpg\r\n");
         Requests.clear();
         run("actFileNewIVList");
         ASSERT_EQ(Requests.size(), 1);
@@ -175,6 +178,7 @@ TEST_F(OpenTools, NewImageListWritesAnEmptyListOpensItsTabAndRecordsIt)
         EXPECT_EQ(iniList("History").value(0), Answer);
         EXPECT_FALSE(w->Busy());
     }
+    EXPECT_EQ(TestUtil::readFile(TestUtil::testHome() + "/.local/share/Trash/files/plain.ivList"), "/old/entry.jpg\r\n");
 }
 
 TEST_F(OpenTools, NewImageListThatCannotBeWrittenOpensNothing)
@@ -412,4 +416,16 @@ TEST_F(OpenTools, HtmlGalleryIsTitledAfterThePageWithASelection)
     const QString user = GetLoginUserName();
     EXPECT_EQ(calls, (QStringList{"Untitled|" + user + "|", "Holiday Pics|" + user + "|" + dir + "/a.png",
                                   "Untitled|" + user + "|"}));
+}
+
+TEST_F(OpenTools, TagEditorWarnsThatItIsUnfinishedBeforeItShows)
+{
+    QStringList shown;
+    tools->ExecDialog = [&](QDialog& d) {
+        shown << QString::number(Messages.size()) + "|" + d.windowTitle();
+        return 0;
+    };
+    run("actToolsTagEditor");
+    EXPECT_EQ(Messages, QStringList{"Vistrel|Work in Progress, not fully functional!"});
+    EXPECT_EQ(shown, QStringList{"1|Tag Editor"});
 }
