@@ -46,8 +46,10 @@
 #include "uShellPrompts.h"
 #include "uCommandRouting.h"
 #include "uMenuHandlers.h"
+#include "uOpenCommands.h"
 #include "uShellCommands.h"
 #include "uTabCommands.h"
+#include "uToolsCommands.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -317,6 +319,9 @@ void TfrmMain::createActions()
         {"actToolsTaggedFilesManager", 7}, {"actToolsSizePresetManager", 8}, {"actToolsManageDirectoryRepository", 9}};
     for (const auto& [name, page] : managers)
         on(name, [this, page = page] { OpenSettingsPage(page); });
+    // New-document, open and tools commands are served by their own modules (InstallShellCommands).
+    for (const QString& name : TOpenCommands::CommandNames() + TToolsCommands::CommandNames())
+        handled.insert(name);
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         QAction* a = it.value();
         const QString name = it.key();
