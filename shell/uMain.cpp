@@ -48,6 +48,7 @@
 #include "uMenuHandlers.h"
 #include "uShellCommands.h"
 #include "uTabCommands.h"
+#include "uSendToCommands.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -317,6 +318,7 @@ void TfrmMain::createActions()
         {"actToolsTaggedFilesManager", 7}, {"actToolsSizePresetManager", 8}, {"actToolsManageDirectoryRepository", 9}};
     for (const auto& [name, page] : managers)
         on(name, [this, page = page] { OpenSettingsPage(page); });
+    InstallSendToCommands(*this, handled);
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         QAction* a = it.value();
         const QString name = it.key();
