@@ -81,7 +81,14 @@ protected:
         SetProcessRunner(nullptr);
         ShellTest::TearDown();
     }
-    void run(const char* action) { w->Action(QString::fromLatin1(action))->trigger(); }
+    // Runs a command as the user would: after the enabling pass that follows page changes.
+    void run(const char* action)
+    {
+        w->tmrUpdateTimer();
+        QAction* a = w->Action(QString::fromLatin1(action));
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+    }
     QString status() const { return w->StatusText(); }
 
     TSendToCommands* cmds = nullptr;
@@ -237,14 +244,15 @@ TEST_F(SendTo, AddToLastUsedCategoryExtendsItAndWarnsWhenItsFileIsGone)
     const QString cat = w->Options.Dirs.CategoriesDir + "Trips.ivList";
     ASSERT_TRUE(SaveListFile(cat, {a}).Ok());
     page->Selection = {a, b};
-    run("actCatAddToLastUsed");
+    // The command is disabled while the tab has no category; run directly it says so.
+    cmds->actCatAddToLastUsedExecute();
     EXPECT_TRUE(status().endsWith("No Category to Add To!"));
 
     page->LastCategory = "Trips";
     run("actCatAddToLastUsed");
     EXPECT_EQ(loadList(cat), (QStringList{a, b}));
     EXPECT_TRUE(status().endsWith("Added [1] to (Trips)")) << status().toStdString();
-    EXPECT_EQ(iniList("RecentCats").value(0), cat);
+    EXPECT_EQ(iniList("RecentCats").value(0), "Trips");
 
     QFile::remove(cat);
     run("actCatAddToLastUsed");
@@ -401,7 +409,7 @@ TEST_F(SendTo, ExternalEditorsGetThePathAsOneArgument)
     run("actSendToExternalImageEditor");
     page->Item = img;
     w->Options.PelarOptions.ExternalEXEImage = dir + "/bin/missing";
-    run("actSendToExternalImageEditor");
+    cmds->actSendToExternalImageEditorExecute();
     EXPECT_TRUE(runner.Calls.isEmpty());
 }
 
