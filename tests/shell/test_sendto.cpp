@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 
 #include "ShellFixture.h"
 #include "foundation/uFileUtils.h"
@@ -439,3 +440,38 @@ TEST_F(SendTo, NewSlideShowFromAnUntitledPageHoldsTheSelection)
     EXPECT_EQ(ini.ReadString("About", "Title", ""), "Created From Send To SlideShow");
     EXPECT_TRUE(status().endsWith("Create Slideshow [made.vtSlideShow] - [2] files added. (Added to history)"));
 }
+
+namespace {
+// A batch window as the batch library registers it: it takes files through AddFile.
+class FakeJobWindow : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    Q_INVOKABLE void AddFile(const QString& path) { Files << path; }
+    QStringList Files;
+};
+}  // namespace
+
+TEST_F(SendTo, BatchResizeGetsEverySelectedFileAndStaysOpen)
+{
+    QPointer<FakeJobWindow> made;
+    RegisterJobDialog(100, [&](QWidget* parent, const QString&) {
+        made = new FakeJobWindow(parent);
+        made->setWindowFlag(Qt::Window);
+        return made.data();
+    });
+    page->Selection = {dir + "/a.png", dir + "/b.png"};
+    run("actSendToBatchResize");
+    RegisterJobDialog(100, [](QWidget*, const QString&) { return static_cast<QWidget*>(nullptr); });
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made->Files, page->Selection);
+    EXPECT_EQ(made->property("batchTag").toInt(), 100);
+    EXPECT_TRUE(made->isVisible());
+    made->close();
+
+    // With no batch window in the build the user is told so.
+    run("actSendToBatchResize");
+    EXPECT_TRUE(status().endsWith("The batch tools are not part of this build"));
+}
+
+#include "test_sendto.moc"
