@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDate>
 #include <QDialog>
 #include <QDir>
@@ -251,7 +250,8 @@ void TSendToCommands::SendToImageList(const QString& listFile)
         m_w.ShowStatus(QStringLiteral("Could not save [") + listName + QStringLiteral("] - ") + saved.Message);
         return;
     }
-    m_w.ShowStatus(QStringLiteral("Added [") + thousands(added) + QStringLiteral("] to [") + listName + QLatin1Char(']'));
+    m_w.ShowStatus(QStringLiteral("Added [") + thousands(added) + QStringLiteral("] to [") + listName
+                   + QLatin1Char(']'));
     m_w.AddToMRU(QStringLiteral("History"), listFile, kHistoryLimit);
 }
 
@@ -543,11 +543,12 @@ void TSendToCommands::ShowAddFilesToCategories(const QStringList& files, const Q
             parts << QLatin1Char('[') + thousands(r.Added) + QStringLiteral("] to (") + name + QLatin1Char(')');
     }
     storeCheckedCategories(sec, *chosen);
-    QString text = QStringLiteral("Added ") + parts.join(QStringLiteral(", "));
-    if (!problems.isEmpty())
-        text += (parts.isEmpty() ? QString() : QStringLiteral(" - ")) + problems.join(QStringLiteral(" "));
-    if (!parts.isEmpty() || !problems.isEmpty())
-        m_w.ShowStatus(parts.isEmpty() ? problems.join(QStringLiteral(" ")) : text);
+    QStringList text;
+    if (!parts.isEmpty())
+        text << QStringLiteral("Added ") + parts.join(QStringLiteral(", "));
+    text << problems;
+    if (!text.isEmpty())
+        m_w.ShowStatus(text.join(QStringLiteral(" - ")));
 }
 
 void TSendToCommands::ShowAddFilesToLastCategory(const QStringList& files, const QString& section)
@@ -565,9 +566,11 @@ void TSendToCommands::ShowAddFilesToLastCategory(const QStringList& files, const
         else
             parts << QLatin1Char('[') + thousands(r.Added) + QStringLiteral("] to (") + name + QLatin1Char(')');
     }
-    m_w.ShowStatus(parts.isEmpty() ? problems.join(QStringLiteral(" "))
-                                   : QStringLiteral("Added ") + parts.join(QStringLiteral(", "))
-                                         + (problems.isEmpty() ? QString() : QStringLiteral(" - ") + problems.join(QStringLiteral(" "))));
+    QStringList text;
+    if (!parts.isEmpty())
+        text << QStringLiteral("Added ") + parts.join(QStringLiteral(", "));
+    text << problems;
+    m_w.ShowStatus(text.join(QStringLiteral(" - ")));
 }
 
 void TSendToCommands::ShowDeleteFilesFromCategories(const QStringList& files, const QString& section)
@@ -692,12 +695,15 @@ void TSendToCommands::actWallpaperCenterExecute(int style)
         m_w.ShowStatus(QLatin1Char('[') + name + QStringLiteral("] - Not Set as Wallpaper! - Not an Image File!"));
         return;
     }
+    auto notConverted = [this](const QString& target) {
+        m_w.ShowStatus(QLatin1Char('[') + QFileInfo(target).fileName()
+                       + QStringLiteral("] - Not Set as Wallpaper! - Unable to Convert File!"));
+    };
     QString target = file;
     if (ExtensionInList(ext, WallpaperConversionList)) {
         // The desktop may not read this format: a PNG copy in the wallpaper folder is set instead.
         target = EnsureTrailingBackslash(m_w.Options.Dirs.WallpaperDir) + QFileInfo(file).completeBaseName()
             + QStringLiteral(".png");
-        const QString targetName = QFileInfo(target).fileName();
         const ImageResult loaded = LoadImageFile(file);
         pump();
         bool converted = false;
@@ -709,15 +715,15 @@ void TSendToCommands::actWallpaperCenterExecute(int style)
             converted = SaveImageFile(target, loaded.image, o).ok();
         }
         if (!converted) {
-            m_w.ShowStatus(QLatin1Char('[') + targetName + QStringLiteral("] - Not Set as Wallpaper! - Unable to Convert File!"));
+            notConverted(target);
             return;
         }
     }
-    const QString targetName = QFileInfo(target).fileName();
     if (!QFileInfo(target).isFile()) {
-        m_w.ShowStatus(QLatin1Char('[') + targetName + QStringLiteral("] - Not Set as Wallpaper! - Unable to Convert File!"));
+        notConverted(target);
         return;
     }
+    const QString targetName = QFileInfo(target).fileName();
     const TDesktopApplyResult r = ApplyWallpaper(target, style);
     if (r.applied())
         m_w.ShowStatus(QLatin1Char('[') + targetName + QStringLiteral("] - Set as Wallpaper."));
