@@ -49,6 +49,7 @@
 #include "uOpenCommands.h"
 #include "uShellCommands.h"
 #include "uTabCommands.h"
+#include "uSendToCommands.h"
 #include "uToolsCommands.h"
 
 TfrmMain* frmMain = nullptr;
@@ -322,6 +323,7 @@ void TfrmMain::createActions()
     // New-document, open and tools commands are served by their own modules (InstallShellCommands).
     for (const QString& name : TOpenCommands::CommandNames() + TToolsCommands::CommandNames())
         handled.insert(name);
+    InstallSendToCommands(*this, handled);
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         QAction* a = it.value();
         const QString name = it.key();
