@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QInputDialog>
@@ -208,6 +209,18 @@ bool TBookmarkFileStore::HasBookmark(const QString& key, const QString& title) c
         return false;
     TBigIniFile ini(m_file);
     return indexOfNoCase(titlesOf(ini, key), BookmarkStoredTitle(title)) >= 0;
+}
+
+BookmarkResult TBookmarkFileStore::CreateIfMissing()
+{
+    if (m_file.isEmpty())
+        return failure(BookmarkStatus::Blank);
+    if (QFileInfo::exists(m_file))
+        return {};
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    TBigIniFile ini(m_file);
+    ini.WriteNumberedList(kFolders, {});
+    return saved(ini, m_file);
 }
 
 BookmarkResult TBookmarkFileStore::AddFolder(const QString& title)

@@ -53,6 +53,8 @@ public:
     // True when the folder lists the title, letter case ignored.
     bool HasBookmark(const QString& key, const QString& title) const;
 
+    // Writes an empty store when the file does not exist yet (its folder is created).
+    BookmarkResult CreateIfMissing();
     // A new folder with a new key; titles are unique ignoring case and may not hold "[", "]",
     // line breaks, "/" or "..".
     BookmarkResult AddFolder(const QString& title);

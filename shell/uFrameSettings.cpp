@@ -1159,12 +1159,7 @@ void TframeSettings::storeManagerFiles()
     }
     const QString bms = feFiles_BookmarkFile->text();
     if (!bms.isEmpty() && bms != o.BookmarkFile) {
-        if (!QFileInfo::exists(bms)) {
-            TBigIniFile ini(bms);
-            ini.WriteNumberedList(QStringLiteral("Folders"), {});
-            QDir().mkpath(QFileInfo(bms).absolutePath());
-            ini.UpdateFile();
-        }
+        TBookmarkFileStore(bms).CreateIfMissing();
         o.BookmarkFile = bms;
         loadBookmarks();
         mainWindow()->RebuildMenus();
