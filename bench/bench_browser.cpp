@@ -164,6 +164,53 @@ void BM_WholeFolderAllAtOnce(benchmark::State& state)
     }
     state.counters["peak_MB"] = peakMemoryMB();
 }
+
+// A folder of 10,000 small photos (one 640 x 480 JPEG copied), for the cost of opening a
+// very large folder, where listing and the model, not decoding, dominate.
+QString bigFolder()
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/vistrel-bench-10k/");
+    QDir().mkpath(dir);
+    const QString first = dir + QStringLiteral("small00000.jpg");
+    if (!QFile::exists(first)) {
+        QImage img(640, 480, QImage::Format_RGB32);
+        img.fill(QColor(90, 140, 200));
+        img.save(first, "JPEG", 88);
+    }
+    for (int i = 1; i < 10000; ++i) {
+        const QString name = dir + QStringLiteral("small%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        if (!QFile::exists(name))
+            QFile::copy(first, name);
+    }
+    return dir;
+}
+
+// Opening the 10,000-file folder: until LoadDirectory returns with the rows listed (list
+// view: what then shows is the cheap columns), and until the first page of thumbnails shows.
+void BM_Open10kFolder(benchmark::State& state)
+{
+    const QString dir = bigFolder();
+    const bool thumbs = state.range(0) == 1;
+    for (auto _ : state) {
+        TThumbnailLoader::Shared().ClearCache();
+        TframeImageBrowser f;
+        f.Options().IB_DefaultView = thumbs ? 1 : 2;
+        f.Options().IB_EnableDirectoryFiles = false;
+        f.resize(1280, 900);
+        f.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        f.LoadDirectory(dir);
+        if (thumbs)
+            waitGrid(f.sbThumbs);
+        else
+            QCoreApplication::processEvents();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.counters["rows"] = f.Model->rowCount();
+        f.CloseBrowser();
+    }
+}
 }
 
 // Listing the folder and filling the model's cheap columns.
@@ -197,6 +244,7 @@ void BM_DecodeOne(benchmark::State& state)
 BENCHMARK(BM_DecodeOne)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeOne)->Arg(0)->Threads(16)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_Open10kFolder)->Arg(2)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstPageShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WholeFolderByPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WholeFolderAllAtOnce)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -300,9 +300,10 @@ void TBrowserModel::apply(int generation, int row, const QString& path, unsigned
 {
     if (generation != m_generation->load())
         return;  // the job was counted off when its generation was dropped
-    setOutstanding(m_outstanding - 1);
+    // Progress first: the end of the work then leaves the progress bar back at rest.
     ++m_done;
     emit progress(m_done, m_queuedTotal);
+    setOutstanding(m_outstanding - 1);
     if (row >= int(m_entries.size()) || m_entries[size_t(row)].path != path)
         return;
     Entry& e = m_entries[size_t(row)];

@@ -9,6 +9,7 @@
 
 #include "foundation/uBigIni.h"
 #include "foundation/uDialogUtil.h"
+#include "shell/uToolsCommands.h"
 
 namespace {
 const QString kSection = QStringLiteral("Dialogs");
@@ -58,7 +59,9 @@ void TfrmDLGScreenCapture::ReadSettings(const TBigIniFile& ini)
     chkWait->setChecked(ini.ReadBool(kSection, QStringLiteral("ScreenCapture_Wait"), true));
     seWait->setValue(ini.ReadInteger(kSection, QStringLiteral("ScreenCapture_WaitInt"), 5));
     const int what = ini.ReadInteger(kSection, QStringLiteral("ScreenCapture_CaptureWhat"), 5);
-    cboCapture->setCurrentIndex(what >= 0 && what < cboCapture->count() ? what : -1);
+    // A stored kind outside the list leaves the choice as it stands (the first item at first).
+    if (what >= 0 && what < cboCapture->count())
+        cboCapture->setCurrentIndex(what);
     seTop->setValue(ini.ReadInteger(kSection, QStringLiteral("ScreenCapture_Top"), 0));
     seLeft->setValue(ini.ReadInteger(kSection, QStringLiteral("ScreenCapture_Left"), 0));
     seBottom->setValue(ini.ReadInteger(kSection, QStringLiteral("ScreenCapture_Bottom"), 0));
@@ -78,4 +81,25 @@ void TfrmDLGScreenCapture::WriteSettings(TBigIniFile& ini) const
     ini.WriteInteger(kSection, QStringLiteral("ScreenCapture_Bottom"), seBottom->value());
     ini.WriteInteger(kSection, QStringLiteral("ScreenCapture_Right"), seRight->value());
     ini.WriteBool(kSection, QStringLiteral("ScreenCapture_CopyToClipboard"), chkClipboard->isChecked());
+}
+
+void RegisterScreenCaptureDialog()
+{
+    TToolsCommands::ScreenCaptureDialog = [](QWidget* parent, TBigIniFile& ini, TScreenCaptureRequest& r) {
+        TfrmDLGScreenCapture dlg(parent);
+        dlg.ReadSettings(ini);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        dlg.WriteSettings(ini);
+        r.Hide = dlg.chkHide->isChecked();
+        r.Wait = dlg.chkWait->isChecked();
+        r.WaitSeconds = dlg.seWait->value();
+        r.CaptureWhat = dlg.cboCapture->currentIndex();
+        r.Top = dlg.seTop->value();
+        r.Left = dlg.seLeft->value();
+        r.Bottom = dlg.seBottom->value();
+        r.Right = dlg.seRight->value();
+        r.CopyToClipboard = dlg.chkClipboard->isChecked();
+        return true;
+    };
 }

@@ -25,3 +25,7 @@ public:
     void ReadSettings(const TBigIniFile& ini);
     void WriteSettings(TBigIniFile& ini) const;
 };
+
+// Makes this dialog the one the main window's screen-capture command shows; called once at
+// start-up.
+void RegisterScreenCaptureDialog();

@@ -14,7 +14,12 @@ const QString kBrowsing = QStringLiteral("Browsing");
 const QString kLastUsed = QStringLiteral("LastUsedCategory");
 
 QString fileOf(const QString& folder) { return AddTrailingBackslash(folder) + DirectoryFileName; }
-QString nameOf(const QString& path) { return QFileInfo(path).fileName(); }
+// The file name of a listed path; lists written elsewhere may use "\\" between folders.
+QString nameOf(const QString& path)
+{
+    const int cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
 }
 
 QStringList ColorTagNames()
@@ -87,9 +92,13 @@ TDirectoryRefresh UpdateDirectoryFile(const QString& folder, const QString& last
     TBigIniFile ini(fileOf(dir));
     QStringList listed;
     ini.ReadNumberedList(kFiles, listed);
-    for (int i = listed.size() - 1; i >= 0; --i)
-        if (!QFileInfo(listed[i]).isFile())
-            ini.EraseSection(nameOf(listed[i]));
+    // A section belongs to a file of this folder by name: after the folder was renamed or
+    // moved its listed paths point elsewhere, but the files and their records are still here.
+    for (int i = listed.size() - 1; i >= 0; --i) {
+        const QString name = nameOf(listed[i]);
+        if (!name.isEmpty() && !QFileInfo(dir + name).isFile())
+            ini.EraseSection(name);
+    }
     QStringList now;
     FindFiles(dir, now, ImageExtensionList, false);
     SortCaseInsensitive(now);

@@ -144,6 +144,14 @@ QString TThumbnailLoader::KeyFor(const QString& path, QSize box, int infoType)
 TThumb TThumbnailLoader::Decode(const QString& path, QSize box, int infoType)
 {
     TThumb t;
+    if (!IsImageFile(path)) {
+        // A document shows its icon; only its digest is read, for captions that show one.
+        if (infoType >= 1 && infoType <= 3) {
+            if (const auto d = ComputeFileDigests(path, infoType == 1, infoType == 3, infoType == 2))
+                t.Digest = infoType == 1 ? d->md5 : infoType == 2 ? d->crc32 : d->sha1;
+        }
+        return t;
+    }
     if (const auto dims = GetImageDimensions(path))
         t.Original = *dims;
     ImageLoadOptions o;
@@ -240,6 +248,22 @@ void TThumbnailLoader::WaitForIdle()
 namespace {
 bool isFolderPath(const QString& p) { return p.endsWith(QLatin1Char('/')); }
 
+// True when the visible pixels of an icon are dark on average.
+bool isDarkIcon(const QImage& icon)
+{
+    const QImage img = icon.convertToFormat(QImage::Format_ARGB32);
+    qint64 luma = 0, weight = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int a = qAlpha(line[x]);
+            luma += qint64(qGray(line[x])) * a;
+            weight += a;
+        }
+    }
+    return weight > 0 && luma / weight < 96;
+}
+
 QPixmap iconPixmap(const QString& path, QSize box)
 {
     static QHash<QString, QPixmap> cache;
@@ -253,7 +277,22 @@ QPixmap iconPixmap(const QString& path, QSize box)
             icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
         const QPixmap base = icon.pixmap(150, 150);
         const QSize fit = ProportionalSize(QSize(150, 150), box);
-        it = cache.insert(key, base.isNull() ? QPixmap() : base.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        QPixmap pm = base.isNull() ? QPixmap() : base.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (!pm.isNull() && isDarkIcon(pm.toImage())) {
+            // Dark line icons vanish on the dark tile: they are drawn on a light plate.
+            QPixmap plate(pm.size());
+            plate.fill(Qt::transparent);
+            QPainter p(&plate);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0xd8, 0xd8, 0xd8));
+            p.drawRoundedRect(QRectF(plate.rect()), 10, 10);
+            const QSize inner = pm.size() * 0.8;
+            p.drawPixmap(QRect(QPoint((pm.width() - inner.width()) / 2, (pm.height() - inner.height()) / 2), inner), pm);
+            p.end();
+            pm = plate;
+        }
+        it = cache.insert(key, pm);
     }
     return *it;
 }
@@ -426,7 +465,10 @@ QList<TThumbnailLoader::Job> ThumbnailGrid::jobsFor(const QList<int>& rows, QSiz
     QList<TThumbnailLoader::Job> jobs;
     for (int row : rows) {
         const QString path = PathAt(row);
-        if (isFolderPath(path) || !IsImageFile(path))
+        if (isFolderPath(path))
+            continue;
+        // Documents are read only for the digest of their caption.
+        if (!IsImageFile(path) && !(m_options.InfoType >= 1 && m_options.InfoType <= 3))
             continue;
         const QString key = TThumbnailLoader::KeyFor(path, box, m_options.InfoType);
         if (!key.isEmpty())
@@ -476,6 +518,8 @@ QString ThumbnailGrid::CaptionOf(int row) const
         text += QStringLiteral("\n(150/150)");
         if (digest && isFolderPath(path) && m_options.InfoType == 1)
             text += QStringLiteral("\nDirectory");
+        else if (const TThumb* t = digest && !isFolderPath(path) ? ThumbOf(row) : nullptr)
+            text += QLatin1Char('\n') + t->Digest;
         return text;
     }
     const TThumb* t = ThumbOf(row);

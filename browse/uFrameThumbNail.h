@@ -55,7 +55,7 @@ QList<QPair<QString, int>> PageSkipItems(int pageSize, int count);
 
 // One decoded thumbnail.
 struct TThumb {
-    QImage Image;      // fitted into the tile's picture box; null when the file could not be read
+    QImage Image;      // fitted into the tile's picture box; null when the file could not be read or is a document
     QSize Original;    // the picture's own size, when known
     QString Digest;    // MD5, CRC-32 or SHA-1 when the caption kind asks for one
     bool Failed = false;

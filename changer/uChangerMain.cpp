@@ -92,8 +92,9 @@ TfrmMain::TfrmMain(const TChangerOptions& options, QWidget* parent) : QWidget(pa
         });
         sysTray->show();
         if (!QSystemTrayIcon::isSystemTrayAvailable())
-            std::fprintf(stderr, "Murl: no notification area found; running without a tray icon. "
-                                 "Start Murl again to change the wallpaper now.\n");
+            std::fprintf(stderr, "Murl: no notification area found; running on without a tray icon, which "
+                                 "shows once a notification area starts. Start Murl again to change the "
+                                 "wallpaper now.\n");
     }
 
     LoadSettings();
@@ -261,7 +262,10 @@ void TfrmMain::OpenPath(const QString& path)
         ChangeFromFolder();
     } else if (fi.isFile()) {
         SingleFile = path;
-        ApplyWallpaper(path, kBestFit);
+        // The position follows the file: its entry in the current list, or none, so the hint,
+        // the favourite command and the watch do not speak of another entry.
+        if (ApplyWallpaper(path, kBestFit) == ApplyOutcome::Applied && Type != ContentType::WallpaperList)
+            LastIDX = int(ContentList.indexOf(path));
     }
 }
 
@@ -493,8 +497,9 @@ void TfrmMain::tmrCurrentTimer()
     const QString entry = CurrentEntry();
     if (current.isEmpty() || entry.isEmpty())
         return;
-    const QString expected = m_appliedEntry == entry ? m_appliedShown : entry;
-    if (current == expected || current == entry) {
+    // The changer's own wallpaper is never an outside change: the entry itself, its cached
+    // copy, or whatever it applied last (a file opened directly, the wallpaper of the last run).
+    if (current == entry || (!m_appliedShown.isEmpty() && current == m_appliedShown)) {
         m_outsideSeen.clear();
         return;
     }

@@ -60,7 +60,8 @@ void quitOnSignals(QObject* owner)
 int RunMurl(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("Murl"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Murafin"));
+    // No display name: the dialogs carry their full captions, which the window system would
+    // otherwise get with the program name appended.
     QApplication::setOrganizationName(QStringLiteral("Tamrindo"));
     QApplication::setApplicationVersion(QStringLiteral(VISTREL_VERSION_TEXT));
     QApplication::setQuitOnLastWindowClosed(false);

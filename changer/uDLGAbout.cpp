@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -37,11 +38,29 @@ void openWebAddress(const QString& address)
         QDesktopServices::openUrl(QUrl(address.trimmed()));
 }
 
+// A link label turns bold and italic while the mouse is over it.
+class TLinkHover : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+            auto* label = static_cast<QLabel*>(watched);
+            QFont f = label->font();
+            f.setBold(event->type() == QEvent::Enter);
+            f.setItalic(event->type() == QEvent::Enter);
+            label->setFont(f);
+        }
+        return false;
+    }
+};
+
 QLabel* link(const QString& caption, const QString& address, QWidget* parent)
 {
     auto* l = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), caption.toHtmlEscaped()), parent);
     l->setToolTip(address);
     l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    l->installEventFilter(new TLinkHover(l));
     QObject::connect(l, &QLabel::linkActivated, parent, [](const QString& a) { openWebAddress(a); });
     return l;
 }
@@ -84,6 +103,7 @@ TfrmDLGAbout::TfrmDLGAbout(const QString& configFile, QWidget* parent) : QDialog
     root->addLayout(body, 1);
     tvAbout = new QTreeWidget(this);
     tvAbout->setHeaderHidden(true);
+    tvAbout->setRootIsDecorated(false);
     tvAbout->setMaximumWidth(190);
     body->addWidget(tvAbout);
     nbAbout = new QStackedWidget(this);
@@ -116,6 +136,9 @@ TfrmDLGAbout::TfrmDLGAbout(const QString& configFile, QWidget* parent) : QDialog
         vlApp->setItem(i, 1, new QTableWidgetItem(values.at(i)));
     }
     vlApp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vlApp->setWordWrap(false);
+    vlApp->resizeColumnToContents(0);
+    vlApp->resizeRowsToContents();
     nbAbout->addWidget(vlApp);
     // 2: thanks.
     nbAbout->addWidget(textPage(QStringLiteral("Built with Qt, libwebp, libavif, exiv2 and libarchive."),

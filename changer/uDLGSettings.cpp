@@ -212,6 +212,7 @@ TfrmDLGSettings::TfrmDLGSettings(const QString& sharedFolder, const QString& fav
 
     tvSelector = new QTreeWidget(this);
     tvSelector->setHeaderHidden(true);
+    tvSelector->setRootIsDecorated(false);
     tvSelector->setMaximumWidth(160);
     for (const char* n : {"General", "Content"})
         tvSelector->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromLatin1(n)}));
@@ -227,8 +228,13 @@ TfrmDLGSettings::TfrmDLGSettings(const QString& sharedFolder, const QString& fav
     auto* tf = new QFormLayout(timer);
     seInterval = new QSpinBox(timer);
     seInterval->setRange(1, 360);
-    seInterval->setSuffix(QStringLiteral(" : Minutes"));
-    tf->addRow(QStringLiteral("Interval : "), seInterval);
+    auto* minutes = new QWidget(timer);
+    auto* ml = new QHBoxLayout(minutes);
+    ml->setContentsMargins(0, 0, 0, 0);
+    ml->addWidget(seInterval);
+    ml->addWidget(new QLabel(QStringLiteral(": Minutes"), minutes));
+    ml->addStretch(1);
+    tf->addRow(QStringLiteral("Interval : "), minutes);
     cboStyle = new QComboBox(timer);
     cboStyle->addItems({QStringLiteral("Randomized"), QStringLiteral("Sequential")});
     tf->addRow(QStringLiteral("Sequence Type : "), cboStyle);

@@ -349,7 +349,47 @@ size_t qHash(const TCaseInsensitiveName& key, size_t seed)
     return h;
 }
 
+namespace {
+// qHash of TCaseInsensitiveName for a name given as bytes, when they are all ASCII (the
+// UTF-16 units then equal the bytes); false for any other name.
+inline bool asciiNameHash(const char* p, qsizetype n, size_t& out)
+{
+    size_t h = size_t(0xcbf29ce484222325ULL);
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = uchar(p[i]);
+        if (c >= 0x80)
+            return false;
+        if (c - u'A' < 26u)
+            c += 32;
+        h = (h ^ c) * size_t(0x100000001b3ULL);
+    }
+    out = h;
+    return true;
+}
+
+// Spreads a name hash over the slot table: the top bits of a multiplicative mix.
+inline size_t slotOf(size_t h, int shift)
+{
+    return size_t((quint64(h) * 0x9E3779B97F4A7C15ULL) >> shift);
+}
+}
+
 // ---- TIniSection ----
+
+const QString& TIniSection::Name() const
+{
+    if (m_rawName) {
+        m_name = decodeText(m_rawName, m_rawNameSize);
+        m_rawName = nullptr;
+    }
+    return m_name;
+}
+
+void TIniSection::SetName(const QString& name)
+{
+    m_name = name;
+    m_rawName = nullptr;
+}
 
 void TIniSection::load() const
 {
@@ -427,7 +467,10 @@ void TIniSection::AppendFileForm(QByteArray& out) const
     if (LineCount() == 0)
         return;
     out += '[';
-    encodeText(out, Name);
+    if (m_rawName)
+        out.append(m_rawName, m_rawNameSize);
+    else
+        encodeText(out, m_name);
     out += "]\r\n";
     if (!m_loaded && m_rawCanonical) {
         out.append(m_raw, m_rawSize);
@@ -451,11 +494,14 @@ void TIniSection::AppendFileForm(QByteArray& out) const
 
 // ---- TSectionList ----
 
-TIniSection* TSectionList::newSection()
+TIniSection* TSectionList::newSection(size_t nameHash)
 {
     m_pool.emplace_back();
-    m_sections.push_back(&m_pool.back());
-    return m_sections.back();
+    TIniSection* s = &m_pool.back();
+    s->m_nameHash = nameHash;
+    m_sections.push_back(s);
+    m_hashes.push_back(nameHash);
+    return s;
 }
 
 int TSectionList::IndexOf(const QString& name) const
@@ -465,14 +511,16 @@ int TSectionList::IndexOf(const QString& name) const
     if (m_slots.empty())
         return -1;
     const size_t h = qHash(TCaseInsensitiveName{name}, 0);
+    const quint32 tag = quint32(h);
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-        const int idx = m_slots[i];
-        if (idx < 0)
+    for (size_t i = slotOf(h, m_slotShift);; i = (i + 1) & mask) {
+        const Slot slot = m_slots[i];
+        if (slot.idx < 0)
             return -1;
-        const TIniSection& s = *m_sections[size_t(idx)];
-        if (s.m_nameHash == h && equalsIgnoringCase(s.Name, name))
-            return idx;
+        if (slot.tag != tag)
+            continue;
+        if (m_hashes[size_t(slot.idx)] == h && equalsIgnoringCase(m_sections[size_t(slot.idx)]->Name(), name))
+            return slot.idx;
     }
 }
 
@@ -482,26 +530,30 @@ void TSectionList::indexSection(int i) const
         rebuildIndex();  // grows the table; section i is entered with the others
         return;
     }
-    const TIniSection& s = *m_sections[size_t(i)];
+    // The hash comes from the compact array: the sections themselves are rarely in cache here.
+    const size_t h = m_hashes[size_t(i)];
+    const quint32 tag = quint32(h);
     const size_t mask = m_slots.size() - 1;
-    for (size_t k = s.m_nameHash & mask;; k = (k + 1) & mask) {
-        const int idx = m_slots[k];
-        if (idx < 0) {
-            m_slots[k] = i;
+    for (size_t k = slotOf(h, m_slotShift);; k = (k + 1) & mask) {
+        Slot& slot = m_slots[k];
+        if (slot.idx < 0) {
+            slot.tag = tag;
+            slot.idx = i;
             ++m_distinct;
             return;
         }
-        const TIniSection& o = *m_sections[size_t(idx)];
-        if (o.m_nameHash == s.m_nameHash && equalsIgnoringCase(o.Name, s.Name))
+        if (slot.tag != tag)
+            continue;
+        if (m_hashes[size_t(slot.idx)] == h
+            && equalsIgnoringCase(m_sections[size_t(slot.idx)]->Name(), m_sections[size_t(i)]->Name()))
             return;  // an earlier section has the name
     }
 }
 
 int TSectionList::Append(const QString& name)
 {
-    TIniSection* s = newSection();
-    s->Name = name;
-    s->m_nameHash = qHash(TCaseInsensitiveName{name}, 0);
+    TIniSection* s = newSection(qHash(TCaseInsensitiveName{name}, 0));
+    s->SetName(name);
     const int idx = int(m_sections.size()) - 1;
     if (m_indexValid)
         indexSection(idx);
@@ -512,6 +564,7 @@ void TSectionList::Delete(int i)
 {
     TIniSection* s = m_sections[size_t(i)];
     m_sections.erase(m_sections.begin() + i);
+    m_hashes.erase(m_hashes.begin() + i);
     // The object stays in the pool until Clear; its lines go now.
     s->m_lines = QStringList();
     s->m_keyIndex.clear();
@@ -524,9 +577,11 @@ void TSectionList::Delete(int i)
 void TSectionList::Clear()
 {
     m_sections.clear();
+    m_hashes.clear();
     m_pool.clear();
     m_buffers.clear();
     m_slots.clear();
+    m_slotShift = 64;
     m_distinct = 0;
     m_indexValid = true;
 }
@@ -534,9 +589,13 @@ void TSectionList::Clear()
 void TSectionList::rebuildIndex() const
 {
     size_t size = 16;
-    while (size < m_sections.size() * 2 + 2)
+    int bits = 4;
+    while (size < m_sections.size() * 2 + 2) {
         size *= 2;
-    m_slots.assign(size, -1);
+        ++bits;
+    }
+    m_slots.assign(size, Slot{});
+    m_slotShift = 64 - bits;
     m_distinct = 0;
     m_indexValid = true;
     for (size_t i = 0; i < m_sections.size(); ++i)
@@ -555,7 +614,7 @@ bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, con
     QHash<TCaseInsensitiveName, size_t> keeper;
     std::vector<bool> drop(m_sections.size(), false);
     for (size_t i = 0; i < m_sections.size(); ++i) {
-        const TCaseInsensitiveName name{m_sections[i]->Name};
+        const TCaseInsensitiveName name{m_sections[i]->Name()};
         auto it = keeper.find(name);
         if (it == keeper.end()) {
             keeper.insert(name, i);
@@ -563,16 +622,19 @@ bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, con
         }
         size_t survivor = it.value();
         size_t loser = i;
-        if (handler && !handler(m_sections[survivor]->Name, m_sections[survivor]->Lines(), m_sections[loser]->Lines()))
+        if (handler && !handler(m_sections[survivor]->Name(), m_sections[survivor]->Lines(), m_sections[loser]->Lines()))
             std::swap(survivor, loser);
         drop[loser] = true;
         it.value() = survivor;
     }
     std::vector<TIniSection*> kept;
+    std::vector<size_t> keptHashes;
     kept.reserve(keeper.size());
+    keptHashes.reserve(keeper.size());
     for (size_t i = 0; i < m_sections.size(); ++i) {
         if (!drop[i]) {
             kept.push_back(m_sections[i]);
+            keptHashes.push_back(m_hashes[i]);
         } else {
             m_sections[i]->m_lines = QStringList();  // the loser's lines are lost
             m_sections[i]->m_loaded = true;
@@ -580,6 +642,7 @@ bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, con
         }
     }
     m_sections = std::move(kept);
+    m_hashes = std::move(keptHashes);
     m_indexValid = false;
     return true;
 }
@@ -611,9 +674,17 @@ void TSectionList::AppendBytes(QByteArray bytes)
         const qsizetype endLen = end == LineEnd::CRLF ? 2 : end == LineEnd::None ? 0 : 1;
         if (len >= 2 && l[0] == '[' && l[len - 1] == ']') {
             finish(l);
-            current = newSection();
-            current->Name = decodeText(l + 1, len - 2);
-            current->m_nameHash = qHash(TCaseInsensitiveName{current->Name}, 0);
+            // ASCII names stay undecoded until used; their hash comes straight from the bytes.
+            size_t h;
+            if (asciiNameHash(l + 1, len - 2, h)) {
+                current = newSection(h);
+                current->m_rawName = l + 1;
+                current->m_rawNameSize = len - 2;
+            } else {
+                const QString name = decodeText(l + 1, len - 2);
+                current = newSection(qHash(TCaseInsensitiveName{name}, 0));
+                current->SetName(name);
+            }
             current->m_raw = l + len + endLen;
             current->m_rawCount = 0;
             current->m_rawCanonical = true;
@@ -859,7 +930,7 @@ void TBigIniFile::ReadSections(QStringList& names) const
     names.clear();
     names.reserve(m_sections.Count());
     for (int i = 0; i < m_sections.Count(); ++i)
-        names.append(m_sections.At(i).Name);
+        names.append(m_sections.At(i).Name());
 }
 
 void TBigIniFile::ReadSectionValues(const QString& section, QStringList& lines) const
@@ -912,7 +983,7 @@ void TBigIniFile::ReadAllLines(QStringList& lines) const
         const TIniSection& s = m_sections.At(i);
         if (s.LineCount() == 0)
             continue;
-        lines.append(u'[' + s.Name + u']');
+        lines.append(u'[' + s.Name() + u']');
         lines.append(s.Lines());
         lines.append(QString());
     }

@@ -34,7 +34,9 @@ size_t qHash(const TCaseInsensitiveName& key, size_t seed = 0);
 // written. Lines of a loaded file stay as raw bytes until the section is first used.
 class TIniSection {
 public:
-    QString Name;
+    // The name as it stood between the brackets; a loaded name is decoded on first use.
+    const QString& Name() const;
+    void SetName(const QString& name);
 
     const QStringList& Lines() const;
     // Gives the lines for editing; call KeysChanged() after changing keys of existing lines.
@@ -54,6 +56,9 @@ private:
     void load() const;
 
     size_t m_nameHash = 0;  // qHash of the name ignoring case, kept by TSectionList
+    mutable QString m_name;
+    mutable const char* m_rawName = nullptr;  // undecoded name bytes of a loaded file, else null
+    qsizetype m_rawNameSize = 0;
     mutable QStringList m_lines;
     mutable bool m_loaded = true;
     mutable const char* m_raw = nullptr;  // raw lines of the loaded file, valid while !m_loaded
@@ -85,15 +90,22 @@ public:
     void AppendBytes(QByteArray bytes);
 
 private:
-    TIniSection* newSection();
+    TIniSection* newSection(size_t nameHash);
     void rebuildIndex() const;
     // Enters section i unless an earlier section has its name.
     void indexSection(int i) const;
     std::vector<TIniSection*> m_sections;  // in file order, owned by m_pool
+    std::vector<size_t> m_hashes;          // each section's name hash, in the same order
     std::deque<TIniSection> m_pool;
     std::vector<QByteArray> m_buffers;     // file contents the undecoded sections point into
-    // Open-addressing table of section positions (-1 empty), sized a power of two.
-    mutable std::vector<int> m_slots;
+    // Open-addressing table of section positions, sized a power of two. Each slot keeps the
+    // low half of the name's hash, so probing rarely touches a section that does not match.
+    struct Slot {
+        quint32 tag = 0;
+        qint32 idx = -1;  // -1: empty
+    };
+    mutable std::vector<Slot> m_slots;
+    mutable int m_slotShift = 64;
     mutable int m_distinct = 0;
     mutable bool m_indexValid = true;
 };

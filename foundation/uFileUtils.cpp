@@ -178,7 +178,7 @@ QString GetShellFolder(const QString& name)
     else if (key == QLatin1String("startup"))
         path = loc(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
     else if (key == QLatin1String("templates"))
-        path = QDir::homePath() + QStringLiteral("/Templates");
+        path = loc(QStandardPaths::TemplatesLocation);
     else if (key == QLatin1String("downloads"))
         path = loc(QStandardPaths::DownloadLocation);
     return path.isEmpty() ? QStringLiteral("/") : AddTrailingBackslash(path);

@@ -116,7 +116,9 @@ QImage scaleTo(const QImage& img, QSize size, ImageScaleQuality quality)
     case ImageScaleQuality::Good:
         break;
     }
-    return toArgb32(img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // The linear filter of the shared resampler: a tent over the covered source pixels when
+    // shrinking, bilinear when enlarging.
+    return toArgb32(ResampleImage(img, size, rfLinear));
 }
 
 // The target of a fitted load: never below one pixel, so that a sliver still shows.

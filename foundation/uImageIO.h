@@ -38,7 +38,7 @@ inline QSize FitProportional(QSize image, QSize box) { return ProportionalSize(i
 
 enum class ImageScaleQuality {
     Fast,   // nearest-neighbour stretch
-    Good,   // smooth area scaling: thumbnails
+    Good,   // the shared resampler's linear filter: thumbnails
     Best    // the shared resampler's best filter
 };
 

@@ -569,6 +569,16 @@ QString DesktopBackendName(DesktopBackend backend)
     return {};
 }
 
+DesktopBackend DesktopBackendOfName(const QString& name)
+{
+    const QString n = name.trimmed().toLower();
+    for (DesktopBackend b : {DesktopBackend::None, DesktopBackend::Gnome, DesktopBackend::Cinnamon, DesktopBackend::Mate,
+                             DesktopBackend::Kde, DesktopBackend::Xfce, DesktopBackend::Sway, DesktopBackend::Feh})
+        if (n == DesktopBackendName(b))
+            return b;
+    return DesktopBackend::Auto;
+}
+
 void SetDesktopLayerOptions(const TDesktopLayerOptions& options)
 {
     g_options = options;
@@ -628,6 +638,9 @@ DesktopBackend CurrentDesktopBackend()
 {
     if (g_options.ForcedBackend != DesktopBackend::Auto)
         return g_options.ForcedBackend;
+    const DesktopBackend named = DesktopBackendOfName(qEnvironmentVariable("VISTREL_WALLPAPER_BACKEND"));
+    if (named != DesktopBackend::Auto)
+        return named;
     const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     if (!g_detected || g_detected->first != desktop)
         g_detected = std::make_pair(desktop, DetectDesktopBackend(desktop, runner(), settings()));

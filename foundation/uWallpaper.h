@@ -20,6 +20,9 @@ enum : int { Center = 0, Tile = 1, Stretch = 2, BestFit = 6, Fill = 10 };
 
 enum class DesktopBackend { Auto, None, Gnome, Cinnamon, Mate, Kde, Xfce, Sway, Feh };
 QString DesktopBackendName(DesktopBackend backend);
+// The backend of a name as DesktopBackendName gives it (any letter case); Auto for an empty
+// or unknown name.
+DesktopBackend DesktopBackendOfName(const QString& name);
 
 // GSettings as the layer needs it; the real one reads and writes in-process through GIO.
 class IDesktopSettings {
@@ -65,7 +68,9 @@ QString DesktopApplyMessage(const TDesktopApplyResult& result);
 // settings schema or tool is present; feh when nothing matches and feh is installed.
 DesktopBackend DetectDesktopBackend(const QString& currentDesktop, IProcessRunner& runner,
                                     IDesktopSettings& settings);
-// The backend the layer uses now (the forced one, or detected from the environment).
+// The backend the layer uses now: the one forced by the layer options, else the one named by
+// the environment variable VISTREL_WALLPAPER_BACKEND ("gnome", "kde", "feh", "none", ...),
+// else the one detected from XDG_CURRENT_DESKTOP.
 DesktopBackend CurrentDesktopBackend();
 
 // Records TileWallpaper ("1" for style 1, else "0"), WallpaperStyle and Wallpaper, then

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QInputDialog>
@@ -15,13 +16,58 @@
 
 #include "foundation/uBigIni.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uTextUtils.h"
 #include "uMain.h"
+#include "uManagers.h"
 #include "uShellPrompts.h"
 
 namespace {
 const QString kFolders = QStringLiteral("Folders");
 const QString kTitle = QStringLiteral("Title");
 const QString kContents = QStringLiteral("Contents");
+
+QString bookmarkSection(const QString& key, const QString& title) { return key + QLatin1Char('_') + title; }
+
+int indexOfNoCase(const QStringList& list, const QString& text)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+BookmarkResult failure(BookmarkStatus status, const QString& message = QString())
+{
+    BookmarkResult r;
+    r.Status = status;
+    r.Message = message;
+    return r;
+}
+
+QStringList titlesOf(const TBigIniFile& ini, const QString& key)
+{
+    QStringList titles;
+    ini.ReadNumberedList(key, titles);
+    return titles;
+}
+
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QChar(0x2028))
+        || text.contains(QChar(0x2029));
+}
+
+BookmarkResult moveIn(QStringList& list, int at, int delta)
+{
+    const int to = at + delta;
+    if (at < 0)
+        return failure(BookmarkStatus::Missing);
+    if (to >= 0 && to < list.size())
+        list.swapItemsAt(at, to);
+    return {};
+}
+
+const QString kLineBreakMessage = QStringLiteral("A bookmark cannot hold line breaks!");
 
 QString withoutExtension(const QString& name)
 {
@@ -49,8 +95,9 @@ bool defaultBookmarkDialog(TfrmMain& w, QString& folderKey, const QString& capti
     const QString file = w.Options.BookmarkFile;
     if (file.isEmpty())
         return false;
-    if (ReadBookmarkFolders(file).isEmpty())
-        AddBookmarkFolder(file, QStringLiteral("Default"));
+    TBookmarkFileStore store(file);
+    if (store.Folders().isEmpty())
+        store.AddFolder(QStringLiteral("Default"));
     QDialog dlg(&w);
     dlg.setWindowTitle(caption);
     auto* form = new QFormLayout(&dlg);
@@ -59,7 +106,7 @@ bool defaultBookmarkDialog(TfrmMain& w, QString& folderKey, const QString& capti
     auto* txtContents = new QLineEdit(contents, &dlg);
     const QString last = TBigIniFile(w.Options.ConfigFile)
                              .ReadString(QStringLiteral("Dialogs"), QStringLiteral("AddBookMark_LastFolder"), QString());
-    for (const BookmarkFolder& f : ReadBookmarkFolders(file)) {
+    for (const TBookmarkFolder& f : store.Folders()) {
         cbo->addItem(f.Title, f.Key);
         if (f.Key == last)
             cbo->setCurrentIndex(cbo->count() - 1);
@@ -69,11 +116,14 @@ bool defaultBookmarkDialog(TfrmMain& w, QString& folderKey, const QString& capti
         const QString name = QInputDialog::getText(&dlg, caption, QStringLiteral("Folder Name:")).trimmed();
         if (name.isEmpty())
             return;
-        const QString key = AddBookmarkFolder(file, name);
-        if (!key.isEmpty()) {
-            cbo->addItem(name, key);
-            cbo->setCurrentIndex(cbo->count() - 1);
+        const BookmarkResult r = store.AddFolder(name);
+        if (!r.Ok()) {
+            if (!r.Message.isEmpty())
+                ShellPrompts::Warning(caption, r.Message);
+            return;
         }
+        cbo->addItem(name, r.Key);
+        cbo->setCurrentIndex(cbo->count() - 1);
     });
     form->addRow(QStringLiteral("Folder:"), cbo);
     form->addRow(QString(), btnNew);
@@ -94,7 +144,7 @@ bool defaultBookmarkDialog(TfrmMain& w, QString& folderKey, const QString& capti
     cfg.UpdateFile();
     return true;
 }
-}
+}  // namespace
 
 QString BookmarkStoredTitle(const QString& title)
 {
@@ -102,80 +152,280 @@ QString BookmarkStoredTitle(const QString& title)
     return QString(title).replace(breaks, QStringLiteral(" ")).trimmed();
 }
 
-QString BookmarkSection(const QString& folderKey, const QString& title)
+TBookmarkEvents& TBookmarkEvents::Instance()
 {
-    return folderKey + QLatin1Char('_') + BookmarkStoredTitle(title);
+    static TBookmarkEvents events;
+    return events;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The store
+
+namespace {
+BookmarkResult saved(TBigIniFile& ini, const QString& file)
+{
+    if (!ini.UpdateFile())
+        return failure(BookmarkStatus::WriteFailed, ini.LastError());
+    emit TBookmarkEvents::Instance().changed(file);
+    return {};
+}
+}  // namespace
+
+QList<TBookmarkFolder> TBookmarkFileStore::Folders() const
+{
+    QList<TBookmarkFolder> out;
+    if (m_file.isEmpty() || !QFileInfo::exists(m_file))
+        return out;
+    TBigIniFile ini(m_file);
+    QStringList keys;
+    ini.ReadNumberedList(kFolders, keys);
+    for (const QString& key : keys) {
+        if (key.trimmed().isEmpty())
+            continue;
+        const QString title = ini.ReadString(key, kTitle, QString());
+        if (title.trimmed().isEmpty())
+            continue;
+        out.append({key, title, int(titlesOf(ini, key).size())});
+    }
+    return out;
+}
+
+QList<TBookmarkEntry> TBookmarkFileStore::Bookmarks(const QString& key) const
+{
+    QList<TBookmarkEntry> out;
+    if (key.isEmpty() || m_file.isEmpty() || !QFileInfo::exists(m_file))
+        return out;
+    TBigIniFile ini(m_file);
+    for (const QString& t : titlesOf(ini, key)) {
+        const QString s = bookmarkSection(key, t);
+        out.append({ini.ReadString(s, kTitle, QString()), ini.ReadString(s, kContents, QString())});
+    }
+    return out;
+}
+
+bool TBookmarkFileStore::HasBookmark(const QString& key, const QString& title) const
+{
+    if (key.isEmpty() || m_file.isEmpty())
+        return false;
+    TBigIniFile ini(m_file);
+    return indexOfNoCase(titlesOf(ini, key), BookmarkStoredTitle(title)) >= 0;
+}
+
+BookmarkResult TBookmarkFileStore::CreateIfMissing()
+{
+    if (m_file.isEmpty())
+        return failure(BookmarkStatus::Blank);
+    if (QFileInfo::exists(m_file))
+        return {};
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    TBigIniFile ini(m_file);
+    ini.WriteNumberedList(kFolders, {});
+    return saved(ini, m_file);
+}
+
+BookmarkResult TBookmarkFileStore::AddFolder(const QString& title)
+{
+    const QString t = title.trimmed();
+    if (t.isEmpty() || m_file.isEmpty())
+        return failure(BookmarkStatus::Blank);
+    if (const QString p = StoredNameProblem(t); !p.isEmpty())
+        return failure(BookmarkStatus::Invalid, p);
+    for (const TBookmarkFolder& f : Folders())
+        if (f.Title.compare(t, Qt::CaseInsensitive) == 0)
+            return failure(BookmarkStatus::Exists, QStringLiteral("Cannot have duplicate folder names!"));
+    TBigIniFile ini(m_file);
+    QStringList keys;
+    ini.ReadNumberedList(kFolders, keys);
+    const QString key = NewGUIDString();
+    keys.append(key);
+    ini.WriteNumberedList(kFolders, keys);
+    ini.WriteString(key, kTitle, t);
+    ini.WriteNumberedList(key, {});
+    BookmarkResult r = saved(ini, m_file);
+    if (r.Ok())
+        r.Key = key;
+    return r;
+}
+
+BookmarkResult TBookmarkFileStore::RenameFolder(const QString& key, const QString& title)
+{
+    const QString t = title.trimmed();
+    if (key.isEmpty() || t.isEmpty())
+        return failure(BookmarkStatus::Blank);
+    if (const QString p = StoredNameProblem(t); !p.isEmpty())
+        return failure(BookmarkStatus::Invalid, p);
+    TBigIniFile ini(m_file);
+    ini.WriteString(key, kTitle, t);
+    return saved(ini, m_file);
+}
+
+BookmarkResult TBookmarkFileStore::DeleteFolder(const QString& key)
+{
+    if (key.isEmpty())
+        return failure(BookmarkStatus::Blank);
+    TBigIniFile ini(m_file);
+    for (const QString& t : titlesOf(ini, key))
+        ini.EraseSection(bookmarkSection(key, t));
+    ini.EraseSection(key);
+    QStringList keys;
+    ini.ReadNumberedList(kFolders, keys);
+    keys.removeAll(key);
+    ini.WriteNumberedList(kFolders, keys);
+    return saved(ini, m_file);
+}
+
+BookmarkResult TBookmarkFileStore::MoveFolder(const QString& key, int delta)
+{
+    TBigIniFile ini(m_file);
+    QStringList keys;
+    ini.ReadNumberedList(kFolders, keys);
+    BookmarkResult r = moveIn(keys, int(keys.indexOf(key)), delta);
+    if (!r.Ok())
+        return r;
+    ini.WriteNumberedList(kFolders, keys);
+    return saved(ini, m_file);
+}
+
+BookmarkResult TBookmarkFileStore::AddBookmark(const QString& key, const QString& title, const QString& contents)
+{
+    const QString t = BookmarkStoredTitle(title);
+    const QString c = contents.trimmed();
+    if (key.isEmpty() || t.isEmpty() || c.isEmpty() || m_file.isEmpty())
+        return failure(BookmarkStatus::Blank);
+    if (hasLineBreak(c))
+        return failure(BookmarkStatus::Invalid, kLineBreakMessage);
+    TBigIniFile ini(m_file);
+    QStringList titles = titlesOf(ini, key);
+    if (indexOfNoCase(titles, t) >= 0)
+        return failure(BookmarkStatus::Exists);
+    titles.append(t);
+    ini.WriteNumberedList(key, titles);
+    ini.WriteString(bookmarkSection(key, t), kTitle, t);
+    ini.WriteString(bookmarkSection(key, t), kContents, c);
+    return saved(ini, m_file);
+}
+
+BookmarkResult TBookmarkFileStore::EditBookmark(const QString& key, const QString& oldTitle, const QString& title,
+                                                const QString& contents)
+{
+    const QString t = BookmarkStoredTitle(title);
+    const QString c = contents.trimmed();
+    if (key.isEmpty() || t.isEmpty() || c.isEmpty())
+        return failure(BookmarkStatus::Blank);
+    if (hasLineBreak(c))
+        return failure(BookmarkStatus::Invalid, kLineBreakMessage);
+    TBigIniFile ini(m_file);
+    QStringList titles = titlesOf(ini, key);
+    const int at = indexOfNoCase(titles, oldTitle);
+    if (at < 0)
+        return failure(BookmarkStatus::Missing);
+    const int other = indexOfNoCase(titles, t);
+    if (other >= 0 && other != at)
+        return failure(BookmarkStatus::Exists);
+    if (t != titles[at]) {
+        ini.EraseSection(bookmarkSection(key, titles[at]));
+        titles[at] = t;
+        ini.WriteNumberedList(key, titles);
+    }
+    ini.WriteString(bookmarkSection(key, t), kTitle, t);
+    ini.WriteString(bookmarkSection(key, t), kContents, c);
+    return saved(ini, m_file);
+}
+
+BookmarkResult TBookmarkFileStore::DeleteBookmarks(const QString& key, const QStringList& titles)
+{
+    if (key.isEmpty())
+        return failure(BookmarkStatus::Blank);
+    TBigIniFile ini(m_file);
+    QStringList list = titlesOf(ini, key);
+    for (const QString& t : titles) {
+        const int at = indexOfNoCase(list, t);
+        if (at < 0)
+            continue;
+        ini.EraseSection(bookmarkSection(key, list[at]));
+        list.removeAt(at);
+    }
+    ini.WriteNumberedList(key, list);
+    return saved(ini, m_file);
+}
+
+BookmarkResult TBookmarkFileStore::ClearFolder(const QString& key)
+{
+    if (key.isEmpty())
+        return failure(BookmarkStatus::Blank);
+    TBigIniFile ini(m_file);
+    for (const QString& t : titlesOf(ini, key))
+        ini.EraseSection(bookmarkSection(key, t));
+    ini.WriteNumberedList(key, {});
+    return saved(ini, m_file);
+}
+
+BookmarkResult TBookmarkFileStore::MoveBookmark(const QString& key, const QString& title, int delta)
+{
+    TBigIniFile ini(m_file);
+    QStringList titles = titlesOf(ini, key);
+    BookmarkResult r = moveIn(titles, indexOfNoCase(titles, title), delta);
+    if (!r.Ok())
+        return r;
+    ini.WriteNumberedList(key, titles);
+    return saved(ini, m_file);
+}
+
+QString LegacyBookmarkTitle(const QString& entry)
+{
+    const QString lower = entry.toLower();
+    for (const char* m : {"http:", "file:", "https:", "ftp:"})
+        if (lower.contains(QLatin1String(m))) {
+            QString doc = UrlDocument(entry);
+            if (doc.endsWith(QLatin1Char('?')))
+                doc.chop(1);
+            return doc.isEmpty() ? entry.trimmed() : doc;
+        }
+    const QString name = QFileInfo(SlashesToBackslashes(entry)).fileName();
+    return name.isEmpty() ? entry.trimmed() : name;
+}
+
+BookmarkResult TBookmarkFileStore::ImportLegacy(const QString& key, const QString& mainIniFile, int* added, int* failed)
+{
+    *added = 0;
+    *failed = 0;
+    if (key.isEmpty())
+        return failure(BookmarkStatus::Blank);
+    QStringList legacy;
+    TBigIniFile(mainIniFile).ReadNumberedList(QStringLiteral("Bookmarks"), legacy);
+    TBigIniFile ini(m_file);
+    QStringList titles = titlesOf(ini, key);
+    QStringList contents;
+    for (const QString& t : titles)
+        contents << ini.ReadString(bookmarkSection(key, t), kContents, QString());
+    for (const QString& raw : legacy) {
+        const QString entry = raw.trimmed();
+        if (entry.isEmpty())
+            continue;
+        const QString title = BookmarkStoredTitle(LegacyBookmarkTitle(entry));
+        if (indexOfNoCase(titles, title) >= 0 || contents.contains(entry)) {
+            ++*failed;
+            continue;
+        }
+        titles.append(title);
+        contents.append(entry);
+        ini.WriteString(bookmarkSection(key, title), kTitle, title);
+        ini.WriteString(bookmarkSection(key, title), kContents, entry);
+        ++*added;
+    }
+    ini.WriteNumberedList(key, titles);
+    return saved(ini, m_file);
 }
 
 bool BookmarkExists(const QString& file, const QString& folderKey, const QString& title)
 {
-    const QString t = BookmarkStoredTitle(title);
-    if (folderKey.isEmpty() || t.isEmpty() || file.isEmpty())
+    if (folderKey.isEmpty() || BookmarkStoredTitle(title).isEmpty() || file.isEmpty())
         return true;
-    TBigIniFile ini(file);
-    QStringList titles;
-    ini.ReadNumberedList(folderKey, titles);
-    for (const QString& existing : titles)
-        if (existing.compare(t, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return TBookmarkFileStore(file).HasBookmark(folderKey, title);
 }
 
-bool AppendBookmark(const QString& file, const QString& folderKey, const QString& title, const QString& contents)
-{
-    if (BookmarkExists(file, folderKey, title))
-        return false;
-    const QString t = BookmarkStoredTitle(title);
-    TBigIniFile ini(file);
-    QStringList titles;
-    ini.ReadNumberedList(folderKey, titles);
-    titles << t;
-    ini.WriteNumberedList(folderKey, titles);
-    const QString section = BookmarkSection(folderKey, t);
-    ini.WriteString(section, kTitle, t);
-    // A path holds no line break; one pasted with a line break keeps its first line.
-    ini.WriteString(section, kContents, contents.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0).trimmed());
-    return ini.UpdateFile();
-}
-
-QString AddBookmarkFolder(const QString& file, const QString& title)
-{
-    TBigIniFile ini(file);
-    QStringList keys;
-    ini.ReadNumberedList(kFolders, keys);
-    const QString key = NewGUIDString();
-    keys << key;
-    ini.WriteNumberedList(kFolders, keys);
-    ini.WriteString(key, kTitle, BookmarkStoredTitle(title));
-    return ini.UpdateFile() ? key : QString();
-}
-
-QList<BookmarkFolder> ReadBookmarkFolders(const QString& file)
-{
-    QList<BookmarkFolder> out;
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return out;
-    TBigIniFile ini(file);
-    QStringList keys;
-    ini.ReadNumberedList(kFolders, keys);
-    for (const QString& key : keys) {
-        BookmarkFolder f{key, ini.ReadString(key, kTitle, QString()), {}};
-        if (f.Title.isEmpty())
-            continue;
-        QStringList titles;
-        ini.ReadNumberedList(key, titles);
-        for (const QString& t : titles) {
-            if (t.isEmpty())
-                continue;
-            const QString section = key + QLatin1Char('_') + t;
-            const QString title = ini.ReadString(section, kTitle, QString());
-            if (!title.isEmpty())
-                f.Marks << Bookmark{title, ini.ReadString(section, kContents, QString())};
-        }
-        out << f;
-    }
-    return out;
-}
+// ---------------------------------------------------------------------------------------------
+// Titles and targets
 
 bool IsBookmarkAddress(const QString& text, bool withImage)
 {
@@ -246,7 +496,10 @@ void TBookmarkCommands::actBookmarksAddExecute()
     QString key, title = ProposedBookmarkTitle(p), contents = p;
     if (!ShowBookmarkAdd(key, QStringLiteral("Add Bookmark"), title, contents) || key.isEmpty())
         return;
-    if (AppendBookmark(m_w.Options.BookmarkFile, key, title, contents))
+    const BookmarkResult r = TBookmarkFileStore(m_w.Options.BookmarkFile).AddBookmark(key, title, contents);
+    if (r.Status == BookmarkStatus::Invalid)
+        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+    else if (r.Ok())
         m_w.RebuildMenus();
 }
 
@@ -258,7 +511,9 @@ void TBookmarkCommands::actBookmarksAddCurrentExecute()
     QString key, title = ProposedCurrentItemTitle(item, m_w.ActivePagePath()), contents = item;
     if (!ShowBookmarkAdd(key, QStringLiteral("Add Bookmark"), title, contents) || key.isEmpty())
         return;
-    AppendBookmark(m_w.Options.BookmarkFile, key, title, contents);
+    const BookmarkResult r = TBookmarkFileStore(m_w.Options.BookmarkFile).AddBookmark(key, title, contents);
+    if (r.Status == BookmarkStatus::Invalid)
+        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
     m_w.RebuildMenus();
 }
 

@@ -48,7 +48,7 @@ QLabel* textPage(TFrameAbout* owner, const QString& html)
 
 QString webLink(const char* url, const char* text)
 {
-    return QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromLatin1(url), QString::fromLatin1(text));
+    return QStringLiteral("<a style=\"color:#9CC8FF\" href=\"%1\">%2</a>").arg(QString::fromLatin1(url), QString::fromLatin1(text));
 }
 }
 
@@ -105,7 +105,7 @@ TFrameAbout::TFrameAbout(QWidget* parent) : TframePage(PageKind::About, parent)
     QString links = QStringLiteral("<h3>Links</h3><ul>");
     const QString base = UpdateBaseAddress(frmMain ? frmMain->Options.ConfigFile : QString());
     if (IsWebAddress(base))
-        links += QStringLiteral("<li><a href=\"%1\">%2</a></li>").arg(escaped(base), escaped(base));
+        links += QStringLiteral("<li><a style=\"color:#9CC8FF\" href=\"%1\">%2</a></li>").arg(escaped(base), escaped(base));
     links += QStringLiteral("<li>") + webLink("https://www.7-zip.org/", "7-Zip") + QStringLiteral("</li></ul>");
     auto* linksPage = new QWidget(this);
     auto* ll = new QVBoxLayout(linksPage);
@@ -226,6 +226,8 @@ void TFrameAbout::SetupAbout()
     for (int r = 0; r < 7; ++r)
         for (int c = 0; c < 2; ++c)
             vlApp->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    vlApp->resizeColumnToContents(0);
+    vlApp->resizeRowsToContents();
     txtCurrentVersion->setText(version);
     btnCheckForUpdateClick();
     tmrDoUpdateCheck->start();

@@ -274,6 +274,11 @@ TframeSettings::TframeSettings(QWidget* parent) : TframePage(PageKind::Settings,
     buildTree();
     for (QTreeWidget* v : {lvMRU, lvTaggedFiles, lvBM_Contents})
         v->viewport()->installEventFilter(this);
+    // A bookmark added or edited elsewhere (the add commands, another settings tab) shows here at once.
+    connect(&TBookmarkEvents::Instance(), &TBookmarkEvents::changed, this, [this](const QString& file) {
+        if (!m_bookmarkCommand && file == bookmarkFile())
+            loadBookmarks();
+    });
     connect(tvSelector, &QTreeWidget::currentItemChanged, this, [this] {
         if (!m_loading)
             tvSelectorClick();
@@ -1154,12 +1159,7 @@ void TframeSettings::storeManagerFiles()
     }
     const QString bms = feFiles_BookmarkFile->text();
     if (!bms.isEmpty() && bms != o.BookmarkFile) {
-        if (!QFileInfo::exists(bms)) {
-            TBigIniFile ini(bms);
-            ini.WriteNumberedList(QStringLiteral("Folders"), {});
-            QDir().mkpath(QFileInfo(bms).absolutePath());
-            ini.UpdateFile();
-        }
+        TBookmarkFileStore(bms).CreateIfMissing();
         o.BookmarkFile = bms;
         loadBookmarks();
         mainWindow()->RebuildMenus();
@@ -1792,6 +1792,13 @@ std::optional<TBookmarkEntry> editBookmark(const QString& caption, const TBookma
 void TframeSettings::bookmarkCommand(const QString& n)
 {
     TfrmMain* w = mainWindow();
+    // The lists are reloaded once the command is done, not after each change it saves.
+    struct Guard {
+        bool& flag;
+        bool was;
+        explicit Guard(bool& f) : flag(f), was(f) { flag = true; }
+        ~Guard() { flag = was; }
+    } guard(m_bookmarkCommand);
     TBookmarkFileStore store(bookmarkFile());
     const QString key = m_selectedFolder >= 0 && m_selectedFolder < m_folders.size() ? m_folders[m_selectedFolder].Key
                                                                                      : QString();

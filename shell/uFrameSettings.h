@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "uFramePage.h"
-#include "uManagerBookmarks.h"
+#include "uBookmarks.h"
 
 class QComboBox;
 class QLabel;
@@ -123,6 +123,7 @@ private:
     bool m_loading = false;
     int m_selectedFolder = -1;
     int m_shownRecentList = -1;
+    bool m_bookmarkCommand = false;  // a manager command is changing the bookmark file
     QString m_selectedPreset;
 
     QTreeWidget* tvSelector = nullptr;

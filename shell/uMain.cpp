@@ -36,6 +36,7 @@
 
 #include "foundation/uBigIni.h"
 #include "foundation/uFileKinds.h"
+#include "uBookmarks.h"
 #include "uFrameSettings.h"
 #include "uMainActions.h"
 #include "uPageKinds.h"
@@ -46,8 +47,11 @@
 #include "uShellPrompts.h"
 #include "uCommandRouting.h"
 #include "uMenuHandlers.h"
+#include "uOpenCommands.h"
 #include "uShellCommands.h"
 #include "uTabCommands.h"
+#include "uSendToCommands.h"
+#include "uToolsCommands.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -261,6 +265,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Opti
         for (const char* s : {"MRU", "Desktops", "History", "RecentlyClosed"})
             TidyMRUSection(Options.ConfigFile, QString::fromLatin1(s));
     InstallShellCommands(*this);
+    // The Bookmarks menus follow every change saved to the bookmark file, whoever made it.
+    connect(&TBookmarkEvents::Instance(), &TBookmarkEvents::changed, this, [this](const QString& file) {
+        if (file == Options.BookmarkFile)
+            RebuildMenus();
+    });
     RebuildMenus();
     tmrUpdateTimer();
     tmrUpdate->start();
@@ -317,6 +326,10 @@ void TfrmMain::createActions()
         {"actToolsTaggedFilesManager", 7}, {"actToolsSizePresetManager", 8}, {"actToolsManageDirectoryRepository", 9}};
     for (const auto& [name, page] : managers)
         on(name, [this, page = page] { OpenSettingsPage(page); });
+    // New-document, open and tools commands are served by their own modules (InstallShellCommands).
+    for (const QString& name : TOpenCommands::CommandNames() + TToolsCommands::CommandNames())
+        handled.insert(name);
+    InstallSendToCommands(*this, handled);
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         QAction* a = it.value();
         const QString name = it.key();
@@ -1299,30 +1312,18 @@ void TfrmMain::fillBookmarkMenu(QMenu* menu)
     menu->addAction(Action("actBookmarksAddCurrent"));
     menu->addSeparator();
     menu->addAction(Action("actToolsBookmarkManager"));
-    if (Options.BookmarkFile.isEmpty() || !QFileInfo::exists(Options.BookmarkFile))
-        return;
-    TBigIniFile bm(Options.BookmarkFile);
-    QStringList folders;
-    bm.ReadNumberedList(QStringLiteral("Folders"), folders);
+    const TBookmarkFileStore store(Options.BookmarkFile);
+    const QList<TBookmarkFolder> folders = store.Folders();
     if (folders.isEmpty())
         return;
     menu->addSeparator();
-    for (const QString& key : folders) {
-        const QString title = bm.ReadString(key, QStringLiteral("Title"), QString());
-        if (title.isEmpty())
-            continue;
-        QMenu* sub = menu->addMenu(themeIcon("folder-bookmark"), title);
-        QStringList marks;
-        bm.ReadNumberedList(key, marks);
-        for (const QString& m : marks) {
-            if (m.isEmpty())
+    for (const TBookmarkFolder& f : folders) {
+        QMenu* sub = menu->addMenu(themeIcon("folder-bookmark"), f.Title);
+        for (const TBookmarkEntry& e : store.Bookmarks(f.Key)) {
+            if (e.Title.isEmpty())
                 continue;
-            const QString sec = key + QLatin1Char('_') + m;
-            const QString t = bm.ReadString(sec, QStringLiteral("Title"), QString());
-            if (t.isEmpty())
-                continue;
-            const QString contents = bm.ReadString(sec, QStringLiteral("Contents"), QString());
-            QAction* a = sub->addAction(pathIcon(contents), t);
+            const QString contents = e.Contents;
+            QAction* a = sub->addAction(pathIcon(contents), e.Title);
             a->setData(contents);
             connect(a, &QAction::triggered, this, [this, contents] { mnuBookMarkItemClick(*this, contents); });
         }

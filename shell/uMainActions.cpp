@@ -132,11 +132,11 @@ const std::vector<MainActionInfo>& MainActionTable()
         {"actGeneratorSphere", "S&phere Generator", ""},
         {"actGenerateFileList", "Generate File &List", ""},
         {"actGenerateArchive", "Generate &Archive", ""},
-        {"actWallpaperCenter", "Wallpaper - &Center", ""},
-        {"actWallpaperTiled", "Wallpaper - &Tiled", ""},
-        {"actWallpaperStretched", "Wallpaper - &Stretched", ""},
-        {"actWallpaperBestFit", "Wallpaper - &Best Fit", ""},
-        {"actWallpaperFill", "Wallpaper - &Fill", ""},
+        {"actWallpaperCenter", "Set As Wallpaper - &Center", ""},
+        {"actWallpaperTiled", "Set As Wallpaper - &Tiled", ""},
+        {"actWallpaperStretched", "Set As Wallpaper - &Stretched", ""},
+        {"actWallpaperBestFit", "Set As Wallpaper - &Best Fit", "Ctrl+Shift+W"},
+        {"actWallpaperFill", "Set As Wallpaper - &Fill", ""},
     };
     return t;
 }

@@ -67,7 +67,10 @@ int RunVistrel(TVistrelApplication& app)
     TfrmMain main;
     app.OnException = [&main](const QString& message, const QString& cls) { main.HandleException(message, cls); };
     if (single)
-        QObject::connect(single.get(), &TSingleInstance::otherInstance, &main, &TfrmMain::sysUniqueOtherInstance);
+        // Queued: the paths are opened once the channel's read handler has returned, so pages that
+        // let events run while they load (the settings page) cannot free the socket under it.
+        QObject::connect(single.get(), &TSingleInstance::otherInstance, &main, &TfrmMain::sysUniqueOtherInstance,
+                         Qt::QueuedConnection);
     main.SetStartArguments(args);
     main.showMaximized();
     // Start-up measurement: print the monotonic clock once the window is up, then end.

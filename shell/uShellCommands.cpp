@@ -9,9 +9,11 @@
 #include "uDesktops.h"
 #include "uFrameHelpViewer.h"
 #include "uMain.h"
+#include "uOpenCommands.h"
 #include "uRibbon.h"
 #include "uShellPrompts.h"
 #include "uTabCommands.h"
+#include "uToolsCommands.h"
 #include "uUpdateChecker.h"
 
 void actViewFullscreenExecute(TfrmMain& w)
@@ -51,6 +53,8 @@ void InstallShellCommands(TfrmMain& w)
     new TDesktops(w);
     new TBookmarkCommands(w);
     new TUpdateCheck(w);
+    new TOpenCommands(w);
+    new TToolsCommands(w);
     if (QAction* a = w.Action(QStringLiteral("actHelpContents")))
         QObject::connect(a, &QAction::triggered, &w, [&w] { actHelpContentsExecute(w); });
     if (QAction* a = w.Action(QStringLiteral("actViewFullscreen"))) {

@@ -1,4 +1,5 @@
 // Program block of Vistrel.
+#include "browse/uDLGScreenCapture.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     RegisterBrowsePages();
     RegisterViewerPages();
     RegisterSlideShowPages();
+    RegisterScreenCaptureDialog();
     return RunVistrel(app);
 }

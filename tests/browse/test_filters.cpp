@@ -198,7 +198,7 @@ TEST(ScreenCaptureDialog, SettingsRoundTripAndRectangleEnabling)
     d.ReadSettings(ini);  // empty store: the defaults
     EXPECT_TRUE(d.chkHide->isChecked());
     EXPECT_EQ(d.seWait->value(), 5);
-    EXPECT_EQ(d.cboCapture->currentIndex(), -1) << "stored default 5 matches no item";
+    EXPECT_EQ(d.cboCapture->currentIndex(), 0) << "stored default 5 matches no item and keeps the first";
     EXPECT_FALSE(d.pnlRect->isEnabled());
     d.cboCapture->setCurrentIndex(2);
     EXPECT_TRUE(d.pnlRect->isEnabled());

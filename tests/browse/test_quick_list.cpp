@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -30,8 +31,9 @@ TEST(QuickList, ShowsTheListAndClosesOnlyAfterItsProtection)
     dlg.show();
     dlg.CloseIfAllowed();  // still protected: stays open
     EXPECT_TRUE(dlg.isVisible());
+    QSignalSpy lifted(dlg.tmrEnableClose, &QTimer::timeout);
     dlg.tmrEnableClose->start(1);
-    QTest::qWait(30);
+    ASSERT_TRUE(lifted.wait(5000));
     dlg.CloseIfAllowed();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Rejected);

@@ -274,6 +274,8 @@ TEST(ThumbnailGrid, HiddenGridDecodesNothingUntilShown)
     const QString dir = freshDir(QStringLiteral("hidden"));
     makeFolder(dir, 6, 300);
     GridHarness h;
+    // Decodes left over from earlier grids finish first: only this grid's work is counted.
+    TThumbnailLoader::Shared().WaitForIdle();
     TThumbnailLoader::Shared().ClearCache();
     h.grid.hide();
     h.load(dir);

@@ -68,6 +68,33 @@ TEST_F(ChangerTest, OutsideChangeIsRevertedOnceOrAskedOnceOrOnlyRecorded)
     }
 }
 
+TEST_F(ChangerTest, FileOpenedDirectlyIsNotTakenForAnOutsideChange)
+{
+    const QString a = image(QStringLiteral("a.jpg"));
+    const QString b = image(QStringLiteral("b.jpg"));
+    const QString other = image(QStringLiteral("other.webp"), root);
+    const QString list = pics + QStringLiteral("/l.ivList");
+    ASSERT_TRUE(SaveListFile(list, {a, b}).Ok());
+    preset({{"Filename", list}, {"Style", QStringLiteral("1")}, {"MonitorStyle", QStringLiteral("1")}});
+    auto& m = start();
+    m.tmrChangeTimer();
+    ASSERT_EQ(GetWallpaper(), a);
+
+    // A file outside the list: shown (as its cached copy), no position, and the watch keeps it.
+    m.OpenPath(other);
+    EXPECT_EQ(m.LastIDX, -1);
+    runner.runs.clear();
+    for (int i = 0; i < 20; ++i)
+        m.tmrCurrentTimer();
+    EXPECT_TRUE(runner.runs.empty());
+    EXPECT_EQ(GetWallpaper(), m.WallpaperCacheDir + QStringLiteral("other.png"));
+
+    // A file of the list takes its position there.
+    m.OpenPath(b);
+    EXPECT_EQ(m.LastIDX, 1);
+    EXPECT_EQ(m.CurrentEntry(), b);
+}
+
 TEST_F(ChangerTest, WatchIsQuietWhileOffOrWithoutWallpaper)
 {
     const QString a = image(QStringLiteral("a.jpg"));
@@ -79,6 +106,7 @@ TEST_F(ChangerTest, WatchIsQuietWhileOffOrWithoutWallpaper)
     SetWallpaper(image(QStringLiteral("b.jpg")), 6);
     runner.runs.clear();
     m.tmrCurrentTimer();
+    EXPECT_TRUE(runner.runs.empty());
     m.Monitor = true;
     SetWallpaper(QString(), 6);  // removed wallpaper
     runner.runs.clear();

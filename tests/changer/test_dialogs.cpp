@@ -173,6 +173,16 @@ TEST(UpdateCheck, VersionsCompareNumberByNumber)
         EXPECT_FALSE(IsWebAddress(QString::fromLatin1(bad))) << bad;
 }
 
+TEST(Feedback, MailAddressKeepsTheFixedSubjectAndEncodesWhatTheUserTyped)
+{
+    const QString empty = FeedbackAddress(QString(), QString());
+    EXPECT_TRUE(empty.startsWith(QStringLiteral("mailto:"))) << qPrintable(empty);
+    EXPECT_TRUE(empty.endsWith(QStringLiteral("?subject=Murafin%20Feedback_&body="))) << qPrintable(empty);
+    // Typed text cannot add fields or recipients of its own.
+    const QString typed = FeedbackAddress(QStringLiteral("a b&cc=x@y"), QStringLiteral("line?\n&to=z"));
+    EXPECT_TRUE(typed.endsWith(QStringLiteral("Feedback_a%20b%26cc%3Dx%40y&body=line%3F%0A%26to%3Dz"))) << qPrintable(typed);
+}
+
 namespace {
 // Answers every request with one fixed HTTP response.
 class OneAnswerServer : public QTcpServer {

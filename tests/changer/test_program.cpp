@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include "TestUtil.h"
@@ -42,6 +43,24 @@ QString recordedWallpaper(const QString& home)
     return ini.ReadString(QStringLiteral("Desktop"), QStringLiteral("Wallpaper"), QString());
 }
 
+// A private X server without a window manager or notification area; empty when Xvfb is not
+// installed (the test then runs Murl on the offscreen platform).
+QString startXServer(QProcess& xvfb)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (program.isEmpty())
+        return QString();
+    xvfb.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!xvfb.waitForStarted(5000))
+        return QString();
+    QByteArray out;
+    while (!out.contains('\n') && xvfb.waitForReadyRead(10000))
+        out += xvfb.readAllStandardOutput();
+    const QByteArray number = out.trimmed();
+    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+}
+
 bool waitFor(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;
@@ -72,8 +91,15 @@ TEST(MurlProgram, SecondStartForwardsItsArgumentAndEndsWhileTheFirstRunsWithoutT
     const QString list = home + QStringLiteral("/walls.ivList");
     ASSERT_TRUE(SaveListFile(list, {pic}).Ok());
 
+    QProcess xvfb;
+    QProcessEnvironment firstSession = session(home);
+    const QString display = startXServer(xvfb);
+    if (!display.isEmpty()) {
+        firstSession.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        firstSession.insert(QStringLiteral("DISPLAY"), display);
+    }
     QProcess first;
-    first.setProcessEnvironment(session(home));
+    first.setProcessEnvironment(firstSession);
     first.setProcessChannelMode(QProcess::MergedChannels);
     first.start(murlProgram(), {});
     ASSERT_TRUE(first.waitForStarted());
@@ -103,4 +129,8 @@ TEST(MurlProgram, SecondStartForwardsItsArgumentAndEndsWhileTheFirstRunsWithoutT
     EXPECT_EQ(saved.ReadString(QStringLiteral("Murafin"), QStringLiteral("LastOnExit"), QString()), pic);
     const QByteArray out = first.readAll();
     EXPECT_EQ(out.count("no notification area"), 1) << out.constData();
+    if (xvfb.state() == QProcess::Running) {
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+    }
 }

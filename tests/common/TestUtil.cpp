@@ -41,6 +41,11 @@ QByteArray readFile(const QString& path)
 
 QString fixturesDir()
 {
+    // VISTREL_FIXTURES names the shared reference files of a checkout that does not sit next
+    // to them (a clone elsewhere); the build's default is the folder beside the source tree.
+    const QString env = qEnvironmentVariable("VISTREL_FIXTURES");
+    if (!env.isEmpty() && QFileInfo(env).isDir())
+        return QDir(env).canonicalPath();
 #ifdef VISTREL_FIXTURES_DIR
     const QString d = QStringLiteral(VISTREL_FIXTURES_DIR);
     if (QFileInfo(d).isDir())

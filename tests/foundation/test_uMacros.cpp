@@ -162,7 +162,7 @@ TEST(TextMacros, CharactersDatesAndFolders)
 {
     const QString home = QDir::homePath();
     const QString userDirs = writeFile(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"),
-        "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+        "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n");
     const struct {
         QString text, expected;
     } cases[] = {
@@ -175,6 +175,7 @@ TEST(TextMacros, CharactersDatesAndFolders)
         {QStringLiteral("{datetime}"), QStringLiteral("3/5/24 2:07:09 PM")},
         {QStringLiteral("{stamp}"), QStringLiteral("3-5-24 2-07-09 PM")},
         {QStringLiteral("{mypictures}"), home + QStringLiteral("/Bilder/")},
+        {QStringLiteral("{templates}"), home + QStringLiteral("/Vorlagen/")},
         {QStringLiteral("{history}{sendto}"), home + QStringLiteral("/") + home + QStringLiteral("/")},
         {QStringLiteral("{appdata}"), qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/")},
         {QStringLiteral("{tempfile}"), GetTempFolder() + QStringLiteral("42.tmp")},

@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         dir = TestUtil::freshDir(QStringLiteral("desktop"));
+        qunsetenv("VISTREL_WALLPAPER_BACKEND");  // a developer's choice must not steer the tests
         use(DesktopBackend::None);
     }
     void TearDown() override { SetDesktopLayerOptions({}); }
@@ -173,6 +174,32 @@ TEST_F(DesktopLayer, NoBackendFromEnvironmentRecordsOnly)
     EXPECT_EQ(r.backend, DesktopBackend::None);
     EXPECT_EQ(GetWallpaper(), dir + "/x.jpg");
     EXPECT_TRUE(runner.runs.empty());
+}
+
+TEST_F(DesktopLayer, EnvironmentNameForcesTheBackend)
+{
+    TDesktopLayerOptions o;
+    o.RecordFile = dir + QStringLiteral("/Desktop.cfg");
+    o.Runner = &runner;
+    o.Settings = &settings;
+    SetDesktopLayerOptions(o);
+    runner.programs = {"qdbus", "feh"};
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    struct Case {
+        const char* name;
+        DesktopBackend expected;
+    };
+    // An unknown name leaves the choice to the desktop in use.
+    for (const Case c : {Case{"feh", DesktopBackend::Feh}, Case{" NONE ", DesktopBackend::None},
+                         Case{"bogus", DesktopBackend::Kde}, Case{"", DesktopBackend::Kde}}) {
+        qputenv("VISTREL_WALLPAPER_BACKEND", c.name);
+        runner.runs.clear();
+        const TDesktopApplyResult r = SetWallpaper(dir + "/x.jpg", 6);
+        EXPECT_EQ(r.backend, c.expected) << c.name;
+        EXPECT_EQ(runner.runs.empty(), c.expected == DesktopBackend::None) << c.name;
+    }
+    qunsetenv("VISTREL_WALLPAPER_BACKEND");
+    qputenv("XDG_CURRENT_DESKTOP", "");
 }
 
 TEST_F(DesktopLayer, GnomeThroughGioSetsAndReadsBack)

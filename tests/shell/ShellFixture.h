@@ -12,7 +12,9 @@
 #include "foundation/uBigIni.h"
 #include "uFramePage.h"
 #include "uMain.h"
+#include "uOpenCommands.h"
 #include "uShellPrompts.h"
+#include "uToolsCommands.h"
 
 class RecordingPage : public TframePage {
 public:
@@ -60,6 +62,14 @@ protected:
             return AskAnswer;
         };
         w = std::make_unique<TfrmMain>();
+        // Commands that a test runs by the way (help links, shortcuts) find their questions
+        // cancelled instead of waiting for a user.
+        if (auto* open = w->findChild<TOpenCommands*>()) {
+            open->ChooseFile = [](const TFileRequest&) { return QString(); };
+            open->AskNewImage = [](const QString&) { return std::optional<TNewImageRequest>(); };
+        }
+        if (auto* tools = w->findChild<TToolsCommands*>())
+            tools->ExecDialog = [](QDialog&) { return 0; };
         QCoreApplication::processEvents();
         Messages.clear();  // the first-run notice of the first window
     }

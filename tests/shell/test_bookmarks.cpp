@@ -9,9 +9,10 @@
 TEST(BookmarkStore, RoundTripKeepsOddTitlesApart)
 {
     const QString file = TestUtil::freshDir("bm") + "/Bookmarks.vtbf";
-    const QString key = AddBookmarkFolder(file, "Default");
+    TBookmarkFileStore store(file);
+    const QString key = store.AddFolder("Default").Key;
     ASSERT_FALSE(key.isEmpty());
-    const QString other = AddBookmarkFolder(file, "Web");
+    const QString other = store.AddFolder("Web").Key;
     struct Mark {
         QString title, stored, contents;
     };
@@ -25,22 +26,27 @@ TEST(BookmarkStore, RoundTripKeepsOddTitlesApart)
         {"ünï cødé", "ünï cødé", "https://example.org/page.html?q=1"},
     };
     for (const Mark& m : marks)
-        EXPECT_TRUE(AppendBookmark(file, key, m.title, m.contents)) << m.title.toStdString();
+        EXPECT_TRUE(store.AddBookmark(key, m.title, m.contents).Ok()) << m.title.toStdString();
     // A title is there once per folder, letter case ignored; another folder takes it again.
-    EXPECT_FALSE(AppendBookmark(file, key, "PLAIN", "/p/z.jpg"));
-    EXPECT_TRUE(AppendBookmark(file, other, "plain", "/p/z.jpg"));
+    EXPECT_TRUE(BookmarkExists(file, key, "PLAIN"));
+    EXPECT_EQ(store.AddBookmark(key, "PLAIN", "/p/z.jpg").Status, BookmarkStatus::Exists);
+    EXPECT_TRUE(store.AddBookmark(other, "plain", "/p/z.jpg").Ok());
     EXPECT_TRUE(BookmarkExists(file, key, ""));
     EXPECT_TRUE(BookmarkExists("", key, "new"));
+    EXPECT_FALSE(BookmarkExists(file, key, "new"));
+    // Contents are one line of the file: a line break is refused, not cut.
+    EXPECT_EQ(store.AddBookmark(key, "broken", "/p/a.jpg\n[Folders]").Status, BookmarkStatus::Invalid);
 
-    const QList<BookmarkFolder> folders = ReadBookmarkFolders(file);
+    const QList<TBookmarkFolder> folders = store.Folders();
     ASSERT_EQ(folders.size(), 2);
     EXPECT_EQ(folders[0].Title, "Default");
-    ASSERT_EQ(folders[0].Marks.size(), int(std::size(marks)));
-    for (int i = 0; i < folders[0].Marks.size(); ++i) {
-        EXPECT_EQ(folders[0].Marks[i].Title, marks[i].stored);
-        EXPECT_EQ(folders[0].Marks[i].Contents, marks[i].contents);
+    const QList<TBookmarkEntry> read = store.Bookmarks(key);
+    ASSERT_EQ(read.size(), int(std::size(marks)));
+    for (int i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].Title, marks[i].stored);
+        EXPECT_EQ(read[i].Contents, marks[i].contents);
     }
-    EXPECT_EQ(folders[1].Marks.size(), 1);
+    EXPECT_EQ(store.Bookmarks(other).size(), 1);
     // No odd title made a section of its own.
     QStringList sections;
     TBigIniFile(file).ReadSections(sections);
@@ -77,7 +83,7 @@ protected:
         cmds = w->findChild<TBookmarkCommands*>();
         ASSERT_NE(cmds, nullptr);
         w->Options.BookmarkFile = TestUtil::freshDir("bmc") + "/Bookmarks.vtbf";
-        key = AddBookmarkFolder(w->Options.BookmarkFile, "Default");
+        key = TBookmarkFileStore(w->Options.BookmarkFile).AddFolder("Default").Key;
         cmds->ShowBookmarkAdd = [this](QString& k, const QString& caption, QString& title, QString& contents) {
             Shown << caption + "|" + title + "|" + contents;
             k = key;
@@ -103,9 +109,9 @@ TEST_F(BookmarkCommands, AddTakesTheActivePageOnceAndNeedsAnAddress)
     cmds->actBookmarksAddExecute();
     cmds->actBookmarksAddExecute();
     EXPECT_EQ(Shown.value(0), "Add Bookmark|sea[Trip]|" + img);
-    const auto folders = ReadBookmarkFolders(w->Options.BookmarkFile);
-    ASSERT_EQ(folders.value(0).Marks.size(), 1);
-    EXPECT_EQ(folders[0].Marks[0].Contents, img);
+    const auto marks = TBookmarkFileStore(w->Options.BookmarkFile).Bookmarks(key);
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks[0].Contents, img);
 }
 
 TEST_F(BookmarkCommands, ChosenBookmarksOpenBrowseOrWarn)

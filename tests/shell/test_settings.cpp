@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QListWidget>
+#include <QMenu>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -23,7 +24,7 @@
 #include "foundation/uQuickView.h"
 #include "uFrameSettings.h"
 #include "uMain.h"
-#include "uManagerBookmarks.h"
+#include "uBookmarks.h"
 #include "uManagers.h"
 #include "uPageKinds.h"
 #include "uRibbon.h"
@@ -276,6 +277,54 @@ TEST_F(SettingsPage, BookmarkFolderTitlesAreValidated)
     const auto folders = TBookmarkFileStore(w->Options.BookmarkFile).Folders();
     ASSERT_EQ(folders.size(), before + 1);
     EXPECT_EQ(page->SelectedFolder(), folders.size() - 1);  // the new folder is opened
+}
+
+TEST_F(SettingsPage, BookmarkCommandsManagerAndMenusShareOneStore)
+{
+    page->ShowPage(6);
+    const QString folder = "Shared " + unique();
+    InputAnswer = folder;
+    click("btnBM_AddFolder");
+    const int open = page->SelectedFolder();
+    ASSERT_GE(open, 0);
+    const QString key = child<QTreeWidget>("lvBM_Folders")->topLevelItem(open)->text(2);
+
+    // The add command writes the file; the open manager shows the bookmark at once.
+    auto* cmds = w->findChild<TBookmarkCommands*>();
+    ASSERT_NE(cmds, nullptr);
+    const QString dir = TestUtil::freshDir();
+    const QString img = TestUtil::writeFile(dir + "/sea.jpg", "x");
+    cmds->ShowBookmarkAdd = [&](QString& k, const QString&, QString& title, QString& contents) {
+        k = key;
+        title = "Sea";
+        contents = img;
+        return true;
+    };
+    cmds->actBookmarksAddExecute();
+    auto* marks = child<QTreeWidget>("lvBM_Contents");
+    ASSERT_EQ(marks->topLevelItemCount(), 1);
+    EXPECT_EQ(marks->topLevelItem(0)->text(0), "Sea");
+    EXPECT_EQ(marks->topLevelItem(0)->text(1), img);
+
+    // An edit in the manager is what the Bookmarks menu offers next.
+    const QString moved = TestUtil::writeFile(dir + "/shore.jpg", "x");
+    TframeSettings::BookmarkEditOverride = [&](const QString&, const TBookmarkEntry&) {
+        return std::optional<TBookmarkEntry>(TBookmarkEntry{"Shore", moved});
+    };
+    marks->setCurrentItem(marks->topLevelItem(0));
+    click("btnBM_EditBookmark");
+    TframeSettings::BookmarkEditOverride = nullptr;
+    QCoreApplication::processEvents();  // menu rebuilds run from the event loop
+    auto* menu = w->findChild<QMenu*>("mnuBookmarks");
+    ASSERT_NE(menu, nullptr);
+    QMenu* sub = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == folder)
+            sub = a->menu();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->actions().size(), 1);
+    EXPECT_EQ(sub->actions()[0]->text(), "Shore");
+    EXPECT_EQ(sub->actions()[0]->data().toString(), moved);
 }
 
 TEST_F(SettingsPage, AssociationClicksRegisterTheirTypesWithXdgMime)

@@ -6,7 +6,7 @@
 
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
-#include "uManagerBookmarks.h"
+#include "uBookmarks.h"
 #include "uManagers.h"
 
 namespace {

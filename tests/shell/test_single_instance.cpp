@@ -71,7 +71,7 @@ TEST(SingleInstance, SecondStartHandsOverAbsolutePathsAndExits)
     QProcess first;
     first.setProcessEnvironment(envFor(home));
     first.setWorkingDirectory(home);
-    first.start(binary, {});
+    first.start(binary, {home + "/work"});
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(home + "/run/Vistrel-09102023.sock"); }));
 
@@ -88,6 +88,19 @@ TEST(SingleInstance, SecondStartHandsOverAbsolutePathsAndExits)
         TBigIniFile ini(cfg);
         return ini.ReadString("MRU", "1", "") == expected;
     })) << TestUtil::readFile(cfg).toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // A page that lets events run while it opens (the settings page) arrives the same way.
+    QProcess third;
+    third.setProcessEnvironment(envFor(home));
+    third.start(binary, {"about://settings"});
+    ASSERT_TRUE(third.waitForFinished(15000));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] {
+        TBigIniFile ini(cfg);
+        return ini.ReadString("MRU", "1", "") == "about://settings";
+    })) << TestUtil::readFile(cfg).toStdString();
+    QThread::msleep(500);
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();

@@ -1,0 +1,817 @@
+#include "uSendToCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QTime>
+#include <QVBoxLayout>
+
+#include "foundation/uBigIni.h"
+#include "foundation/uDialogUtil.h"
+#include "foundation/uFileOperations.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uImageIO.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uProcessRunner.h"
+#include "foundation/uTextUtils.h"
+#include "uFramePage.h"
+#include "uMain.h"
+#include "uShellPrompts.h"
+
+const QString WallpaperConversionList = QStringLiteral(
+    " .webp .svg .avif .pdn .ora .psd .ora .pdn .tif .gif .ico .cur .xbm .lzp .tga .pcx .tiff ");
+
+namespace {
+const QString kTitle = QStringLiteral("Vistrel");
+constexpr int kYes = 6;
+constexpr int kHistoryLimit = 500;
+
+// Window tags of the batch windows opened by a send-to; the text-output window is the kind
+// registered under 101 and carries 104 when it was opened this way.
+constexpr int kBatchResize = 100;
+constexpr int kOutputToText = 101;
+constexpr int kBatchConvert = 102;
+constexpr int kOutputToTextSendTo = 104;
+
+QString nameOf(const QString& path)
+{
+    QString p = path;
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return QFileInfo(p).fileName();
+}
+
+QString baseNameOf(const QString& path)
+{
+    return QFileInfo(nameOf(path)).completeBaseName();
+}
+
+QString thousands(qint64 n) { return IntToStrThousands(n); }
+
+void pump() { QCoreApplication::processEvents(); }
+
+// The category picker shown when no test answers it: the files, then every category with a
+// check box.
+std::optional<QStringList> pickCategoriesDialog(const TCategoryPick& pick)
+{
+    QDialog dlg(DialogParent());
+    dlg.setObjectName(QStringLiteral("frmDLGAddToCategories"));
+    dlg.setWindowTitle(pick.Title);
+    dlg.resize(420, 460);
+    auto* lay = new QVBoxLayout(&dlg);
+    auto* files = new QListWidget(&dlg);
+    files->addItems(pick.Files);
+    files->setMaximumHeight(110);
+    lay->addWidget(new QLabel(QStringLiteral("File(s) :"), &dlg));
+    lay->addWidget(files);
+    lay->addWidget(new QLabel(QStringLiteral("Categories :"), &dlg));
+    auto* cats = new QListWidget(&dlg);
+    for (const QString& n : pick.Names) {
+        auto* item = new QListWidgetItem(n, cats);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(pick.Checked.contains(n, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
+    }
+    lay->addWidget(cats, 1);
+    lay->addWidget(MakeOkCancelPanel(&dlg));
+    if (dlg.exec() != mrOK)
+        return std::nullopt;
+    QStringList out;
+    for (int i = 0; i < cats->count(); ++i)
+        if (cats->item(i)->checkState() == Qt::Checked)
+            out << cats->item(i)->text();
+    return out;
+}
+
+QStringList withoutDuplicates(const QStringList& files)
+{
+    QStringList out;
+    for (const QString& f : files)
+        if (!f.trimmed().isEmpty() && !out.contains(f))
+            out << f;
+    return out;
+}
+
+// Writes bytes as a new file in place of `target`: the data is written first, then an
+// existing file goes to the trash and the new one takes its name.
+bool replaceFileWith(const QString& target, const QByteArray& bytes, QString& error)
+{
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        error = out.errorString();
+        return false;
+    }
+    if (QFileInfo::exists(target)) {
+        const DeleteResult d = ShellDeleteFile(target, true);
+        if (!d.ok()) {
+            out.cancelWriting();
+            error = d.message.isEmpty() ? QStringLiteral("the old file could not be moved to the trash") : d.message;
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        error = out.errorString();
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+const QStringList& TSendToCommands::CommandNames()
+{
+    static const QStringList names = {
+        QStringLiteral("actSendToClipboard"),       QStringLiteral("actSendToExternalImageEditor"),
+        QStringLiteral("actSendToExternalHexEditor"), QStringLiteral("actSendToIVList"),
+        QStringLiteral("actSendToLast"),            QStringLiteral("actSendToFolderCopy"),
+        QStringLiteral("actSendToSlideShow"),       QStringLiteral("actSendToBatchConvert"),
+        QStringLiteral("actSendToBatchResize"),     QStringLiteral("actSendToVTORF"),
+        QStringLiteral("actSendToBatchProcessing"), QStringLiteral("actCatAdd"),
+        QStringLiteral("actCatAddSelected"),        QStringLiteral("actCatAddMulti"),
+        QStringLiteral("actCatAddToLastMulti"),     QStringLiteral("actCatAddToLastUsed"),
+        QStringLiteral("actCatDeleteFromMulti"),    QStringLiteral("actWallpaperCenter"),
+        QStringLiteral("actWallpaperTiled"),        QStringLiteral("actWallpaperStretched"),
+        QStringLiteral("actWallpaperBestFit"),      QStringLiteral("actWallpaperFill"),
+        QStringLiteral("actWallpaperAddToMuraFin"), QStringLiteral("actWallpaperClear"),
+        QStringLiteral("actWallpaperClearCache"),   QStringLiteral("actToolsOpenMFav")};
+    return names;
+}
+
+TSendToCommands::TSendToCommands(TfrmMain& w) : QObject(&w), m_w(w)
+{
+    setObjectName(QStringLiteral("SendToCommands"));
+    ChooseOpenFile = [this](const QString& title, const QString& dir, const QString& filter, const QString& name) {
+        QFileDialog dlg(&m_w, title, dir, FilterToQt(filter));
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        if (!name.isEmpty())
+            dlg.selectFile(name);
+        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                                 : QString();
+    };
+    ChooseFolder = [this](const QString& title, const QString& dir) {
+        return QFileDialog::getExistingDirectory(&m_w, title, dir);
+    };
+    ChooseSaveFile = [this](const QString& title, const QString& dir, const QString& filter, const QString& suffix,
+                            const QString& name) {
+        QFileDialog dlg(&m_w, title, dir, FilterToQt(filter));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(suffix.startsWith(QLatin1Char('.')) ? suffix.mid(1) : suffix);
+        if (!name.isEmpty())
+            dlg.selectFile(name);
+        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                                 : QString();
+    };
+    PickCategories = pickCategoriesDialog;
+    ApplyWallpaper = [](const QString& file, int style) { return SetWallpaper(file, style); };
+    CurrentWallpaper = [] { return GetWallpaper(); };
+
+    auto on = [this](const char* name, auto fn) {
+        if (QAction* a = m_w.Action(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this, fn);
+    };
+    on("actSendToIVList", [this] { actSendToIVListExecute(); });
+    on("actSendToLast", [this] { actSendToLastExecute(); });
+    on("actSendToClipboard", [this] { actSendToClipboardExecute(); });
+    on("actSendToExternalImageEditor", [this] { actSendToExternalImageEditorExecute(); });
+    on("actSendToExternalHexEditor", [this] { actSendToExternalHexEditorExecute(); });
+    on("actSendToFolderCopy", [this] { actSendToFolderCopyExecute(); });
+    on("actSendToSlideShow", [this] { actSendToSlideShowExecute(); });
+    on("actSendToBatchConvert", [this] { actSendToBatchConvertExecute(); });
+    on("actSendToBatchResize", [this] { actSendToBatchResizeExecute(); });
+    on("actSendToVTORF", [this] { actSendToVTORFExecute(); });
+    on("actSendToBatchProcessing", [this] { actSendToBatchProcessingExecute(); });
+    on("actCatAdd", [this] { actCatAddExecute(); });
+    on("actCatAddMulti", [this] { actCatAddMultiExecute(); });
+    on("actCatAddSelected", [this] { actCatAddSelectedExecute(); });
+    on("actCatAddToLastMulti", [this] { actCatAddToLastMultiExecute(); });
+    on("actCatAddToLastUsed", [this] { actCatAddToLastUsedExecute(); });
+    on("actCatDeleteFromMulti", [this] { actCatDeleteFromMultiExecute(); });
+    on("actWallpaperCenter", [this] { actWallpaperCenterExecute(WallpaperStyle::Center); });
+    on("actWallpaperTiled", [this] { actWallpaperCenterExecute(WallpaperStyle::Tile); });
+    on("actWallpaperStretched", [this] { actWallpaperCenterExecute(WallpaperStyle::Stretch); });
+    on("actWallpaperBestFit", [this] { actWallpaperCenterExecute(WallpaperStyle::BestFit); });
+    on("actWallpaperFill", [this] { actWallpaperCenterExecute(WallpaperStyle::Fill); });
+    on("actWallpaperAddToMuraFin", [this] { actWallpaperAddToMuraFinExecute(); });
+    on("actToolsOpenMFav", [this] { actToolsOpenMFavExecute(); });
+    on("actWallpaperClear", [this] { actWallpaperClearExecute(); });
+    on("actWallpaperClearCache", [this] { actWallpaperClearCacheExecute(); });
+}
+
+void InstallSendToCommands(TfrmMain& w, QSet<QString>& handled)
+{
+    for (const QString& n : TSendToCommands::CommandNames())
+        handled.insert(n);
+    new TSendToCommands(w);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Image lists
+
+void TSendToCommands::SendToImageList(const QString& listFile)
+{
+    const QString listName = QFileInfo(listFile).fileName();
+    QStringList entries;
+    if (QFileInfo::exists(listFile)) {
+        const ListFileResult loaded = LoadListFile(listFile, entries);
+        if (!loaded.Ok()) {
+            // Saving now would replace the list with the selection alone.
+            m_w.ShowStatus(QStringLiteral("Could not read [") + listName + QStringLiteral("] - ") + loaded.Message);
+            return;
+        }
+    }
+    const QStringList selection = m_w.ActivePageSelection();
+    m_w.pbar->setMaximum(std::max<int>(0, int(selection.size()) - 1));
+    m_w.SetBusy(true);
+    int added = 0;
+    for (int i = 0; i < selection.size(); ++i) {
+        m_w.pbar->setValue(i);
+        pump();
+        const QString& p = selection[i];
+        if (!entries.contains(p)) {
+            entries << p;
+            ++added;
+        }
+    }
+    m_w.SetBusy(false);
+    if (added == 0) {
+        m_w.ShowStatus(QStringLiteral("Nothing Added to List [") + listName + QLatin1Char(']'));
+        return;
+    }
+    const ListFileResult saved = SaveListFile(listFile, entries);
+    if (!saved.Ok()) {
+        m_w.ShowStatus(QStringLiteral("Could not save [") + listName + QStringLiteral("] - ") + saved.Message);
+        return;
+    }
+    m_w.ShowStatus(QStringLiteral("Added [") + thousands(added) + QStringLiteral("] to [") + listName
+                   + QLatin1Char(']'));
+    m_w.AddToMRU(QStringLiteral("History"), listFile, kHistoryLimit);
+}
+
+void TSendToCommands::actSendToIVListExecute()
+{
+    const QString file = ChooseOpenFile(QStringLiteral("Send to IVList..."),
+                                        EnsureTrailingBackslash(m_w.Options.Dirs.LastIVListDir),
+                                        QStringLiteral("IVList Files|*.ivList"), m_w.Settings.LastIVList);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    m_w.Settings.LastIVList = file;
+    m_w.tmrUpdateTimer();  // the send-to-last caption names the new list at once
+    m_w.Options.Dirs.LastIVListDir = EnsureTrailingBackslash(QFileInfo(file).absolutePath());
+    SendToImageList(file);
+}
+
+void TSendToCommands::actSendToLastExecute()
+{
+    const QString file = m_w.Settings.LastIVList.trimmed();
+    if (!file.isEmpty() && QFileInfo(file).isFile())
+        SendToImageList(file);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipboard and external editors
+
+void TSendToCommands::actSendToClipboardExecute()
+{
+    const QStringList selection = m_w.ActivePageSelection();
+    if (selection.isEmpty()) {
+        m_w.ShowStatus(QStringLiteral("Nothing to send to clipboard!"));
+        return;
+    }
+    if (selection.join(QString()).trimmed().isEmpty())
+        return;
+    QString joined;
+    for (const QString& p : selection)
+        joined += p + QChar(0);
+    m_w.CopyFilesToClipboard(joined);
+    m_w.ShowStatus(QStringLiteral("Sent [") + thousands(selection.size())
+                   + QStringLiteral("] - To The Clipboard to be Pasted in Explorer etc."));
+}
+
+void TSendToCommands::runEditor(const QString& file, const QString& editor)
+{
+    // The path is one argument of its own: nothing in it can change what runs.
+    const TProcessResult r = ProcessRunner().Run(editor, {QFileInfo(file).absoluteFilePath()}, -1);
+    if (r.ok())
+        m_w.ShowStatus(QStringLiteral("Sent [") + QFileInfo(file).fileName() + QStringLiteral("] to [")
+                       + QFileInfo(editor).fileName() + QLatin1Char(']'));
+    else
+        m_w.ShowStatus(QStringLiteral("Failed to Send to External Editor"));
+}
+
+void TSendToCommands::actSendToExternalImageEditorExecute()
+{
+    const QString file = m_w.ActivePageItem().trimmed();
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    const QString ext = LowerFileExt(file).trimmed();
+    if (ext.isEmpty() || !IsImageExtension(ext))
+        return;
+    const QString editor = m_w.Options.PelarOptions.ExternalEXEImage.trimmed();
+    if (editor.isEmpty() || !QFileInfo(editor).isFile())
+        return;
+    runEditor(file, editor);
+}
+
+void TSendToCommands::actSendToExternalHexEditorExecute()
+{
+    QString file = m_w.ActivePageItem().trimmed();
+    if (file.isEmpty())
+        file = m_w.ActivePagePath().trimmed();
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    const QString editor = m_w.Options.PelarOptions.ExternalEXEHex.trimmed();
+    if (editor.isEmpty() || !QFileInfo(editor).isFile())
+        return;
+    runEditor(file, editor);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Folder and slide show
+
+void TSendToCommands::actSendToFolderCopyExecute()
+{
+    const QString chosen = ChooseFolder(QStringLiteral("Send to Folder (Copy)..."),
+                                        EnsureTrailingBackslash(m_w.Options.Dirs.LastDocumentDir));
+    if (chosen.trimmed().isEmpty())
+        return;
+    const bool overwrite = ShellPrompts::Ask(QStringLiteral("Overwrite Existing Files?")) == kYes;
+    const QString target = EnsureTrailingBackslash(chosen);
+    m_w.Options.Dirs.LastDocumentDir = target;
+    const QStringList selection = m_w.ActivePageSelection();
+    if (selection.isEmpty())
+        return;
+    const QString total = thousands(selection.size());
+    m_w.pbar->setMaximum(std::max<int>(0, int(selection.size()) - 1));
+    int copied = 0, failed = 0, skipped = 0;
+    auto counts = [&] {
+        return QStringLiteral(" - (") + total + QLatin1Char('/') + thousands(copied) + QLatin1Char('/')
+            + thousands(failed) + QLatin1Char(')');
+    };
+    FileOpOptions o;
+    // Answering No never destroys a file of the same name: that source is skipped.
+    o.OnExisting = overwrite ? TargetExists::Replace : TargetExists::Skip;
+    o.Progress = [&](int index, const QString& source) {
+        m_w.pbar->setValue(index);
+        pump();
+        m_w.ShowStatus(QStringLiteral("Copying [") + source + QStringLiteral("] to [") + target
+                       + QFileInfo(source).fileName() + QLatin1Char(']') + counts());
+        return true;
+    };
+    o.Finished = [&](const FileOpItem& item) {
+        switch (item.Status) {
+        case FileOpStatus::Done:
+            ++copied;
+            m_w.ShowStatus(QStringLiteral("Copied [") + item.Source + QStringLiteral("] to [") + item.Target
+                           + QLatin1Char(']') + counts());
+            break;
+        case FileOpStatus::SameFile:
+        case FileOpStatus::Skipped:
+            ++skipped;
+            m_w.ShowStatus(QStringLiteral("Skipped [") + item.Source + QStringLiteral("] - ")
+                           + (item.Status == FileOpStatus::SameFile ? QStringLiteral("it is the target itself")
+                                                                    : QStringLiteral("the target exists"))
+                           + counts());
+            break;
+        default:
+            ++failed;
+            m_w.ShowStatus(QStringLiteral("Failed to Copy [") + item.Source + QLatin1Char(']') + counts()
+                           + (item.Message.isEmpty() ? QString() : QStringLiteral(" - ") + item.Message));
+            break;
+        }
+    };
+    CopyFilesToFolder(selection, target, o);
+    m_w.pbar->setValue(0);
+    QString text = QLatin1Char('[') + thousands(copied) + QStringLiteral("] - Worked\n[") + thousands(failed)
+        + QStringLiteral("] - Failed\n");
+    if (skipped > 0)
+        text += QLatin1Char('[') + thousands(skipped) + QStringLiteral("] - Skipped\n");
+    text += QLatin1Char('[') + total + QStringLiteral("] - Files Total.");
+    ShellPrompts::Information(QStringLiteral("Send to Folder (Copy)"), text);
+}
+
+void TSendToCommands::actSendToSlideShowExecute()
+{
+    const QString pagePath = m_w.ActivePagePath();
+    const QString proposed = pagePath.trimmed().isEmpty()
+        ? QString()
+        : baseNameOf(pagePath) + QStringLiteral(".vtSlideShow");
+    const QString file = ChooseSaveFile(QStringLiteral("Create slide show from directory..."),
+                                        EnsureTrailingBackslash(m_w.Options.Dirs.LastDocumentDir),
+                                        QStringLiteral("Tamrindo Slide Show|*.vtSlideShow"),
+                                        QStringLiteral(".vtSlideShow"), proposed);
+    if (file.trimmed().isEmpty())
+        return;
+    m_w.Options.Dirs.LastDocumentDir = EnsureTrailingBackslash(QFileInfo(file).absolutePath());
+    const QStringList selection = m_w.ActivePageSelection();
+    const QString source = pagePath.trimmed().isEmpty() ? QStringLiteral("Created From Send To SlideShow") : pagePath;
+    if (selection.isEmpty()) {
+        m_w.ShowStatus(QStringLiteral("Nothing to create slideshow with!"));
+        return;
+    }
+    const QString user = GetLoginUserName();
+    const QLocale loc;
+    TBigIniFile ini;
+    ini.WriteString(QStringLiteral("About"), QStringLiteral("Title"), baseNameOf(source));
+    ini.WriteString(QStringLiteral("About"), QStringLiteral("Author"), user);
+    ini.WriteNumberedList(QStringLiteral("Files"), selection);
+    ini.WriteNumberedList(QStringLiteral("AboutBlurb"),
+                          {QStringLiteral("Created From : [") + nameOf(source) + QStringLiteral("] - Send To Command"),
+                           QStringLiteral("Created Date : ") + loc.toString(QDate::currentDate(), QLocale::ShortFormat),
+                           QStringLiteral("Created Time : ") + loc.toString(QTime::currentTime(), QLocale::LongFormat),
+                           QStringLiteral("Created By :  ") + user, QStringLiteral("Generator : Tamrindo")});
+    QString error;
+    if (!replaceFileWith(file, ini.ToBytes(), error)) {
+        m_w.ShowStatus(QStringLiteral("Could not create slideshow [") + QFileInfo(file).fileName()
+                       + QStringLiteral("] - ") + error);
+        return;
+    }
+    m_w.AddToMRU(QStringLiteral("History"), file, kHistoryLimit);
+    m_w.ShowStatus(QStringLiteral("Create Slideshow [") + QFileInfo(file).fileName() + QStringLiteral("] - [")
+                   + thousands(selection.size()) + QStringLiteral("] files added. (Added to history)"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batch windows
+
+void TSendToCommands::sendToJobWindow(int kind, int windowTag, bool modal)
+{
+    QWidget* dlg = CreateJobDialog(kind, &m_w, QString());
+    if (!dlg) {
+        m_w.ShowStatus(QStringLiteral("The batch tools are not part of this build"));
+        return;
+    }
+    dlg->setProperty("batchTag", windowTag);
+    for (const QString& p : m_w.ActivePageSelection())
+        QMetaObject::invokeMethod(dlg, "AddFile", Q_ARG(QString, p));
+    auto* d = qobject_cast<QDialog*>(dlg);
+    if (modal && d) {
+        d->exec();
+        return;
+    }
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->show();
+}
+
+void TSendToCommands::actSendToBatchConvertExecute() { sendToJobWindow(kBatchConvert, kBatchConvert, true); }
+void TSendToCommands::actSendToBatchResizeExecute() { sendToJobWindow(kBatchResize, kBatchResize, false); }
+void TSendToCommands::actSendToVTORFExecute() { sendToJobWindow(kOutputToText, kOutputToTextSendTo, true); }
+void TSendToCommands::actSendToBatchProcessingExecute() { ShellPrompts::Information(kTitle, QStringLiteral("WIP")); }
+
+// ---------------------------------------------------------------------------------------------
+// Categories
+
+QStringList TSendToCommands::selectionOrItem() const
+{
+    QStringList files = m_w.ActivePageSelection();
+    if (files.isEmpty()) {
+        const QString item = m_w.ActivePageItem();
+        if (!item.trimmed().isEmpty())
+            files << item;
+    }
+    return files;
+}
+
+QStringList TSendToCommands::checkedCategories(const QString& section) const
+{
+    QStringList names;
+    TBigIniFile(m_w.Options.ConfigFile).ReadNumberedList(section, names);
+    return names;
+}
+
+void TSendToCommands::storeCheckedCategories(const QString& section, const QStringList& names)
+{
+    TBigIniFile ini(m_w.Options.ConfigFile);
+    ini.WriteNumberedList(section, names);
+    if (!ini.UpdateFile())
+        m_w.ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
+}
+
+void TSendToCommands::ShowAddFileToCategories(const QString& file, const QString& section)
+{
+    const QString sec = section.trimmed().isEmpty() ? QStringLiteral("Dialogs_AddCategories") : section;
+    TCategoryPick pick{QStringLiteral("Add File to Category"), {file}, ReadCategoryNames(m_w.Options.CategoryFile),
+                       checkedCategories(sec)};
+    const std::optional<QStringList> chosen = PickCategories(pick);
+    if (!chosen)
+        return;
+    QStringList addedTo, problems;
+    for (const QString& name : *chosen) {
+        const ListFileResult f = CategoryFileName(name);
+        if (!f.Ok()) {
+            problems << f.Message;
+            continue;
+        }
+        if (!QFileInfo::exists(f.FileName))
+            continue;
+        const ListFileResult r = AddToCategory(name, file);
+        if (!r.Ok())
+            problems << r.Message;
+        else if (r.Added > 0)
+            addedTo << name;
+    }
+    storeCheckedCategories(sec, *chosen);
+    QString text = QLatin1Char('[') + QFileInfo(file).fileName() + QStringLiteral("] - Added to [")
+        + addedTo.join(QStringLiteral(", ")) + QLatin1Char(']');
+    if (!problems.isEmpty())
+        text += QStringLiteral(" - ") + problems.join(QStringLiteral(" "));
+    m_w.ShowStatus(text);
+}
+
+void TSendToCommands::ShowAddFilesToCategories(const QStringList& files, const QString& section)
+{
+    const QString sec = section.trimmed().isEmpty() ? QStringLiteral("Dialogs_AddCategories") : section;
+    const QStringList unique = withoutDuplicates(files);
+    TCategoryPick pick{QStringLiteral("Add File(s) to Category"), unique, ReadCategoryNames(m_w.Options.CategoryFile),
+                       checkedCategories(sec)};
+    const std::optional<QStringList> chosen = PickCategories(pick);
+    if (!chosen)
+        return;
+    QStringList parts, problems;
+    for (const QString& name : *chosen) {
+        const ListFileResult r = AddFilesToCategory(name, unique);
+        if (!r.Ok())
+            problems << r.Message;
+        else
+            parts << QLatin1Char('[') + thousands(r.Added) + QStringLiteral("] to (") + name + QLatin1Char(')');
+    }
+    storeCheckedCategories(sec, *chosen);
+    QStringList text;
+    if (!parts.isEmpty())
+        text << QStringLiteral("Added ") + parts.join(QStringLiteral(", "));
+    text << problems;
+    if (!text.isEmpty())
+        m_w.ShowStatus(text.join(QStringLiteral(" - ")));
+}
+
+void TSendToCommands::ShowAddFilesToLastCategory(const QStringList& files, const QString& section)
+{
+    const QStringList checked = checkedCategories(section);
+    if (checked.isEmpty()) {
+        m_w.ShowStatus(QStringLiteral("No Category to Add To!"));
+        return;
+    }
+    QStringList parts, problems;
+    for (const QString& name : checked) {
+        const ListFileResult r = AddFilesToCategory(name, withoutDuplicates(files));
+        if (!r.Ok())
+            problems << r.Message;
+        else
+            parts << QLatin1Char('[') + thousands(r.Added) + QStringLiteral("] to (") + name + QLatin1Char(')');
+    }
+    QStringList text;
+    if (!parts.isEmpty())
+        text << QStringLiteral("Added ") + parts.join(QStringLiteral(", "));
+    text << problems;
+    m_w.ShowStatus(text.join(QStringLiteral(" - ")));
+}
+
+void TSendToCommands::ShowDeleteFilesFromCategories(const QStringList& files, const QString& section)
+{
+    const QString sec = section.trimmed().isEmpty() ? QStringLiteral("Dialogs_AddCategories") : section;
+    const QStringList unique = withoutDuplicates(files);
+    TCategoryPick pick{QStringLiteral("Delete File(s) from Categories"), unique,
+                       ReadCategoryNames(m_w.Options.CategoryFile), checkedCategories(sec)};
+    const std::optional<QStringList> chosen = PickCategories(pick);
+    if (!chosen)
+        return;
+    QStringList problems;
+    int removed = 0;
+    for (const QString& name : *chosen) {
+        const ListFileResult f = CategoryFileName(name);
+        if (!f.Ok()) {
+            problems << f.Message;
+            continue;
+        }
+        for (const QString& file : unique) {
+            QStringList before, after;
+            if (QFileInfo::exists(f.FileName))
+                LoadListFile(f.FileName, before);
+            const ListFileResult r = RemoveFromCategory(name, file);
+            if (!r.Ok()) {
+                problems << r.Message;
+                break;
+            }
+            if (QFileInfo::exists(f.FileName))
+                LoadListFile(f.FileName, after);
+            removed += int(before.size() - after.size());
+        }
+    }
+    storeCheckedCategories(sec, *chosen);
+    QString text = QLatin1Char('[') + thousands(removed) + QStringLiteral("] - Items Removed from Categories");
+    if (!problems.isEmpty())
+        text += QStringLiteral(" - ") + problems.join(QStringLiteral(" "));
+    m_w.ShowStatus(text);
+}
+
+void TSendToCommands::actCatAddExecute()
+{
+    if (!m_w.ActivePage())
+        return;
+    const QString item = m_w.ActivePageItem();
+    if (item.trimmed().isEmpty() || !QFileInfo(item).isFile()) {
+        m_w.ShowStatus(QStringLiteral("File Missing or Empty...[\"") + item + QStringLiteral("\"]"));
+        return;
+    }
+    ShowAddFileToCategories(item, QStringLiteral("Dialogs_AddCurrentToCategory"));
+}
+
+void TSendToCommands::actCatAddMultiExecute()
+{
+    if (!m_w.ActivePage())
+        return;
+    QStringList files = m_w.ActivePageSelection();
+    if (files.isEmpty() && !m_w.ActivePagePath().trimmed().isEmpty())
+        files << m_w.ActivePagePath();
+    ShowAddFilesToCategories(files, QStringLiteral("Dialogs_AddMultiToCategory"));
+}
+
+void TSendToCommands::actCatAddSelectedExecute()
+{
+    if (m_w.ActivePage())
+        ShowAddFilesToCategories(selectionOrItem(), QStringLiteral("Dialogs_AddSelectedToCategory"));
+}
+
+void TSendToCommands::actCatAddToLastMultiExecute()
+{
+    if (m_w.ActivePage())
+        ShowAddFilesToLastCategory(selectionOrItem(), QStringLiteral("Dialogs_AddToLastMultiCategory"));
+}
+
+void TSendToCommands::actCatDeleteFromMultiExecute()
+{
+    if (m_w.ActivePage())
+        ShowDeleteFilesFromCategories(selectionOrItem(), QStringLiteral("Dialogs_DeleteFromCategory"));
+}
+
+void TSendToCommands::actCatAddToLastUsedExecute()
+{
+    if (!m_w.ActivePage())
+        return;
+    QString c = m_w.GetPageCategory().trimmed();
+    if (c.isEmpty()) {
+        m_w.ShowStatus(QStringLiteral("No Category to Add To!"));
+        return;
+    }
+    if (!c.contains(QLatin1Char('/')) && !c.contains(QLatin1Char('\\')))
+        c = EnsureTrailingBackslash(m_w.Options.Dirs.CategoriesDir) + c;
+    if (QFileInfo(c).suffix().isEmpty())
+        c += QStringLiteral(".ivList");
+    if (QFileInfo(c).isFile()) {
+        const ListFileResult r = AddFilesToCategory(c, selectionOrItem());
+        if (r.Ok()) {
+            m_w.AddRecentCategory(c);
+            m_w.ShowStatus(QStringLiteral("Added [") + thousands(r.Added) + QStringLiteral("] to (")
+                           + QFileInfo(c).completeBaseName() + QLatin1Char(')'));
+        } else {
+            m_w.ShowStatus(r.Message);
+        }
+    } else {
+        ShellPrompts::Warning(kTitle, QLatin1Char('[') + c + QStringLiteral("] - File Missing For This Category!"));
+    }
+    m_w.RebuildMenus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wallpaper
+
+void TSendToCommands::actWallpaperCenterExecute(int style)
+{
+    const QString file = m_w.ActivePageItem();
+    const QString ext = LowerFileExt(file);
+    const QString name = QFileInfo(file).fileName();
+    if (file.trimmed().isEmpty() || !QFileInfo(file).isFile() || ext.trimmed().isEmpty()) {
+        m_w.ShowStatus(QLatin1Char('[') + name + QStringLiteral("] - Not Set as Wallpaper! - File Doesn't Exist!"));
+        return;
+    }
+    if (!IsImageExtension(ext)) {
+        m_w.ShowStatus(QLatin1Char('[') + name + QStringLiteral("] - Not Set as Wallpaper! - Not an Image File!"));
+        return;
+    }
+    auto notConverted = [this](const QString& target) {
+        m_w.ShowStatus(QLatin1Char('[') + QFileInfo(target).fileName()
+                       + QStringLiteral("] - Not Set as Wallpaper! - Unable to Convert File!"));
+    };
+    QString target = file;
+    if (ExtensionInList(ext, WallpaperConversionList)) {
+        // The desktop may not read this format: a PNG copy in the wallpaper folder is set instead.
+        target = EnsureTrailingBackslash(m_w.Options.Dirs.WallpaperDir) + QFileInfo(file).completeBaseName()
+            + QStringLiteral(".png");
+        const ImageResult loaded = LoadImageFile(file);
+        pump();
+        bool converted = false;
+        if (loaded.ok()) {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            ImageSaveOptions o;
+            o.replaceExisting = true;
+            o.trashReplaced = true;
+            converted = SaveImageFile(target, loaded.image, o).ok();
+        }
+        if (!converted) {
+            notConverted(target);
+            return;
+        }
+    }
+    if (!QFileInfo(target).isFile()) {
+        notConverted(target);
+        return;
+    }
+    const QString targetName = QFileInfo(target).fileName();
+    const TDesktopApplyResult r = ApplyWallpaper(target, style);
+    if (r.applied())
+        m_w.ShowStatus(QLatin1Char('[') + targetName + QStringLiteral("] - Set as Wallpaper."));
+    else
+        m_w.ShowStatus(QLatin1Char('[') + targetName + QStringLiteral("] - Not Set as Wallpaper! - ")
+                       + DesktopApplyMessage(r));
+}
+
+void TSendToCommands::actWallpaperAddToMuraFinExecute()
+{
+    if (!m_w.ActivePage())
+        return;
+    const QString file = m_w.ActivePageItem();
+    if (file.isEmpty())
+        return;
+    const QString name = QFileInfo(file).fileName();
+    if (!IsImageFile(file)) {
+        ShellPrompts::Warning(kTitle, QLatin1Char('[') + name + QStringLiteral("] is not an image file!"));
+        return;
+    }
+    if (!QFileInfo(file).isFile())
+        return;
+    const QString favFile = m_w.Options.PelarOptions.FavouritesFile;
+    QStringList favs;
+    if (QFileInfo::exists(favFile)) {
+        const ListFileResult loaded = LoadListFile(favFile, favs);
+        if (!loaded.Ok()) {
+            // Saving now would lose the favourites that could not be read.
+            m_w.ShowStatus(name + QStringLiteral(" - Not Added to Murafin Favorites List (") + loaded.Message
+                           + QLatin1Char(')'));
+            return;
+        }
+    }
+    const QString abs = QFileInfo(file).absoluteFilePath();
+    if (favs.contains(abs)) {
+        m_w.ShowStatus(name + QStringLiteral(" - Not Added to Murafin Favorites List (Already Exists)"));
+        return;
+    }
+    favs << abs;
+    if (!QFileInfo(QFileInfo(favFile).absolutePath()).isDir()) {
+        ShellPrompts::Warning(kTitle, name + QStringLiteral(" - Not Added to Murafin Favorites List (Configuration Path "
+                                                           "Doesn't Exist, is Murafin Installed?)"));
+        return;
+    }
+    const ListFileResult saved = SaveListFile(favFile, favs);
+    if (saved.Ok())
+        m_w.ShowStatus(name + QStringLiteral(" - Added to Murafin Favorites List"));
+    else
+        m_w.ShowStatus(name + QStringLiteral(" - Not Added to Murafin Favorites List (") + saved.Message
+                       + QLatin1Char(')'));
+}
+
+void TSendToCommands::actToolsOpenMFavExecute()
+{
+    const QString file = GetShellFolder(QStringLiteral("AppData")) + QStringLiteral("Tamrindo/Fav.ivList");
+    if (QFileInfo(file).isFile())
+        m_w.OpenPath(file);
+    else
+        ShellPrompts::Warning(kTitle, QStringLiteral("Murraffin Favorites File Doesn't Exist or is Empty!"));
+}
+
+void TSendToCommands::actWallpaperClearExecute()
+{
+    if (ShellPrompts::Ask(QStringLiteral("Are you sure?")) != kYes)
+        return;
+    const TDesktopApplyResult r = ApplyWallpaper(QString(), WallpaperStyle::Fill);
+    if (!r.applied())
+        m_w.ShowStatus(DesktopApplyMessage(r));
+}
+
+void TSendToCommands::actWallpaperClearCacheExecute()
+{
+    const QString folder = EnsureTrailingBackslash(m_w.Options.Dirs.WallpaperDir);
+    QStringList files;
+    FindFiles(folder, files, QStringLiteral("*.*"), false);
+    if (ShellPrompts::Ask(QStringLiteral("This will delete [") + thousands(files.size())
+                          + QStringLiteral("] files from the cache, this is shared with Murafin.\nIs it okay to continue?"))
+        != kYes)
+        return;
+    const QString current = CurrentWallpaper();
+    int deleted = 0;
+    for (const QString& f : files) {
+        // The wallpaper shown now stays, however its path is spelt.
+        if (!current.isEmpty() && (f == current || IsSameFile(f, current)))
+            continue;
+        if (ShellDeleteFile(f, true).ok())
+            ++deleted;
+    }
+    m_w.ShowStatus(QStringLiteral("Wallpaper Cache Cleared - [") + thousands(deleted) + QStringLiteral("] Files Deleted Of [")
+                   + thousands(files.size()) + QStringLiteral("] Files Total."));
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The send-to, category and wallpaper commands of the main window. They take what the active
+// page offers (its selection, current item or path) and hand it elsewhere: an image list, a
+// folder, the clipboard, a new slide show, the batch windows, an external editor, the
+// categories, the desktop wallpaper or the wallpaper changer's favourites.
+//
+// Every file chooser, the category picker and the wallpaper layer are reached through the
+// function members below, so tests can answer them; questions and messages go through
+// ShellPrompts.
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "foundation/uWallpaper.h"
+
+class TfrmMain;
+
+// What the category picker shows and what it was left with.
+struct TCategoryPick {
+    QString Title;        // "Add File to Category", "Add File(s) to Category", ...
+    QStringList Files;    // the files the command works on (no duplicates)
+    QStringList Names;    // every category name
+    QStringList Checked;  // names checked when the picker opens
+};
+
+class TSendToCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit TSendToCommands(TfrmMain& w);
+
+    // Names of the main-window commands this object answers.
+    static const QStringList& CommandNames();
+
+    // Open dialog for an existing file: title, start folder, filter, proposed file; empty when cancelled.
+    std::function<QString(const QString&, const QString&, const QString&, const QString&)> ChooseOpenFile;
+    // Folder dialog: title, start folder; empty when cancelled.
+    std::function<QString(const QString&, const QString&)> ChooseFolder;
+    // Save dialog (asks before overwriting): title, start folder, filter, default suffix,
+    // proposed name; empty when cancelled.
+    std::function<QString(const QString&, const QString&, const QString&, const QString&, const QString&)>
+        ChooseSaveFile;
+    // The category picker: the checked names on OK, nullopt when cancelled.
+    std::function<std::optional<QStringList>(const TCategoryPick&)> PickCategories;
+    // The wallpaper layer.
+    std::function<TDesktopApplyResult(const QString& file, int style)> ApplyWallpaper;
+    std::function<QString()> CurrentWallpaper;
+
+    // Appends the active page's selection to the image list file.
+    void SendToImageList(const QString& listFile);
+
+    void actSendToIVListExecute();
+    void actSendToLastExecute();
+    void actSendToClipboardExecute();
+    void actSendToExternalImageEditorExecute();
+    void actSendToExternalHexEditorExecute();
+    void actSendToFolderCopyExecute();
+    void actSendToSlideShowExecute();
+    void actSendToBatchConvertExecute();
+    void actSendToBatchResizeExecute();
+    void actSendToVTORFExecute();
+    void actSendToBatchProcessingExecute();
+
+    void actCatAddExecute();
+    void actCatAddMultiExecute();
+    void actCatAddSelectedExecute();
+    void actCatAddToLastMultiExecute();
+    void actCatAddToLastUsedExecute();
+    void actCatDeleteFromMultiExecute();
+
+    // The five placement commands; style is the WallpaperStyle code.
+    void actWallpaperCenterExecute(int style);
+    void actWallpaperAddToMuraFinExecute();
+    void actToolsOpenMFavExecute();
+    void actWallpaperClearExecute();
+    void actWallpaperClearCacheExecute();
+
+    // The category dialogs. Each remembers its checked categories in the main INI file under
+    // the section given.
+    void ShowAddFileToCategories(const QString& file, const QString& section);
+    void ShowAddFilesToCategories(const QStringList& files, const QString& section);
+    void ShowAddFilesToLastCategory(const QStringList& files, const QString& section);
+    void ShowDeleteFilesFromCategories(const QStringList& files, const QString& section);
+
+private:
+    void runEditor(const QString& file, const QString& editor);
+    void sendToJobWindow(int kind, int windowTag, bool modal);
+    QStringList selectionOrItem() const;
+    QStringList checkedCategories(const QString& section) const;
+    void storeCheckedCategories(const QString& section, const QStringList& names);
+
+    TfrmMain& m_w;
+};
+
+// Creates the commands on the main window and adds their names to `handled`, so that the
+// window does not also pass them to the active page.
+void InstallSendToCommands(TfrmMain& w, QSet<QString>& handled);
+
+// The extensions converted to PNG before they are handed to the desktop as wallpaper.
+extern const QString WallpaperConversionList;

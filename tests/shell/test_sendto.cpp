@@ -1,0 +1,477 @@
+// The send-to, category and wallpaper commands, driven from a page that offers a selection.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPointer>
+
+#include "ShellFixture.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uImageIO.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uProcessRunner.h"
+#include "uPageKinds.h"
+#include "uSendToCommands.h"
+
+namespace {
+class SelectionPage : public TframePage {
+public:
+    explicit SelectionPage(int kind) : TframePage(kind) {}
+    QString GetFileName() const override { return FileName; }
+    QStringList GetSelectedFiles() const override { return Selection; }
+    QString GetCurrentItem() const override { return Item; }
+    QString FileName;
+    QStringList Selection;
+    QString Item;
+};
+
+class RecordingRunner : public IProcessRunner {
+public:
+    QString FindProgram(const QString&) override { return {}; }
+    TProcessResult Run(const QString& program, const QStringList& arguments, int) override
+    {
+        Calls << (QStringList{program} + arguments);
+        TProcessResult r;
+        r.started = true;
+        r.finished = true;
+        r.exitCode = ExitCode;
+        return r;
+    }
+    bool StartDetached(const QString&, const QStringList&) override { return false; }
+    QList<QStringList> Calls;
+    int ExitCode = 0;
+};
+
+QString writeImage(const QString& path, QColor colour = Qt::red, QSize size = {8, 6})
+{
+    QImage img(size, QImage::Format_ARGB32);
+    img.fill(colour);
+    EXPECT_TRUE(SaveImageFile(path, img).ok()) << path.toStdString();
+    return path;
+}
+
+QStringList loadList(const QString& file)
+{
+    QStringList l;
+    LoadListFile(file, l);
+    return l;
+}
+
+class SendTo : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        cmds = w->findChild<TSendToCommands*>();
+        ASSERT_NE(cmds, nullptr);
+        dir = TestUtil::freshDir(QStringLiteral("sendto"));
+        page = new SelectionPage(PageKind::ImageBrowser);
+        page->FileName = dir + QStringLiteral("/");
+        w->AddPage(page, page->FileName, QStringLiteral("sendto"));
+        cmds->ApplyWallpaper = [this](const QString& f, int style) {
+            Wallpapers << qMakePair(f, style);
+            TDesktopApplyResult r;
+            r.status = WallpaperApplies ? DesktopApplyStatus::Applied : DesktopApplyStatus::Failed;
+            r.message = QStringLiteral("tool refused");
+            return r;
+        };
+    }
+    void TearDown() override
+    {
+        SetProcessRunner(nullptr);
+        ShellTest::TearDown();
+    }
+    // Runs a command as the user would: after the enabling pass that follows page changes.
+    void run(const char* action)
+    {
+        w->tmrUpdateTimer();
+        QAction* a = w->Action(QString::fromLatin1(action));
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+    }
+    QString status() const { return w->StatusText(); }
+
+    TSendToCommands* cmds = nullptr;
+    SelectionPage* page = nullptr;
+    QString dir;
+    QList<QPair<QString, int>> Wallpapers;
+    bool WallpaperApplies = true;
+};
+}  // namespace
+
+TEST_F(SendTo, ImageListAppendsNewEntriesRecordsLastListAndLeavesAFullListUntouched)
+{
+    const QString a = writeImage(dir + "/a.png"), b = writeImage(dir + "/b.png"), c = writeImage(dir + "/c.png");
+    const QString gone = writeImage(dir + "/gone.png");
+    QDir().mkpath(dir + "/lists");
+    const QString list = dir + "/lists/mine.ivList";
+    ASSERT_TRUE(SaveListFile(list, {a, gone}).Ok());
+    QFile::remove(gone);
+    cmds->ChooseOpenFile = [&](const QString& title, const QString&, const QString& filter, const QString&) {
+        EXPECT_EQ(title, "Send to IVList...");
+        EXPECT_EQ(filter, "IVList Files|*.ivList");
+        return list;
+    };
+    page->Selection = {a, b, c};
+    run("actSendToIVList");
+
+    EXPECT_EQ(loadList(list), (QStringList{a, b, c}));  // the missing entry is dropped on saving
+    EXPECT_EQ(TestUtil::readFile(list), QByteArray("../a.png\r\n../b.png\r\n../c.png\r\n"));
+    EXPECT_EQ(w->Settings.LastIVList, list);
+    EXPECT_EQ(w->Options.Dirs.LastIVListDir, dir + "/lists/");
+    EXPECT_TRUE(status().endsWith("Added [2] to [mine.ivList]")) << status().toStdString();
+    EXPECT_TRUE(iniList("History").contains(list));
+    EXPECT_EQ(w->Action("actSendToLast")->text(), "Send to &Last [mine.ivList]");
+
+    // Everything listed already: nothing is written.
+    const QByteArray before = TestUtil::readFile(list);
+    run("actSendToLast");
+    EXPECT_TRUE(status().endsWith("Nothing Added to List [mine.ivList]")) << status().toStdString();
+    EXPECT_EQ(TestUtil::readFile(list), before);
+
+    // A last list that was deleted is not recreated.
+    QFile::remove(list);
+    run("actSendToLast");
+    EXPECT_FALSE(QFileInfo::exists(list));
+}
+
+TEST_F(SendTo, FolderCopyKeepsTimesNeverOverwritesOnNoAndSkipsTheSameFile)
+{
+    const QString src = dir + "/src", dst = dir + "/dst";
+    QDir().mkpath(src);
+    QDir().mkpath(dst);
+    const QString a = TestUtil::writeFile(src + "/a.jpg", "AAAA");
+    const QString b = TestUtil::writeFile(src + "/b.jpg", "new b");
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+    {
+        QFile f(a);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    TestUtil::writeFile(dst + "/b.jpg", "old b");
+    page->Selection = {a, b};
+
+    struct Case {
+        int answer;  // 0: the question was closed without an answer
+        QByteArray expectB;
+        const char* summary;
+    };
+    for (const Case& c : {Case{7, "old b", "[1] - Worked\n[0] - Failed\n[1] - Skipped\n[2] - Files Total."},
+                          Case{0, "old b", "[1] - Worked\n[0] - Failed\n[1] - Skipped\n[2] - Files Total."},
+                          Case{6, "new b", "[2] - Worked\n[0] - Failed\n[2] - Files Total."}}) {
+        SCOPED_TRACE(c.answer);
+        QFile::remove(dst + "/a.jpg");
+        Messages.clear();
+        AskAnswer = c.answer;
+        cmds->ChooseFolder = [&](const QString& title, const QString&) {
+            EXPECT_EQ(title, "Send to Folder (Copy)...");
+            return dst;
+        };
+        run("actSendToFolderCopy");
+        EXPECT_EQ(Questions.last(), "Overwrite Existing Files?");
+        EXPECT_EQ(TestUtil::readFile(dst + "/a.jpg"), QByteArray("AAAA"));
+        EXPECT_EQ(QFileInfo(dst + "/a.jpg").lastModified(), old);
+        EXPECT_EQ(TestUtil::readFile(dst + "/b.jpg"), c.expectB);
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_EQ(Messages.last(), QString("Send to Folder (Copy)|") + c.summary);
+        EXPECT_EQ(w->Options.Dirs.LastDocumentDir, dst + "/");
+    }
+
+    // Copying into the sources' own folder, even with Yes, touches no source.
+    Messages.clear();
+    AskAnswer = 6;
+    cmds->ChooseFolder = [&](const QString&, const QString&) { return src; };
+    run("actSendToFolderCopy");
+    EXPECT_EQ(TestUtil::readFile(a), QByteArray("AAAA"));
+    EXPECT_EQ(TestUtil::readFile(b), QByteArray("new b"));
+    EXPECT_EQ(Messages.last(), "Send to Folder (Copy)|[0] - Worked\n[0] - Failed\n[2] - Skipped\n[2] - Files Total.");
+
+    // Cancelled folder dialog: no question, nothing copied.
+    const int asked = Questions.size();
+    cmds->ChooseFolder = [](const QString&, const QString&) { return QString(); };
+    run("actSendToFolderCopy");
+    EXPECT_EQ(Questions.size(), asked);
+}
+
+TEST_F(SendTo, CategoriesAreCreatedExtendedAndRememberedAndBadNamesRefused)
+{
+    const QString a = writeImage(dir + "/a.png"), b = writeImage(dir + "/b.png");
+    TestUtil::writeFile(w->Options.CategoryFile, "Landscapes\r\nPeople\r\n");
+    const QString cat = w->Options.Dirs.CategoriesDir + "Landscapes.ivList";
+    QFile::remove(cat);
+    QList<TCategoryPick> picks;
+    QStringList answer{"Landscapes"};
+    cmds->PickCategories = [&](const TCategoryPick& p) {
+        picks << p;
+        return std::optional<QStringList>(answer);
+    };
+
+    page->Selection = {a, a};
+    run("actCatAddSelected");
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks[0].Title, "Add File(s) to Category");
+    EXPECT_EQ(picks[0].Files, QStringList{a});
+    EXPECT_EQ(picks[0].Names, (QStringList{"Landscapes", "People"}));
+    EXPECT_EQ(loadList(cat), QStringList{a});
+
+    // No selection: the current item; the checked names of last time are offered again.
+    page->Selection.clear();
+    page->Item = b;
+    run("actCatAddSelected");
+    EXPECT_EQ(picks[1].Checked, QStringList{"Landscapes"});
+    EXPECT_EQ(loadList(cat), (QStringList{a, b}));
+    EXPECT_TRUE(status().contains("[1] to (Landscapes)")) << status().toStdString();
+
+    // Names that would leave the categories folder are refused.
+    answer = {"../escape", "sub/inner", "back\\slash"};
+    page->Selection = {a};
+    run("actCatAddMulti");
+    EXPECT_FALSE(QFileInfo::exists(w->Options.Dirs.AppDir + "escape.ivList"));
+    EXPECT_FALSE(QFileInfo::exists(w->Options.Dirs.CategoriesDir + "sub"));
+    EXPECT_TRUE(status().contains("cannot hold")) << status().toStdString();
+
+    // A cancelled picker changes nothing.
+    const QByteArray before = TestUtil::readFile(cat);
+    cmds->PickCategories = [](const TCategoryPick&) { return std::optional<QStringList>(); };
+    page->Selection = {writeImage(dir + "/c.png")};
+    run("actCatAddSelected");
+    EXPECT_EQ(TestUtil::readFile(cat), before);
+}
+
+TEST_F(SendTo, AddToLastUsedCategoryExtendsItAndWarnsWhenItsFileIsGone)
+{
+    const QString a = writeImage(dir + "/a.png"), b = writeImage(dir + "/b.png");
+    const QString cat = w->Options.Dirs.CategoriesDir + "Trips.ivList";
+    ASSERT_TRUE(SaveListFile(cat, {a}).Ok());
+    page->Selection = {a, b};
+    // The command is disabled while the tab has no category; run directly it says so.
+    cmds->actCatAddToLastUsedExecute();
+    EXPECT_TRUE(status().endsWith("No Category to Add To!"));
+
+    page->LastCategory = "Trips";
+    run("actCatAddToLastUsed");
+    EXPECT_EQ(loadList(cat), (QStringList{a, b}));
+    EXPECT_TRUE(status().endsWith("Added [1] to (Trips)")) << status().toStdString();
+    EXPECT_EQ(iniList("RecentCats").value(0), "Trips");
+
+    QFile::remove(cat);
+    run("actCatAddToLastUsed");
+    EXPECT_FALSE(QFileInfo::exists(cat));
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_EQ(Messages.last(), "Vistrel|[" + cat + "] - File Missing For This Category!");
+}
+
+TEST_F(SendTo, FavouritesGoToTheListTheChangerReads)
+{
+    const QString img = writeImage(dir + "/fav one.png");
+    const QString fav = w->Options.PelarOptions.FavouritesFile;
+    EXPECT_EQ(fav, GetShellFolder("AppData") + "Tamrindo/Fav.ivList");
+    QFile::remove(fav);
+
+    page->Item = img;
+    run("actWallpaperAddToMuraFin");
+    EXPECT_EQ(loadList(fav), QStringList{img});
+    EXPECT_TRUE(status().endsWith("fav one.png - Added to Murafin Favorites List"));
+    run("actWallpaperAddToMuraFin");
+    EXPECT_EQ(loadList(fav), QStringList{img});
+    EXPECT_TRUE(status().endsWith("(Already Exists)"));
+
+    // Not an image: a warning and the list is left as it was.
+    const QByteArray before = TestUtil::readFile(fav);
+    page->Item = TestUtil::writeFile(dir + "/notes.txt", "x");
+    run("actWallpaperAddToMuraFin");
+    EXPECT_EQ(Messages.last(), "Vistrel|[notes.txt] is not an image file!");
+    EXPECT_EQ(TestUtil::readFile(fav), before);
+
+    // The open-favourites command finds the same file.
+    Messages.clear();
+    run("actToolsOpenMFav");
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(SendTo, WallpaperCommandsPassTheirStyleAndConvertListedFormats)
+{
+    const QString jpg = writeImage(dir + "/photo.jpg");
+    page->Item = jpg;
+    const std::pair<const char*, int> actions[] = {{"actWallpaperCenter", 0}, {"actWallpaperTiled", 1},
+                                                   {"actWallpaperStretched", 2}, {"actWallpaperBestFit", 6},
+                                                   {"actWallpaperFill", 10}};
+    for (const auto& [name, style] : actions) {
+        Wallpapers.clear();
+        run(name);
+        ASSERT_EQ(Wallpapers.size(), 1) << name;
+        EXPECT_EQ(Wallpapers[0], qMakePair(jpg, style)) << name;
+    }
+    EXPECT_TRUE(status().endsWith("[photo.jpg] - Set as Wallpaper."));
+
+    // WebP is in the conversion list: a PNG of the same name in the wallpaper folder is set.
+    const QString webp = writeImage(dir + "/leaf.webp", Qt::green, {10, 7});
+    const QString png = w->Options.Dirs.WallpaperDir + "leaf.png";
+    QFile::remove(png);
+    page->Item = webp;
+    Wallpapers.clear();
+    run("actWallpaperBestFit");
+    ASSERT_EQ(Wallpapers.size(), 1);
+    EXPECT_EQ(Wallpapers[0], qMakePair(png, 6));
+    const QImage converted(png, "PNG");
+    EXPECT_EQ(converted.size(), QSize(10, 7));
+
+    // A file that cannot be converted is reported, and an earlier conversion is not set.
+    TestUtil::writeFile(webp, "RIFF broken");
+    Wallpapers.clear();
+    run("actWallpaperFill");
+    EXPECT_TRUE(Wallpapers.isEmpty());
+    EXPECT_TRUE(status().endsWith("[leaf.png] - Not Set as Wallpaper! - Unable to Convert File!")) << status().toStdString();
+
+    // The desktop refusing is not shown as success.
+    WallpaperApplies = false;
+    page->Item = jpg;
+    run("actWallpaperCenter");
+    EXPECT_FALSE(status().endsWith("Set as Wallpaper.")) << status().toStdString();
+    EXPECT_TRUE(status().contains("tool refused"));
+
+    Wallpapers.clear();
+    page->Item = TestUtil::writeFile(dir + "/readme.txt", "x");
+    run("actWallpaperCenter");
+    EXPECT_TRUE(status().endsWith("[readme.txt] - Not Set as Wallpaper! - Not an Image File!"));
+    page->Item = TestUtil::writeFile(dir + "/noext", "x");
+    run("actWallpaperCenter");
+    EXPECT_TRUE(status().endsWith("[noext] - Not Set as Wallpaper! - File Doesn't Exist!"));
+    EXPECT_TRUE(Wallpapers.isEmpty());
+}
+
+TEST_F(SendTo, ClearCacheKeepsTheCurrentWallpaperAndAClosedQuestionDeletesNothing)
+{
+    const QString cache = w->Options.Dirs.WallpaperDir;
+    for (const QString& f : QDir(cache).entryList(QDir::Files))
+        QFile::remove(cache + f);
+    const QString keep = TestUtil::writeFile(cache + "shown.png", "1");
+    TestUtil::writeFile(cache + "old1.png", "2");
+    TestUtil::writeFile(cache + "old2.jpg", "3");
+    cmds->CurrentWallpaper = [&] { return cache + "./shown.png"; };
+
+    AskAnswer = 0;
+    run("actWallpaperClearCache");
+    EXPECT_EQ(QDir(cache).entryList(QDir::Files).size(), 3);
+
+    AskAnswer = 6;
+    run("actWallpaperClearCache");
+    EXPECT_EQ(Questions.last(),
+              "This will delete [3] files from the cache, this is shared with Murafin.\nIs it okay to continue?");
+    EXPECT_EQ(QDir(cache).entryList(QDir::Files), QStringList{"shown.png"});
+    EXPECT_TRUE(QFileInfo::exists(keep));
+    EXPECT_TRUE(status().endsWith("Wallpaper Cache Cleared - [2] Files Deleted Of [3] Files Total."));
+
+    // Clearing the wallpaper is asked first; No leaves it.
+    Wallpapers.clear();
+    AskAnswer = 7;
+    run("actWallpaperClear");
+    EXPECT_TRUE(Wallpapers.isEmpty());
+    AskAnswer = 6;
+    run("actWallpaperClear");
+    ASSERT_EQ(Wallpapers.size(), 1);
+    EXPECT_EQ(Wallpapers[0], qMakePair(QString(), 10));
+}
+
+TEST_F(SendTo, ExternalEditorsGetThePathAsOneArgument)
+{
+    RecordingRunner runner;
+    SetProcessRunner(&runner);
+    const QString editor = TestUtil::writeFile(dir + "/bin/editor", "#!/bin/sh\n");
+    const QString hex = TestUtil::writeFile(dir + "/bin/hexed", "#!/bin/sh\n");
+    w->Options.PelarOptions.ExternalEXEImage = editor;
+    w->Options.PelarOptions.ExternalEXEHex = hex;
+    const QString img = writeImage(dir + "/a b; $(touch x) 'q'.png");
+    page->Item = img;
+
+    run("actSendToExternalImageEditor");
+    ASSERT_EQ(runner.Calls.size(), 1);
+    EXPECT_EQ(runner.Calls[0], (QStringList{editor, img}));
+    EXPECT_TRUE(status().endsWith("Sent [a b; $(touch x) 'q'.png] to [editor]")) << status().toStdString();
+
+    runner.ExitCode = 3;
+    run("actSendToExternalImageEditor");
+    EXPECT_TRUE(status().endsWith("Failed to Send to External Editor"));
+
+    // The hex editor takes any file, and the page's own file when no item is current.
+    runner.ExitCode = 0;
+    runner.Calls.clear();
+    const QString doc = TestUtil::writeFile(dir + "/doc.bin", "x");
+    page->Item.clear();
+    page->FileName = doc;
+    run("actSendToExternalHexEditor");
+    ASSERT_EQ(runner.Calls.size(), 1);
+    EXPECT_EQ(runner.Calls[0], (QStringList{hex, doc}));
+
+    // The image editor refuses what is not an image; a missing editor starts nothing.
+    runner.Calls.clear();
+    page->Item = doc;
+    run("actSendToExternalImageEditor");
+    page->Item = img;
+    w->Options.PelarOptions.ExternalEXEImage = dir + "/bin/missing";
+    cmds->actSendToExternalImageEditorExecute();
+    EXPECT_TRUE(runner.Calls.isEmpty());
+}
+
+TEST_F(SendTo, NewSlideShowFromAnUntitledPageHoldsTheSelection)
+{
+    const QString a = writeImage(dir + "/a.png"), b = writeImage(dir + "/b.png");
+    const QString show = dir + "/made.vtSlideShow";
+    TestUtil::writeFile(show, "[Options]\r\nInterval=9\r\n");
+    page->FileName.clear();
+    page->Selection = {a, b};
+    QString proposed = "unset";
+    cmds->ChooseSaveFile = [&](const QString&, const QString&, const QString&, const QString&, const QString& name) {
+        proposed = name;
+        return show;
+    };
+    run("actSendToSlideShow");
+    EXPECT_EQ(proposed, "");
+    TBigIniFile ini(show);
+    EXPECT_FALSE(ini.SectionExists("Options"));  // a new file, not the old one changed
+    QStringList files, blurb;
+    ini.ReadNumberedList("Files", files);
+    ini.ReadNumberedList("AboutBlurb", blurb);
+    EXPECT_EQ(files, (QStringList{a, b}));
+    ASSERT_EQ(blurb.size(), 5);
+    EXPECT_EQ(blurb[0], "Created From : [Created From Send To SlideShow] - Send To Command");
+    EXPECT_EQ(blurb[4], "Generator : Tamrindo");
+    EXPECT_EQ(ini.ReadString("About", "Title", ""), "Created From Send To SlideShow");
+    EXPECT_TRUE(status().endsWith("Create Slideshow [made.vtSlideShow] - [2] files added. (Added to history)"));
+}
+
+namespace {
+// A batch window as the batch library registers it: it takes files through AddFile.
+class FakeJobWindow : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    Q_INVOKABLE void AddFile(const QString& path) { Files << path; }
+    QStringList Files;
+};
+}  // namespace
+
+TEST_F(SendTo, BatchResizeGetsEverySelectedFileAndStaysOpen)
+{
+    QPointer<FakeJobWindow> made;
+    RegisterJobDialog(100, [&](QWidget* parent, const QString&) {
+        made = new FakeJobWindow(parent);
+        made->setWindowFlag(Qt::Window);
+        return made.data();
+    });
+    page->Selection = {dir + "/a.png", dir + "/b.png"};
+    run("actSendToBatchResize");
+    RegisterJobDialog(100, [](QWidget*, const QString&) { return static_cast<QWidget*>(nullptr); });
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made->Files, page->Selection);
+    EXPECT_EQ(made->property("batchTag").toInt(), 100);
+    EXPECT_TRUE(made->isVisible());
+    made->close();
+
+    // With no batch window in the build the user is told so.
+    run("actSendToBatchResize");
+    EXPECT_TRUE(status().endsWith("The batch tools are not part of this build"));
+}
+
+#include "test_sendto.moc"
