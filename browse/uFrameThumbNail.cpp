@@ -668,6 +668,10 @@ void ThumbnailGrid::mousePressEvent(QMouseEvent* e)
     } else if (e->button() == Qt::MiddleButton && mods == Qt::NoModifier) {
         if (frmMain)
             frmMain->OpenPath(path);
+    } else if (e->button() == Qt::RightButton && !selectionModel()->isRowSelected(i.row(), QModelIndex())) {
+        // The context menu's commands then act on the tile under the mouse, as in the list.
+        selectionModel()->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QStandardPaths>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -298,8 +299,15 @@ TEST_F(BrowserCommandsFrame, ToolbarsAndMenusHoldTheirItems)
 
     // Right clicks on the list and the preview open the context menu; the folder tree opens
     // the folder commands.
-    const QString dir = folderWith({"m-a"});
+    const QString dir = folderWith({"m-a", "m-b"});
     f->LoadDirectory(dir);
+    // A right click on a tile that is not selected makes it the selection the menu acts on.
+    f->btnView_ThumbsClick();
+    ASSERT_EQ(f->GetSelectedFiles(), QStringList{dir + "m-a.jpg"});
+    const QRect tile = f->sbThumbs->visualRect(f->Model->index(1, 0));
+    ASSERT_TRUE(tile.isValid());
+    QTest::mousePress(f->sbThumbs->viewport(), Qt::RightButton, {}, tile.center());
+    EXPECT_EQ(f->GetSelectedFiles(), QStringList{dir + "m-b.jpg"});
     f->btnView_ListClick();
     emit f->lvListView->customContextMenuRequested(QPoint(5, 5));
     EXPECT_TRUE(f->Commands->popContext->isVisible());
