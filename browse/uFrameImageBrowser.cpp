@@ -38,6 +38,7 @@
 #include "foundation/uHost.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uQuickView.h"
 #include "foundation/uTextUtils.h"
 #include "foundation/uWarning.h"
 #include "foundation/ufrmDLGSearchBy.h"
@@ -233,6 +234,10 @@ TframeImageBrowser::TframeImageBrowser(QWidget* parent) : TframePage(PageKind::I
     });
     connect(Model, &TBrowserModel::workingChanged, this, &TframeImageBrowser::updateWorking);
     connect(sbThumbs, &ThumbnailGrid::buildingChanged, this, &TframeImageBrowser::updateWorking);
+    connect(sbThumbs, &ThumbnailGrid::buildingChanged, this, [this](bool building) {
+        if (!building)
+            thumbsDone();
+    });
     connect(Model, &TBrowserModel::progress, this, [this](int done, int total) {
         pbar->setMaximum(qMax(1, total));
         pbar->setValue(done);
@@ -676,8 +681,12 @@ bool TframeImageBrowser::eventFilter(QObject* o, QEvent* e)
                 const QModelIndex i = lvListView->indexAt(me->position().toPoint());
                 if (i.isValid() && Selection->isRowSelected(i.row(), {})) {
                     const QString path = Model->PathAt(i.row());
-                    if (LowerFileExt(path) == QLatin1String(".ivlist") && QFileInfo(path).isFile())
+                    if (!QFileInfo(path).isFile())
+                        ;  // folders and vanished files: nothing to show
+                    else if (LowerFileExt(path) == QLatin1String(".ivlist"))
                         ShowQuickList(path);
+                    else if (IsImageFile(path))
+                        ShowQuickView(path);
                 }
             }
         } else if (e->type() == QEvent::Resize || e->type() == QEvent::Show) {
@@ -1258,7 +1267,18 @@ void TframeImageBrowser::BuildThumbs()
     ThumbsBuilt = true;
     if (frmMain && !Files.isEmpty())
         frmMain->ShowStatus(QStringLiteral("Generating Thumbs for [") + Folder + QStringLiteral("] ..."));
+    m_thumbClock.start();
     updateWorking();
+    if (!sbThumbs->IsBuilding())
+        thumbsDone();
+}
+
+void TframeImageBrowser::thumbsDone()
+{
+    if (ThumbsBuilt && frmMain && !Files.isEmpty() && m_thumbClock.isValid())
+        frmMain->ShowStatus(QStringLiteral("Generated Thumbs for [") + Folder + QStringLiteral("] in ") +
+                            FormatMilliseconds(quint32(m_thumbClock.elapsed())));
+    m_thumbClock.invalidate();
 }
 
 void TframeImageBrowser::btnThumb_NavNextClick()

@@ -4,6 +4,7 @@
 // with fifteen property columns and the paged thumbnail grid. List rows and tiles share one
 // selection model, so the views never disagree about what is selected; the file commands
 // (TBrowserCommands) act on that selection.
+#include <QElapsedTimer>
 #include <QImage>
 #include <QStringList>
 #include <functional>
@@ -211,9 +212,12 @@ private:
     void selectRowsWhere(const std::function<bool(int)>& pick);
     void filterTreeActivated(class QTreeWidgetItem* item);
     void updateTagButton(const QString& path);
+    // The page's thumbnails are all drawn: says how long the page took.
+    void thumbsDone();
 
     TFileProperties m_shownProps;
     QString m_shownPropsFile;
+    QElapsedTimer m_thumbClock;
     bool m_monitorPending = false;
     bool m_updatingPosition = false;
     bool m_opWorking = false;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -397,5 +398,14 @@ TEST_F(BrowserCommandsFrame, InTheMainWindowTheTabAnswersItsCommandsAndLeavesThe
     QStringList items = texts(tab->Commands->popCatMenu);
     EXPECT_EQ(items.size(), 10);
     EXPECT_EQ(items.last(), main.Action("actToolsCategoryManager")->text());
+
+    // The thumbnail page says how long it took once its pictures are drawn.
+    tab->btnView_ThumbsClick();
+    const QString done = QStringLiteral("Generated Thumbs for [") + dir + QStringLiteral("] in ");
+    QElapsedTimer waited;
+    waited.start();
+    while (!main.StatusText().contains(done) && waited.elapsed() < 20000)
+        QTest::qWait(20);
+    EXPECT_TRUE(main.StatusText().contains(done)) << main.StatusText().toStdString();
     ShellPrompts::MessageOverride = nullptr;
 }
