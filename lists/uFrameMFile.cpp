@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -339,9 +340,12 @@ bool TframeMFile::AddFile(const QString& path, int style)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile() || IsListed(path) || !isImage(path))
         return false;
-    FImageProperty prop;
-    if (!GetImageProperties(path, prop, PropDimensions))
+    // A file that cannot be opened is left out without a message; the cells of a listed
+    // image are read in the background.
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly))
         return false;
+    probe.close();
     appendRow(path, style);
     return true;
 }
