@@ -87,6 +87,11 @@ TframeMFile::TframeMFile(QWidget* parent)
     : TframePage(PageKind::WallpaperList, parent), m_stop(std::make_shared<QAtomicInteger<int>>(0))
 {
     setObjectName(QStringLiteral("frameMFile"));
+    // The tab area around pages is dark; the editor's bars keep the desktop's colours.
+    QPalette normal = QApplication::palette();
+    normal.setResolveMask(~QPalette::ResolveMask(0));
+    setPalette(normal);
+    setAutoFillBackground(true);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -553,11 +558,9 @@ void TframeMFile::SetModified(bool modified)
     if (!m_fileName.trimmed().isEmpty()) {
         const QString name = QFileInfo(m_fileName).fileName();
         SetCaption(modified ? name + QStringLiteral(" -*") : name);
-        setToolTip(m_fileName);
         SetTabIcon(FileKindIcon(FileKindOf(m_fileName)));
     } else {
         SetCaption(modified ? QStringLiteral("Untitled -*") : QStringLiteral("Untitled"));
-        setToolTip(QString());
         SetTabIcon(FileKindIcon(FileKindOf(QStringLiteral("MFile.mxFile"))));
     }
 }
