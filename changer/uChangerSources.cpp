@@ -49,39 +49,6 @@ bool LoadChangerList(const QString& configFile, const QString& file, QStringList
     return true;
 }
 
-std::optional<TWallpaperListEntry> ParseWallpaperListLine(const QString& line, const QString& listFolder)
-{
-    TWallpaperListEntry entry;
-    if (!line.contains(QLatin1Char('|')))
-        return entry;
-    QStringList fields;
-    SplitByChar(fields, line, QLatin1Char('|'));
-    if (fields.size() < 2)
-        return entry;
-    bool ok = false;
-    entry.Style = fields.at(1).trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    const QString path = fields.at(0).trimmed();
-    entry.Path = path.isEmpty() ? QString() : ListLineToPath(listFolder, path);
-    return entry;
-}
-
-QStringList ReadWallpaperListLines(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    // The line break after the last line does not start another line.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 QStringList ReadCollectionSectionKeys(const QString& collectionFile)
 {
     QStringList keys;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/uWallpaperList.h"
+
 #include <optional>
 #include <random>
 
@@ -25,16 +27,7 @@ int ChooseIndex(int style, int count, int lastIdx, ChangerRandom& rng);
 // the list is then left as it was.
 bool LoadChangerList(const QString& configFile, const QString& file, QStringList& list);
 
-// One line of a wallpaper list file: "path|style||||".
-struct TWallpaperListEntry {
-    QString Path;   // absolute; empty when the line names no file (the wallpaper is removed)
-    int Style = 0;
-};
-// Fewer than two fields give an empty path; a second field that is not an integer gives
-// nullopt (the line is not used). A relative path is taken from the list's folder.
-std::optional<TWallpaperListEntry> ParseWallpaperListLine(const QString& line, const QString& listFolder);
-// The lines of a wallpaper list file (empty lines included, as stored); empty when unreadable.
-QStringList ReadWallpaperListLines(const QString& file);
+// Wallpaper list lines: ParseWallpaperListLine and ReadWallpaperListLines (foundation).
 
 // Collection files: the section keys of "Sections", a section's display name and its images
 // (relative entries taken from the collection's folder). Unreadable files give empty results.

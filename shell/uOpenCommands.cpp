@@ -26,6 +26,8 @@
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uTextUtils.h"
+#include "foundation/uWallpaper.h"
+#include "foundation/uWallpaperList.h"
 #include "uMain.h"
 #include "uPageKinds.h"
 #include "uShellPrompts.h"
@@ -363,7 +365,7 @@ void TOpenCommands::actFileNewMFileExecute()
         for (const QString& p : selection)
             if (!added.contains(p) && QFileInfo(p).isFile() && IsImageFile(p)) {
                 added << p;
-                lines << p + QStringLiteral("|6||||");  // best fit
+                lines << FormatWallpaperListLine(p, WallpaperStyle::BestFit);
             }
     }
     QByteArray bytes;

@@ -1,0 +1,21 @@
+#pragma once
+// TfrmDLGSetMXCollection: names a collection (and a section of it) for the wallpaper changer.
+// It has no behaviour of its own; its creator fills and reads the controls.
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+class TfrmDLGSetMXCollection : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDLGSetMXCollection(QWidget* parent = nullptr);
+
+    QLineEdit* feFilename = nullptr;
+    QToolButton* btnBrowse = nullptr;
+    QCheckBox* chkRandom = nullptr;
+    QComboBox* cboSections = nullptr;
+    QComboBox* cboGUID = nullptr;  // section keys in the order of cboSections; never shown
+};
