@@ -1,6 +1,7 @@
 #include "uFrameHex.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -43,6 +44,11 @@ int execDialog(QDialog& d) { return THexPrompts::Exec ? THexPrompts::Exec(d) : d
 
 TframeHexEdit::TframeHexEdit(QWidget* parent) : TframePage(PageKind::HexEditor, parent)
 {
+    // The desktop's colours, not the dark backdrop of the main window's empty document area.
+    QPalette normal = QApplication::palette();
+    normal.setResolveMask(~QPalette::ResolveMask(0));
+    setPalette(normal);
+    setAutoFillBackground(true);
     tbHex = new QToolBar(this);
     tbHex->setIconSize(QSize(16, 16));
     tbHex->setToolButtonStyle(Qt::ToolButtonIconOnly);

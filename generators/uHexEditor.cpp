@@ -215,9 +215,13 @@ void THexEditor::paintEvent(QPaintEvent*)
         const QRect other = m_area == eaText ? QRect(byteX(c) + dx, y, cw * 2, lh) : textRect;
         p.setPen(kLineColor);
         p.drawRect(other.adjusted(0, 0, -1, -1));
-        if (hasFocus())
+        if (hasFocus()) {
+            // Inverted, so the digit or character under the caret stays readable.
             p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p.fillRect(active, hasFocus() ? QColor(Qt::white) : palette().color(QPalette::Mid));
+            p.fillRect(active, Qt::white);
+        } else {
+            p.drawRect(active.adjusted(0, 0, -1, -1));
+        }
     }
 }
 
