@@ -309,6 +309,9 @@ TEST(HexDocument, EditsUndoAndSaveMatchAPlainCopy)
     for (char& c : plain)
         c = char(rng.bounded(256));
     const QString path = writeFile(dir + "/big.bin", plain);
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::ExeGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, mode));
 
     THexDocument doc;
     ASSERT_TRUE(doc.Load(path).ok());
@@ -334,6 +337,7 @@ TEST(HexDocument, EditsUndoAndSaveMatchAPlainCopy)
 
     ASSERT_TRUE(doc.SaveTo(path).ok());
     EXPECT_EQ(readFile(path), plain);
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, mode & 0x7077) << "saving keeps the file's permissions";
     EXPECT_EQ(doc.Read(0, doc.Size()), plain);
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_TRUE(QDir(dir).entryList(QDir::Files) == QStringList{"big.bin"}) << "no temporary file is left";

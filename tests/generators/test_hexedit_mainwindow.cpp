@@ -1,0 +1,45 @@
+// The hex tab inside the main window: files of unknown kinds open in it, and the main
+// window's save-all writes its edits.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QTest>
+#include <memory>
+
+#include "TestUtil.h"
+#include "generators/uFrameHex.h"
+#include "shell/uMain.h"
+#include "shell/uPageKinds.h"
+#include "shell/uShellPrompts.h"
+
+TEST(HexTabInMainWindow, UnknownFileOpensInHexTabAndSaveAllWritesIt)
+{
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
+    ShellPrompts::AskOverride = [](const QString&) { return 7; };
+    RegisterHexEditorPages();
+    auto w = std::make_unique<TfrmMain>();
+    QCoreApplication::processEvents();
+
+    const QString path = TestUtil::writeFile(TestUtil::freshDir() + "/data.unknownext", "0123");
+    w->OpenPath(path);
+    ASSERT_EQ(w->TabCount(), 1);
+    auto* tab = qobject_cast<TframeHexEdit*>(w->ActivePage());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->PageKind(), PageKind::HexEditor);
+    EXPECT_EQ(tab->hexEdit->Row(0).Digits, "30 31 32 33");
+    EXPECT_EQ(w->ActivePagePath(), path);
+    EXPECT_EQ(w->ActivePageItem(), path);
+
+    tab->hexEdit->SetActiveArea(THexEditor::eaText);
+    tab->hexEdit->SetCaretOffset(3);
+    QTest::keyClicks(tab->hexEdit, "9");
+    EXPECT_TRUE(tab->Modified());
+    w->Action("actTabsSaveAll")->trigger();
+    EXPECT_EQ(TestUtil::readFile(path), "0129");
+    EXPECT_FALSE(tab->Modified());
+
+    w.reset();
+    ShellPrompts::MessageOverride = nullptr;
+    ShellPrompts::AskOverride = nullptr;
+}
