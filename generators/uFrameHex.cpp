@@ -154,15 +154,19 @@ bool TframeHexEdit::SaveToFile(const QString& path)
 {
     if (frmMain)
         frmMain->SetBusy(true);
-    const HexResult r = hexEdit->Document().SaveTo(path, [](qint64 done, qint64 total) {
-        if (frmMain && frmMain->pbar && total > 0) {
-            frmMain->pbar->setMaximum(1000);
-            frmMain->pbar->setValue(int(done * 1000 / total));
-        }
+    const HexResult r = hexEdit->SaveToFile(path, [](qint64 done, qint64 total) {
+        if (!frmMain || !frmMain->pbar || total <= 0)
+            return;
+        const int value = int(done * 1000 / total);
+        if (value == frmMain->pbar->value())
+            return;
+        frmMain->pbar->setMaximum(1000);
+        frmMain->pbar->setValue(value);
+        // Repaint only: typing into the editor while it is being written must wait.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     if (frmMain)
         frmMain->SetBusy(false);
-    hexEdit->viewport()->update();
     hexEdit->setFocus();
     if (!r.ok()) {
         setStatus(QStringLiteral("Save Failed"), path);

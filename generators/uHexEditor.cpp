@@ -88,9 +88,9 @@ HexResult THexEditor::LoadFromFile(const QString& path)
     return r;
 }
 
-HexResult THexEditor::SaveToFile(const QString& path)
+HexResult THexEditor::SaveToFile(const QString& path, const std::function<void(qint64, qint64)>& progress)
 {
-    const HexResult r = m_doc.SaveTo(path);
+    const HexResult r = m_doc.SaveTo(path, progress);
     if (r.ok()) {
         m_caret = std::min(m_caret, m_doc.Size());
         m_anchor = std::min(m_anchor, m_doc.Size());

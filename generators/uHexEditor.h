@@ -47,7 +47,8 @@ public:
     THexDocument& Document() { return m_doc; }
     const THexDocument& Document() const { return m_doc; }
     HexResult LoadFromFile(const QString& path);
-    HexResult SaveToFile(const QString& path);
+    // Writes the bytes atomically (see THexDocument::SaveTo); the view follows the saved file.
+    HexResult SaveToFile(const QString& path, const std::function<void(qint64, qint64)>& progress = {});
 
     // Runs an editing command; search and replace need the record and leave their outcome in it.
     void ExecuteCommand(Command command, THexSearchData* data = nullptr);
