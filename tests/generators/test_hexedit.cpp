@@ -1,7 +1,10 @@
 // The hex editor tab: what it shows of a file, editing and saving, failures, find and replace.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QMimeData>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -297,6 +300,40 @@ TEST_F(HexTabFixture, ReplaceWithPromptAsksPerMatch)
     // One undo step takes back the whole replace run.
     tab.actEditUndo->trigger();
     EXPECT_EQ(docBytes(tab), "aXaXaX");
+}
+
+TEST_F(HexTabFixture, ClipboardCommandsCarryBytesAndDigits)
+{
+    const QString path = writeFile(TestUtil::freshDir() + "/clip.bin", "ABCDEFGH");
+    TframeHexEdit tab;
+    ASSERT_TRUE(tab.LoadFromFile(path));
+    tab.hexEdit->SetActiveArea(THexEditor::eaDigits);
+
+    // Copy from the digits area: raw bytes and their digits as text.
+    tab.hexEdit->SetSelection(1, 3);
+    tab.actEditCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "42 43");
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data("application/octet-stream"), "BC");
+    EXPECT_FALSE(tab.Modified());
+
+    // Cut removes the bytes; paste in overwrite mode writes over the bytes at the caret.
+    tab.actEditCut->trigger();
+    EXPECT_EQ(docBytes(tab), "ADEFGH");
+    tab.hexEdit->SetCaretOffset(4);
+    tab.actEditPaste->trigger();
+    EXPECT_EQ(docBytes(tab), "ADEFBC");
+    EXPECT_TRUE(tab.Modified());
+
+    // Text from elsewhere pasted into the digits area is read as digits; in insert mode it grows the file.
+    QApplication::clipboard()->setText("7a 7A");
+    tab.hexEdit->SetInsertMode(true);
+    tab.hexEdit->SetCaretOffset(0);
+    tab.actEditPaste->trigger();
+    EXPECT_EQ(docBytes(tab), "zzADEFBC");
+    tab.hexEdit->SetActiveArea(THexEditor::eaText);
+    tab.hexEdit->SetCaretOffset(8);
+    tab.actEditPaste->trigger();
+    EXPECT_EQ(docBytes(tab), "zzADEFBC7a 7A");
 }
 
 // The byte document against a plain array: random overwrites, inserts, deletes, undo and redo
