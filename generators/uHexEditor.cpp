@@ -327,7 +327,8 @@ void THexEditor::focusOutEvent(QFocusEvent* e)
 
 bool THexEditor::event(QEvent* e)
 {
-    // The editor's own clipboard and undo keys win over the main window's shortcuts.
+    // While the editor has the focus its own keys win over the main window's shortcuts: the
+    // clipboard and undo keys, caret movement and typing.
     if (e->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(e);
         for (auto key : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
@@ -336,6 +337,15 @@ bool THexEditor::event(QEvent* e)
                 e->accept();
                 return true;
             }
+        const auto mods = k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const bool movement = k->key() >= Qt::Key_Home && k->key() <= Qt::Key_PageDown;  // Home .. PageDown
+        const bool editing = k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Insert;
+        const bool typing = mods == Qt::NoModifier && !k->text().isEmpty() && k->text()[0].isPrint();
+        if ((movement && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) || (editing && mods == Qt::NoModifier)
+            || typing) {
+            e->accept();
+            return true;
+        }
     }
     return QAbstractScrollArea::event(e);
 }
