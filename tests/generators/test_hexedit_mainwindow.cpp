@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
 #include <memory>
@@ -30,6 +31,20 @@ TEST(HexTabInMainWindow, UnknownFileOpensInHexTabAndSaveAllWritesIt)
     EXPECT_EQ(tab->hexEdit->Row(0).Digits, "30 31 32 33");
     EXPECT_EQ(w->ActivePagePath(), path);
     EXPECT_EQ(w->ActivePageItem(), path);
+
+    // Caret keys that are also main window shortcuts (Right, Ctrl+End) move the caret.
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    tab->hexEdit->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(tab->hexEdit->hasFocus());
+    w->tmrUpdateTimer();  // commands enabled for the open tab, as the update timer would
+    ASSERT_TRUE(w->Action("actNavLast")->isEnabled());
+    // Sent to the window, as the platform does, so the shortcut map sees the keys first.
+    QTest::keyClick(w->windowHandle(), Qt::Key_Right);
+    EXPECT_EQ(tab->hexEdit->CaretOffset(), 1);
+    QTest::keyClick(w->windowHandle(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(tab->hexEdit->CaretOffset(), 4);
 
     tab->hexEdit->SetActiveArea(THexEditor::eaText);
     tab->hexEdit->SetCaretOffset(3);
