@@ -1,0 +1,278 @@
+#include "uFrameHex.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "foundation/uDialogUtil.h"
+#include "foundation/uFileKinds.h"
+#include "foundation/uTextUtils.h"
+#include "shell/uMain.h"
+#include "shell/uPageKinds.h"
+#include "uHexSearchForms.h"
+
+namespace {
+const QString kAnyFileFilter = QStringLiteral("Any File (*)");
+
+QString startFolder() { return frmMain ? EnsureTrailingBackslash(frmMain->Options.Dirs.LastDocumentDir) : QString(); }
+
+QString nowText()
+{
+    const QLocale loc;
+    const QDateTime now = QDateTime::currentDateTime();
+    return loc.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + loc.toString(now.time(), QLocale::LongFormat);
+}
+
+// The text cut to limit characters with "..." after it; unchanged when short enough or limit is 0.
+QString truncated(const QString& text, int limit)
+{
+    return (limit == 0 || text.size() <= limit) ? text : text.left(limit) + QStringLiteral("...");
+}
+
+int execDialog(QDialog& d) { return THexPrompts::Exec ? THexPrompts::Exec(d) : d.exec(); }
+}
+
+TframeHexEdit::TframeHexEdit(QWidget* parent) : TframePage(PageKind::HexEditor, parent)
+{
+    // The desktop's colours, not the dark backdrop of the main window's empty document area.
+    QPalette normal = QApplication::palette();
+    normal.setResolveMask(~QPalette::ResolveMask(0));
+    setPalette(normal);
+    setAutoFillBackground(true);
+    tbHex = new QToolBar(this);
+    tbHex->setIconSize(QSize(16, 16));
+    tbHex->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    hexEdit = new THexEditor(this);
+    sbar = new QStatusBar(this);
+    sbar->setSizeGripEnabled(false);
+    sbarPanel0 = new QLabel(QStringLiteral("Vistrel Hex Editor"), sbar);
+    sbarPanel1 = new QLabel(sbar);
+    sbarPanel1->setMinimumWidth(120);
+    sbar->addWidget(sbarPanel0, 1);
+    sbar->addPermanentWidget(sbarPanel1);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(tbHex);
+    lay->addWidget(hexEdit, 1);
+    lay->addWidget(sbar);
+
+    auto act = [this](const QString& name, const QString& caption, const QString& icon, std::function<void()> run) {
+        auto* a = new QAction(QIcon::fromTheme(icon), caption, this);
+        a->setObjectName(name);
+        a->setToolTip(QString(caption).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+        connect(a, &QAction::triggered, this, std::move(run));
+        tbHex->addAction(a);
+        return a;
+    };
+    actFileOpen = act(QStringLiteral("actFileOpen"), QStringLiteral("&Open"), QStringLiteral("document-open"),
+                      [this] { actFileOpenExecute(); });
+    actFileSave = act(QStringLiteral("actFileSave"), QStringLiteral("&Save"), QStringLiteral("document-save"),
+                      [this] { actFileSaveExecute(); });
+    actFileSaveAs = act(QStringLiteral("actFileSaveAs"), QStringLiteral("Save &As..."),
+                        QStringLiteral("document-save-as"), [this] { actFileSaveAsExecute(); });
+    tbHex->addSeparator();
+    actEditCut = act(QStringLiteral("actEditCut"), QStringLiteral("Cu&t"), QStringLiteral("edit-cut"),
+                     [this] { hexEdit->ExecuteCommand(THexEditor::ecCut); });
+    actEditCopy = act(QStringLiteral("actEditCopy"), QStringLiteral("&Copy"), QStringLiteral("edit-copy"),
+                      [this] { hexEdit->ExecuteCommand(THexEditor::ecCopy); });
+    actEditPaste = act(QStringLiteral("actEditPaste"), QStringLiteral("&Paste"), QStringLiteral("edit-paste"),
+                       [this] { hexEdit->ExecuteCommand(THexEditor::ecPaste); });
+    tbHex->addSeparator();
+    actEditUndo = act(QStringLiteral("actEditUndo"), QStringLiteral("&Undo"), QStringLiteral("edit-undo"),
+                      [this] { hexEdit->ExecuteCommand(THexEditor::ecUndo); });
+    actEditRedo = act(QStringLiteral("actEditRedo"), QStringLiteral("&Redo"), QStringLiteral("edit-redo"),
+                      [this] { hexEdit->ExecuteCommand(THexEditor::ecRedo); });
+    tbHex->addSeparator();
+    actFindSearch = act(QStringLiteral("actFindSearch"), QStringLiteral("&Search"), QStringLiteral("edit-find"),
+                        [this] { SearchReplace(THexEditor::ecSearch); });
+    actFindReplace = act(QStringLiteral("actFindReplace"), QStringLiteral("&Replace"),
+                         QStringLiteral("edit-find-replace"), [this] { SearchReplace(THexEditor::ecReplace); });
+    actFindSearchAgain = act(QStringLiteral("actFindSearchAgain"), QStringLiteral("Search &Again"),
+                             QStringLiteral("go-down-search"), [this] { actFindSearchAgainExecute(); });
+
+    connect(hexEdit, &THexEditor::changed, this, &TframeHexEdit::hexEditChange);
+    SetHandler(QStringLiteral("actFileSaveExecute"), [this] { actFileSaveExecute(); });
+    SetHandler(QStringLiteral("actFileSaveAsExecute"), [this] { actFileSaveAsExecute(); });
+}
+
+QString TframeHexEdit::StatusText() const { return sbarPanel0->text(); }
+
+void TframeHexEdit::setStatus(const QString& what, const QString& path)
+{
+    sbarPanel0->setText(nowText() + QStringLiteral(" : ") + what + QStringLiteral(" - (") + path + QLatin1Char(')'));
+}
+
+void TframeHexEdit::warn(const QString& text)
+{
+    if (THexPrompts::Warning)
+        THexPrompts::Warning(text);
+    else
+        QMessageBox::warning(this, QStringLiteral("Vistrel"), text);
+}
+
+void TframeHexEdit::updateSheet()
+{
+    QString name = QFileInfo(FileName).fileName();
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    SetCaption(m_modified ? name + QStringLiteral(" - *") : name);
+    SetTabIcon(FileKindIcon(FileKindOf(FileName)));
+    SetPagePath(FileName);
+}
+
+bool TframeHexEdit::LoadFromFile(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    const HexResult r = hexEdit->LoadFromFile(path);
+    if (!r.ok()) {
+        setStatus(QStringLiteral("Load Failed"), path);
+        warn(QStringLiteral("The file could not be opened:\n") + path + QStringLiteral("\n") + r.Message);
+        return false;
+    }
+    FileName = path;
+    setStatus(QStringLiteral("Loaded"), path);
+    hexEdit->setFocus();
+    m_modified = false;
+    updateSheet();
+    return true;
+}
+
+bool TframeHexEdit::SaveToFile(const QString& path)
+{
+    if (frmMain)
+        frmMain->SetBusy(true);
+    const HexResult r = hexEdit->SaveToFile(path, [](qint64 done, qint64 total) {
+        if (!frmMain || !frmMain->pbar || total <= 0)
+            return;
+        const int value = int(done * 1000 / total);
+        if (value == frmMain->pbar->value())
+            return;
+        frmMain->pbar->setMaximum(1000);
+        frmMain->pbar->setValue(value);
+        // Repaint only: typing into the editor while it is being written must wait.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    if (frmMain)
+        frmMain->SetBusy(false);
+    hexEdit->setFocus();
+    if (!r.ok()) {
+        setStatus(QStringLiteral("Save Failed"), path);
+        warn(QStringLiteral("The file could not be saved; your changes are kept:\n") + path + QStringLiteral("\n")
+             + r.Message);
+        return false;
+    }
+    FileName = path;
+    setStatus(QStringLiteral("Saved"), path);
+    m_modified = false;
+    updateSheet();
+    return true;
+}
+
+bool TframeHexEdit::OpenDocument(const QString& path) { return LoadFromFile(path); }
+
+SaveOutcome TframeHexEdit::SaveDocument()
+{
+    QString path = FileName;
+    if (path.trimmed().isEmpty()) {
+        path = THexPrompts::SaveFile
+            ? THexPrompts::SaveFile(QStringLiteral("Save As..."), kAnyFileFilter, startFolder())
+            : QFileDialog::getSaveFileName(DialogParent(), QStringLiteral("Save As..."), startFolder(), kAnyFileFilter);
+        if (path.isEmpty())
+            return SaveOutcome::Cancelled;
+    }
+    return SaveToFile(path) ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+void TframeHexEdit::actFileOpenExecute()
+{
+    const QString title = QStringLiteral("Load Into Hex hexEdit...");
+    const QString file = THexPrompts::OpenFile
+        ? THexPrompts::OpenFile(title, kAnyFileFilter, startFolder())
+        : QFileDialog::getOpenFileName(DialogParent(), title, startFolder(), kAnyFileFilter);
+    if (!file.isEmpty())
+        LoadFromFile(file);
+}
+
+bool TframeHexEdit::actFileSaveExecute()
+{
+    if (FileName.trimmed().isEmpty())
+        return actFileSaveAsExecute();
+    return SaveToFile(FileName);
+}
+
+bool TframeHexEdit::actFileSaveAsExecute()
+{
+    const QString title = QStringLiteral("Save As...");
+    const QString file = THexPrompts::SaveFile
+        ? THexPrompts::SaveFile(title, kAnyFileFilter, startFolder())
+        : QFileDialog::getSaveFileName(DialogParent(), title, startFolder(), kAnyFileFilter);
+    if (file.isEmpty())
+        return false;
+    return SaveToFile(file);
+}
+
+void TframeHexEdit::hexEditChange()
+{
+    m_modified = true;
+    updateSheet();
+}
+
+void TframeHexEdit::SearchReplace(THexEditor::Command command)
+{
+    TSearchForm* form = command == THexEditor::ecReplace ? ReplaceForm() : SearchForm();
+    SearchData.Set(THexSearchData::esoTreatAsDigits, hexEdit->ActiveArea() == THexEditor::eaDigits);
+    form->SetData(SearchData, hexEdit->SelectionAvailable());
+    const int result = execDialog(*form);
+    if (result != TSearchForm::mrFind && result != TSearchForm::mrReplaceAll)
+        return;
+    form->GetData(SearchData);
+    LastSearchCommand = command;
+    SearchData.Set(THexSearchData::esoFirstSearch, true);
+    FindTextShort = truncated(SearchData.TextToFind, 40);
+    ReplaceTextShort = truncated(SearchData.TextToReplace, 40);
+    SearchData.Set(THexSearchData::esoAll, result == TSearchForm::mrReplaceAll);
+    hexEdit->ExecuteCommand(command, &SearchData);
+    ReportSearchError();
+}
+
+void TframeHexEdit::ReportSearchError()
+{
+    QString text;
+    switch (SearchData.ErrorReason) {
+    case THexSearchData::eseNoDigitsFind: text = QStringLiteral("No Digits Found ") + FindTextShort; break;
+    case THexSearchData::eseNoDigitsReplace:
+        text = QStringLiteral("Not Digits Found to Replace ") + ReplaceTextShort;
+        break;
+    case THexSearchData::eseNoMatch: text = QStringLiteral("Text Not Found ") + FindTextShort; break;
+    case THexSearchData::eseOk: return;
+    }
+    if (THexPrompts::Message)
+        THexPrompts::Message(text);
+    else
+        QMessageBox::information(this, QStringLiteral("Vistrel"), text);
+}
+
+void TframeHexEdit::actFindSearchAgainExecute()
+{
+    if (LastSearchCommand < 0)
+        return;
+    hexEdit->ExecuteCommand(THexEditor::Command(LastSearchCommand), &SearchData);
+}
+
+void RegisterHexEditorPages()
+{
+    RegisterPageKind(PageKind::HexEditor, [] { return new TframeHexEdit; });
+}
