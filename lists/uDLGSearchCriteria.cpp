@@ -99,6 +99,7 @@ TfrmDLGSearchCriteria::TfrmDLGSearchCriteria(QWidget* parent) : QDialog(parent ?
     });
     cboType->setCurrentIndex(0);
     nbType->setCurrentIndex(0);
+    txtFilename->setFocus();
     resize(420, 200);
 }
 

@@ -327,6 +327,7 @@ void TfrmDLGSearchInDirectories::btnDeletePresetClick()
 void TfrmDLGSearchInDirectories::cboFilterChange()
 {
     txtSearchExt->setText(SearchFilterExtensions(cboFilter->currentIndex()));
+    txtSearchExt->setCursorPosition(0);
 }
 
 // ---- Criterion rows -----------------------------------------------------------------------
@@ -584,6 +585,7 @@ void openResults(const QStringList& files)
     frmMain->AddPage(page, QStringLiteral("Untitled"), QStringLiteral("Untitled"));
     page->SetTabIcon(FileKindIcon(FileKind::ImageList));
     page->LoadFromList(files);
+    page->ShowPreview(files.first());
 }
 
 } // namespace

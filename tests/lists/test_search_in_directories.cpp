@@ -139,11 +139,16 @@ TEST_F(SearchTree, RecursionAndFilters)
               QStringList({"B_Wide.JPG", "a_small.png", "sub/big.bmp", "sub/deep_wide.png", "sub/sub2/inner.ico"}));
 }
 
-TEST_F(SearchTree, UnreadableFoldersAreSkippedAndReported)
+TEST_F(SearchTree, FolderThatCannotBeOpenedIsReported)
 {
     QStringList files, skipped;
     CollectSearchFiles(root + "/missing", "*.*", true, files, skipped);
     EXPECT_EQ(skipped, QStringList({root + "/missing/"}));
+    EXPECT_TRUE(files.isEmpty());
+}
+
+TEST_F(SearchTree, UnreadableFoldersAreSkippedAndReported)
+{
     if (::geteuid() == 0)
         GTEST_SKIP() << "folder permissions do not bind root";
     QFile::setPermissions(root + "/sub/sub2", QFileDevice::Permissions());
