@@ -1,4 +1,5 @@
 // Program block of Vistrel.
+#include "batch/uDLGBatchConvert.h"
 #include "browse/uDLGScreenCapture.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
@@ -16,5 +17,6 @@ int main(int argc, char** argv)
     RegisterSlideShowPages();
     RegisterScreenCaptureDialog();
     RegisterWallpaperListPages();
+    RegisterBatchJobs();
     return RunVistrel(app);
 }
