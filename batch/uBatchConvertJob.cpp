@@ -4,6 +4,7 @@
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
+#include "foundation/uListFiles.h"
 #include "foundation/uTextUtils.h"
 
 #include <QDateTime>
@@ -86,6 +87,14 @@ void LoadBatchConvertJob(const QString& path, QStringList& files, TBatchConvertO
 {
     const TBigIniFile ini(path);
     ReadBatchConvertJob(ini, files, options);
+    // Entries are stored as full paths; a relative one is taken against the job's folder,
+    // never against the process's working folder.
+    const QString folder = QFileInfo(path).absolutePath();
+    QStringList resolved;
+    for (const QString& f : std::as_const(files))
+        if (!f.trimmed().isEmpty())
+            resolved << (f.startsWith(QLatin1Char('/')) ? f : ListLineToPath(folder, f));
+    files = resolved;
 }
 
 bool SaveBatchConvertJob(const QString& path, const QStringList& files, const TBatchConvertOptions& options,

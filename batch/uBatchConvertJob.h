@@ -33,7 +33,8 @@ QString BatchConvertExtension(int formatCode);
 void ReadBatchConvertJob(const TBigIniFile& ini, QStringList& files, TBatchConvertOptions& options);
 // Writes into the store; keys the job does not use stay as they are.
 void WriteBatchConvertJob(TBigIniFile& ini, const QStringList& files, const TBatchConvertOptions& options);
-// Loads / saves a job file. Save returns false with the reason in *error.
+// Loads / saves a job file. Loading drops blank entries and resolves relative ones against
+// the job file's folder. Save returns false with the reason in *error.
 void LoadBatchConvertJob(const QString& path, QStringList& files, TBatchConvertOptions& options);
 bool SaveBatchConvertJob(const QString& path, const QStringList& files, const TBatchConvertOptions& options,
                          QString* error = nullptr);

@@ -88,6 +88,9 @@ TfrmDLGBatchConvert::TfrmDLGBatchConvert(QWidget* parent) : QDialog(parent)
     EnableControls(false);
     RefreshMenus();
     tmrUpdateTimer();
+    // The main window asks running work to stop when it is being closed.
+    if (frmMain)
+        connect(frmMain, &TfrmMain::stopRequested, this, &TfrmDLGBatchConvert::actEXEStopExecute);
 }
 
 TfrmDLGBatchConvert::~TfrmDLGBatchConvert()

@@ -57,8 +57,10 @@ TEST(BatchConvertJobFile, MissingKeysAndFilesGiveTheDefaultsAndTheFolderGetsItsS
     EXPECT_TRUE(files.isEmpty());
     EXPECT_TRUE(o == TBatchConvertOptions{});
 
-    const QString job = TestUtil::writeFile(dir + QStringLiteral("/j.vtbcj"), "[Options]\r\nOutputDir=/srv/pics\r\nOutputFormat=zz\r\n");
+    const QString job = TestUtil::writeFile(dir + QStringLiteral("/j.vtbcj"), "[Files]\r\nCount=3\r\n1=sub/x.png\r\n2=\r\n3=/abs/y.png\r\n\r\n"
+                                                                  "[Options]\r\nOutputDir=/srv/pics\r\nOutputFormat=zz\r\n");
     LoadBatchConvertJob(job, files, o);
+    EXPECT_EQ(files, QStringList({dir + QStringLiteral("/sub/x.png"), QStringLiteral("/abs/y.png")}));
     EXPECT_EQ(o.OutputDir, QStringLiteral("/srv/pics/"));
     EXPECT_EQ(o.OutputFormat, 0);
     EXPECT_TRUE(o.Overwrite);
