@@ -46,7 +46,10 @@ TEST(BatchConvertRun, WritesEachFormatWithItsSignatureAndTheSourceSize)
     const QString src = TestUtil::freshDir(QStringLiteral("src"));
     const QStringList files = {writeImage(src + QStringLiteral("/wide.png"), 16, 6),
                                writeImage(src + QStringLiteral("/tall.jpg"), 6, 14)};
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (!AvifEncoderName().isEmpty())
+        all.push_back({2, ".avif", QByteArray("ftypavif"), 4});
+    for (const Case& c : all) {
         SCOPED_TRACE(c.format);
         const QString out = TestUtil::freshDir(QStringLiteral("out"));
         const RunLog r = run(files, toFolder(out, c.format));
