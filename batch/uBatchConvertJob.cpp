@@ -213,15 +213,17 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
         }
         log(QStringLiteral("Loaded: [") + source + QStringLiteral("] For Conversion"));
 
-        const bool existed = QFileInfo::exists(target);
-        if (existed && !o.Overwrite) {
+        // An existing target is only ever replaced after it went to the trash; when the
+        // trash refuses it, the file stays and the row is skipped.
+        if (o.Overwrite && QFileInfo(target).isFile() && MoveToTrash(target))
+            log(QStringLiteral("Existing file sent to recycle bin [") + target + QStringLiteral("]"));
+        if (QFileInfo::exists(target)) {
             log(target + QStringLiteral(" - Exists - Skipping Due to Options!"));
             ++result.Skipped;
             continue;
         }
         ImageSaveOptions so;
-        so.replaceExisting = o.Overwrite;
-        so.trashReplaced = true;
+        so.replaceExisting = false;
         const ImageSaveResult saved = SaveImageFile(target, loaded.image, so);
         if (!saved.ok()) {
             log(QStringLiteral("Error with file [") + target + QStringLiteral("]! ") + saved.message);
@@ -229,8 +231,6 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
             continue;
         }
         claimed.insert(cleanAbsolute(saved.writtenName.isEmpty() ? target : saved.writtenName));
-        if (existed)
-            log(QStringLiteral("Existing file sent to recycle bin [") + target + QStringLiteral("]"));
         log(QStringLiteral("Converted: [") + source + QStringLiteral(" - To [") + ext + QStringLiteral("]"));
         ++result.Converted;
 

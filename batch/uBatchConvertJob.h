@@ -64,5 +64,6 @@ struct TBatchConvertCallbacks {
 // Log. Stop is tested before each file; a file being written is finished first (saves are
 // atomic, so a stopped run leaves no partial file). Never writes over a listed source file
 // or over a file written earlier in the same run: such targets get a free name instead.
+// With Overwrite on, an existing target is replaced only once it is in the trash.
 TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_bool& stop,
                                     const TBatchConvertCallbacks& callbacks);

@@ -89,13 +89,14 @@ TEST(BatchConvertRun, SameNameSourcesAreAllKeptUnderFreeNames)
     const QString b = writeImage(root + QStringLiteral("/b/x.jpg"), 4, 2);
     const QString out = root + QStringLiteral("/out");
     QDir().mkpath(out);
+    const int trashedBefore = int(trashedNames().size());
     const RunLog r = run({a, b}, toFolder(out, 1));
     EXPECT_EQ(r.result.Converted, 2);
     ASSERT_TRUE(QFileInfo::exists(out + QStringLiteral("/x.png")));
     ASSERT_TRUE(QFileInfo::exists(out + QStringLiteral("/x (2).png")));
     EXPECT_EQ(LoadImageFile(out + QStringLiteral("/x.png")).image.size(), QSize(8, 8));
     EXPECT_EQ(LoadImageFile(out + QStringLiteral("/x (2).png")).image.size(), QSize(4, 2));
-    EXPECT_TRUE(trashedNames().filter(QStringLiteral("x")).isEmpty()) << "the first output was replaced";
+    EXPECT_EQ(trashedNames().size(), trashedBefore) << "the first output was replaced";
 }
 
 TEST(BatchConvertRun, BesideTheSourcesNoListedFileIsOverwritten)
@@ -135,6 +136,7 @@ TEST(BatchConvertRun, ExistingTargetIsTrashedOrKeptByTheOverwriteOption)
             EXPECT_EQ(r.result.Converted, 1);
             EXPECT_EQ(LoadImageFile(old).image.size(), QSize(6, 6));
             EXPECT_TRUE(r.logged(QStringLiteral("Existing file sent to recycle bin [") + old + QStringLiteral("]")));
+            EXPECT_TRUE(trashedNames().contains(QStringLiteral("pic.png")));
         } else {
             EXPECT_EQ(r.result.Skipped, 1);
             EXPECT_EQ(TestUtil::readFile(old), QByteArray("old bytes"));
@@ -149,25 +151,34 @@ TEST(BatchConvertRun, FailuresAreCountedReportedAndTheRestContinue)
     const QString good1 = writeImage(dir + QStringLiteral("/one.png"), 4, 4);
     const QString corrupt = TestUtil::writeFile(dir + QStringLiteral("/broken.png"), QByteArray("\x89PNG\r\n\x1a\nnot really", 18));
     const QString missing = dir + QStringLiteral("/gone.png");
+    // A 255-byte name is fine for the source; its ".webp" output name is one byte too long.
+    const QString longName = writeImage(dir + QLatin1Char('/') + QString(251, QLatin1Char('w')) + QStringLiteral(".jpg"), 4, 4);
     const QString blocked = writeImage(dir + QStringLiteral("/blocked.png"), 4, 4);
     const QString good2 = writeImage(dir + QStringLiteral("/two.png"), 4, 4);
     const QString out = dir + QStringLiteral("/out");
-    QDir().mkpath(out + QStringLiteral("/blocked.jpg"));  // a folder where the output should go
-    TBatchConvertOptions o = toFolder(out, 0);
+    QDir().mkpath(out + QStringLiteral("/blocked.webp"));  // a folder where the output should go
+    TBatchConvertOptions o = toFolder(out, 3);
     o.DeleteOriginal = true;
-    const RunLog r = run({good1, corrupt, missing, blocked, good2}, o);
+    const RunLog r = run({good1, corrupt, missing, longName, blocked, good2}, o);
     EXPECT_EQ(r.result.Converted, 2);
     EXPECT_EQ(r.result.Failed, 3);
+    EXPECT_EQ(r.result.Skipped, 1);
     EXPECT_TRUE(r.logged(QStringLiteral("Error with file [") + corrupt + QStringLiteral("]")));
     EXPECT_TRUE(r.logged(QStringLiteral("Error with file [") + missing + QStringLiteral("]")));
-    EXPECT_TRUE(r.logged(QStringLiteral("Error with file [") + out + QStringLiteral("/blocked.jpg]")));
-    EXPECT_TRUE(r.logged(QStringLiteral("Converted: [2] Skipped: [0] Failed: [3]")));
+    EXPECT_TRUE(r.logged(QStringLiteral("Error with file [") + out + QLatin1Char('/') + QString(251, QLatin1Char('w'))
+                         + QStringLiteral(".webp]")));
+    EXPECT_TRUE(r.logged(out + QStringLiteral("/blocked.webp - Exists - Skipping Due to Options!")));
+    EXPECT_TRUE(r.logged(QStringLiteral("Converted: [2] Skipped: [1] Failed: [3]")));
     EXPECT_FALSE(r.logged(QStringLiteral("Converted: [") + corrupt));
-    // Failed rows keep their sources even with "delete original" on.
+    EXPECT_FALSE(r.logged(QStringLiteral("Converted: [") + longName));
+    // Rows that were not converted keep their sources even with "delete original" on.
     EXPECT_TRUE(QFileInfo::exists(corrupt));
+    EXPECT_TRUE(QFileInfo::exists(longName));
     EXPECT_TRUE(QFileInfo::exists(blocked));
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("/blocked.webp")).isDir());
     EXPECT_FALSE(QFileInfo::exists(good1));
-    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/two.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/two.webp")));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("one.webp"), QStringLiteral("two.webp")}));
 }
 
 TEST(BatchConvertRun, MissingOutputFolderFailsEveryFileWithoutWriting)
