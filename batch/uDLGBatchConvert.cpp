@@ -178,7 +178,7 @@ void TfrmDLGBatchConvert::buildUi()
     connect(lvFiles, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (!(QApplication::keyboardModifiers() & Qt::AltModifier) || !item)
             return;
-        const QString f = item->text(0) + item->text(1);
+        const QString f = item->data(0, Qt::UserRole).toString();
         if (QFileInfo::exists(f))
             ShowQuickView(f);
     });
@@ -254,20 +254,25 @@ void TfrmDLGBatchConvert::buildUi()
 
 bool TfrmDLGBatchConvert::IsListed(const QString& path) const
 {
-    for (int i = 0; i < lvFiles->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* it = lvFiles->topLevelItem(i);
-        if (it->text(0) + it->text(1) == path)
-            return true;
-    }
-    return false;
+    return m_rows.contains(path);
+}
+
+void TfrmDLGBatchConvert::clearRows()
+{
+    m_rows.clear();
+    lvFiles->clear();
+}
+
+void TfrmDLGBatchConvert::removeRow(QTreeWidgetItem* item)
+{
+    m_rows.remove(item->data(0, Qt::UserRole).toString());
+    delete item;
 }
 
 void TfrmDLGBatchConvert::GetFileList(QStringList& list) const
 {
-    for (int i = 0; i < lvFiles->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* it = lvFiles->topLevelItem(i);
-        list << it->text(0) + it->text(1);
-    }
+    for (int i = 0; i < lvFiles->topLevelItemCount(); ++i)
+        list << lvFiles->topLevelItem(i)->data(0, Qt::UserRole).toString();
 }
 
 QStringList TfrmDLGBatchConvert::FileList() const
@@ -288,13 +293,12 @@ void TfrmDLGBatchConvert::AddFile(const QString& path)
     const qint64 size = FileSizeOf(path);
     it->setText(2, size < 0 ? QString() : FormatByteSize(quint64(size)));
     it->setIcon(0, ListIcon(ListIconIndex(path)));
-    // The digest is read off the GUI thread and filled in when ready.
+    it->setData(0, Qt::UserRole, path);
+    m_rows.insert(path, it);
+    // The digest is read off the GUI thread and filled in when ready (if the row is still there).
     QtConcurrent::run([path] { return FileMD5(path); }).then(this, [this, path](const QString& md5) {
-        for (int i = 0; i < lvFiles->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = lvFiles->topLevelItem(i);
-            if (row->text(0) + row->text(1) == path)
-                row->setText(3, md5);
-        }
+        if (QTreeWidgetItem* row = m_rows.value(path))
+            row->setText(3, md5);
     });
 }
 
@@ -389,7 +393,7 @@ void TfrmDLGBatchConvert::LoadFromFile(const QString& path)
 {
     pcMain->setCurrentIndex(0);
     setJobFileName(path);
-    lvFiles->clear();
+    clearRows();
     addMRU(QStringLiteral("History"), path, 150);
     addMRU(QStringLiteral("BatchConvertMRU"), path, 50);
     QStringList files;
@@ -595,7 +599,8 @@ void TfrmDLGBatchConvert::actContentDeleteExecute()
     if (AskQuestion(QStringLiteral("Is it okay to delete these [") + IntToStrThousands(sel.size()) + QStringLiteral("] files?"))
         == mrNo)
         return;
-    qDeleteAll(sel);
+    for (QTreeWidgetItem* it : sel)
+        removeRow(it);
 }
 
 void TfrmDLGBatchConvert::actContentClearExecute()
@@ -604,7 +609,7 @@ void TfrmDLGBatchConvert::actContentClearExecute()
                     + QStringLiteral("] items?"))
         == mrNo)
         return;
-    lvFiles->clear();
+    clearRows();
 }
 
 void TfrmDLGBatchConvert::actContentCheckExecute()
@@ -615,8 +620,8 @@ void TfrmDLGBatchConvert::actContentCheckExecute()
     int removed = 0;
     for (int i = lvFiles->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem* it = lvFiles->topLevelItem(i);
-        if (!QFileInfo::exists(it->text(0) + it->text(1))) {
-            delete it;
+        if (!QFileInfo::exists(it->data(0, Qt::UserRole).toString())) {
+            removeRow(it);
             ++removed;
         }
     }
@@ -653,7 +658,7 @@ void TfrmDLGBatchConvert::actFileNewExecute()
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".vtbcj");
     rememberFolder(file);
-    lvFiles->clear();
+    clearRows();
     SetOptions(TBatchConvertOptions{});
     lbLog->clear();
     pbProgress->setValue(0);

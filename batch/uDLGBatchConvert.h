@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QFuture>
+#include <QHash>
 
 #include <atomic>
 #include <memory>
@@ -21,6 +22,7 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QToolButton;
 
 class TfrmDLGBatchConvert : public QDialog {
@@ -88,6 +90,8 @@ private:
     void finishRun(const TBatchConvertResult& r);
     void setJobFileName(const QString& path);
     void addMRU(const QString& section, const QString& entry, int limit);
+    void clearRows();
+    void removeRow(QTreeWidgetItem* item);
 
     void actContentAddFilesExecute();
     void actContentAddDirectoryExecute();
@@ -104,6 +108,7 @@ private:
     void actHelpContentsExecute();
     void actBookmarksAddExecute();
 
+    QHash<QString, QTreeWidgetItem*> m_rows;  // full path -> its row
     std::shared_ptr<std::atomic_bool> m_stop;
     QFuture<TBatchConvertResult> m_run;
     bool m_running = false;

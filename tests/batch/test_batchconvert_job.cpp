@@ -2,6 +2,8 @@
 // through the main window's registry, and a run started from it.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include "BatchFixtures.h"
 #include "batch/uDLGBatchConvert.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uHost.h"
 #include "shell/uFramePage.h"
@@ -94,6 +97,13 @@ TEST(BatchConvertWindow, ListKeepsOneRowPerExactPathInOrder)
     EXPECT_EQ(w.lvFiles->topLevelItem(0)->text(0), dir + QLatin1Char('/'));
     EXPECT_EQ(w.lvFiles->topLevelItem(0)->text(1), QStringLiteral("a.png"));
     EXPECT_FALSE(w.Modified);
+    // The digest column fills in once read; a missing file keeps it empty.
+    const QString md5 = FileMD5(a);
+    QDeadlineTimer deadline(10000);
+    while (w.lvFiles->topLevelItem(0)->text(3) != md5 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(w.lvFiles->topLevelItem(0)->text(3), md5);
+    EXPECT_EQ(w.lvFiles->topLevelItem(2)->text(3), QString());
 }
 
 TEST(BatchConvertWindow, OpensAJobThroughTheRegistryAndRunsIt)
