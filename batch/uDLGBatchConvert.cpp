@@ -767,6 +767,9 @@ void RegisterBatchJobs()
     RegisterJobDialog(kBatchConvertTag, [](QWidget* parent, const QString& jobFile) -> QWidget* {
         auto* dlg = new TfrmDLGBatchConvert(parent);
         dlg->setWindowFlag(Qt::Window);
+        // Closed windows go away, also when shown modally, so a hidden one is never taken
+        // for the open window of its job file.
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
         if (!jobFile.isEmpty())
             dlg->LoadFromFile(jobFile);
         return dlg;

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -120,8 +121,7 @@ TEST(BatchConvertWindow, OpensAJobThroughTheRegistryAndRunsIt)
     const QString job = dir + QStringLiteral("/j.vtbcj");
     ASSERT_TRUE(SaveBatchConvertJob(job, {a, bad}, o));
 
-    std::unique_ptr<QWidget> widget(CreateJobDialog(102, nullptr, job));
-    auto* w = qobject_cast<TfrmDLGBatchConvert*>(widget.get());
+    QPointer<TfrmDLGBatchConvert> w = qobject_cast<TfrmDLGBatchConvert*>(CreateJobDialog(102, nullptr, job));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->property("batchTag").toInt(), 102);
     EXPECT_EQ(w->FileName, job);
@@ -160,5 +160,9 @@ TEST(BatchConvertWindow, OpensAJobThroughTheRegistryAndRunsIt)
     w->close();
     EXPECT_TRUE(w->isVisible());
     ASSERT_TRUE(again.wait(10000));
-    EXPECT_FALSE(w->isVisible());
+    // Closed, and freed once the event loop runs.
+    QDeadlineTimer deadline(5000);
+    while (w && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(w.isNull());
 }
