@@ -1,4 +1,5 @@
 // Program block of Vistrel.
+#include "batch/uDLGBatchConvert.h"
 #include "browse/uDLGScreenCapture.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
@@ -20,5 +21,6 @@ int main(int argc, char** argv)
     RegisterWallpaperListPages();
     RegisterHexEditorPages();
     RegisterSearchInDirectoriesDialog();
+    RegisterBatchJobs();
     return RunVistrel(app);
 }

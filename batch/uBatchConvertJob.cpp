@@ -1,0 +1,257 @@
+#include "uBatchConvertJob.h"
+
+#include "foundation/uBigIni.h"
+#include "foundation/uFileOperations.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uImageIO.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uTextUtils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+namespace {
+const QString kFiles = QStringLiteral("Files");
+const QString kOptions = QStringLiteral("Options");
+const QString kDefaults = QStringLiteral("BatchConvert");
+
+QString withSlash(const QString& dir) { return dir.isEmpty() ? QString() : EnsureTrailingBackslash(dir); }
+
+QString nowText()
+{
+    const QLocale loc;
+    const QDateTime now = QDateTime::currentDateTime();
+    return loc.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') + loc.toString(now.time(), QLocale::LongFormat);
+}
+
+QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+}
+
+bool operator==(const TBatchConvertOptions& a, const TBatchConvertOptions& b)
+{
+    return a.Overwrite == b.Overwrite && a.DeleteOriginal == b.DeleteOriginal && a.UseSource == b.UseSource
+        && a.OutputDir == b.OutputDir && a.OutputFormat == b.OutputFormat && a.CloseDialog == b.CloseDialog
+        && a.CloseAction == b.CloseAction;
+}
+
+QStringList BatchConvertFormats()
+{
+    return {QStringLiteral("JPEG Images"), QStringLiteral("PNG Images"), QStringLiteral("AVIF Images"),
+            QStringLiteral("WebP Images"), QStringLiteral("BMP Images"), QStringLiteral("GIF Images")};
+}
+
+QStringList BatchConvertCloseActions()
+{
+    return {QStringLiteral("No Action"), QStringLiteral("Open Output Folder in Tamrindo"),
+            QStringLiteral("Open Output Folder in Explorer")};
+}
+
+QString BatchConvertExtension(int formatCode)
+{
+    static const char* const exts[] = {".jpg", ".png", ".avif", ".webp", ".bmp", ".gif"};
+    if (formatCode < 0 || formatCode >= int(std::size(exts)))
+        return QStringLiteral(".png");
+    return QString::fromLatin1(exts[formatCode]);
+}
+
+void ReadBatchConvertJob(const TBigIniFile& ini, QStringList& files, TBatchConvertOptions& o)
+{
+    files.clear();
+    ini.ReadNumberedList(kFiles, files);
+    o.Overwrite = ini.ReadBool(kOptions, QStringLiteral("Overwrite"), true);
+    o.DeleteOriginal = ini.ReadBool(kOptions, QStringLiteral("DeleteOriginal"), false);
+    o.UseSource = ini.ReadBool(kOptions, QStringLiteral("UseSource"), false);
+    o.OutputDir = withSlash(ini.ReadString(kOptions, QStringLiteral("OutputDir"), QString()));
+    o.OutputFormat = ini.ReadInteger(kOptions, QStringLiteral("OutputFormat"), 0);
+    o.CloseDialog = ini.ReadBool(kOptions, QStringLiteral("CloseDialog"), false);
+    o.CloseAction = ini.ReadInteger(kOptions, QStringLiteral("CloseAction"), 0);
+}
+
+void WriteBatchConvertJob(TBigIniFile& ini, const QStringList& files, const TBatchConvertOptions& o)
+{
+    ini.WriteNumberedList(kFiles, files);
+    ini.WriteBool(kOptions, QStringLiteral("Overwrite"), o.Overwrite);
+    ini.WriteBool(kOptions, QStringLiteral("DeleteOriginal"), o.DeleteOriginal);
+    ini.WriteBool(kOptions, QStringLiteral("UseSource"), o.UseSource);
+    ini.WriteString(kOptions, QStringLiteral("OutputDir"), withSlash(o.OutputDir));
+    ini.WriteInteger(kOptions, QStringLiteral("OutputFormat"), o.OutputFormat);
+    ini.WriteBool(kOptions, QStringLiteral("CloseDialog"), o.CloseDialog);
+    ini.WriteInteger(kOptions, QStringLiteral("CloseAction"), o.CloseAction);
+}
+
+void LoadBatchConvertJob(const QString& path, QStringList& files, TBatchConvertOptions& options)
+{
+    const TBigIniFile ini(path);
+    ReadBatchConvertJob(ini, files, options);
+    // Entries are stored as full paths; a relative one is taken against the job's folder,
+    // never against the process's working folder.
+    const QString folder = QFileInfo(path).absolutePath();
+    QStringList resolved;
+    for (const QString& f : std::as_const(files))
+        if (!f.trimmed().isEmpty())
+            resolved << (f.startsWith(QLatin1Char('/')) ? f : ListLineToPath(folder, f));
+    files = resolved;
+}
+
+bool SaveBatchConvertJob(const QString& path, const QStringList& files, const TBatchConvertOptions& options,
+                         QString* error)
+{
+    TBigIniFile ini(path);
+    if (ini.LoadFailed()) {
+        if (error)
+            *error = ini.LastError();
+        return false;
+    }
+    WriteBatchConvertJob(ini, files, options);
+    if (!ini.UpdateFile()) {
+        if (error)
+            *error = ini.LastError();
+        return false;
+    }
+    return true;
+}
+
+void ReadBatchConvertDefaults(const TBigIniFile& ini, TBatchConvertOptions& o)
+{
+    o.CloseDialog = ini.ReadBool(kDefaults, QStringLiteral("CloseDialog"), false);
+    o.DeleteOriginal = ini.ReadBool(kDefaults, QStringLiteral("DeleteOriginal"), false);
+    o.Overwrite = ini.ReadBool(kDefaults, QStringLiteral("Overwrite"), true);
+    o.UseSource = ini.ReadBool(kDefaults, QStringLiteral("UseSourceDir"), false);
+    o.OutputDir = withSlash(ini.ReadString(kDefaults, QStringLiteral("OutputDir"), QString()));
+    o.OutputFormat = ini.ReadInteger(kDefaults, QStringLiteral("OutputFormat"), 0);
+    o.CloseAction = ini.ReadInteger(kDefaults, QStringLiteral("CloseAction"), 0);
+}
+
+void WriteBatchConvertDefaults(TBigIniFile& ini, const TBatchConvertOptions& o)
+{
+    ini.WriteBool(kDefaults, QStringLiteral("CloseDialog"), o.CloseDialog);
+    ini.WriteBool(kDefaults, QStringLiteral("DeleteOriginal"), o.DeleteOriginal);
+    ini.WriteBool(kDefaults, QStringLiteral("Overwrite"), o.Overwrite);
+    ini.WriteBool(kDefaults, QStringLiteral("UseSourceDir"), o.UseSource);
+    ini.WriteString(kDefaults, QStringLiteral("OutputDir"), withSlash(o.OutputDir));
+    ini.WriteInteger(kDefaults, QStringLiteral("OutputFormat"), o.OutputFormat);
+    ini.WriteInteger(kDefaults, QStringLiteral("CloseAction"), o.CloseAction);
+}
+
+TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_bool& stop,
+                                    const TBatchConvertCallbacks& cb)
+{
+    const auto log = [&](const QString& line) {
+        if (cb.Log)
+            cb.Log(line);
+    };
+    const QString rule(37, QLatin1Char('-'));
+    const TBatchConvertOptions& o = input.Options;
+    const QStringList formats = BatchConvertFormats();
+    const QString ext = BatchConvertExtension(o.OutputFormat);
+    const QString outDir = withSlash(o.OutputDir);
+
+    log(rule);
+    log(QStringLiteral("Starting run @ ") + nowText());
+    log(QStringLiteral("Converting: [") + IntToStrThousands(input.Files.size()) + QStringLiteral("] files."));
+    log(o.OutputFormat >= 0 && o.OutputFormat < formats.size()
+            ? QStringLiteral("Output Type: ") + formats[o.OutputFormat]
+            : QStringLiteral("Output Type: Default PNG Image"));
+    log(o.UseSource ? QStringLiteral("Output To: Source Directory") : QStringLiteral("Output To: ") + outDir);
+    log(rule);
+
+    QElapsedTimer timer;
+    timer.start();
+    TBatchConvertResult result;
+
+    // Every listed source and every file this run has written: no target may land on one.
+    QSet<QString> claimed;
+    for (const QString& f : input.Files)
+        claimed.insert(cleanAbsolute(f));
+
+    const bool outDirOk = o.UseSource || (!outDir.isEmpty() && QFileInfo(outDir).isDir());
+    if (!outDirOk) {
+        log(QStringLiteral("Output folder does not exist [") + outDir + QStringLiteral("]!"));
+        result.Failed = int(input.Files.size());
+    }
+
+    for (int i = 0; outDirOk && i < input.Files.size(); ++i) {
+        if (cb.Progress)
+            cb.Progress(i);
+        if (stop.load()) {
+            result.Stopped = true;
+            break;
+        }
+        const QString source = input.Files[i];
+        const QFileInfo sfi(source);
+        const QString folder = o.UseSource ? withSlash(sfi.absolutePath()) : outDir;
+        const QString requested = folder + sfi.completeBaseName() + ext;
+        QString target = ImageOutputName(requested);
+
+        const QString sourceKey = cleanAbsolute(source);
+        if (cleanAbsolute(target) == sourceKey || IsSameFile(target, source)) {
+            log(target + QStringLiteral(" - Is the source file - Skipping!"));
+            ++result.Skipped;
+            continue;
+        }
+        if (claimed.contains(cleanAbsolute(target))) {
+            QStringList taken;
+            const QString folderKey = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+            for (const QString& c : std::as_const(claimed))
+                if (QFileInfo(c).absolutePath() == folderKey)
+                    taken << QFileInfo(c).fileName();
+            const QString renamed = FreeFileName(folder, QFileInfo(target).fileName(), taken);
+            log(target + QStringLiteral(" - Name used by another file of this run, writing [") + renamed
+                + QStringLiteral("]"));
+            target = renamed;
+        }
+
+        const ImageResult loaded = LoadImageFile(source);
+        if (!loaded.ok()) {
+            log(QStringLiteral("Error with file [") + source + QStringLiteral("]! ") + loaded.message);
+            ++result.Failed;
+            continue;
+        }
+        log(QStringLiteral("Loaded: [") + source + QStringLiteral("] For Conversion"));
+
+        // An existing target is only ever replaced after it went to the trash; when the
+        // trash refuses it, the file stays and the row is skipped.
+        if (o.Overwrite && QFileInfo(target).isFile() && MoveToTrash(target))
+            log(QStringLiteral("Existing file sent to recycle bin [") + target + QStringLiteral("]"));
+        if (QFileInfo::exists(target)) {
+            log(target + QStringLiteral(" - Exists - Skipping Due to Options!"));
+            ++result.Skipped;
+            continue;
+        }
+        ImageSaveOptions so;
+        so.replaceExisting = false;
+        const ImageSaveResult saved = SaveImageFile(target, loaded.image, so);
+        if (!saved.ok()) {
+            log(QStringLiteral("Error with file [") + target + QStringLiteral("]! ") + saved.message);
+            ++result.Failed;
+            continue;
+        }
+        claimed.insert(cleanAbsolute(saved.writtenName.isEmpty() ? target : saved.writtenName));
+        log(QStringLiteral("Converted: [") + source + QStringLiteral(" - To [") + ext + QStringLiteral("]"));
+        ++result.Converted;
+
+        if (o.DeleteOriginal) {
+            const DeleteResult d = ShellDeleteFile(source, true, false);
+            if (d.ok())
+                log(QStringLiteral("Original file sent to recycle bin [") + source + QStringLiteral("]"));
+            else
+                log(QStringLiteral("Original file kept, recycle bin refused it [") + source + QStringLiteral("] ")
+                    + d.message);
+        }
+    }
+    if (outDirOk && !result.Stopped && stop.load() && result.Converted + result.Skipped + result.Failed < input.Files.size())
+        result.Stopped = true;
+
+    log(rule);
+    log((result.Stopped ? QStringLiteral("Run stopped by user @ ") : QStringLiteral("Run completed @ ")) + nowText());
+    log(QStringLiteral("Run Time: ") + FormatMilliseconds(quint32(timer.elapsed())));
+    log(QStringLiteral("Converted: [") + IntToStrThousands(result.Converted) + QStringLiteral("] Skipped: [")
+        + IntToStrThousands(result.Skipped) + QStringLiteral("] Failed: [") + IntToStrThousands(result.Failed)
+        + QStringLiteral("]"));
+    log(rule);
+    return result;
+}

@@ -1,0 +1,777 @@
+#include "uDLGBatchConvert.h"
+
+#include "foundation/uAsk.h"
+#include "foundation/uBigIni.h"
+#include "foundation/uDialogUtil.h"
+#include "foundation/uFileKinds.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uHost.h"
+#include "foundation/uImageIO.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uQuickView.h"
+#include "foundation/uRecentLists.h"
+#include "foundation/uTextUtils.h"
+#include "foundation/uWarning.h"
+#include "shell/uFramePage.h"
+#include "shell/uMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QFutureWatcher>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace {
+constexpr int kBatchConvertTag = 102;
+const QString kJobFilter = QStringLiteral("Tamrindo Batch Convert Job|*.vtbcj");
+const QString kTitle = QStringLiteral("Tamrindo");
+const QString kScanExtensions =
+    QStringLiteral(" .jpg .jpeg .jpe .png .webp .avif .gif .lzp .ico .pcx .psd .xbm .tga .ani .cur .pdn .ora .bmp .tiff .tga .pcx ");
+
+QString startFolder()
+{
+    return frmMain ? frmMain->Options.Dirs.LastDocumentDir : QString();
+}
+
+void rememberFolder(const QString& file)
+{
+    if (frmMain && !file.isEmpty())
+        frmMain->Options.Dirs.LastDocumentDir = EnsureTrailingBackslash(QFileInfo(file).absolutePath());
+}
+
+void rebuildMainMenus()
+{
+    if (frmMain)
+        frmMain->RebuildMenus();
+}
+
+void setMainBusy(bool busy)
+{
+    if (frmMain)
+        frmMain->SetBusy(busy);
+}
+}
+
+TfrmDLGBatchConvert::TfrmDLGBatchConvert(QWidget* parent) : QDialog(parent)
+{
+    setProperty("batchTag", kBatchConvertTag);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    buildUi();
+    TBatchConvertOptions o;
+    const TBigIniFile ini(Host().MainIniFile());
+    ReadBatchConvertDefaults(ini, o);
+    SetOptions(o);
+    pcMain->setCurrentIndex(0);
+    EnableControls(false);
+    RefreshMenus();
+    tmrUpdateTimer();
+    // The main window asks running work to stop when it is being closed.
+    if (frmMain)
+        connect(frmMain, &TfrmMain::stopRequested, this, &TfrmDLGBatchConvert::actEXEStopExecute);
+}
+
+TfrmDLGBatchConvert::~TfrmDLGBatchConvert()
+{
+    if (m_stop)
+        m_stop->store(true);
+    m_run.waitForFinished();
+}
+
+void TfrmDLGBatchConvert::buildUi()
+{
+    resize(760, 520);
+    auto* root = new QVBoxLayout(this);
+    auto* menuBar = new QMenuBar(this);
+    root->setMenuBar(menuBar);
+
+    auto act = [this](const QString& text, const QKeySequence& key, void (TfrmDLGBatchConvert::*slot)()) {
+        auto* a = new QAction(text, this);
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+        return a;
+    };
+    actContentAddFiles = act(QStringLiteral("&Add"), QKeySequence(QStringLiteral("Alt+A")), &TfrmDLGBatchConvert::actContentAddFilesExecute);
+    actContentAddDirectory = act(QStringLiteral("Add &Directory"), QKeySequence(QStringLiteral("Alt+D")), &TfrmDLGBatchConvert::actContentAddDirectoryExecute);
+    actContentAddIVList = act(QStringLiteral("Add from &IVList"), QKeySequence(QStringLiteral("Alt+I")), &TfrmDLGBatchConvert::actContentAddIVListExecute);
+    actContentDelete = act(QStringLiteral("&Delete"), QKeySequence(QStringLiteral("Ctrl+Del")), &TfrmDLGBatchConvert::actContentDeleteExecute);
+    actContentClear = act(QStringLiteral("&Clear"), QKeySequence(QStringLiteral("Ctrl+Alt+D")), &TfrmDLGBatchConvert::actContentClearExecute);
+    actContentCheck = act(QStringLiteral("&Check for Missing"), QKeySequence(QStringLiteral("Ctrl+Alt+M")), &TfrmDLGBatchConvert::actContentCheckExecute);
+    actContentSaveToIVList = act(QStringLiteral("Save to I&VList"), QKeySequence(QStringLiteral("Ctrl+Alt+I")), &TfrmDLGBatchConvert::actContentSaveToIVListExecute);
+    actFileNew = act(QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N")), &TfrmDLGBatchConvert::actFileNewExecute);
+    actFileOpen = act(QStringLiteral("&Open"), QKeySequence(QStringLiteral("Ctrl+O")), &TfrmDLGBatchConvert::actFileOpenExecute);
+    actFileSave = act(QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S")), &TfrmDLGBatchConvert::actFileSaveExecute);
+    actFileSaveAs = act(QStringLiteral("Save &As..."), QKeySequence(QStringLiteral("F12")), &TfrmDLGBatchConvert::actFileSaveAsExecute);
+    actFileSaveLog = act(QStringLiteral("Save &Log"), QKeySequence(QStringLiteral("Ctrl+Alt+S")), &TfrmDLGBatchConvert::actFileSaveLogExecute);
+    actApplicationClose = act(QStringLiteral("&Close"), QKeySequence(QStringLiteral("Ctrl+F4")), &TfrmDLGBatchConvert::reject);
+    actEXEGo = act(QStringLiteral("&Go"), QKeySequence(QStringLiteral("F9")), &TfrmDLGBatchConvert::actEXEGoExecute);
+    actEXEStop = act(QStringLiteral("&Stop"), QKeySequence(QStringLiteral("Ctrl+F9")), &TfrmDLGBatchConvert::actEXEStopExecute);
+    actHelpContents = act(QStringLiteral("&Batch Convert Help"), QKeySequence(QStringLiteral("F1")), &TfrmDLGBatchConvert::actHelpContentsExecute);
+    actHelpAbout = new QAction(QStringLiteral("&About"), this);
+    actHelpAbout->setShortcut(QKeySequence(QStringLiteral("Ctrl+F1")));
+    connect(actHelpAbout, &QAction::triggered, this, [] { Host().OpenPath(QStringLiteral("about://about")); });
+    addAction(actHelpAbout);
+    actBookmarksAdd = act(QStringLiteral("&Add Current File"), QKeySequence(QStringLiteral("Ctrl+B")), &TfrmDLGBatchConvert::actBookmarksAddExecute);
+
+    QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
+    file->addActions({actFileNew, actFileOpen});
+    mnuRecent = file->addMenu(QStringLiteral("&Recent"));
+    file->addSeparator();
+    file->addActions({actFileSave, actFileSaveAs, actFileSaveLog});
+    file->addSeparator();
+    file->addAction(actApplicationClose);
+    QMenu* content = menuBar->addMenu(QStringLiteral("&Content"));
+    content->addActions({actContentAddFiles, actContentAddDirectory, actContentAddIVList});
+    content->addSeparator();
+    content->addActions({actContentDelete, actContentClear, actContentCheck});
+    content->addSeparator();
+    content->addAction(actContentSaveToIVList);
+    QMenu* exe = menuBar->addMenu(QStringLiteral("&Execution"));
+    exe->addActions({actEXEGo, actEXEStop});
+    mnuBookmarks = menuBar->addMenu(QStringLiteral("&Bookmarks"));
+    QMenu* help = menuBar->addMenu(QStringLiteral("&Help"));
+    help->addActions({actHelpContents, actHelpAbout});
+
+    auto* tools = new QToolBar(this);
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tools->addActions({actFileNew, actFileOpen, actFileSave});
+    tools->addSeparator();
+    tools->addActions({actContentAddFiles, actContentAddDirectory, actContentAddIVList, actContentDelete, actContentClear});
+    root->addWidget(tools);
+
+    pcMain = new QTabWidget(this);
+    root->addWidget(pcMain, 1);
+
+    lvFiles = new QTreeWidget(this);
+    lvFiles->setHeaderLabels({QStringLiteral("Path"), QStringLiteral("Filename"), QStringLiteral("Size"), QStringLiteral("MD5")});
+    lvFiles->setRootIsDecorated(false);
+    lvFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvFiles->setSortingEnabled(false);
+    lvFiles->setUniformRowHeights(true);
+    lvFiles->header()->resizeSection(0, 260);
+    lvFiles->header()->resizeSection(1, 180);
+    lvFiles->header()->resizeSection(2, 80);
+    connect(lvFiles, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (!(QApplication::keyboardModifiers() & Qt::AltModifier) || !item)
+            return;
+        const QString f = item->data(0, Qt::UserRole).toString();
+        if (QFileInfo::exists(f))
+            ShowQuickView(f);
+    });
+    pcMain->addTab(lvFiles, QStringLiteral("Files"));
+
+    auto* options = new QWidget(this);
+    auto* form = new QFormLayout(options);
+    chkOverwrite = new QCheckBox(QStringLiteral("Automatically Overwrite ?"), options);
+    chkDeleteOriginal = new QCheckBox(QStringLiteral("Delete Original ? "), options);
+    chkUseSourceDir = new QCheckBox(QStringLiteral("Use Source Directory ?"), options);
+    form->addRow(chkOverwrite);
+    form->addRow(chkDeleteOriginal);
+    form->addRow(chkUseSourceDir);
+    cboOutputFormat = new QComboBox(options);
+    cboOutputFormat->addItems(BatchConvertFormats());
+    form->addRow(QStringLiteral("Output Format : "), cboOutputFormat);
+    auto* dirRow = new QHBoxLayout;
+    deOutputDir = new QLineEdit(options);
+    btnDirBrowse = new QToolButton(options);
+    btnDirBrowse->setIcon(QIcon::fromTheme(QStringLiteral("folder-open")));
+    btnDirBrowse->setToolTip(QStringLiteral("Browse"));
+    btnDirMRU = new QToolButton(options);
+    btnDirMRU->setText(QStringLiteral("..."));
+    dirRow->addWidget(deOutputDir, 1);
+    dirRow->addWidget(btnDirBrowse);
+    dirRow->addWidget(btnDirMRU);
+    form->addRow(QStringLiteral("Output To : "), dirRow);
+    popDirs = new QMenu(this);
+    connect(btnDirBrowse, &QToolButton::clicked, this, [this] {
+        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Output To : "), deOutputDir->text());
+        if (!d.isEmpty())
+            deOutputDir->setText(EnsureTrailingBackslash(d));
+    });
+    connect(btnDirMRU, &QToolButton::clicked, this, [this] {
+        popDirsPopup();
+        popDirs->popup(QCursor::pos());
+    });
+    auto* after = new QGroupBox(QStringLiteral("After Completion"), options);
+    auto* afterForm = new QFormLayout(after);
+    chkCloseDialog = new QCheckBox(QStringLiteral("Close Dialog ?"), after);
+    cboCloseAction = new QComboBox(after);
+    cboCloseAction->addItems(BatchConvertCloseActions());
+    afterForm->addRow(chkCloseDialog);
+    afterForm->addRow(QStringLiteral("Action : "), cboCloseAction);
+    form->addRow(after);
+    connect(chkUseSourceDir, &QCheckBox::toggled, this, &TfrmDLGBatchConvert::chkUseSourceDirChange);
+    pcMain->addTab(options, QStringLiteral("Options"));
+
+    lbLog = new QListWidget(this);
+    pcMain->addTab(lbLog, QStringLiteral("Log"));
+
+    auto* bottom = new QHBoxLayout;
+    pbProgress = new QProgressBar(this);
+    pbProgress->setTextVisible(false);
+    btnGo = new QPushButton(QStringLiteral("&Go"), this);
+    btnStop = new QPushButton(QStringLiteral("&Stop"), this);
+    btnGo->setAutoDefault(false);
+    btnStop->setAutoDefault(false);
+    connect(btnGo, &QPushButton::clicked, actEXEGo, &QAction::trigger);
+    connect(btnStop, &QPushButton::clicked, actEXEStop, &QAction::trigger);
+    bottom->addWidget(pbProgress, 1);
+    bottom->addWidget(btnGo);
+    bottom->addWidget(btnStop);
+    root->addLayout(bottom);
+
+    tmrUpdate = new QTimer(this);
+    tmrUpdate->setInterval(250);
+    connect(tmrUpdate, &QTimer::timeout, this, &TfrmDLGBatchConvert::tmrUpdateTimer);
+    tmrUpdate->start();
+}
+
+// ---- List ---------------------------------------------------------------------------------
+
+bool TfrmDLGBatchConvert::IsListed(const QString& path) const
+{
+    return m_rows.contains(path);
+}
+
+void TfrmDLGBatchConvert::clearRows()
+{
+    m_rows.clear();
+    lvFiles->clear();
+}
+
+void TfrmDLGBatchConvert::removeRow(QTreeWidgetItem* item)
+{
+    m_rows.remove(item->data(0, Qt::UserRole).toString());
+    delete item;
+}
+
+void TfrmDLGBatchConvert::GetFileList(QStringList& list) const
+{
+    for (int i = 0; i < lvFiles->topLevelItemCount(); ++i)
+        list << lvFiles->topLevelItem(i)->data(0, Qt::UserRole).toString();
+}
+
+QStringList TfrmDLGBatchConvert::FileList() const
+{
+    QStringList l;
+    GetFileList(l);
+    return l;
+}
+
+void TfrmDLGBatchConvert::AddFile(const QString& path)
+{
+    if (path.isEmpty() || IsListed(path))
+        return;
+    const QFileInfo fi(path);
+    auto* it = new QTreeWidgetItem(lvFiles);
+    it->setText(0, EnsureTrailingBackslash(fi.path()));
+    it->setText(1, fi.fileName());
+    const qint64 size = FileSizeOf(path);
+    it->setText(2, size < 0 ? QString() : FormatByteSize(quint64(size)));
+    it->setIcon(0, ListIcon(ListIconIndex(path)));
+    it->setData(0, Qt::UserRole, path);
+    m_rows.insert(path, it);
+    // The digest is read off the GUI thread and filled in when ready (if the row is still there).
+    QtConcurrent::run([path] { return FileMD5(path); }).then(this, [this, path](const QString& md5) {
+        if (QTreeWidgetItem* row = m_rows.value(path))
+            row->setText(3, md5);
+    });
+}
+
+void TfrmDLGBatchConvert::AddLog(const QString& text)
+{
+    lbLog->addItem(text);
+    lbLog->setCurrentRow(lbLog->count() - 1);
+}
+
+// ---- Options ------------------------------------------------------------------------------
+
+TBatchConvertOptions TfrmDLGBatchConvert::CurrentOptions() const
+{
+    TBatchConvertOptions o;
+    o.Overwrite = chkOverwrite->isChecked();
+    o.DeleteOriginal = chkDeleteOriginal->isChecked();
+    o.UseSource = chkUseSourceDir->isChecked();
+    const QString dir = deOutputDir->text().trimmed();
+    o.OutputDir = dir.isEmpty() ? QString() : EnsureTrailingBackslash(dir);
+    o.OutputFormat = cboOutputFormat->currentIndex();
+    o.CloseDialog = chkCloseDialog->isChecked();
+    o.CloseAction = cboCloseAction->currentIndex();
+    return o;
+}
+
+void TfrmDLGBatchConvert::SetOptions(const TBatchConvertOptions& o)
+{
+    chkOverwrite->setChecked(o.Overwrite);
+    chkDeleteOriginal->setChecked(o.DeleteOriginal);
+    chkUseSourceDir->setChecked(o.UseSource);
+    deOutputDir->setText(o.OutputDir);
+    cboOutputFormat->setCurrentIndex(o.OutputFormat >= 0 && o.OutputFormat < cboOutputFormat->count() ? o.OutputFormat : -1);
+    chkCloseDialog->setChecked(o.CloseDialog);
+    cboCloseAction->setCurrentIndex(o.CloseAction >= 0 && o.CloseAction < cboCloseAction->count() ? o.CloseAction : -1);
+    chkUseSourceDirChange();
+}
+
+void TfrmDLGBatchConvert::chkUseSourceDirChange()
+{
+    const bool on = !chkUseSourceDir->isChecked() && !m_running;
+    deOutputDir->setEnabled(on);
+    btnDirBrowse->setEnabled(on);
+    btnDirMRU->setEnabled(on);
+}
+
+void TfrmDLGBatchConvert::EnableControls(bool running)
+{
+    const bool idle = !running;
+    for (QAction* a : {actApplicationClose, actBookmarksAdd, actContentAddFiles, actContentAddDirectory,
+                       actContentAddIVList, actContentDelete, actContentClear, actContentCheck,
+                       actContentSaveToIVList, actEXEGo, actFileNew, actFileOpen, actFileSave, actFileSaveAs})
+        a->setEnabled(idle);
+    btnGo->setEnabled(idle);
+    for (QWidget* w : std::initializer_list<QWidget*>{chkOverwrite, chkDeleteOriginal, chkUseSourceDir, cboOutputFormat,
+                                                      chkCloseDialog, cboCloseAction})
+        w->setEnabled(idle);
+    actEXEStop->setEnabled(running);
+    btnStop->setEnabled(running);
+    if (idle)
+        chkUseSourceDirChange();
+    else {
+        deOutputDir->setEnabled(false);
+        btnDirBrowse->setEnabled(false);
+        btnDirMRU->setEnabled(false);
+    }
+}
+
+void TfrmDLGBatchConvert::tmrUpdateTimer()
+{
+    QString caption = QStringLiteral("Batch Convert [") + (FileName.isEmpty() ? QStringLiteral("Untitled") : FileName)
+                      + QStringLiteral("]");
+    if (Modified)
+        caption += QStringLiteral(" - Modified");
+    if (windowTitle() != caption)
+        setWindowTitle(caption);
+}
+
+// ---- Job file -----------------------------------------------------------------------------
+
+void TfrmDLGBatchConvert::setJobFileName(const QString& path)
+{
+    FileName = path;
+    setProperty("jobFile", path);
+}
+
+void TfrmDLGBatchConvert::addMRU(const QString& section, const QString& entry, int limit)
+{
+    AddToMRUList(Host().MainIniFile(), section, entry, limit);
+}
+
+void TfrmDLGBatchConvert::LoadFromFile(const QString& path)
+{
+    pcMain->setCurrentIndex(0);
+    setJobFileName(path);
+    clearRows();
+    addMRU(QStringLiteral("History"), path, 150);
+    addMRU(QStringLiteral("BatchConvertMRU"), path, 50);
+    QStringList files;
+    TBatchConvertOptions o;
+    LoadBatchConvertJob(path, files, o);
+    for (const QString& f : std::as_const(files))
+        AddFile(f);
+    SetOptions(o);
+    Modified = false;
+    RefreshMenus();
+    rebuildMainMenus();
+    tmrUpdateTimer();
+}
+
+bool TfrmDLGBatchConvert::SaveToFile(const QString& path)
+{
+    setJobFileName(path);
+    addMRU(QStringLiteral("History"), path, 150);
+    QString error;
+    if (!SaveBatchConvertJob(path, FileList(), CurrentOptions(), &error)) {
+        ShowWarning(kTitle, QStringLiteral("Could not save [") + path + QStringLiteral("] - ") + error);
+        return false;
+    }
+    Modified = false;
+    addMRU(QStringLiteral("BatchConvertMRU"), path, 50);
+    RefreshMenus();
+    rebuildMainMenus();
+    tmrUpdateTimer();
+    return true;
+}
+
+void TfrmDLGBatchConvert::RefreshMenus()
+{
+    const TBigIniFile ini(Host().MainIniFile());
+    mnuRecent->clear();
+    QStringList recent;
+    ini.ReadNumberedList(QStringLiteral("BatchConvertMRU"), recent);
+    auto loader = [this](const QString& f) {
+        return [this, f] {
+            if (QFileInfo::exists(f))
+                LoadFromFile(f);
+        };
+    };
+    for (const QString& r : std::as_const(recent)) {
+        QAction* a = mnuRecent->addAction(ShortenPath(r, 50));
+        a->setData(r);
+        connect(a, &QAction::triggered, this, loader(r));
+    }
+    mnuRecent->setEnabled(!recent.isEmpty());
+
+    mnuBookmarks->clear();
+    mnuBookmarks->addAction(actBookmarksAdd);
+    QStringList marks;
+    ini.ReadNumberedList(QStringLiteral("BookMarks"), marks);
+    if (!marks.isEmpty())
+        mnuBookmarks->addSeparator();
+    for (const QString& m : std::as_const(marks)) {
+        if (LowerFileExt(m) != QLatin1String(".vtbcj"))
+            continue;
+        QAction* a = mnuBookmarks->addAction(ExtractScheme(m).isEmpty() ? ShortenPath(m, 50) : m);
+        a->setData(m);
+        connect(a, &QAction::triggered, this, loader(m));
+    }
+}
+
+void TfrmDLGBatchConvert::popDirsPopup()
+{
+    const TBigIniFile ini(Host().MainIniFile());
+    QStringList mru;
+    ini.ReadNumberedList(QStringLiteral("MRU"), mru);
+    popDirs->clear();
+    for (const QString& e : std::as_const(mru)) {
+        if (e.isEmpty() || !QFileInfo(EnsureTrailingBackslash(e)).isDir())
+            continue;
+        const QString dir = EnsureTrailingBackslash(e);
+        QAction* a = popDirs->addAction(ShortenPath(dir, 50));
+        connect(a, &QAction::triggered, this, [this, dir] { deOutputDir->setText(dir); });
+    }
+}
+
+// ---- Run ----------------------------------------------------------------------------------
+
+void TfrmDLGBatchConvert::actEXEGoExecute()
+{
+    if (m_running)
+        return;
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    m_running = true;
+    pcMain->setCurrentIndex(2);
+    const int rows = lvFiles->topLevelItemCount();
+    pbProgress->setRange(0, qMax(0, rows - 1));
+    pbProgress->setValue(0);
+    if (frmMain && frmMain->pbar) {
+        frmMain->pbar->setMaximum(qMax(0, rows - 1));
+        frmMain->pbar->setValue(0);
+    }
+    setMainBusy(true);
+    EnableControls(true);
+
+    TBatchConvertInput input{FileList(), CurrentOptions()};
+    TBatchConvertCallbacks cb;
+    QPointer<TfrmDLGBatchConvert> self(this);
+    cb.Log = [self](const QString& line) {
+        QMetaObject::invokeMethod(self.data(), [self, line] { if (self) self->AddLog(line); }, Qt::QueuedConnection);
+    };
+    cb.Progress = [self](int i) {
+        QMetaObject::invokeMethod(self.data(), [self, i] {
+            if (!self)
+                return;
+            self->pbProgress->setValue(i);
+            if (frmMain && frmMain->pbar)
+                frmMain->pbar->setValue(i);
+        }, Qt::QueuedConnection);
+    };
+    auto stop = m_stop;
+    m_run = QtConcurrent::run([input, stop, cb] { return RunBatchConvert(input, *stop, cb); });
+    auto* watcher = new QFutureWatcher<TBatchConvertResult>(this);
+    connect(watcher, &QFutureWatcher<TBatchConvertResult>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        finishRun(m_run.result());
+    });
+    watcher->setFuture(m_run);
+}
+
+void TfrmDLGBatchConvert::actEXEStopExecute()
+{
+    if (m_stop)
+        m_stop->store(true);
+    actEXEStop->setEnabled(false);
+    btnStop->setEnabled(false);
+}
+
+void TfrmDLGBatchConvert::finishRun(const TBatchConvertResult& r)
+{
+    m_lastResult = r;
+    m_running = false;
+    setMainBusy(false);
+    EnableControls(false);
+    pbProgress->setValue(0);
+    if (frmMain && frmMain->pbar)
+        frmMain->pbar->setValue(0);
+    if (r.Failed > 0)
+        Host().ShowStatus(QStringLiteral("Batch Convert: [") + IntToStrThousands(r.Failed)
+                          + QStringLiteral("] files could not be converted, see the log"));
+    emit runFinished();
+    const TBatchConvertOptions o = CurrentOptions();
+    if (m_closeAfterRun) {
+        close();
+        return;
+    }
+    if (o.CloseDialog) {
+        const QString dir = o.OutputDir;
+        if (o.CloseAction == 1 && !dir.isEmpty())
+            Host().OpenPath(dir);
+        else if (o.CloseAction == 2 && !dir.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(dir));
+        close();
+    }
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+void TfrmDLGBatchConvert::actContentAddFilesExecute()
+{
+    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Select files to add to batch convert..."),
+                                                            startFolder(), FilterToQt(KnownFormatsFilter));
+    for (const QString& f : files)
+        AddFile(f);
+    if (!files.isEmpty())
+        rememberFolder(files.first());
+}
+
+void TfrmDLGBatchConvert::actContentAddDirectoryExecute()
+{
+    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add files from directory to batch convert..."),
+                                                          startFolder());
+    if (dir.isEmpty())
+        return;
+    const bool recurse = AskQuestion(QStringLiteral("Recursively search the directory?")) == mrYes;
+    QStringList found;
+    FindFiles(dir, found, kScanExtensions, recurse);
+    for (const QString& f : std::as_const(found))
+        AddFile(f);
+}
+
+void TfrmDLGBatchConvert::actContentAddIVListExecute()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Add from .IVList to batch convert..."),
+                                                      startFolder(), FilterToQt(QStringLiteral("IVList Files|*.IVList")));
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    QStringList list;
+    LoadListFile(file, list);
+    for (const QString& f : std::as_const(list))
+        AddFile(f);
+}
+
+void TfrmDLGBatchConvert::actContentDeleteExecute()
+{
+    const QList<QTreeWidgetItem*> sel = lvFiles->selectedItems();
+    if (sel.isEmpty())
+        return;
+    if (AskQuestion(QStringLiteral("Is it okay to delete these [") + IntToStrThousands(sel.size()) + QStringLiteral("] files?"))
+        == mrNo)
+        return;
+    for (QTreeWidgetItem* it : sel)
+        removeRow(it);
+}
+
+void TfrmDLGBatchConvert::actContentClearExecute()
+{
+    if (AskQuestion(QStringLiteral("Is it okay to clear the file list of [") + IntToStrThousands(lvFiles->topLevelItemCount())
+                    + QStringLiteral("] items?"))
+        == mrNo)
+        return;
+    clearRows();
+}
+
+void TfrmDLGBatchConvert::actContentCheckExecute()
+{
+    if (AskQuestion(QStringLiteral("Are you sure, this can remove items?")) == mrNo)
+        return;
+    EnableControls(true);
+    int removed = 0;
+    for (int i = lvFiles->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* it = lvFiles->topLevelItem(i);
+        if (!QFileInfo::exists(it->data(0, Qt::UserRole).toString())) {
+            removeRow(it);
+            ++removed;
+        }
+    }
+    EnableControls(false);
+    if (removed > 0) {
+        ShowWarning(kTitle, QString::number(removed) + QStringLiteral(" - Items Removed From List!"));
+        Modified = true;
+    }
+}
+
+void TfrmDLGBatchConvert::actContentSaveToIVListExecute()
+{
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save file list to .IVList..."), startFolder(),
+                                                FilterToQt(QStringLiteral("IVList Files|*.ivList")));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".IVList");
+    const ListFileResult r = SaveListFile(file, FileList());
+    if (!r.Ok())
+        ShowWarning(kTitle, r.Message);
+}
+
+void TfrmDLGBatchConvert::actFileNewExecute()
+{
+    if (m_stop)
+        m_stop->store(true);
+    if (Modified && AskQuestion(QStringLiteral("File is modified, save first?")) == mrYes)
+        actFileSaveExecute();
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Create New Batch Convert Job..."), startFolder(),
+                                                FilterToQt(kJobFilter));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".vtbcj");
+    rememberFolder(file);
+    clearRows();
+    SetOptions(TBatchConvertOptions{});
+    lbLog->clear();
+    pbProgress->setValue(0);
+    SaveToFile(file);
+    Modified = true;
+}
+
+void TfrmDLGBatchConvert::actFileOpenExecute()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Batch Convert Job..."), startFolder(),
+                                                      FilterToQt(kJobFilter));
+    if (file.isEmpty())
+        return;
+    rememberFolder(file);
+    LoadFromFile(file);
+}
+
+void TfrmDLGBatchConvert::actFileSaveExecute()
+{
+    if (FileName.isEmpty())
+        actFileSaveAsExecute();
+    else
+        SaveToFile(FileName);
+}
+
+void TfrmDLGBatchConvert::actFileSaveAsExecute()
+{
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save Batch Convert Job As..."),
+                                                FileName.isEmpty() ? startFolder() : FileName, FilterToQt(kJobFilter));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".vtbcj");
+    rememberFolder(file);
+    SaveToFile(file);
+}
+
+void TfrmDLGBatchConvert::actFileSaveLogExecute()
+{
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save log to file..."), startFolder(),
+                                                FilterToQt(QStringLiteral("Log Files|*.log")));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".log");
+    QByteArray text;
+    for (int i = 0; i < lbLog->count(); ++i)
+        text += lbLog->item(i)->text().toUtf8() + '\n';
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+        ShowWarning(kTitle, QStringLiteral("Could not save [") + file + QStringLiteral("] - ") + out.errorString());
+        return;
+    }
+    if (AskQuestion(QStringLiteral("Clear Log?")) == mrYes)
+        lbLog->clear();
+}
+
+void TfrmDLGBatchConvert::actHelpContentsExecute()
+{
+    const QString help = frmMain ? EnsureTrailingBackslash(frmMain->Options.Dirs.HelpDir) : QString();
+    const QString page = help + QStringLiteral("batchconvert.html");
+    if (!help.isEmpty() && QFileInfo::exists(page))
+        Host().OpenPath(page);
+    else
+        ShowWarning(kTitle, QStringLiteral("Batch Convert Help is missing, check installation!"));
+}
+
+void TfrmDLGBatchConvert::actBookmarksAddExecute()
+{
+    if (FileName.isEmpty())
+        return;
+    addMRU(QStringLiteral("Bookmarks"), FileName, 5000);
+    RefreshMenus();
+    rebuildMainMenus();
+}
+
+// ---- Closing ------------------------------------------------------------------------------
+
+void TfrmDLGBatchConvert::reject()
+{
+    close();
+}
+
+void TfrmDLGBatchConvert::closeEvent(QCloseEvent* e)
+{
+    if (m_running) {
+        // The run finishes its current file, then the window closes.
+        m_closeAfterRun = true;
+        actEXEStopExecute();
+        e->ignore();
+        return;
+    }
+    TBigIniFile ini(Host().MainIniFile());
+    WriteBatchConvertDefaults(ini, CurrentOptions());
+    ini.UpdateFile();
+    if (!FileName.isEmpty())
+        addMRU(QStringLiteral("RecentlyClosed"), FileName, 25);
+    e->accept();
+    QDialog::done(QDialog::Rejected);
+}
+
+// ---- Registration -------------------------------------------------------------------------
+
+void RegisterBatchJobs()
+{
+    RegisterJobDialog(kBatchConvertTag, [](QWidget* parent, const QString& jobFile) -> QWidget* {
+        auto* dlg = new TfrmDLGBatchConvert(parent);
+        dlg->setWindowFlag(Qt::Window);
+        // Closed windows go away, also when shown modally, so a hidden one is never taken
+        // for the open window of its job file.
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        if (!jobFile.isEmpty())
+            dlg->LoadFromFile(jobFile);
+        return dlg;
+    });
+}

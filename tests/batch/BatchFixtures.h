@@ -1,0 +1,57 @@
+#pragma once
+// Small generated images and a log-collecting run for the batch tests.
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include "TestUtil.h"
+#include "batch/uBatchConvertJob.h"
+
+namespace BatchFixtures {
+// A two-colour image (left half red, right half blue) saved by its extension.
+inline QString writeImage(const QString& path, int w, int h)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x)
+            img.setPixel(x, y, qRgb(0, 0, 255));
+    img.save(path);
+    return path;
+}
+
+struct RunLog {
+    TBatchConvertResult result;
+    QStringList log;
+    bool logged(const QString& part) const
+    {
+        for (const QString& l : log)
+            if (l.contains(part))
+                return true;
+        return false;
+    }
+};
+
+inline RunLog run(const QStringList& files, const TBatchConvertOptions& options, int stopAt = -1)
+{
+    RunLog r;
+    std::atomic_bool stop{false};
+    TBatchConvertCallbacks cb;
+    cb.Log = [&](const QString& l) { r.log << l; };
+    cb.Progress = [&](int i) {
+        if (i == stopAt)
+            stop = true;
+    };
+    r.result = RunBatchConvert({files, options}, stop, cb);
+    return r;
+}
+
+inline QStringList trashedNames()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
+    return QDir(dir).entryList(QDir::Files);
+}
+}
