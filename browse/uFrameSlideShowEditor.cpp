@@ -41,6 +41,7 @@
 #include "foundation/uQuickView.h"
 #include "foundation/uTextUtils.h"
 #include "foundation/ufrmDLGSearchBy.h"
+#include "shell/uDocumentDirs.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
 #include "shell/uShellPrompts.h"
@@ -53,27 +54,10 @@ const char* const kOptionItems[] = {"Center Image In Window", "Fit Large Images 
                                     "Show Captions"};
 const QString kListFilter = QStringLiteral("IVList|*.ivList;*.ivlist;*.vtlist;*.lst");
 
-QString lastDocumentDir()
-{
-    return frmMain ? AddTrailingBackslash(frmMain->Options.Dirs.LastDocumentDir) : QString();
-}
-
-void storeLastDocumentDir(const QString& file)
-{
-    if (frmMain)
-        frmMain->Options.Dirs.LastDocumentDir = AddTrailingBackslash(QFileInfo(file).absolutePath());
-}
-
-QString withExtension(QString name, const QString& ext)
-{
-    if (!name.isEmpty() && !name.endsWith(ext, Qt::CaseInsensitive))
-        name += ext;
-    return name;
-}
 
 QString saveName(const QString& title, const QString& filter, const QString& start, const QString& ext)
 {
-    return withExtension(QFileDialog::getSaveFileName(DialogParent(), title, start, FilterToQt(filter)), ext);
+    return AskSaveFileName(title, filter, start, ext);
 }
 }
 
@@ -772,10 +756,10 @@ void TframeSlideShowEditor::actFileNewExecute()
     fresh.Options = recSlideShowOptions();
     setOptions(fresh);
     const QString name = saveName(QStringLiteral("Create new Tamrindo slide show file..."),
-                                  QStringLiteral("Tamrindo Slide Show Files|*.vtSlideShow"), lastDocumentDir(),
+                                  QStringLiteral("Tamrindo Slide Show Files|*.vtSlideShow"), LastDocumentDir(),
                                   QStringLiteral(".vtSlideShow"));
     if (!name.isEmpty()) {
-        storeLastDocumentDir(name);
+        StoreLastDocumentDir(name);
         SaveToFile(name);
     }
     SetModified(false);
@@ -786,11 +770,11 @@ void TframeSlideShowEditor::actFileOpenExecute()
     if (!offerSave())
         return;
     const QString name = QFileDialog::getOpenFileName(DialogParent(), QStringLiteral("Open Tamrindo slide show file..."),
-                                                      lastDocumentDir(),
+                                                      LastDocumentDir(),
                                                       FilterToQt(QStringLiteral("Slide Show Files|*.vtSlideShow")));
     if (name.isEmpty())
         return;
-    storeLastDocumentDir(name);
+    StoreLastDocumentDir(name);
     LoadFromFile(name);
 }
 
@@ -805,7 +789,7 @@ SaveOutcome TframeSlideShowEditor::actFileSaveAsExecute()
 {
     const QString name = saveName(QStringLiteral("Save Tamrindo slide show File..."),
                                   QStringLiteral("Slide Show Files|*.vtSlideShow"),
-                                  FileName.isEmpty() ? lastDocumentDir() : FileName, QStringLiteral(".vtSlideShow"));
+                                  FileName.isEmpty() ? LastDocumentDir() : FileName, QStringLiteral(".vtSlideShow"));
     if (name.isEmpty())
         return SaveOutcome::Cancelled;
     return SaveToFile(name) ? SaveOutcome::Saved : SaveOutcome::Failed;
@@ -831,7 +815,7 @@ void TframeSlideShowEditor::actToolsMakeEXEExecute() { ShellPrompts::Information
 void TframeSlideShowEditor::actContentsAddFilesExecute()
 {
     const QStringList names = QFileDialog::getOpenFileNames(DialogParent(), QStringLiteral("Add files to slide show..."),
-                                                            lastDocumentDir(), FilterToQt(KnownFormatsFilter));
+                                                            LastDocumentDir(), FilterToQt(KnownFormatsFilter));
     if (names.isEmpty())
         return;
     for (const QString& n : names)
@@ -842,7 +826,7 @@ void TframeSlideShowEditor::actContentsAddFilesExecute()
 void TframeSlideShowEditor::actContentsAddDirectoryExecute()
 {
     const QString folder = QFileDialog::getExistingDirectory(DialogParent(), QStringLiteral("Add files to slide show..."),
-                                                             lastDocumentDir());
+                                                             LastDocumentDir());
     if (folder.isEmpty())
         return;
     const bool recurse = ShellPrompts::Ask(QStringLiteral("Recursively search directory?")) == mrYes;
@@ -860,7 +844,7 @@ void TframeSlideShowEditor::actContentsAddDirectoryExecute()
 void TframeSlideShowEditor::actContentsAddIVListExecute()
 {
     const QString name = QFileDialog::getOpenFileName(DialogParent(), QStringLiteral("Add files from IVList to slide show..."),
-                                                      lastDocumentDir(), FilterToQt(kListFilter));
+                                                      LastDocumentDir(), FilterToQt(kListFilter));
     if (name.isEmpty())
         return;
     QStringList files;
@@ -877,7 +861,7 @@ void TframeSlideShowEditor::actContentsAddIVListExecute()
 void TframeSlideShowEditor::actContentsSaveToIVListExecute()
 {
     const QString name = saveName(QStringLiteral("Save files to IVList from slide show..."), kListFilter,
-                                  lastDocumentDir(), QStringLiteral(".ivList"));
+                                  LastDocumentDir(), QStringLiteral(".ivList"));
     if (name.isEmpty())
         return;
     setBusy(true);

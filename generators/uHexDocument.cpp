@@ -23,13 +23,9 @@ QByteArray lowered(QByteArray b)
 THexDocument::THexDocument() = default;
 THexDocument::~THexDocument() = default;
 
-HexResult THexDocument::Load(const QString& path)
+// Opens the file for reading and makes it the whole, unedited document.
+HexResult THexDocument::adoptFile(const QString& path)
 {
-    const QFileInfo fi(path);
-    if (!fi.exists())
-        return {HexStatus::Missing, QStringLiteral("File Doesn't Exist!")};
-    if (fi.isDir())
-        return {HexStatus::Failed, QStringLiteral("This is a folder, not a file.")};
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         return {HexStatus::Failed, file->errorString()};
@@ -45,6 +41,16 @@ HexResult THexDocument::Load(const QString& path)
         p.push_back({false, 0, m_fileSize});
     setPieces(std::move(p));
     return {};
+}
+
+HexResult THexDocument::Load(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return {HexStatus::Missing, QStringLiteral("File Doesn't Exist!")};
+    if (fi.isDir())
+        return {HexStatus::Failed, QStringLiteral("This is a folder, not a file.")};
+    return adoptFile(path);
 }
 
 void THexDocument::Clear()
@@ -78,21 +84,7 @@ HexResult THexDocument::SaveTo(const QString& path, const std::function<void(qin
     if (!out.commit())
         return {HexStatus::Failed, out.errorString()};
     // Show the file just written; the old file stays readable through our handle until then.
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
-        return {HexStatus::Failed, file->errorString()};
-    m_file = std::move(file);
-    m_fileName = path;
-    m_fileSize = m_file->size();
-    m_blocks.clear();
-    m_added.clear();
-    m_undo.clear();
-    m_redo.clear();
-    std::vector<Piece> p;
-    if (m_fileSize > 0)
-        p.push_back({false, 0, m_fileSize});
-    setPieces(std::move(p));
-    return {};
+    return adoptFile(path);
 }
 
 QByteArray THexDocument::readFile(qint64 offset, qint64 len) const

@@ -77,6 +77,7 @@ private:
     QByteArray readFile(qint64 offset, qint64 len) const;
     void pushUndo(qint64 offset);
     void setPieces(std::vector<Piece> pieces);
+    HexResult adoptFile(const QString& path);
     // Appends the pieces covering [from, to) to out.
     void slice(qint64 from, qint64 to, std::vector<Piece>& out) const;
     static void append(std::vector<Piece>& out, const Piece& p);

@@ -29,6 +29,7 @@
 #include "foundation/uQuickView.h"
 #include "foundation/uTextUtils.h"
 #include "foundation/uWallpaper.h"
+#include "shell/uDocumentDirs.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
 #include "shell/uShellPrompts.h"
@@ -56,23 +57,6 @@ QString dateText(const QDateTime& dt)
     return dt.isValid() ? QLocale().toString(dt, QLocale::ShortFormat) : QString();
 }
 
-QString lastDocumentDir()
-{
-    return frmMain ? AddTrailingBackslash(frmMain->Options.Dirs.LastDocumentDir) : QString();
-}
-
-void storeLastDocumentDir(const QString& file)
-{
-    if (frmMain)
-        frmMain->Options.Dirs.LastDocumentDir = AddTrailingBackslash(QFileInfo(file).absolutePath());
-}
-
-QString withExtension(QString name, const QString& ext)
-{
-    if (!name.isEmpty() && !name.endsWith(ext, Qt::CaseInsensitive))
-        name += ext;
-    return name;
-}
 
 bool isImage(const QString& path)
 {
@@ -497,7 +481,7 @@ void TframeMFile::afterLoadOrSave(const QString& path)
 {
     if (frmMain)
         frmMain->AddToMRU(QStringLiteral("Recent"), path, 500);
-    storeLastDocumentDir(path);
+    StoreLastDocumentDir(path);
     SetModified(false);
     showPanels(true);
 }
@@ -639,8 +623,7 @@ QString TframeMFile::saveFile(const QString& title, const QString& filter, const
 {
     if (ChooseSaveFile)
         return ChooseSaveFile(title, filter, start);
-    return withExtension(QFileDialog::getSaveFileName(DialogParent(), title, start, FilterToQt(filter)),
-                         QStringLiteral(".mxFile"));
+    return AskSaveFileName(title, filter, start, QStringLiteral(".mxFile"));
 }
 
 QString TframeMFile::folder(const QString& title, const QString& start)
@@ -662,7 +645,7 @@ void TframeMFile::actFileNewExecute()
 
 void TframeMFile::actFileOpenExecute()
 {
-    const QStringList names = openFiles(QStringLiteral("Open a Murafin File..."), kFilter, lastDocumentDir(), false);
+    const QStringList names = openFiles(QStringLiteral("Open a Murafin File..."), kFilter, LastDocumentDir(), false);
     if (!names.isEmpty())
         LoadFromFile(names.first());
 }
@@ -676,7 +659,7 @@ SaveOutcome TframeMFile::actFileSaveExecute()
 
 SaveOutcome TframeMFile::actFileSaveAsExecute()
 {
-    const QString name = saveFile(QStringLiteral("Save To A Murafin File..."), kFilter, lastDocumentDir());
+    const QString name = saveFile(QStringLiteral("Save To A Murafin File..."), kFilter, LastDocumentDir());
     if (name.isEmpty())
         return SaveOutcome::Cancelled;
     return SaveToFile(name) ? SaveOutcome::Saved : SaveOutcome::Failed;
@@ -687,7 +670,7 @@ SaveOutcome TframeMFile::actFileSaveAsExecute()
 
 void TframeMFile::actContentAddExecute()
 {
-    const QStringList names = openFiles(QStringLiteral("Add Image Files..."), KnownFormatsFilter, lastDocumentDir(), true);
+    const QStringList names = openFiles(QStringLiteral("Add Image Files..."), KnownFormatsFilter, LastDocumentDir(), true);
     if (names.isEmpty())
         return;
     addFiles(names, true);
@@ -695,7 +678,7 @@ void TframeMFile::actContentAddExecute()
 
 void TframeMFile::actContentAddDirExecute()
 {
-    const QString dir = folder(QStringLiteral("Add Directory of Images..."), lastDocumentDir());
+    const QString dir = folder(QStringLiteral("Add Directory of Images..."), LastDocumentDir());
     if (dir.isEmpty())
         return;
     const bool recurse = ShellPrompts::Ask(QStringLiteral("Recursively Search Directory?")) == mrYes;
