@@ -3,6 +3,7 @@
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
+#include "generators/uGeneratorCommands.h"
 #include "shell/uApplication.h"
 #include "shell/uProgram.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     RegisterViewerPages();
     RegisterSlideShowPages();
     RegisterScreenCaptureDialog();
+    RegisterGeneratorCommands();
     return RunVistrel(app);
 }

@@ -1,0 +1,96 @@
+#include "uGeneratorCommands.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMenu>
+
+#include "foundation/uBigIni.h"
+#include "foundation/uDLGInputTXT.h"
+#include "shell/uMain.h"
+#include "shell/uShellPrompts.h"
+#include "shell/uToolsCommands.h"
+#include "uCodeGenerators.h"
+
+namespace {
+const QString kDialogs = QStringLiteral("Dialogs");
+}
+
+TGeneratorCommands::TGeneratorCommands(TfrmMain& w) : QObject(&w), m_w(w)
+{
+    setObjectName(QStringLiteral("GeneratorCommands"));
+    AskText = [](const QString& caption, const QString& prompt, const QString& def) {
+        return InputText(caption, prompt, def);
+    };
+    ExecDialog = [](QDialog& d) { return d.exec(); };
+    const std::pair<const char*, void (TGeneratorCommands::*)()> commands[] = {
+        {"actGeneratorBarCode", &TGeneratorCommands::actGeneratorBarCodeExecute},
+        {"actGeneratorQRCode", &TGeneratorCommands::actGeneratorQRCodeExecute},
+    };
+    for (const auto& [name, fn] : commands)
+        if (QAction* a = m_w.Action(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this, [this, fn = fn] {
+                if (!m_w.Busy())
+                    (this->*fn)();
+            });
+}
+
+void TGeneratorCommands::saveSettings(TBigIniFile& ini)
+{
+    if (!ini.UpdateFile())
+        m_w.ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
+}
+
+void TGeneratorCommands::actGeneratorBarCodeExecute()
+{
+    QString text;
+    {
+        TBigIniFile ini(m_w.Options.ConfigFile);
+        text = AskText(QStringLiteral("Bar Code Generator"), QStringLiteral("Enter Numeric Text : "),
+                       ini.ReadString(kDialogs, QStringLiteral("BarCode_Text"), QString()));
+        ini.WriteString(kDialogs, QStringLiteral("BarCode_Text"), text);
+        saveSettings(ini);
+    }
+    if (text.isEmpty())
+        return;
+    const QImage code = MakeIndustrial2of5(text);
+    if (code.isNull()) {
+        ShellPrompts::Warning(QStringLiteral("Bar Code Generaotr"), QStringLiteral("Error generating barcode."));
+        return;
+    }
+    m_w.OpenBitmapInNewTab(code.convertToFormat(QImage::Format_ARGB32));
+    QCoreApplication::processEvents();
+}
+
+void TGeneratorCommands::actGeneratorQRCodeExecute()
+{
+    QString text;
+    {
+        TBigIniFile ini(m_w.Options.ConfigFile);
+        text = AskText(QStringLiteral("QR Code Generator"), QStringLiteral("Enter Text To Encode : "),
+                       ini.ReadString(kDialogs, QStringLiteral("QRCode_Text"), QString()))
+                   .trimmed();
+        ini.WriteString(kDialogs, QStringLiteral("QRCode_Text"), text);
+        saveSettings(ini);
+    }
+    if (text.isEmpty())
+        return;
+    QString reason;
+    const QImage code = MakeQRCode(text, &reason);
+    if (code.isNull()) {
+        ShellPrompts::Warning(QStringLiteral("QR Code Generator"),
+                              QStringLiteral("No QR code could be generated for this text.\n") + reason);
+        return;
+    }
+    m_w.OpenBitmapInNewTab(code.convertToFormat(QImage::Format_ARGB32));
+    QCoreApplication::processEvents();
+}
+
+void TGeneratorCommands::actGeneratorSphereExecute() {}
+
+void TGeneratorCommands::actGeneratorASCIIExecute() {}
+
+void RegisterGeneratorCommands()
+{
+    TToolsCommands::InstallGenerators = [](TfrmMain& w) { new TGeneratorCommands(w); };
+}
