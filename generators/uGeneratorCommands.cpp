@@ -1,6 +1,9 @@
 #include "uGeneratorCommands.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMenu>
@@ -11,6 +14,7 @@
 #include "shell/uShellPrompts.h"
 #include "shell/uToolsCommands.h"
 #include "uCodeGenerators.h"
+#include "uDLGSphereGenerator.h"
 
 namespace {
 const QString kDialogs = QStringLiteral("Dialogs");
@@ -26,6 +30,7 @@ TGeneratorCommands::TGeneratorCommands(TfrmMain& w) : QObject(&w), m_w(w)
     const std::pair<const char*, void (TGeneratorCommands::*)()> commands[] = {
         {"actGeneratorBarCode", &TGeneratorCommands::actGeneratorBarCodeExecute},
         {"actGeneratorQRCode", &TGeneratorCommands::actGeneratorQRCodeExecute},
+        {"actGeneratorSphere", &TGeneratorCommands::actGeneratorSphereExecute},
     };
     for (const auto& [name, fn] : commands)
         if (QAction* a = m_w.Action(QString::fromLatin1(name)))
@@ -86,7 +91,19 @@ void TGeneratorCommands::actGeneratorQRCodeExecute()
     QCoreApplication::processEvents();
 }
 
-void TGeneratorCommands::actGeneratorSphereExecute() {}
+void TGeneratorCommands::actGeneratorSphereExecute()
+{
+    TfrmDLGSphereGenerator dlg(&m_w, m_w.Options.ConfigFile);
+    if (ExecDialog(dlg) != QDialog::Accepted || dlg.Bitmap().isNull())
+        return;
+    if (dlg.chkClipboard->isChecked()) {
+        QGuiApplication::clipboard()->setImage(dlg.Bitmap());
+        m_w.ShowStatus(QStringLiteral("Sphere Copied to Clipboard!"));
+    } else {
+        m_w.OpenBitmapInNewTab(dlg.Bitmap());
+        m_w.ShowStatus(QStringLiteral("Sphere Loaded into Image Viewer"));
+    }
+}
 
 void TGeneratorCommands::actGeneratorASCIIExecute() {}
 

@@ -4,13 +4,8 @@
 #include <QImage>
 #include <qrcodegen.hpp>
 
-#include "browse/uFrameImageViewer.h"
-#include "foundation/uBigIni.h"
+#include "GeneratorFixture.h"
 #include "generators/uCodeGenerators.h"
-#include "generators/uGeneratorCommands.h"
-#include "shell/uFramePage.h"
-#include "shell/uMain.h"
-#include "shell/uShellPrompts.h"
 
 namespace {
 // Widths in pixels of the alternating bar/space runs along one row, starting with a bar.
@@ -133,48 +128,7 @@ TEST(QRCode, TextTooLongForVersion40IsRefused)
     EXPECT_FALSE(MakeQRCode(QString(1200, QLatin1Char('x'))).isNull());  // 1273 bytes fit at H
 }
 
-class CodeCommands : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterViewerPages();
-        RegisterGeneratorCommands();
-        ShellPrompts::MessageOverride = [this](const QString& t, const QString& m) { Messages << t + "|" + m; };
-        ShellPrompts::AskOverride = [this](const QString& q) {
-            Questions << q;
-            return 7;
-        };
-        w = std::make_unique<TfrmMain>();
-        cmd = w->findChild<TGeneratorCommands*>();
-        ASSERT_TRUE(cmd);
-        cmd->AskText = [this](const QString& caption, const QString& prompt, const QString& def) {
-            Asked << caption + "|" + prompt + "|" + def;
-            return Answer;
-        };
-        Messages.clear();
-    }
-    void TearDown() override
-    {
-        w.reset();
-        ShellPrompts::MessageOverride = nullptr;
-        ShellPrompts::AskOverride = nullptr;
-    }
-    QString stored(const QString& key) const
-    {
-        TBigIniFile ini(w->Options.ConfigFile);
-        return ini.ReadString(QStringLiteral("Dialogs"), key, QStringLiteral("<missing>"));
-    }
-    // The picture of the newest tab.
-    QImage lastTabPicture() const
-    {
-        auto* viewer = dynamic_cast<TframeImageViewer*>(w->Page(w->TabCount() - 1));
-        return viewer ? viewer->Doc.Bitmap : QImage();
-    }
-    std::unique_ptr<TfrmMain> w;
-    TGeneratorCommands* cmd = nullptr;
-    QString Answer;
-    QStringList Asked, Messages, Questions;
-};
+using CodeCommands = GeneratorTest;
 
 TEST_F(CodeCommands, BarCodeRemembersTheTextAsTypedAndRefusesBlanks)
 {
