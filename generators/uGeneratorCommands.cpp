@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTabWidget>
 
 #include "foundation/uBigIni.h"
 #include "foundation/uDLGInputTXT.h"
@@ -38,6 +40,25 @@ TGeneratorCommands::TGeneratorCommands(TfrmMain& w) : QObject(&w), m_w(w)
                 if (!m_w.Busy())
                     (this->*fn)();
             });
+    // The window has no ASCII art command of its own: it is added to the Generators menu
+    // after the sphere. Its key is left to the icon generator, which holds the same one.
+    if (!m_w.findChild<QAction*>(QStringLiteral("actGeneratorASCII"))) {
+        auto* a = new QAction(QStringLiteral("&ASCII Art Generator"), &m_w);
+        a->setObjectName(QStringLiteral("actGeneratorASCII"));
+        a->setIcon(QIcon::fromTheme(QStringLiteral("format-text-code")));
+        connect(a, &QAction::triggered, this, [this] {
+            if (!m_w.Busy())
+                actGeneratorASCIIExecute();
+        });
+        if (auto* menu = m_w.findChild<QMenu*>(QStringLiteral("mnuGenerators"))) {
+            QAction* before = nullptr;
+            const auto list = menu->actions();
+            for (int i = 0; i + 1 < list.size(); ++i)
+                if (list[i]->objectName() == QLatin1String("actGeneratorSphere"))
+                    before = list[i + 1];
+            menu->insertAction(before, a);
+        }
+    }
 }
 
 void TGeneratorCommands::saveSettings(TBigIniFile& ini)
@@ -105,7 +126,16 @@ void TGeneratorCommands::actGeneratorSphereExecute()
     }
 }
 
-void TGeneratorCommands::actGeneratorASCIIExecute() {}
+void TGeneratorCommands::actGeneratorASCIIExecute()
+{
+    TfrmDLGASCII dlg(&m_w, m_w.Options.ConfigFile, AsciiHooks);
+    if (ExecDialog(dlg) != QDialog::Accepted)
+        return;
+    const QString output = dlg.feFromASCII->text();
+    if (!output.trimmed().isEmpty() && dlg.PageControl1->currentIndex() == 1
+        && ShellPrompts::Ask(QStringLiteral("Would you like to open [") + output + QStringLiteral("]?")) == 6)
+        m_w.OpenPath(output);
+}
 
 void RegisterGeneratorCommands()
 {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "uDLGASCII.h"
+
 class QDialog;
 class TfrmMain;
 
@@ -22,6 +24,8 @@ public:
     std::function<QString(const QString& caption, const QString& prompt, const QString& def)> AskText;
     // Shows a modal dialog (already filled) and returns its result.
     std::function<int(QDialog& dialog)> ExecDialog;
+    // File questions and inner dialogs of the ASCII art dialog (empty: the real ones).
+    TfrmDLGASCII::Hooks AsciiHooks;
 
 private:
     void saveSettings(class TBigIniFile& ini);
