@@ -118,7 +118,7 @@ TfrmDLGSphereGenerator::TfrmDLGSphereGenerator(QWidget* parent, const QString& i
     setWindowTitle(QStringLiteral("Sphere Generator"));
     resize(1024, 768);
     setStyleSheet(QStringLiteral("TfrmDLGSphereGenerator { background-color: #1E1E1E; } "
-                                 "TfrmDLGSphereGenerator > QLabel { color: white; }"));
+                                 "TfrmDLGSphereGenerator > QLabel, TfrmDLGSphereGenerator > QCheckBox { color: white; }"));
     auto bar = [this](const char* name, int max) {
         auto* b = new QScrollBar(Qt::Horizontal, this);
         b->setObjectName(QString::fromLatin1(name));
