@@ -38,6 +38,11 @@ protected:
             return d.result();
         };
         QCoreApplication::processEvents();
+        // Each test starts without remembered dialog values, whatever ran before it.
+        TBigIniFile ini(w->Options.ConfigFile);
+        for (const char* section : {"Dialogs", "Dialogs_ASCII_FromASCII", "Dialogs_ASCIIText_Text"})
+            ini.EraseSection(QString::fromLatin1(section));
+        ini.UpdateFile();
         Messages.clear();
     }
     void TearDown() override
