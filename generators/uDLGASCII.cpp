@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -52,6 +53,16 @@ QString& lastExportDir()
     static QString fallback;
     return frmMain ? frmMain->Options.Dirs.LastExportDir : fallback;
 }
+// A typed name without a folder is taken in the last document folder (else the home folder),
+// never in whatever folder the process happens to run in.
+QString absoluteName(const QString& name)
+{
+    if (name.isEmpty() || QFileInfo(name).isAbsolute())
+        return name;
+    const QString base = lastDocumentDir().isEmpty() ? QDir::homePath() : lastDocumentDir();
+    return QDir(base).absoluteFilePath(name);
+}
+
 void rememberFolder(QString& field, const QString& file)
 {
     field = AddTrailingBackslash(QFileInfo(file).absolutePath());
@@ -376,7 +387,7 @@ TfrmDLGASCII::TfrmDLGASCII(QWidget* parent, const QString& iniFile, Hooks hooks)
         ini.ReadNumberedList(QStringLiteral("Dialogs_ASCII_FromASCII"), lines);
         memFromASCII->setPlainText(lines.join(QLatin1Char('\n')));
     }
-    const QString toName = feToASCII->text();
+    const QString toName = absoluteName(feToASCII->text());
     if (!toName.trimmed().isEmpty() && QFileInfo::exists(toName)) {
         QImage picture;
         LoadImageFile(toName, picture);
@@ -448,7 +459,7 @@ void TfrmDLGASCII::btnToASCIIClick()
     }
     memToASCII->clear();
     QImage picture;
-    LoadImageFile(name, picture);
+    LoadImageFile(absoluteName(name), picture);
     memToASCII->setPlainText(ImageToAscii(picture).join(QLatin1Char('\n')));
 }
 
@@ -458,7 +469,7 @@ void TfrmDLGASCII::btnFromASCIIClick()
         ShellPrompts::Warning(kTitle, QStringLiteral("Canont generate from no text!"));
         return;
     }
-    const QString name = feFromASCII->text().trimmed();
+    const QString name = absoluteName(feFromASCII->text().trimmed());
     if (name.isEmpty()) {
         ShellPrompts::Warning(kTitle, QStringLiteral("Cannot save to an empty filename!"));
         return;

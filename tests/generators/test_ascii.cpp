@@ -175,6 +175,12 @@ TEST_F(AsciiDialog, PictureToTextAndItsErrors)
     dlg.btnFromASCIIClick();
     EXPECT_EQ(Messages.last(), QStringLiteral("ASCII Generator|Canont generate from no text!"));
     dlg.memFromASCII->setPlainText(QStringLiteral("#"));
+    // A name without a folder lands in the last document folder.
+    w->Options.Dirs.LastDocumentDir = dir + QLatin1Char('/');
+    dlg.feFromASCII->setText(QStringLiteral("rel.png"));
+    dlg.btnFromASCIIClick();
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/rel.png")));
+    EXPECT_EQ(Messages.last(), QStringLiteral("ASCII Generator|File Created\nFilename: ") + dir + QStringLiteral("/rel.png"));
     dlg.feFromASCII->setText(dir + QStringLiteral("/p.png/under-a-file.png"));
     dlg.btnFromASCIIClick();
     EXPECT_TRUE(Messages.last().startsWith(QStringLiteral("ASCII Generator|File Not Created!")));
