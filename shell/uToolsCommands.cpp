@@ -82,6 +82,8 @@ TToolsCommands::TToolsCommands(TfrmMain& w) : QObject(&w), m_w(w)
                 if (!m_w.Busy())
                     (this->*fn)();
             });
+    if (InstallGenerators)
+        InstallGenerators(m_w);
 }
 
 QStringList TToolsCommands::CommandNames()

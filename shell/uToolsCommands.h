@@ -62,6 +62,9 @@ public:
     static inline std::function<void(const QString& file)> GlyphMaker;
     static inline std::function<void(const QString& title, const QString& author, const QStringList& files)>
         NewHTMLGallery;
+    // Set at start-up by the generators library: connects the generator commands it serves
+    // to the window's actions. Runs once per main window, when its tools commands are made.
+    static inline std::function<void(TfrmMain& w)> InstallGenerators;
 
 private:
     // Shows a captured picture in a new untitled viewer tab marked as changed.

@@ -5,6 +5,7 @@
 #include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
 #include "generators/uFrameHex.h"
+#include "generators/uGeneratorCommands.h"
 #include "lists/uDLGSearchInDirectories.h"
 #include "lists/uFrameMFile.h"
 #include "shell/uApplication.h"
@@ -22,5 +23,6 @@ int main(int argc, char** argv)
     RegisterHexEditorPages();
     RegisterSearchInDirectoriesDialog();
     RegisterBatchJobs();
+    RegisterGeneratorCommands();
     return RunVistrel(app);
 }

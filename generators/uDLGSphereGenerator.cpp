@@ -1,0 +1,274 @@
+#include "uDLGSphereGenerator.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "foundation/uBigIni.h"
+#include "foundation/uColorText.h"
+#include "foundation/uDialogUtil.h"
+#include "uGeneratorPreview.h"
+
+namespace {
+const QString kDialogs = QStringLiteral("Dialogs");
+
+// Shader settings the dialog does not expose.
+constexpr double kDistanceFactor = 1.0;
+constexpr double kDestFactor = 1.0;
+constexpr double kSpecularFactor = 0.6;
+constexpr double kDiffusionFactor = 0.9;
+constexpr double kNegativeDiffusionFactor = 0.1;
+
+struct Vec {
+    double x, y, z;
+    Vec operator+(const Vec& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    double dot(const Vec& o) const { return x * o.x + y * o.y + z * o.z; }
+    double length() const { return std::sqrt(dot(*this)); }
+    Vec normalized() const
+    {
+        const double l = length();
+        return l > 0 ? Vec{x / l, y / l, z / l} : Vec{0, 0, 1};
+    }
+};
+
+int channel(double v) { return int(std::lround(std::clamp(v, 0.0, 255.0))); }
+}
+
+QImage RenderSphere(const TSphereParams& p)
+{
+    const int s = p.Size;
+    if (s < 1 || s > kSphereMaxSize)
+        return {};
+    QImage img(s, s, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    const double r = s / 2.0;
+    const double altitude = double(s / 2);
+    const Vec light{double(p.LightX), double(p.LightY), double(p.LightPosZ)};
+    const QColor sc = p.SphereColor.toRgb(), lc = p.LightColor.toRgb();
+    const double sr = sc.red(), sg = sc.green(), sb = sc.blue();
+    const double lr = lc.red(), lg = lc.green(), lb = lc.blue();
+    for (int y = 0; y < s; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const double dy = y + 0.5 - r;
+        for (int x = 0; x < s; ++x) {
+            const double dx = x + 0.5 - r;
+            const double rho2 = (dx * dx + dy * dy) / (r * r);
+            if (rho2 >= 1.0)
+                continue;
+            const double root = std::sqrt(1.0 - rho2);
+            const double h = altitude * root;
+            // Surface normal of the height field h = altitude * sqrt(1 - rho^2).
+            const Vec n = Vec{altitude * dx / (r * r * root), altitude * dy / (r * r * root), 1.0}.normalized();
+            const Vec toLight{light.x - (x + 0.5), light.y - (y + 0.5), light.z - h * kDestFactor};
+            const double dist = toLight.length();
+            const Vec l = toLight.normalized();
+            double strength = 0;
+            if (p.LightIntensity != 0)
+                strength = p.LightIntensity / std::max(1e-6, p.LightDistance + dist * kDistanceFactor);
+            const double ndl = n.dot(l);
+            const double diffuse = ndl > 0 ? ndl * kDiffusionFactor : ndl * kNegativeDiffusionFactor;
+            double spec = 0;
+            if (ndl > 0) {
+                const double nh = std::max(0.0, n.dot((l + Vec{0, 0, 1}).normalized()));
+                spec = kSpecularFactor * std::pow(nh, double(p.Specular));
+            }
+            // Ambient light in the sphere's colour, diffuse light tinted by the light's colour
+            // (darkening on the far side), and the highlight in the light's colour.
+            const double d = diffuse * strength;
+            const double shine = spec * strength;
+            line[x] = qRgba(channel(sr * p.Ambient + sr * d * lr / 255.0 + lr * shine),
+                            channel(sg * p.Ambient + sg * d * lg / 255.0 + lg * shine),
+                            channel(sb * p.Ambient + sb * d * lb / 255.0 + lb * shine), 255);
+        }
+    }
+    return img;
+}
+
+TColorButton::TColorButton(QWidget* parent) : QPushButton(parent)
+{
+    setMinimumWidth(120);
+    connect(this, &QPushButton::clicked, this, [this] {
+        const QColor c = QColorDialog::getColor(m_color, window());
+        if (c.isValid())
+            SetColor(c);
+    });
+}
+
+void TColorButton::SetColor(const QColor& c)
+{
+    if (c == m_color)
+        return;
+    m_color = c;
+    setStyleSheet(QStringLiteral("background-color: %1;").arg(c.name()));
+    emit colorChanged(c);
+}
+
+TfrmDLGSphereGenerator::TfrmDLGSphereGenerator(QWidget* parent, const QString& iniFile)
+    : QDialog(parent), m_iniFile(iniFile)
+{
+    setObjectName(QStringLiteral("frmDLGSphereGenerator"));
+    setWindowTitle(QStringLiteral("Sphere Generator"));
+    resize(1024, 768);
+    setStyleSheet(QStringLiteral("TfrmDLGSphereGenerator { background-color: #1E1E1E; } "
+                                 "TfrmDLGSphereGenerator > QLabel, TfrmDLGSphereGenerator > QCheckBox { color: white; }"));
+    auto bar = [this](const char* name, int max) {
+        auto* b = new QScrollBar(Qt::Horizontal, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setRange(0, max);
+        return b;
+    };
+    sbLightPosZ = bar("sbLightPosZ", 10000);
+    sbLightPosZ->setMinimum(-10000);
+    sbSpecular = bar("sbSpecular", 1000);
+    sbLightIntensity = bar("sbLightIntensity", 1000);
+    sbLightDistance = bar("sbLightDistance", 1000);
+    sbLightX = bar("sbLightX", 1000);
+    sbLightY = bar("sbLightY", 1000);
+    seSize = new QSpinBox(this);
+    seSize->setObjectName(QStringLiteral("seSize"));
+    seSize->setRange(0, kSphereMaxSize);
+    fseAmbient = new QDoubleSpinBox(this);
+    fseAmbient->setObjectName(QStringLiteral("fseAmbient"));
+    fseAmbient->setRange(-1000, 1000);
+    fseAmbient->setDecimals(2);
+    fseAmbient->setSingleStep(0.05);
+    cb01 = new TColorButton(this);
+    cb01->setObjectName(QStringLiteral("cb01"));
+    cbLight = new TColorButton(this);
+    cbLight->setObjectName(QStringLiteral("cbLight"));
+    chkClipboard = new QCheckBox(QStringLiteral("Copy to Clipboard ? "), this);
+    chkClipboard->setObjectName(QStringLiteral("chkClipboard"));
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](const char* caption, QWidget* w) {
+        auto* l = new QLabel(QString::fromLatin1(caption), this);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(w, row++, 1);
+    };
+    addRow("Light Position Z : ", sbLightPosZ);
+    addRow("Specular Index : ", sbSpecular);
+    addRow("Light Source Intensity : ", sbLightIntensity);
+    addRow("Light Source Distance : ", sbLightDistance);
+    addRow("Light X : ", sbLightX);
+    addRow("Light Y : ", sbLightY);
+    addRow("Image Size : ", seSize);
+    addRow("Ambient Factor : ", fseAmbient);
+    addRow("Sphere Color : ", cb01);
+    addRow("Light Color : ", cbLight);
+    addRow("Clipboard : ", chkClipboard);
+    grid->setColumnStretch(1, 1);
+    SpeedButton1 = new QPushButton(QStringLiteral("&Generate"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setFlat(true);
+    SpeedButton1->setStyleSheet(QStringLiteral("color: white;"));
+    pnlImage = new TGeneratorPreview(this);
+    pnlImage->setObjectName(QStringLiteral("pnlImage"));
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(grid);
+    root->addWidget(SpeedButton1);
+    root->addWidget(pnlImage, 1);
+    root->addWidget(MakeOkCancelPanel(this));
+
+    loadSettings();
+    for (QScrollBar* b : {sbLightPosZ, sbSpecular, sbLightIntensity, sbLightDistance, sbLightX, sbLightY})
+        connect(b, &QScrollBar::valueChanged, this, &TfrmDLGSphereGenerator::RenderSphere);
+    connect(fseAmbient, &QDoubleSpinBox::valueChanged, this, &TfrmDLGSphereGenerator::RenderSphere);
+    connect(cb01, &TColorButton::colorChanged, this, &TfrmDLGSphereGenerator::RenderSphere);
+    connect(cbLight, &TColorButton::colorChanged, this, &TfrmDLGSphereGenerator::RenderSphere);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TfrmDLGSphereGenerator::RenderSphere);
+    connect(seSize, &QSpinBox::valueChanged, this, &TfrmDLGSphereGenerator::seSizeChange);
+    RenderSphere();
+}
+
+void TfrmDLGSphereGenerator::loadSettings()
+{
+    using namespace ColorText;
+    TBigIniFile ini(m_iniFile);
+    auto readInt = [&](const char* key, int def) { return ini.ReadInteger(kDialogs, QString::fromLatin1(key), def); };
+    sbLightPosZ->setValue(readInt("Sphere_LightPosZ", 0));
+    sbSpecular->setValue(readInt("Sphere_Specular", 0));
+    sbLightIntensity->setValue(readInt("Sphere_LightIntensity", 0));
+    sbLightDistance->setValue(readInt("Sphere_sbLightDistance", 0));
+    sbLightX->setValue(readInt("Sphere_LightX", 0));
+    sbLightY->setValue(readInt("Sphere_LightY", 0));
+    // The size bounds the light position; positions above it come down to it.
+    seSize->setValue(readInt("Sphere_Size", 256));
+    sbLightX->setMaximum(seSize->value());
+    sbLightY->setMaximum(seSize->value());
+    cb01->SetColor(ToQColor(StringToColorDef(ini.ReadString(kDialogs, QStringLiteral("Sphere_Color"), QStringLiteral("clYellow")),
+                                             RGBToColor(255, 255, 0))));
+    cbLight->SetColor(ToQColor(StringToColorDef(
+        ini.ReadString(kDialogs, QStringLiteral("Sphere_LightColor"), QStringLiteral("clWhite")), clWhite)));
+    // A stored ambient factor that is not a number falls back to the first-use value.
+    bool ok = false;
+    const double ambient = ini.ReadString(kDialogs, QStringLiteral("Sphere_Ambient"), QStringLiteral("0.4")).toDouble(&ok);
+    fseAmbient->setValue(ok && std::isfinite(ambient) ? ambient : 0.4);
+    chkClipboard->setChecked(ini.ReadBool(kDialogs, QStringLiteral("Sphere_Clipboard"), false));
+}
+
+void TfrmDLGSphereGenerator::saveSettings()
+{
+    using namespace ColorText;
+    TBigIniFile ini(m_iniFile);
+    ini.WriteInteger(kDialogs, QStringLiteral("Sphere_LightPosZ"), sbLightPosZ->value());
+    ini.WriteInteger(kDialogs, QStringLiteral("Sphere_Specular"), sbSpecular->value());
+    ini.WriteInteger(kDialogs, QStringLiteral("Sphere_LightIntensity"), sbLightIntensity->value());
+    ini.WriteInteger(kDialogs, QStringLiteral("Sphere_sbLightDistance"), sbLightDistance->value());
+    ini.WriteInteger(kDialogs, QStringLiteral("Sphere_LightX"), sbLightX->value());
+    ini.WriteInteger(kDialogs, QStringLiteral("Sphere_LightY"), sbLightY->value());
+    ini.WriteInteger(kDialogs, QStringLiteral("Sphere_Size"), seSize->value());
+    ini.WriteString(kDialogs, QStringLiteral("Sphere_Ambient"), QString::number(fseAmbient->value()));
+    ini.WriteString(kDialogs, QStringLiteral("Sphere_Color"), ColorToString(FromQColor(cb01->Color())));
+    ini.WriteString(kDialogs, QStringLiteral("Sphere_LightColor"), ColorToString(FromQColor(cbLight->Color())));
+    ini.WriteBool(kDialogs, QStringLiteral("Sphere_Clipboard"), chkClipboard->isChecked());
+    ini.UpdateFile();
+}
+
+void TfrmDLGSphereGenerator::done(int r)
+{
+    saveSettings();
+    QDialog::done(r);
+}
+
+void TfrmDLGSphereGenerator::seSizeChange()
+{
+    sbLightX->setMaximum(seSize->value());
+    sbLightY->setMaximum(seSize->value());
+    QCoreApplication::processEvents();
+    RenderSphere();
+}
+
+TSphereParams TfrmDLGSphereGenerator::Params() const
+{
+    TSphereParams p;
+    p.Size = seSize->value();
+    p.LightPosZ = sbLightPosZ->value();
+    p.Specular = sbSpecular->value();
+    p.LightIntensity = sbLightIntensity->value();
+    p.LightDistance = sbLightDistance->value();
+    p.LightX = sbLightX->value();
+    p.LightY = sbLightY->value();
+    p.Ambient = fseAmbient->value();
+    p.SphereColor = cb01->Color();
+    p.LightColor = cbLight->Color();
+    return p;
+}
+
+void TfrmDLGSphereGenerator::RenderSphere()
+{
+    m_bitmap = ::RenderSphere(Params());
+    pnlImage->SetImage(m_bitmap);
+}

@@ -1,0 +1,143 @@
+#include "uGeneratorCommands.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+
+#include "foundation/uBigIni.h"
+#include "foundation/uDLGInputTXT.h"
+#include "shell/uMain.h"
+#include "shell/uShellPrompts.h"
+#include "shell/uToolsCommands.h"
+#include "uCodeGenerators.h"
+#include "uDLGSphereGenerator.h"
+
+namespace {
+const QString kDialogs = QStringLiteral("Dialogs");
+}
+
+TGeneratorCommands::TGeneratorCommands(TfrmMain& w) : QObject(&w), m_w(w)
+{
+    setObjectName(QStringLiteral("GeneratorCommands"));
+    AskText = [](const QString& caption, const QString& prompt, const QString& def) {
+        return InputText(caption, prompt, def);
+    };
+    ExecDialog = [](QDialog& d) { return d.exec(); };
+    const std::pair<const char*, void (TGeneratorCommands::*)()> commands[] = {
+        {"actGeneratorBarCode", &TGeneratorCommands::actGeneratorBarCodeExecute},
+        {"actGeneratorQRCode", &TGeneratorCommands::actGeneratorQRCodeExecute},
+        {"actGeneratorSphere", &TGeneratorCommands::actGeneratorSphereExecute},
+    };
+    for (const auto& [name, fn] : commands)
+        if (QAction* a = m_w.Action(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this, [this, fn = fn] {
+                if (!m_w.Busy())
+                    (this->*fn)();
+            });
+    // The window has no ASCII art command of its own: it is added to the Generators menu
+    // after the sphere. Its key is left to the icon generator, which holds the same one.
+    if (!m_w.findChild<QAction*>(QStringLiteral("actGeneratorASCII"))) {
+        auto* a = new QAction(QStringLiteral("&ASCII Art Generator"), &m_w);
+        a->setObjectName(QStringLiteral("actGeneratorASCII"));
+        a->setIcon(QIcon::fromTheme(QStringLiteral("format-text-code")));
+        connect(a, &QAction::triggered, this, [this] {
+            if (!m_w.Busy())
+                actGeneratorASCIIExecute();
+        });
+        if (auto* menu = m_w.findChild<QMenu*>(QStringLiteral("mnuGenerators"))) {
+            QAction* before = nullptr;
+            const auto list = menu->actions();
+            for (int i = 0; i + 1 < list.size(); ++i)
+                if (list[i]->objectName() == QLatin1String("actGeneratorSphere"))
+                    before = list[i + 1];
+            menu->insertAction(before, a);
+        }
+    }
+}
+
+void TGeneratorCommands::saveSettings(TBigIniFile& ini)
+{
+    if (!ini.UpdateFile())
+        m_w.ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
+}
+
+void TGeneratorCommands::actGeneratorBarCodeExecute()
+{
+    QString text;
+    {
+        TBigIniFile ini(m_w.Options.ConfigFile);
+        text = AskText(QStringLiteral("Bar Code Generator"), QStringLiteral("Enter Numeric Text : "),
+                       ini.ReadString(kDialogs, QStringLiteral("BarCode_Text"), QString()));
+        ini.WriteString(kDialogs, QStringLiteral("BarCode_Text"), text);
+        saveSettings(ini);
+    }
+    if (text.isEmpty())
+        return;
+    const QImage code = MakeIndustrial2of5(text);
+    if (code.isNull()) {
+        ShellPrompts::Warning(QStringLiteral("Bar Code Generaotr"), QStringLiteral("Error generating barcode."));
+        return;
+    }
+    m_w.OpenBitmapInNewTab(code.convertToFormat(QImage::Format_ARGB32));
+    QCoreApplication::processEvents();
+}
+
+void TGeneratorCommands::actGeneratorQRCodeExecute()
+{
+    QString text;
+    {
+        TBigIniFile ini(m_w.Options.ConfigFile);
+        text = AskText(QStringLiteral("QR Code Generator"), QStringLiteral("Enter Text To Encode : "),
+                       ini.ReadString(kDialogs, QStringLiteral("QRCode_Text"), QString()))
+                   .trimmed();
+        ini.WriteString(kDialogs, QStringLiteral("QRCode_Text"), text);
+        saveSettings(ini);
+    }
+    if (text.isEmpty())
+        return;
+    QString reason;
+    const QImage code = MakeQRCode(text, &reason);
+    if (code.isNull()) {
+        ShellPrompts::Warning(QStringLiteral("QR Code Generator"),
+                              QStringLiteral("No QR code could be generated for this text.\n") + reason);
+        return;
+    }
+    m_w.OpenBitmapInNewTab(code.convertToFormat(QImage::Format_ARGB32));
+    QCoreApplication::processEvents();
+}
+
+void TGeneratorCommands::actGeneratorSphereExecute()
+{
+    TfrmDLGSphereGenerator dlg(&m_w, m_w.Options.ConfigFile);
+    if (ExecDialog(dlg) != QDialog::Accepted || dlg.Bitmap().isNull())
+        return;
+    if (dlg.chkClipboard->isChecked()) {
+        QGuiApplication::clipboard()->setImage(dlg.Bitmap());
+        m_w.ShowStatus(QStringLiteral("Sphere Copied to Clipboard!"));
+    } else {
+        m_w.OpenBitmapInNewTab(dlg.Bitmap());
+        m_w.ShowStatus(QStringLiteral("Sphere Loaded into Image Viewer"));
+    }
+}
+
+void TGeneratorCommands::actGeneratorASCIIExecute()
+{
+    TfrmDLGASCII dlg(&m_w, m_w.Options.ConfigFile, AsciiHooks);
+    if (ExecDialog(dlg) != QDialog::Accepted)
+        return;
+    const QString output = dlg.feFromASCII->text();
+    if (!output.trimmed().isEmpty() && dlg.PageControl1->currentIndex() == 1
+        && ShellPrompts::Ask(QStringLiteral("Would you like to open [") + output + QStringLiteral("]?")) == 6)
+        m_w.OpenPath(output);
+}
+
+void RegisterGeneratorCommands()
+{
+    TToolsCommands::InstallGenerators = [](TfrmMain& w) { new TGeneratorCommands(w); };
+}
