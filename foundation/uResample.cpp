@@ -1,14 +1,16 @@
 #include "uResample.h"
 
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -336,20 +338,50 @@ int pieceCount(int n, qint64 workPerItem)
     return std::min(n, threads * 2);
 }
 
-// Runs fn(begin, end) over [0, n) in the given number of pieces on the global thread pool.
-// The calling thread takes part, so this is safe from inside a pool job too.
+// Runs fn(begin, end) over [0, n) in the given number of pieces. The calling thread works
+// through the pieces itself and takes in only pool threads that are idle at that moment
+// (tryStart never queues), so a call from inside a pool job cannot wait on jobs that need the
+// very threads it occupies, however busy the pool is.
 template <typename F>
 void forRanges(int n, int pieces, const F& fn)
 {
-    if (pieces <= 1) {
+    if (pieces <= 1 || n <= 1) {
         fn(0, n);
         return;
     }
-    std::vector<std::pair<int, int>> ranges;
-    ranges.reserve(pieces);
-    for (int c = 0; c < pieces; ++c)
-        ranges.emplace_back(int(qint64(n) * c / pieces), int(qint64(n) * (c + 1) / pieces));
-    QtConcurrent::blockingMap(ranges, [&fn](const std::pair<int, int>& r) { fn(r.first, r.second); });
+    struct Shared {
+        std::atomic<int> next{0};
+        int helpers = 0;  // guarded by lock
+        std::mutex lock;
+        std::condition_variable done;
+    };
+    const auto shared = std::make_shared<Shared>();
+    auto work = [&fn, n, pieces, raw = shared.get()] {
+        for (int c; (c = raw->next.fetch_add(1)) < pieces;)
+            fn(int(qint64(n) * c / pieces), int(qint64(n) * (c + 1) / pieces));
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int wanted = std::min(pieces, QThread::idealThreadCount()) - 1;
+    for (int i = 0; i < wanted; ++i) {
+        {
+            std::lock_guard<std::mutex> g(shared->lock);
+            ++shared->helpers;
+        }
+        const bool started = pool->tryStart([work, shared] {
+            work();
+            std::lock_guard<std::mutex> g(shared->lock);
+            if (--shared->helpers == 0)
+                shared->done.notify_all();
+        });
+        if (!started) {
+            std::lock_guard<std::mutex> g(shared->lock);
+            --shared->helpers;
+            break;
+        }
+    }
+    work();
+    std::unique_lock<std::mutex> g(shared->lock);
+    shared->done.wait(g, [&] { return shared->helpers == 0; });
 }
 
 QImage::Format outputFormat(const QImage& source)

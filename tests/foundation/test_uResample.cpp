@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QThread>
+#include <QThreadPool>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -292,4 +295,34 @@ TEST(Resample, MatchesPlainConvolution)
                 }
         }
     }
+}
+
+// Resizing from inside jobs that fill the whole global pool must finish: the splitting of the
+// work may not wait for pool threads that the callers themselves occupy.
+TEST(Resample, CallsFromEveryPoolThreadAtOnceFinish)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int savedMax = pool->maxThreadCount();
+    pool->setMaxThreadCount(2);
+    QImage src(1600, 1200, QImage::Format_RGB32);
+    src.fill(qRgb(40, 80, 120));
+    std::atomic<int> finished = 0;
+    std::atomic<bool> allRight = true;
+    std::atomic<int> inside = 0;
+    for (int i = 0; i < 2; ++i)
+        pool->start([&] {
+            // Both pool threads are taken before either resizes.
+            ++inside;
+            while (inside.load() < 2)
+                QThread::yieldCurrentThread();
+            const QImage out = ResampleImage(src, 800, 600, rfLanczos3);
+            if (out.size() != QSize(800, 600) || out.pixel(400, 300) != qRgb(40, 80, 120))
+                allRight = false;
+            ++finished;
+        });
+    const bool done = pool->waitForDone(60000);
+    pool->setMaxThreadCount(savedMax);
+    ASSERT_TRUE(done) << "resizing inside a full pool never finished";
+    EXPECT_EQ(finished.load(), 2);
+    EXPECT_TRUE(allRight.load());
 }
