@@ -3,6 +3,7 @@
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
+#include "generators/uContactSheet.h"
 #include "lists/uFrameMFile.h"
 #include "shell/uApplication.h"
 #include "shell/uProgram.h"
@@ -16,5 +17,6 @@ int main(int argc, char** argv)
     RegisterSlideShowPages();
     RegisterScreenCaptureDialog();
     RegisterWallpaperListPages();
+    RegisterContactSheetGenerator();
     return RunVistrel(app);
 }
