@@ -438,7 +438,7 @@ TfrmDLGContactSheet::TfrmDLGContactSheet(TBigIniFile& ini, QWidget* parent) : QD
 {
     setObjectName(QStringLiteral("frmDLGContactSheet"));
     setWindowTitle(kTitle);
-    resize(820, 560);
+    resize(1000, 560);
 
     FileList = new TGeneratorFileList(this);
     pcOptions = new QTabWidget(this);
@@ -588,6 +588,7 @@ TfrmDLGContactSheet::TfrmDLGContactSheet(TBigIniFile& ini, QWidget* parent) : QD
     split->addWidget(FileList);
     split->addWidget(pcOptions);
     split->setStretchFactor(0, 1);
+    split->setSizes({420, 520});
     auto* root = new QVBoxLayout(this);
     root->addWidget(split, 1);
     root->addWidget(buttons);

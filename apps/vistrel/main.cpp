@@ -4,6 +4,7 @@
 #include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
 #include "generators/uContactSheet.h"
+#include "generators/uImageStrip.h"
 #include "lists/uFrameMFile.h"
 #include "shell/uApplication.h"
 #include "shell/uProgram.h"
@@ -18,5 +19,6 @@ int main(int argc, char** argv)
     RegisterScreenCaptureDialog();
     RegisterWallpaperListPages();
     RegisterContactSheetGenerator();
+    RegisterImageStripGenerator();
     return RunVistrel(app);
 }
