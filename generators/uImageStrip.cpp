@@ -225,6 +225,10 @@ TfrmDLGStrip::TfrmDLGStrip(TBigIniFile& ini, QWidget* parent) : QDialog(parent),
     auto* item = new QListWidgetItem(QStringLiteral("Automatically Adjust Height or Width ?"), lbOptions);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
+    lbOptions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbOptions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbOptions->setWordWrap(true);
+    lbOptions->setMinimumWidth(300);
     lbOptions->setMaximumHeight(lbOptions->sizeHintForRow(0) * 2 + 6);
     connect(lbOptions, &QListWidget::itemChanged, this, &TfrmDLGStrip::lbOptionsClick);
     optForm->addRow(QStringLiteral("Thumb Auto Adjust : "), lbOptions);
@@ -249,7 +253,7 @@ TfrmDLGStrip::TfrmDLGStrip(TBigIniFile& ini, QWidget* parent) : QDialog(parent),
     split->addWidget(FileList);
     split->addWidget(side);
     split->setStretchFactor(0, 1);
-    split->setSizes({520, 360});
+    split->setSizes({480, 420});
     auto* root = new QVBoxLayout(this);
     root->addWidget(split, 1);
     root->addWidget(buttons);
