@@ -1,6 +1,6 @@
 // Contact sheets and image strips from 60 camera-sized JPEG files (3000 x 2000): the whole
-// run, decoding in parallel, drawing and writing, with the pool limited to 1 thread or left
-// at every core.
+// run, decoding in parallel, drawing and writing, with the decode pool limited to 1 thread or
+// left at every core.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -48,7 +48,7 @@ const QStringList& sourceFiles()
 
 void limitPool(int threads)
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(threads > 0 ? threads : QThread::idealThreadCount());
+    GeneratorDecodePool()->setMaxThreadCount(threads > 0 ? threads : QThread::idealThreadCount());
 }
 }
 

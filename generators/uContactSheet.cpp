@@ -247,7 +247,7 @@ bool TContactSheetJob::Prepare()
     // Headers only: which rows are images at all. Missing files and files no reader
     // recognises take no cell.
     enum Probe { Image, Missing, NotImage };
-    const QList<Probe> probes = QtConcurrent::blockingMapped(m_files, [](const QString& f) {
+    const QList<Probe> probes = QtConcurrent::blockingMapped(GeneratorDecodePool(), m_files, [](const QString& f) {
         if (!QFileInfo(f).isFile())
             return Missing;
         return GetImageDimensions(f) ? Image : NotImage;
@@ -304,7 +304,7 @@ QImage TContactSheetJob::RenderSheet(int page, TContactSheetResult* result, TCon
         ImageResult Image;
     };
     QList<int> rows = m_placed.mid(first, last - first);
-    const QList<Thumb> thumbs = QtConcurrent::blockingMapped(rows, [&](int row) {
+    const QList<Thumb> thumbs = QtConcurrent::blockingMapped(GeneratorDecodePool(), rows, [&](int row) {
         Thumb t{row, {}};
         if (progress && progress->Stop)
             return t;
@@ -737,6 +737,8 @@ void actGenerateContactSheetExecute(TfrmMain& w)
         summary += QStringLiteral(", %1 missing file(s) skipped").arg(result.Missing.size());
     if (!result.Unreadable.isEmpty())
         summary += QStringLiteral(", %1 unreadable file(s) skipped").arg(result.Unreadable.size());
+    if (result.status == TContactSheetResult::Status::Stopped)
+        summary += QStringLiteral(" - ") + result.Message;
     w.ShowStatus(summary);
     if (result.status == TContactSheetResult::Status::WriteError)
         ShellPrompts::Warning(kTitle, result.Message);

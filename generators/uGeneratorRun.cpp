@@ -1,11 +1,15 @@
 #include "uGeneratorRun.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
-#include <QFutureWatcher>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
-#include <QtConcurrent>
+
+#include <memory>
 
 #include "shell/uMain.h"
 
@@ -25,8 +29,9 @@ void RunGeneratorWork(QWidget* parent, const QString& label, TGeneratorProgress&
     });
 
     QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    // A thread of its own: the work waits on the decode pool and must not hold one of its threads.
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QTimer poll;
     poll.setInterval(100);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -39,11 +44,21 @@ void RunGeneratorWork(QWidget* parent, const QString& label, TGeneratorProgress&
         }
     });
     poll.start();
-    watcher.setFuture(QtConcurrent::run(work));
-    if (!watcher.isFinished())
-        loop.exec();
+    worker->start();
+    loop.exec();
+    worker->wait();
     poll.stop();
     dlg.close();
     if (bar)
         bar->setValue(0);
+}
+
+QThreadPool* GeneratorDecodePool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(QThread::idealThreadCount());
+    }
+    return pool;
 }

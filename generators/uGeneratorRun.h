@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 
+class QThreadPool;
 class QWidget;
 
 struct TGeneratorProgress {
@@ -18,3 +19,8 @@ struct TGeneratorProgress {
 // the work tests between items; the window cannot be closed otherwise.
 void RunGeneratorWork(QWidget* parent, const QString& label, TGeneratorProgress& progress,
                       const std::function<void()>& work);
+
+// The pool the generators decode pictures on, one thread per core. It is kept apart from the
+// global pool because the shared resampler splits large pictures over the global pool and
+// waits for the pieces: if the decoding filled the global pool, every thread would wait.
+QThreadPool* GeneratorDecodePool();

@@ -86,7 +86,7 @@ bool TStripJob::Prepare()
 
     // Headers only: which files are images and how large they are.
     const QList<std::optional<QSize>> sizes =
-        QtConcurrent::blockingMapped(m_files, [](const QString& f) { return GetImageDimensions(f); });
+        QtConcurrent::blockingMapped(GeneratorDecodePool(), m_files, [](const QString& f) { return GetImageDimensions(f); });
     QSize largest(0, 0);
     for (int i = 0; i < m_files.size(); ++i) {
         if (!sizes[i]) {
@@ -139,12 +139,12 @@ TStripResult TStripJob::Run(TGeneratorProgress* progress)
     canvas.fill(m_s.Transparent ? QColor(Qt::transparent) : ColorText::ToQColor(m_s.BGColor));
     QPainter p(&canvas);
     // Decode in batches so that only a few full-size pictures are in memory at once.
-    const int batch = qMax(2, QThreadPool::globalInstance()->maxThreadCount() * 2);
+    const int batch = qMax(2, GeneratorDecodePool()->maxThreadCount() * 2);
     for (int first = 0; first < m_placed.size(); first += batch) {
         QList<int> idx;
         for (int i = first; i < qMin(int(m_placed.size()), first + batch); ++i)
             idx << i;
-        const QList<ImageResult> images = QtConcurrent::blockingMapped(idx, [&](int i) {
+        const QList<ImageResult> images = QtConcurrent::blockingMapped(GeneratorDecodePool(), idx, [&](int i) {
             if (progress && progress->Stop)
                 return ImageResult{};
             ImageResult img = LoadImageFile(m_placed[i]);

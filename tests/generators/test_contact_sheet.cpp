@@ -1,6 +1,7 @@
 // Contact sheets: cell layout, drawn pixels, sheet names, refusals and the remembered options.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -289,4 +290,18 @@ TEST(ContactSheetSettings, RoundTripInDialogsSectionAndDialogKeepsValuesOnCancel
     TBigIniFile after(iniFile);
     EXPECT_EQ(after.ReadInteger("Dialogs", "ContactSheet_SheetHeight", 0), 2000);
     EXPECT_EQ(after.ReadString("Dialogs", "ContactSheet_Filename", ""), "Proof {page}");
+}
+
+TEST(ContactSheetRun, StopEndsTheRunWithoutWritingFurtherSheets)
+{
+    const QString dir = TestUtil::freshDir("cs"), out = TestUtil::freshDir("csout");
+    const QStringList files = makeImages(dir, {Qt::blue, Qt::green});
+    TContactSheetJob job(smallSheet(out), files);
+    ASSERT_TRUE(job.Prepare());
+    TContactSheetProgress progress;
+    progress.Stop = true;
+    const TContactSheetResult r = job.Run(false, &progress);
+    EXPECT_EQ(r.status, TContactSheetResult::Status::Stopped);
+    EXPECT_TRUE(r.Written.isEmpty());
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
 }

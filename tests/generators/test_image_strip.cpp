@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QSpinBox>
+#include <QThreadPool>
 
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
@@ -167,4 +168,25 @@ TEST(ImageStrip, OptionsRoundTripInDialogsSection)
     EXPECT_FALSE(dlg.InputsComplete());     // an empty list cannot run
     dlg.AddFile("/x.png");
     EXPECT_TRUE(dlg.InputsComplete());
+}
+
+TEST(ImageStrip, LargePicturesFinishWithEveryPoolAtOneThread)
+{
+    // The resampler splits large pictures over the global pool and waits for the pieces; the
+    // decoding must never hold the threads those pieces need.
+    const QString dir = TestUtil::freshDir("strip");
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << solid(dir, QString::number(i), {1600, 1200}, Qt::darkCyan);
+    QThreadPool* global = QThreadPool::globalInstance();
+    const int globalThreads = global->maxThreadCount(), decodeThreads = GeneratorDecodePool()->maxThreadCount();
+    global->setMaxThreadCount(1);
+    GeneratorDecodePool()->setMaxThreadCount(1);
+    TStripJob job(fixedCells(TStripSettings::Vertical, 160, 120), files);
+    ASSERT_TRUE(job.Prepare());
+    const TStripResult r = job.Run();
+    global->setMaxThreadCount(globalThreads);
+    GeneratorDecodePool()->setMaxThreadCount(decodeThreads);
+    ASSERT_EQ(r.Canvas.size(), QSize(480, 120));
+    EXPECT_EQ(r.Canvas.pixelColor(400, 60), QColor(Qt::darkCyan));
 }
