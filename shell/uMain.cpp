@@ -460,7 +460,7 @@ void TfrmMain::createMenus()
                 "actToolsViewRepo", "", "actToolsScreenSnapshot", "actToolsScreenCapture", "actToolsTagEditor",
                 "actToolsOpenMFav", "", "actToolsClearLastFile", "actToolsTidyLastFile"});
     QMenu* gen = menu(nullptr, "mnuGenerators", "&Generators");
-    add(gen, {"actGeneratorHTMLGallery", "actGeneratorFooter", "actGeneratorStrip", "actGeneratorMosiac",
+    add(gen, {"actGeneratorHTMLGallery", "actGeneratorFooter", "actGenerateContactSheet", "actGeneratorStrip", "actGeneratorMosiac",
               "actGeneratorPagedImage", "actGeneratorWatermark", "actGeneratorSphere", "actGeneratorPerlin",
               "actGeneratorIconGenerator", "actGeneratorGlyphMaker", "actGeneratorQRCode", "actGeneratorBarCode", "",
               "actGenerateFileList", "actGenerateArchive"});

@@ -71,6 +71,8 @@ TToolsCommands::TToolsCommands(TfrmMain& w) : QObject(&w), m_w(w)
         {"actGeneratorIconGenerator", &TToolsCommands::actGeneratorIconGeneratorExecute},
         {"actGeneratorGlyphMaker", &TToolsCommands::actGeneratorGlyphMakerExecute},
         {"actGeneratorHTMLGallery", &TToolsCommands::actGeneratorHTMLGalleryExecute},
+        {"actGenerateContactSheet", &TToolsCommands::actGenerateContactSheetExecute},
+        {"actGeneratorStrip", &TToolsCommands::actGeneratorStripExecute},
         {"actToolsClearHistory", &TToolsCommands::actToolsClearHistoryExecute},
         {"actToolsClearLastFile", &TToolsCommands::actToolsClearLastFileExecute},
         {"actToolsTidyLastFile", &TToolsCommands::actToolsTidyLastFileExecute},
@@ -91,8 +93,25 @@ QStringList TToolsCommands::CommandNames()
     return {QStringLiteral("actToolsScreenSnapshot"), QStringLiteral("actToolsScreenCapture"),
             QStringLiteral("actToolsTagEditor"), QStringLiteral("actGeneratorIconGenerator"),
             QStringLiteral("actGeneratorGlyphMaker"), QStringLiteral("actGeneratorHTMLGallery"),
+            QStringLiteral("actGenerateContactSheet"), QStringLiteral("actGeneratorStrip"),
             QStringLiteral("actToolsClearHistory"), QStringLiteral("actToolsClearLastFile"),
             QStringLiteral("actToolsTidyLastFile"), QStringLiteral("actToolsViewRepo")};
+}
+
+void TToolsCommands::actGenerateContactSheetExecute()
+{
+    if (ContactSheetGenerator)
+        ContactSheetGenerator(m_w);
+    else
+        m_w.ShowStatus(QStringLiteral("The contact sheet generator is not available yet"));
+}
+
+void TToolsCommands::actGeneratorStripExecute()
+{
+    if (StripGenerator)
+        StripGenerator(m_w);
+    else
+        m_w.ShowStatus(QStringLiteral("The image strip generator is not available yet"));
 }
 
 QString TToolsCommands::ShutterSound() const

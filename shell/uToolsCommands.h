@@ -38,6 +38,8 @@ public:
     void actGeneratorIconGeneratorExecute();
     void actGeneratorGlyphMakerExecute();
     void actGeneratorHTMLGalleryExecute();
+    void actGenerateContactSheetExecute();
+    void actGeneratorStripExecute();
     void actToolsClearHistoryExecute();
     void actToolsClearLastFileExecute();
     void actToolsTidyLastFileExecute();
@@ -58,6 +60,8 @@ public:
     static inline std::function<bool(QWidget* parent, TBigIniFile& ini, TScreenCaptureRequest& request)>
         ScreenCaptureDialog;
     // Set at start-up by the generators library; while unset the command says so.
+    static inline std::function<void(TfrmMain& w)> ContactSheetGenerator;
+    static inline std::function<void(TfrmMain& w)> StripGenerator;
     static inline std::function<void(QWidget* parent)> IconGenerator;
     static inline std::function<void(const QString& file)> GlyphMaker;
     static inline std::function<void(const QString& title, const QString& author, const QStringList& files)>

@@ -4,8 +4,10 @@
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
+#include "generators/uContactSheet.h"
 #include "generators/uFrameHex.h"
 #include "generators/uGeneratorCommands.h"
+#include "generators/uImageStrip.h"
 #include "lists/uDLGSearchInDirectories.h"
 #include "lists/uFrameMFile.h"
 #include "shell/uApplication.h"
@@ -24,5 +26,7 @@ int main(int argc, char** argv)
     RegisterSearchInDirectoriesDialog();
     RegisterBatchJobs();
     RegisterGeneratorCommands();
+    RegisterContactSheetGenerator();
+    RegisterImageStripGenerator();
     return RunVistrel(app);
 }

@@ -1,0 +1,270 @@
+#include "uGeneratorFileList.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "foundation/uDialogUtil.h"
+#include "foundation/uFileKinds.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uImageIO.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uTextUtils.h"
+#include "shell/uMain.h"
+#include "shell/uShellPrompts.h"
+
+namespace {
+const QString kListFilter = QStringLiteral("IVList Files (*.ivList)");
+
+QString folderOf(const QString& file) { return AddTrailingBackslash(QFileInfo(file).absolutePath()); }
+
+// The main progress bar while many paths are added; back to 0 afterwards.
+struct ProgressSteps {
+    explicit ProgressSteps(int count)
+    {
+        if (frmMain && frmMain->pbar) {
+            frmMain->pbar->setMaximum(qMax(0, count - 1));
+            frmMain->pbar->setValue(0);
+        }
+    }
+    void step(int i)
+    {
+        if (frmMain && frmMain->pbar)
+            frmMain->pbar->setValue(i);
+        QCoreApplication::processEvents();
+    }
+    ~ProgressSteps()
+    {
+        if (frmMain && frmMain->pbar)
+            frmMain->pbar->setValue(0);
+    }
+};
+}
+
+TGeneratorFileList::TGeneratorFileList(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("GeneratorFileList"));
+    lvFiles = new QTreeWidget(this);
+    lvFiles->setObjectName(QStringLiteral("lvFiles"));
+    lvFiles->setHeaderLabels({QStringLiteral("Filename")});
+    lvFiles->setRootIsDecorated(false);
+    lvFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvFiles->setUniformRowHeights(true);
+    lvFiles->header()->setStretchLastSection(true);
+    lvFiles->header()->setSectionsClickable(true);
+    lvFiles->header()->setSortIndicatorShown(false);
+    // A header click sorts the rows once; rows added or moved later keep their place.
+    connect(lvFiles->header(), &QHeaderView::sectionClicked, this, [this] {
+        const Qt::SortOrder order = lvFiles->header()->isSortIndicatorShown()
+                                            && lvFiles->header()->sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        lvFiles->header()->setSortIndicatorShown(true);
+        lvFiles->header()->setSortIndicator(0, order);
+        lvFiles->sortItems(0, order);
+        emit changed();
+    });
+
+    auto make = [this](QAction*& a, const char* name, const char* caption, const char* keys, const char* icon,
+                       void (TGeneratorFileList::*fn)()) {
+        a = new QAction(QIcon::fromTheme(QString::fromLatin1(icon)), QString::fromUtf8(caption), this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(QKeySequence::fromString(QString::fromLatin1(keys)));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, fn);
+    };
+    make(actFileAdd, "actFileAdd", "&Add", "Ctrl+A", "list-add", &TGeneratorFileList::actFileAddExecute);
+    make(actFileAddDir, "actFileAddDir", "Add &Dir", "Ctrl+Shift+A", "folder-new", &TGeneratorFileList::actFileAddDirExecute);
+    make(actFileDelete, "actFileDelete", "D&elete", "Ctrl+Del", "list-remove", &TGeneratorFileList::actFileDeleteExecute);
+    make(actFileClear, "actFileClear", "&Clear", "Ctrl+Shift+Del", "edit-clear", &TGeneratorFileList::actFileClearExecute);
+    make(actFileMoveUp, "actFileMoveUp", "Move - &Up", "Ctrl+Up", "go-up", &TGeneratorFileList::actFileMoveUpExecute);
+    make(actFileMoveDown, "actFileMoveDown", "Move - Do&wn", "Ctrl+Down", "go-down", &TGeneratorFileList::actFileMoveDownExecute);
+    make(actFileImport, "actFileImport", "Import &IVList", "Ctrl+I", "document-import", &TGeneratorFileList::actFileImportExecute);
+    make(actFileExport, "actFileExport", "E&xport IVList", "Ctrl+E", "document-export", &TGeneratorFileList::actFileExportExecute);
+    const QList<QAction*> all = {actFileAdd,    actFileAddDir,   actFileDelete, actFileClear,
+                                 actFileMoveUp, actFileMoveDown, actFileImport, actFileExport};
+
+    auto* tb = new QToolBar(this);
+    tb->setObjectName(QStringLiteral("tbFiles"));
+    tb->setIconSize(QSize(16, 16));
+    tb->addActions(all);
+    auto* pop = new QMenu(this);
+    pop->addActions(all);
+    lvFiles->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvFiles, &QWidget::customContextMenuRequested, this,
+            [this, pop](const QPoint& p) { pop->popup(lvFiles->viewport()->mapToGlobal(p)); });
+
+    auto* buttons = new QVBoxLayout;
+    for (QAction* a : all) {
+        auto* b = new QPushButton(a->icon(), a->text(), this);
+        b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(lvFiles, 1);
+    row->addLayout(buttons);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(tb);
+    col->addLayout(row, 1);
+}
+
+bool TGeneratorFileList::IsListed(const QString& path) const
+{
+    // File names are case-sensitive here: two spellings are two files.
+    for (int i = 0; i < lvFiles->topLevelItemCount(); ++i)
+        if (lvFiles->topLevelItem(i)->text(0) == path)
+            return true;
+    return false;
+}
+
+void TGeneratorFileList::AddFile(const QString& path)
+{
+    if (path.isEmpty() || IsListed(path))
+        return;
+    auto* item = new QTreeWidgetItem(lvFiles, {path});
+    item->setIcon(0, FileKindIcon(FileKindOf(path)));
+    emit changed();
+}
+
+QStringList TGeneratorFileList::Files() const
+{
+    QStringList out;
+    for (int i = 0; i < lvFiles->topLevelItemCount(); ++i)
+        out << lvFiles->topLevelItem(i)->text(0);
+    return out;
+}
+
+int TGeneratorFileList::Count() const { return lvFiles->topLevelItemCount(); }
+
+void TGeneratorFileList::actFileAddExecute()
+{
+    QString& last = frmMain->Options.Dirs.LastDocumentDir;
+    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add File(s)..."),
+                                                            AddTrailingBackslash(last), FilterToQt(KnownFormatsFilter));
+    ProgressSteps bar(files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        last = folderOf(files[i]);
+        bar.step(i);
+        AddFile(files[i]);
+    }
+}
+
+void TGeneratorFileList::actFileAddDirExecute()
+{
+    QString& last = frmMain->Options.Dirs.LastDocumentDir;
+    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add Directory..."), last);
+    if (dir.isEmpty())
+        return;
+    last = AddTrailingBackslash(dir);
+    const bool recurse = ShellPrompts::Ask(QStringLiteral("Recursively Search Directory?")) == 6;
+    QStringList found;
+    FindFiles(last, found, ImageExtensionList, recurse);
+    ProgressSteps bar(found.size());
+    for (int i = 0; i < found.size(); ++i) {
+        bar.step(i);
+        AddFile(found[i]);
+    }
+}
+
+void TGeneratorFileList::actFileDeleteExecute()
+{
+    const QList<QTreeWidgetItem*> sel = lvFiles->selectedItems();
+    if (sel.isEmpty())
+        return;
+    if (ShellPrompts::Ask(QStringLiteral("This will remove [") + IntToStrThousands(sel.size())
+                          + QStringLiteral("] entries, okay to continue?")) == 7)
+        return;
+    qDeleteAll(sel);
+    emit changed();
+}
+
+void TGeneratorFileList::actFileClearExecute()
+{
+    if (Count() == 0)
+        return;
+    if (ShellPrompts::Ask(QStringLiteral("This will remove [") + IntToStrThousands(Count())
+                          + QStringLiteral("] entries, okay to continue?")) == 7)
+        return;
+    lvFiles->clear();
+    emit changed();
+}
+
+void TGeneratorFileList::moveSelected(int delta)
+{
+    QTreeWidgetItem* item = lvFiles->currentItem();
+    if (!item || !item->isSelected())
+        item = lvFiles->selectedItems().value(0);
+    if (!item)
+        return;
+    const int from = lvFiles->indexOfTopLevelItem(item);
+    const int to = from + delta;
+    if (to < 0 || to >= Count())
+        return;
+    lvFiles->header()->setSortIndicatorShown(false);
+    lvFiles->takeTopLevelItem(from);
+    lvFiles->insertTopLevelItem(to, item);
+    lvFiles->clearSelection();
+    lvFiles->setCurrentItem(item);
+    item->setSelected(true);
+    emit changed();
+}
+
+void TGeneratorFileList::actFileMoveUpExecute() { moveSelected(-1); }
+void TGeneratorFileList::actFileMoveDownExecute() { moveSelected(1); }
+
+void TGeneratorFileList::actFileImportExecute()
+{
+    QString& last = frmMain->Options.Dirs.LastIVListDir;
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Import IVList..."), last, kListFilter);
+    if (file.isEmpty())
+        return;
+    last = folderOf(file);
+    QStringList paths;
+    const ListFileResult r = LoadListFile(file, paths);
+    if (!r.Ok()) {
+        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+        return;
+    }
+    ProgressSteps bar(paths.size());
+    for (int i = 0; i < paths.size(); ++i) {
+        bar.step(i);
+        AddFile(paths[i]);
+    }
+}
+
+void TGeneratorFileList::actFileExportExecute()
+{
+    QString& last = frmMain->Options.Dirs.LastIVListDir;
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export to IVList..."), last, kListFilter);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".ivList");
+    last = folderOf(file);
+    QStringList paths;
+    ProgressSteps bar(Count());
+    for (int i = 0; i < Count(); ++i) {
+        bar.step(i);
+        if (lvFiles->topLevelItem(i)->isSelected())
+            paths << lvFiles->topLevelItem(i)->text(0);
+    }
+    const ListFileResult r = SaveListFile(file, paths);
+    if (!r.Ok())
+        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+}

@@ -1,0 +1,64 @@
+#include "uGeneratorRun.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <memory>
+
+#include "shell/uMain.h"
+
+void RunGeneratorWork(QWidget* parent, const QString& label, TGeneratorProgress& progress,
+                      const std::function<void()>& work)
+{
+    QProgressDialog dlg(label, QStringLiteral("&Stop"), 0, 1, parent);
+    dlg.setWindowTitle(QStringLiteral("Vistrel"));
+    dlg.setWindowModality(Qt::WindowModal);
+    dlg.setAutoClose(false);
+    dlg.setAutoReset(false);
+    dlg.setMinimumDuration(300);
+    QProgressBar* bar = frmMain ? frmMain->pbar : nullptr;
+    QObject::connect(&dlg, &QProgressDialog::canceled, [&] {
+        progress.Stop = true;
+        dlg.setLabelText(QStringLiteral("Stopping..."));
+    });
+
+    QEventLoop loop;
+    // A thread of its own: the work waits on the decode pool and must not hold one of its threads.
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const int total = qMax(1, progress.Total.load()), done = qMin(progress.Done.load(), total);
+        dlg.setMaximum(total);
+        dlg.setValue(done);
+        if (bar) {
+            bar->setMaximum(total);
+            bar->setValue(done);
+        }
+    });
+    poll.start();
+    worker->start();
+    loop.exec();
+    worker->wait();
+    poll.stop();
+    dlg.close();
+    if (bar)
+        bar->setValue(0);
+}
+
+QThreadPool* GeneratorDecodePool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(QThread::idealThreadCount());
+    }
+    return pool;
+}
