@@ -1,5 +1,6 @@
 // Program block of Vistrel.
 #include "batch/uDLGBatchConvert.h"
+#include "batch/uDLGOutputToText.h"
 #include "browse/uDLGScreenCapture.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     RegisterHexEditorPages();
     RegisterSearchInDirectoriesDialog();
     RegisterBatchJobs();
+    RegisterOutputToText();
     RegisterGeneratorCommands();
     return RunVistrel(app);
 }
