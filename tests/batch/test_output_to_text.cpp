@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -211,4 +212,27 @@ TEST(OutputToTextWindow, GoWritesTheListedFilesAndAsksBeforeReplacing)
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_TRUE(dlg.LastResult().Written);
     EXPECT_EQ(TestUtil::readFile(out), QByteArray("a.png\r\nb.bmp\r\n"));
+}
+
+TEST(OutputToTextWindow, TemplatesAreListedByNameAndChoosingOneLeavesTheReportUntitled)
+{
+    const QString folder = TfrmDLGOutputToText::TemplateFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir().mkpath(folder + QStringLiteral("sub"));
+    ASSERT_TRUE(SaveOutputReport(folder + QStringLiteral("Csv List.OFDOT"), {{QStringLiteral("name")}, {QStringLiteral("#FilePart#")}, {}, true}));
+    TestUtil::writeFile(folder + QStringLiteral("sub/Nested.ofDot"), "[Mask]\r\nCount=1\r\n1=n\r\n");
+    TestUtil::writeFile(folder + QStringLiteral("notes.txt"), "x");
+
+    TfrmDLGOutputToText dlg;
+    dlg.LoadFromFile(folder + QStringLiteral("Csv List.OFDOT"));
+    dlg.SetReport({});
+    ASSERT_EQ(dlg.cboTemplates->count(), 1);
+    EXPECT_EQ(dlg.cboTemplates->itemText(0), QStringLiteral("Csv List"));
+    emit dlg.cboTemplates->activated(0);
+    EXPECT_EQ(dlg.CurrentReport().Mask, QStringList{QStringLiteral("#FilePart#")});
+    EXPECT_TRUE(dlg.CurrentReport().Trim);
+    EXPECT_TRUE(dlg.FileName.isEmpty());
+    EXPECT_TRUE(dlg.property("jobFile").toString().isEmpty());
+    EXPECT_TRUE(dlg.Modified);
+    dlg.Modified = false;  // no question on destruction
 }
