@@ -1,5 +1,6 @@
 // Program block of Vistrel.
 #include "batch/uDLGBatchConvert.h"
+#include "batch/uDLGOutputToText.h"
 #include "browse/uDLGScreenCapture.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     RegisterHexEditorPages();
     RegisterSearchInDirectoriesDialog();
     RegisterBatchJobs();
+    RegisterOutputToText();
     RegisterGeneratorCommands();
     RegisterContactSheetGenerator();
     RegisterImageStripGenerator();

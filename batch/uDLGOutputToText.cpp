@@ -1,0 +1,676 @@
+#include "uDLGOutputToText.h"
+
+#include "foundation/uAsk.h"
+#include "foundation/uDLGInputTXT.h"
+#include "foundation/uDialogUtil.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uHost.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uTextUtils.h"
+#include "foundation/uWarning.h"
+#include "shell/uFramePage.h"
+#include "shell/uMain.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace {
+constexpr int kOutputToTextTag = 101;
+const QString kTitle = QStringLiteral("Output To Text Reports");
+const QString kReportFilter = QStringLiteral("Tamrindo OutputReport File|*.vtorf");
+const QString kOutputFilter =
+    QStringLiteral("Output Text Formats|*.csv;*.lst;*.txt;*.html;*.htm;*.xhtml|Any File (*.*)|*.*");
+const QString kKnownFormats = QStringLiteral(
+    "Known Formats|*.png;*.jpe;*.jpeg;*.jpg;*.webp;*.svg;*.cur;*.ico;*.ani;*.avif;*.pcx;*.psd;*.xbm;*.lzp;*.tga;*.gif;"
+    "*.pdn;*.ora;*.bmp;*.tif;*.tiff;*.pcx");
+const QString kListFilter = QStringLiteral("Image Lists|*.ivList;*.vtList;*.lst|Any File (*.*)|*.*");
+const QString kTextFilter = QStringLiteral("Plain Text Files|*.txt;*.lst;*.htm?");
+const QString kDefaultMask = QStringLiteral("#PathCurrent#, #FilePart#, #Size#, #CRC32#");
+
+QString documentFolder()
+{
+    return frmMain ? EnsureTrailingBackslash(frmMain->Options.Dirs.DocumentDir) : QString();
+}
+
+QStringList memoLines(const QPlainTextEdit* memo)
+{
+    const QString text = memo->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void setMemoLines(QPlainTextEdit* memo, const QStringList& lines)
+{
+    memo->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+QString withDefaultExt(QString file, const QString& ext)
+{
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += ext;
+    return file;
+}
+
+// " .png .jpe ... " from the known-formats filter, for the folder scan.
+QString knownExtensions()
+{
+    QString list = QStringLiteral(" ");
+    const QString patterns = kKnownFormats.section(QLatin1Char('|'), 1, 1);
+    for (const QString& p : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        list += p.mid(1).toLower() + QLatin1Char(' ');
+    return list;
+}
+
+QPlainTextEdit* fixedMemo(QWidget* parent)
+{
+    auto* m = new QPlainTextEdit(parent);
+    m->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    return m;
+}
+}
+
+TfrmDLGOutputToText::TfrmDLGOutputToText(QWidget* parent) : QDialog(parent)
+{
+    setProperty("batchTag", kOutputToTextTag);
+    setWindowTitle(QStringLiteral("Output to Text Report"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    buildUi();
+    pcOptions->setCurrentIndex(0);
+    RefreshTemplates();
+    // The main window asks running work to stop when it is being closed.
+    if (frmMain)
+        connect(frmMain, &TfrmMain::stopRequested, this, &TfrmDLGOutputToText::actStopExecute);
+}
+
+TfrmDLGOutputToText::~TfrmDLGOutputToText()
+{
+    if (m_stop)
+        m_stop->store(true);
+    m_run.waitForFinished();
+}
+
+void TfrmDLGOutputToText::buildUi()
+{
+    resize(720, 600);
+    auto* root = new QVBoxLayout(this);
+
+    auto* bar = new QToolBar(this);
+    auto tool = [this, bar](QStyle::StandardPixmap icon, const QString& tip, void (TfrmDLGOutputToText::*slot)()) {
+        QAction* a = bar->addAction(style()->standardIcon(icon), QString());
+        a->setToolTip(tip);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    tool(QStyle::SP_FileIcon, QStringLiteral("New"), &TfrmDLGOutputToText::actNewExecute);
+    tool(QStyle::SP_DialogOpenButton, QStringLiteral("Open"), &TfrmDLGOutputToText::actOpenExecute);
+    tool(QStyle::SP_DialogSaveButton, QStringLiteral("Save"), &TfrmDLGOutputToText::actSaveExecute);
+    tool(QStyle::SP_DriveFDIcon, QStringLiteral("Save As"), &TfrmDLGOutputToText::actSaveAsExecute);
+    tool(QStyle::SP_FileDialogNewFolder, QStringLiteral("Save As Template"), &TfrmDLGOutputToText::actSaveAsTemplateExecute);
+    root->addWidget(bar);
+
+    auto* tplRow = new QHBoxLayout;
+    tplRow->addWidget(new QLabel(QStringLiteral("Templates : "), this));
+    cboTemplates = new QComboBox(this);
+    cboTemplates->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(cboTemplates, &QComboBox::activated, this, &TfrmDLGOutputToText::cboTemplatesChange);
+    tplRow->addWidget(cboTemplates);
+    root->addLayout(tplRow);
+
+    auto* outRow = new QHBoxLayout;
+    outRow->addWidget(new QLabel(QStringLiteral("Output Filename : "), this));
+    feFilename = new QLineEdit(this);
+    feFilename->setPlaceholderText(QStringLiteral("Enter or select filename"));
+    outRow->addWidget(feFilename);
+    btnBrowse = new QToolButton(this);
+    btnBrowse->setText(QStringLiteral("..."));
+    connect(btnBrowse, &QToolButton::clicked, this, &TfrmDLGOutputToText::feFilenameBrowse);
+    outRow->addWidget(btnBrowse);
+    root->addLayout(outRow);
+
+    root->addWidget(new QLabel(QStringLiteral("Macro's Help and Description"), this));
+    memMacros = new QPlainTextEdit(this);
+    memMacros->setReadOnly(true);
+    memMacros->setPlainText(RenameMaskHelpLines().join(QLatin1Char('\n')));
+    memMacros->setMaximumHeight(120);
+    root->addWidget(memMacros);
+
+    pcOptions = new QTabWidget(this);
+    // File list.
+    auto* filesTab = new QWidget;
+    auto* filesLay = new QVBoxLayout(filesTab);
+    auto* filesBar = new QToolBar(filesTab);
+    auto fileTool = [this, filesBar](QStyle::StandardPixmap icon, const QString& tip, void (TfrmDLGOutputToText::*slot)()) {
+        QAction* a = filesBar->addAction(style()->standardIcon(icon), QString());
+        a->setToolTip(tip);
+        connect(a, &QAction::triggered, this, slot);
+    };
+    fileTool(QStyle::SP_FileIcon, QStringLiteral("Add files"), &TfrmDLGOutputToText::actAddFilesExecute);
+    fileTool(QStyle::SP_DirIcon, QStringLiteral("Add folder"), &TfrmDLGOutputToText::actAddFolderExecute);
+    fileTool(QStyle::SP_FileDialogContentsView, QStringLiteral("Add from image list"), &TfrmDLGOutputToText::actAddListExecute);
+    filesBar->addSeparator();
+    fileTool(QStyle::SP_TrashIcon, QStringLiteral("Delete selected"), &TfrmDLGOutputToText::actDeleteExecute);
+    fileTool(QStyle::SP_DialogResetButton, QStringLiteral("Clear"), &TfrmDLGOutputToText::actClearExecute);
+    fileTool(QStyle::SP_MessageBoxWarning, QStringLiteral("Remove missing"), &TfrmDLGOutputToText::actRemoveMissingExecute);
+    filesBar->addSeparator();
+    fileTool(QStyle::SP_DialogSaveButton, QStringLiteral("Save to image list"), &TfrmDLGOutputToText::actSaveListExecute);
+    filesLay->addWidget(filesBar);
+    lbFiles = new QListWidget(filesTab);
+    lbFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    filesLay->addWidget(lbFiles);
+    pcOptions->addTab(filesTab, QStringLiteral("&File List"));
+
+    auto memoTab = [this](const QString& title, QPlainTextEdit*& memo, const QString& loadTitle, const QString& saveTitle) {
+        auto* tab = new QWidget;
+        auto* lay = new QVBoxLayout(tab);
+        memo = fixedMemo(tab);
+        lay->addWidget(memo);
+        auto* row = new QHBoxLayout;
+        auto* load = new QPushButton(QStringLiteral("Load..."), tab);
+        auto* save = new QPushButton(QStringLiteral("Save..."), tab);
+        QPlainTextEdit* m = memo;
+        connect(load, &QPushButton::clicked, this, [this, m, loadTitle] { loadMemo(m, loadTitle); });
+        connect(save, &QPushButton::clicked, this, [this, m, saveTitle] { saveMemo(m, saveTitle); });
+        row->addWidget(load);
+        row->addWidget(save);
+        row->addStretch();
+        lay->addLayout(row);
+        pcOptions->addTab(tab, title);
+    };
+    memoTab(QStringLiteral("Header"), memHeader, QStringLiteral("Load File in Header..."), QStringLiteral("Save Header To File..."));
+
+    auto* maskTab = new QWidget;
+    auto* maskLay = new QVBoxLayout(maskTab);
+    chkTrim = new QCheckBox(QStringLiteral("Trim Output"), maskTab);
+    maskLay->addWidget(chkTrim);
+    memMask = fixedMemo(maskTab);
+    memMask->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memMask->setPlainText(kDefaultMask);
+    maskLay->addWidget(memMask);
+    pcOptions->addTab(maskTab, QStringLiteral("Masked Output Text (Per File)"));
+
+    memoTab(QStringLiteral("Footer"), memFooter, QStringLiteral("Load File in Footer..."), QStringLiteral("Save Footer To File..."));
+    root->addWidget(pcOptions, 1);
+
+    auto* runRow = new QHBoxLayout;
+    btnGo = new QPushButton(QStringLiteral("&Go"), this);
+    btnGo->setAutoDefault(false);
+    connect(btnGo, &QPushButton::clicked, this, &TfrmDLGOutputToText::actGoExecute);
+    btnStop = new QPushButton(QStringLiteral("&Stop"), this);
+    btnStop->setAutoDefault(false);
+    btnStop->setEnabled(false);
+    connect(btnStop, &QPushButton::clicked, this, &TfrmDLGOutputToText::actStopExecute);
+    pBar = new QProgressBar(this);
+    pBar->setRange(0, 100);
+    pBar->setValue(0);
+    runRow->addWidget(btnGo);
+    runRow->addWidget(btnStop);
+    runRow->addWidget(pBar, 1);
+    root->addLayout(runRow);
+    root->addWidget(MakeOkCancelPanel(this));
+}
+
+// ---- Definition -----------------------------------------------------------------------------
+
+TOutputReport TfrmDLGOutputToText::CurrentReport() const
+{
+    TOutputReport r;
+    r.Header = memoLines(memHeader);
+    r.Mask = memoLines(memMask);
+    r.Footer = memoLines(memFooter);
+    r.Trim = chkTrim->isChecked();
+    return r;
+}
+
+void TfrmDLGOutputToText::SetReport(const TOutputReport& report)
+{
+    setMemoLines(memHeader, report.Header);
+    setMemoLines(memMask, report.Mask);
+    setMemoLines(memFooter, report.Footer);
+    chkTrim->setChecked(report.Trim);
+}
+
+void TfrmDLGOutputToText::LoadFromFile(const QString& path)
+{
+    pcOptions->setCurrentIndex(0);
+    bindFile(path);
+    TOutputReport r;
+    QString error;
+    if (!LoadOutputReport(path, r, &error))
+        ShowWarning(kTitle, QStringLiteral("Could not read [") + path + QStringLiteral("] - ") + error);
+    SetReport(r);
+}
+
+bool TfrmDLGOutputToText::SaveToFile(const QString& path)
+{
+    QString error;
+    if (!SaveOutputReport(path, CurrentReport(), &error)) {
+        ShowWarning(kTitle, QStringLiteral("Could not save [") + path + QStringLiteral("] - ") + error);
+        return false;
+    }
+    bindFile(path);
+    Modified = false;
+    return true;
+}
+
+QString TfrmDLGOutputToText::TemplateFolder()
+{
+    const QString dir = frmMain && !frmMain->Options.Dirs.TemplateDir.isEmpty()
+                            ? frmMain->Options.Dirs.TemplateDir
+                            : EnsureTrailingBackslash(Host().DataFolder()) + QStringLiteral("Templates");
+    return EnsureTrailingBackslash(dir);
+}
+
+void TfrmDLGOutputToText::RefreshTemplates()
+{
+    cboTemplates->clear();
+    QDirIterator it(TemplateFolder(), QDir::Files);
+    while (it.hasNext()) {
+        const QFileInfo fi(it.next());
+        if (fi.suffix().compare(QLatin1String("ofdot"), Qt::CaseInsensitive) == 0)
+            cboTemplates->addItem(fi.completeBaseName(), fi.absoluteFilePath());
+    }
+    cboTemplates->setCurrentIndex(-1);
+}
+
+void TfrmDLGOutputToText::cboTemplatesChange(int index)
+{
+    if (index < 0)
+        return;
+    const QString file = cboTemplates->itemData(index).toString();
+    if (QFileInfo(file).isFile())
+        LoadFromFile(file);
+    bindFile(QString());
+    Modified = true;
+}
+
+// The main window finds the open window of a definition file by this property.
+void TfrmDLGOutputToText::bindFile(const QString& path)
+{
+    FileName = path;
+    setProperty("jobFile", path);
+}
+
+// ---- File list ------------------------------------------------------------------------------
+
+void TfrmDLGOutputToText::AddFile(const QString& path)
+{
+    for (int i = 0; i < lbFiles->count(); ++i)
+        if (lbFiles->item(i)->text().compare(path, Qt::CaseInsensitive) == 0)
+            return;
+    lbFiles->addItem(path);
+}
+
+QStringList TfrmDLGOutputToText::FileList() const
+{
+    QStringList list;
+    for (int i = 0; i < lbFiles->count(); ++i)
+        list << lbFiles->item(i)->text();
+    return list;
+}
+
+void TfrmDLGOutputToText::actAddFilesExecute()
+{
+    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add files to Output Text..."),
+                                                            documentFolder(), FilterToQt(kKnownFormats));
+    for (const QString& f : files)
+        AddFile(f);
+}
+
+void TfrmDLGOutputToText::actAddFolderExecute()
+{
+    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add files to file list..."), documentFolder());
+    if (dir.isEmpty())
+        return;
+    const bool recurse = AskQuestion(QStringLiteral("Recursively search directory?")) == mrYes;
+    QStringList found;
+    FindFiles(dir, found, knownExtensions(), recurse);
+    for (const QString& f : std::as_const(found))
+        AddFile(f);
+}
+
+void TfrmDLGOutputToText::actAddListExecute()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Add files from IVList..."), documentFolder(),
+                                                      FilterToQt(kListFilter));
+    if (file.isEmpty())
+        return;
+    QStringList list;
+    const ListFileResult r = LoadListFile(file, list);
+    if (!r.Ok()) {
+        ShowWarning(kTitle, r.Message);
+        return;
+    }
+    for (const QString& f : std::as_const(list))
+        AddFile(f);
+}
+
+void TfrmDLGOutputToText::actDeleteExecute()
+{
+    const QList<QListWidgetItem*> sel = lbFiles->selectedItems();
+    if (sel.isEmpty() || AskQuestion(QStringLiteral("Are you sure?")) != mrYes)
+        return;
+    qDeleteAll(sel);
+}
+
+void TfrmDLGOutputToText::actClearExecute()
+{
+    if (AskQuestion(QStringLiteral("Are you sure?")) == mrNo)
+        return;
+    lbFiles->clear();
+}
+
+void TfrmDLGOutputToText::actRemoveMissingExecute()
+{
+    if (AskQuestion(QStringLiteral("Are you sure?")) == mrNo)
+        return;
+    int removed = 0;
+    for (int i = lbFiles->count() - 1; i >= 0; --i) {
+        if (!QFileInfo::exists(lbFiles->item(i)->text())) {
+            delete lbFiles->takeItem(i);
+            ++removed;
+        }
+    }
+    if (removed > 0)
+        QMessageBox::information(this, kTitle, IntToStrThousands(removed) + QStringLiteral(" - items removed!"));
+}
+
+void TfrmDLGOutputToText::actSaveListExecute()
+{
+    const QString file = withDefaultExt(
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save files to IVList from slide show..."), documentFolder(),
+                                     FilterToQt(kListFilter)),
+        QStringLiteral(".ivList"));
+    if (file.isEmpty())
+        return;
+    if (frmMain)
+        frmMain->SetBusy(true);
+    const ListFileResult r = SaveListFile(file, FileList());
+    if (frmMain)
+        frmMain->SetBusy(false);
+    if (!r.Ok())
+        ShowWarning(kTitle, r.Message);
+}
+
+// ---- Header and footer ----------------------------------------------------------------------
+
+void TfrmDLGOutputToText::loadMemo(QPlainTextEdit* memo, const QString& title)
+{
+    const QString file = QFileDialog::getOpenFileName(this, title, documentFolder(), FilterToQt(kTextFilter));
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ShowWarning(kTitle, QStringLiteral("Could not read [") + file + QStringLiteral("] - ") + f.errorString());
+        return;
+    }
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    memo->setPlainText(text);
+}
+
+void TfrmDLGOutputToText::saveMemo(QPlainTextEdit* memo, const QString& title)
+{
+    const QString file = withDefaultExt(
+        QFileDialog::getSaveFileName(this, title, documentFolder(), FilterToQt(kTextFilter)), QStringLiteral(".txt"));
+    if (file.isEmpty())
+        return;
+    QByteArray bytes;
+    for (const QString& l : memoLines(memo))
+        bytes += l.toUtf8() + "\r\n";
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        ShowWarning(kTitle, QStringLiteral("Could not save [") + file + QStringLiteral("] - ") + out.errorString());
+}
+
+// ---- Output file name -----------------------------------------------------------------------
+
+void TfrmDLGOutputToText::feFilenameBrowse()
+{
+    const QString start = feFilename->text().isEmpty() ? documentFolder() : feFilename->text();
+    // The question below is this window's own, so the file dialog does not ask as well.
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Output Filename"), start, FilterToQt(kOutputFilter),
+                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo::exists(file)) {
+        if (AskQuestion(QStringLiteral("File Exist's, okay to overwrite")) != mrYes) {
+            feFilename->clear();
+            return;
+        }
+        m_acceptedOutput = file;
+    }
+    feFilename->setText(file);
+}
+
+// ---- Document buttons -----------------------------------------------------------------------
+
+QString TfrmDLGOutputToText::askSaveName()
+{
+    return withDefaultExt(QFileDialog::getSaveFileName(this, QStringLiteral("Create new Output to text report..."),
+                                                       FileName.isEmpty() ? documentFolder() : FileName,
+                                                       FilterToQt(kReportFilter)),
+                          QStringLiteral(".vtorf"));
+}
+
+void TfrmDLGOutputToText::actNewExecute()
+{
+    lbFiles->clear();
+    memHeader->clear();
+    memMask->clear();
+    memFooter->clear();
+    bindFile(QString());
+    const QString file = askSaveName();
+    if (!file.isEmpty())
+        SaveToFile(file);
+}
+
+void TfrmDLGOutputToText::actOpenExecute()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Load Text Output"), documentFolder(),
+                                                      FilterToQt(kReportFilter));
+    if (!file.isEmpty())
+        LoadFromFile(file);
+}
+
+void TfrmDLGOutputToText::actSaveExecute()
+{
+    if (FileName.isEmpty())
+        actSaveAsExecute();
+    else
+        SaveToFile(FileName);
+}
+
+void TfrmDLGOutputToText::actSaveAsExecute()
+{
+    const QString file = askSaveName();
+    if (!file.isEmpty())
+        SaveToFile(file);
+}
+
+void TfrmDLGOutputToText::actSaveAsTemplateExecute()
+{
+    const QString previous = FileName;
+    const QString def = previous.isEmpty() ? QString() : QFileInfo(previous).completeBaseName();
+    QString name = StripInvalidFileChars(InputText(kTitle, QStringLiteral("Enter Template Name (No Ext) : "), def).trimmed());
+    // Whatever follows the last dot is taken for an extension and replaced.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.isEmpty())
+        return;
+    const QString folder = TemplateFolder();
+    QDir().mkpath(folder);
+    const QString file = folder + name + QStringLiteral(".ofDot");
+    if (QFileInfo::exists(file) && AskQuestion(QStringLiteral("Template exists, okay to overwrite")) != mrYes)
+        return;
+    if (!SaveToFile(file))
+        return;
+    if (!previous.isEmpty())
+        bindFile(previous);
+    QMessageBox::information(this, kTitle, QStringLiteral("Saved Template To : [") + file + QLatin1Char(']'));
+}
+
+// ---- Run ------------------------------------------------------------------------------------
+
+void TfrmDLGOutputToText::actGoExecute()
+{
+    if (m_running)
+        return;
+    const QString outFile = feFilename->text().trimmed();
+    if (outFile.isEmpty())
+        return;
+    bool mayReplace = !QFileInfo::exists(outFile) || outFile == m_acceptedOutput;
+    if (!mayReplace) {
+        mayReplace = AskQuestion(QStringLiteral("File Exist's, okay to overwrite")) == mrYes;
+        if (!mayReplace) {
+            Host().ShowStatus(QStringLiteral("Not saved, [") + outFile + QStringLiteral("] was kept"));
+            return;
+        }
+        m_acceptedOutput = outFile;
+    }
+    const QStringList files = FileList();
+    const TOutputReport report = CurrentReport();
+    m_running = true;
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    btnGo->setEnabled(false);
+    btnStop->setEnabled(true);
+    pBar->setRange(0, qMax(0, int(files.size()) - 1));
+    pBar->setValue(0);
+
+    TOutputToTextCallbacks cb;
+    QPointer<TfrmDLGOutputToText> self(this);
+    cb.Progress = [self](int i, int count, const QString& path) {
+        const QString text = QStringLiteral("Outputing... [") + QFileInfo(path).fileName() + QStringLiteral("]...[")
+                             + IntToStrThousands(i) + QStringLiteral(" of ") + IntToStrThousands(count) + QLatin1Char(']');
+        QMetaObject::invokeMethod(self.data(), [self, i, text] {
+            if (!self)
+                return;
+            self->pBar->setValue(i);
+            Host().ShowStatus(text);
+        }, Qt::QueuedConnection);
+    };
+    auto stop = m_stop;
+    m_run = QtConcurrent::run([report, files, outFile, mayReplace, stop, cb] {
+        return RunOutputToText(report, files, outFile, mayReplace, *stop, cb);
+    });
+    auto* watcher = new QFutureWatcher<TOutputToTextResult>(this);
+    connect(watcher, &QFutureWatcher<TOutputToTextResult>::finished, this, [this, watcher, outFile] {
+        watcher->deleteLater();
+        finishRun(m_run.result(), outFile);
+    });
+    watcher->setFuture(m_run);
+}
+
+void TfrmDLGOutputToText::actStopExecute()
+{
+    if (m_stop)
+        m_stop->store(true);
+    btnStop->setEnabled(false);
+}
+
+void TfrmDLGOutputToText::finishRun(const TOutputToTextResult& r, const QString& outFile)
+{
+    m_lastResult = r;
+    m_running = false;
+    pBar->setValue(0);
+    btnGo->setEnabled(true);
+    btnStop->setEnabled(false);
+    if (r.Written) {
+        // The report is this window's own output: a later Go may replace it without asking.
+        m_acceptedOutput = outFile;
+        QString text = QStringLiteral("Saved to [") + outFile + QLatin1Char(']');
+        if (!r.Problems.isEmpty())
+            text += QStringLiteral(" - [") + IntToStrThousands(r.Problems.size()) + QStringLiteral("] files could not be read");
+        Host().ShowStatus(text);
+    } else if (r.Stopped) {
+        Host().ShowStatus(QStringLiteral("Stopped, nothing saved to [") + outFile + QLatin1Char(']'));
+    } else {
+        Host().ShowStatus(r.Error);
+    }
+    emit runFinished();
+    if (m_closeAfterRun) {
+        close();
+        return;
+    }
+    if (!r.Written && !r.Stopped)
+        ShowWarning(kTitle, r.Error);
+    else if (!r.Problems.isEmpty())
+        ShowWarning(kTitle, QStringLiteral("These files could not be read; their lines have empty values:\n")
+                                + r.Problems.mid(0, 20).join(QLatin1Char('\n'))
+                                + (r.Problems.size() > 20 ? QStringLiteral("\n...") : QString()));
+}
+
+// ---- Closing --------------------------------------------------------------------------------
+
+void TfrmDLGOutputToText::done(int r)
+{
+    if (m_running) {
+        // The run ends at its next file, then the window closes.
+        m_closeAfterRun = true;
+        actStopExecute();
+        return;
+    }
+    askSaveOnClose();
+    QDialog::done(r);
+}
+
+void TfrmDLGOutputToText::closeEvent(QCloseEvent* e)
+{
+    if (m_running) {
+        m_closeAfterRun = true;
+        actStopExecute();
+        e->ignore();
+        return;
+    }
+    askSaveOnClose();
+    QDialog::closeEvent(e);
+}
+
+void TfrmDLGOutputToText::askSaveOnClose()
+{
+    // Asked once: clearing the flag first keeps a second close path from asking again.
+    if (!Modified)
+        return;
+    Modified = false;
+    if (AskQuestion(QStringLiteral("File is modified, save first?")) == mrYes)
+        actSaveExecute();
+}
+
+// ---- Registration ---------------------------------------------------------------------------
+
+void RegisterOutputToText()
+{
+    RegisterJobDialog(kOutputToTextTag, [](QWidget* parent, const QString& jobFile) -> QWidget* {
+        auto* dlg = new TfrmDLGOutputToText(parent);
+        dlg->setWindowFlag(Qt::Window);
+        // A closed window goes away, also when shown modally.
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        if (!jobFile.isEmpty())
+            dlg->LoadFromFile(jobFile);
+        return dlg;
+    });
+}
