@@ -306,18 +306,8 @@ void TframeImageBrowser::buildCommands()
 
 void TframeImageBrowser::dropMainWindowShortcutClashes()
 {
-    // A key bound both here and in the main window would be ambiguous and do nothing; the
-    // main window's binding stays (its Fullscreen reaches this frame anyway).
-    if (!frmMain)
-        return;
-    QList<QKeySequence> mainKeys;
-    for (QAction* a : frmMain->findChildren<QAction*>())
-        if (!a->shortcut().isEmpty() && a->shortcutContext() != Qt::WidgetWithChildrenShortcut
-            && a->shortcutContext() != Qt::WidgetShortcut)
-            mainKeys << a->shortcut();
-    for (QAction* a : std::as_const(Commands->Actions))
-        if (!a->shortcut().isEmpty() && mainKeys.contains(a->shortcut()))
-            a->setShortcut(QKeySequence());
+    // The main window's Fullscreen reaches this frame anyway.
+    DropShortcutsTheMainWindowBinds(Commands->Actions.values());
 }
 
 void TframeImageBrowser::buildUi()

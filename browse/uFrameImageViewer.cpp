@@ -181,6 +181,7 @@ TframeImageViewer::TframeImageViewer(QWidget* parent) : TframePage(PageKind::Ima
     FitToWindow = opts().IV_FitToWindow;
     CenterInWindow = opts().IV_CenterInWindow;
     buildActions();
+    DropShortcutsTheMainWindowBinds(m_actions.values());
     buildUi();
     Action(QStringLiteral("actSettingsFitToWindow"))->setChecked(FitToWindow);
     Action(QStringLiteral("actSettingsCenterInWindow"))->setChecked(CenterInWindow);

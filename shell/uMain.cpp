@@ -1737,3 +1737,17 @@ void TfrmMain::finishClose()
     if (sysTray)
         sysTray->hide();
 }
+
+void DropShortcutsTheMainWindowBinds(const QList<QAction*>& frameActions)
+{
+    if (!frmMain)
+        return;
+    QList<QKeySequence> mainKeys;
+    for (QAction* a : frmMain->findChildren<QAction*>())
+        if (!a->shortcut().isEmpty() && a->shortcutContext() != Qt::WidgetWithChildrenShortcut
+            && a->shortcutContext() != Qt::WidgetShortcut)
+            mainKeys << a->shortcut();
+    for (QAction* a : frameActions)
+        if (!a->shortcut().isEmpty() && mainKeys.contains(a->shortcut()))
+            a->setShortcut(QKeySequence());
+}

@@ -183,3 +183,7 @@ private:
 
 // The one main window, through which every module reaches it.
 extern TfrmMain* frmMain;
+
+// A key bound both by a frame and by the main window would be ambiguous and do nothing; the
+// frame's actions given lose such keys (their menu items stay), the main window's binding wins.
+void DropShortcutsTheMainWindowBinds(const QList<QAction*>& frameActions);

@@ -334,3 +334,27 @@ TEST_F(Viewer, UntitledImageHasNoFolderToStepThrough)
     EXPECT_FALSE(enabled("actIVNavNext"));
     EXPECT_EQ(v->GetCurrentItem(), QString());
 }
+
+#include "shell/uMain.h"
+#include "shell/uShellPrompts.h"
+
+// A key the main window binds would be ambiguous inside a viewer tab and run neither command;
+// the window's binding wins and the viewer's item keeps its menu entry only.
+TEST(ViewerInMainWindow, KeysTheWindowBindsAreLeftToTheWindow)
+{
+    RegisterViewerPages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};  // the first-run notice
+    TfrmMain main;
+    QCoreApplication::processEvents();
+    TframeImageViewer viewer;
+    QList<QKeySequence> windowKeys;
+    for (QAction* a : main.findChildren<QAction*>())
+        if (!a->shortcut().isEmpty() && a->shortcutContext() != Qt::WidgetWithChildrenShortcut)
+            windowKeys << a->shortcut();
+    ASSERT_TRUE(windowKeys.contains(QKeySequence(QStringLiteral("Ctrl+Shift+T"))));
+    EXPECT_TRUE(viewer.Action(QStringLiteral("actToolsTagManager"))->shortcut().isEmpty());
+    for (QAction* a : viewer.findChildren<QAction*>())
+        if (!a->shortcut().isEmpty())
+            EXPECT_FALSE(windowKeys.contains(a->shortcut())) << a->objectName().toStdString();
+    ShellPrompts::MessageOverride = nullptr;
+}
