@@ -2,15 +2,27 @@
 // presets it offers.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include "BatchFixtures.h"
 #include "batch/uBatchResizeJob.h"
+#include "batch/uDLGBatchConvert.h"
+#include "batch/uDLGBatchResize.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uHost.h"
+#include "shell/uFramePage.h"
 #include "shell/uManagers.h"
 
 using namespace BatchFixtures;
@@ -327,4 +339,80 @@ TEST(BatchResizePresets, OffersThePresetsTheSettingsPageStores)
     job.Sizes = {{QStringLiteral("THUMB"), QString()}};
     job.Options.OutputDir = TestUtil::freshDir(QStringLiteral("out"));
     EXPECT_EQ(runResize(job, ini).result.Created, 1);
+}
+
+TEST(BatchResizeWindow, OffersStoredPresetsAndRunsTheJobItOpened)
+{
+    RegisterBatchJobs();
+    const QString mainIni = Host().MainIniFile();
+    QDir().mkpath(QFileInfo(mainIni).path());
+    ASSERT_TRUE(ClearSizePresets(mainIni).Ok());
+    ASSERT_TRUE(AddSizePreset(mainIni, {QStringLiteral("Web"), 8, 6, QStringLiteral("web")}).Ok());
+    ASSERT_TRUE(AddSizePreset(mainIni, {QStringLiteral("Thumb"), 4, 3, QString()}).Ok());
+
+    const QString dir = TestUtil::freshDir();
+    TBatchResizeJob job;
+    job.Files = {writeImage(dir + QStringLiteral("/a.png"), 20, 10)};
+    job.Sizes = {{QStringLiteral("Web"), QStringLiteral("w")}, {QStringLiteral("Gone"), QString()}};
+    job.Replacements = {{QStringLiteral("a"), QStringLiteral("b")}};
+    job.Options.OutputDir = dir + QStringLiteral("/out");
+    job.Options.ResampleFilter = 3;
+    const QString path = dir + QStringLiteral("/j.vtbrj");
+    ASSERT_TRUE(SaveBatchResizeJob(path, job));
+
+    QWidget* created = CreateJobDialog(100, nullptr, path);
+    ASSERT_NE(created, nullptr);
+    QPointer<TfrmDLGBatchResize> w = qobject_cast<TfrmDLGBatchResize*>(created);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->property("batchTag").toInt(), 100);
+    EXPECT_EQ(w->FileName, path);
+    EXPECT_FALSE(w->Modified);
+    EXPECT_EQ(w->CurrentJob().Sizes, job.Sizes);
+    EXPECT_EQ(w->CurrentJob().Options, job.Options);
+    w->show();
+    QStringList offered;
+    for (int i = 0; i < w->cboPresets->count(); ++i)
+        offered << w->cboPresets->itemText(i);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Web"), QStringLiteral("Thumb")}));
+
+    // Choosing a preset proposes its stored sub-folder; Add makes a row of it.
+    w->cboPresets->setCurrentIndex(0);
+    emit w->cboPresets->activated(0);
+    EXPECT_EQ(w->txtSubDirectory->text(), QStringLiteral("web/"));
+    QDeadlineTimer enabled(5000);
+    while (!w->btnAdd->isEnabled() && !enabled.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    w->btnAdd->click();
+    ASSERT_EQ(w->lvSizes->topLevelItemCount(), 3);
+    EXPECT_EQ(w->lvSizes->topLevelItem(2)->text(1), QStringLiteral("web/"));
+    EXPECT_TRUE(w->Modified);
+    // Replacement texts lose folder separators and colons as they are typed.
+    w->txtFrom->setText(QStringLiteral("a\\b/c:d"));
+    EXPECT_EQ(w->txtFrom->text(), QStringLiteral("abcd"));
+
+    QSignalSpy done(w.data(), &TfrmDLGBatchResize::runFinished);
+    w->actExeGoExecute();
+    EXPECT_FALSE(w->actExeGo->isEnabled());
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_TRUE(w->actExeGo->isEnabled());
+    EXPECT_EQ(w->LastResult().Created, 2);
+    EXPECT_EQ(w->LastResult().Failed, 1);
+    EXPECT_EQ(sizeOf(dir + QStringLiteral("/out/w/b - 8 x 6.png")), QSize(8, 6));
+    EXPECT_EQ(sizeOf(dir + QStringLiteral("/out/web/b - 8 x 6.png")), QSize(8, 6));
+    ASSERT_GT(w->lbLog->count(), 0);
+    EXPECT_TRUE(w->lbLog->item(0)->text().contains(QStringLiteral(" -:- Job Start @ ")));
+    EXPECT_TRUE(w->lbLog->item(w->lbLog->count() - 1)->text().endsWith(QString(55, QLatin1Char('-'))));
+
+    const QString path2 = dir + QStringLiteral("/k.vtbrj");
+    ASSERT_TRUE(w->SaveToFile(path2));
+    EXPECT_FALSE(w->Modified);
+    TBatchResizeJob back;
+    LoadBatchResizeJob(path2, back);
+    EXPECT_EQ(back.Sizes.size(), 3u);
+    EXPECT_EQ(back.Replacements, job.Replacements);
+    w->close();
+    QDeadlineTimer deadline(5000);
+    while (w && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(w.isNull());
 }
