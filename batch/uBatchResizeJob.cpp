@@ -243,6 +243,8 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
             log(QStringLiteral("Error Loading [") + source + QStringLiteral("]! ") + loaded.message);
         }
 
+        // Presets are read afresh for each file, so edits made during a long run take effect.
+        const TBigIniFile presets(input.PresetFile);
         for (int k = 0; k < sizes; ++k) {
             ++operations;
             if (cb.SizeProgress)
@@ -252,13 +254,9 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
                 break;
             }
             const TBatchResizeSize& row = job.Sizes[k];
-            int w = -1, h = -1;
-            {
-                const TBigIniFile ini(input.PresetFile);
-                const QString section = QStringLiteral("SizePreset_") + row.Preset;
-                w = ini.ReadInteger(section, QStringLiteral("Width"), -1);
-                h = ini.ReadInteger(section, QStringLiteral("Height"), -1);
-            }
+            const QString section = QStringLiteral("SizePreset_") + row.Preset;
+            const int w = presets.ReadInteger(section, QStringLiteral("Width"), -1);
+            const int h = presets.ReadInteger(section, QStringLiteral("Height"), -1);
             if (w < 1 || h < 1) {
                 log(QStringLiteral("[") + row.Preset + QStringLiteral("] - Skipping, Corrupt Preset!"));
                 ++result.Failed;
