@@ -1,5 +1,7 @@
 #include "uBatchConvertJob.h"
 
+#include "uBatchCommon.h"
+
 #include "foundation/uBigIni.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
@@ -19,16 +21,7 @@ const QString kFiles = QStringLiteral("Files");
 const QString kOptions = QStringLiteral("Options");
 const QString kDefaults = QStringLiteral("BatchConvert");
 
-QString withSlash(const QString& dir) { return dir.isEmpty() ? QString() : EnsureTrailingBackslash(dir); }
-
-QString nowText()
-{
-    const QLocale loc;
-    const QDateTime now = QDateTime::currentDateTime();
-    return loc.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') + loc.toString(now.time(), QLocale::LongFormat);
-}
-
-QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+QString withSlash(const QString& dir) { return BatchDirWithSlash(dir); }
 }
 
 bool operator==(const TBatchConvertOptions& a, const TBatchConvertOptions& b)
@@ -151,7 +144,7 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
     const QString outDir = withSlash(o.OutputDir);
 
     log(rule);
-    log(QStringLiteral("Starting run @ ") + nowText());
+    log(QStringLiteral("Starting run @ ") + BatchNowText());
     log(QStringLiteral("Converting: [") + IntToStrThousands(input.Files.size()) + QStringLiteral("] files."));
     log(o.OutputFormat >= 0 && o.OutputFormat < formats.size()
             ? QStringLiteral("Output Type: ") + formats[o.OutputFormat]
@@ -164,9 +157,7 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
     TBatchConvertResult result;
 
     // Every listed source and every file this run has written: no target may land on one.
-    QSet<QString> claimed;
-    for (const QString& f : input.Files)
-        claimed.insert(cleanAbsolute(f));
+    TBatchClaimedNames claimed(input.Files);
 
     const bool outDirOk = o.UseSource || (!outDir.isEmpty() && QFileInfo(outDir).isDir());
     if (!outDirOk) {
@@ -187,19 +178,13 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
         const QString requested = folder + sfi.completeBaseName() + ext;
         QString target = ImageOutputName(requested);
 
-        const QString sourceKey = cleanAbsolute(source);
-        if (cleanAbsolute(target) == sourceKey || IsSameFile(target, source)) {
+        if (BatchPathKey(target) == BatchPathKey(source) || IsSameFile(target, source)) {
             log(target + QStringLiteral(" - Is the source file - Skipping!"));
             ++result.Skipped;
             continue;
         }
-        if (claimed.contains(cleanAbsolute(target))) {
-            QStringList taken;
-            const QString folderKey = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-            for (const QString& c : std::as_const(claimed))
-                if (QFileInfo(c).absolutePath() == folderKey)
-                    taken << QFileInfo(c).fileName();
-            const QString renamed = FreeFileName(folder, QFileInfo(target).fileName(), taken);
+        if (claimed.IsClaimed(target)) {
+            const QString renamed = claimed.FreeName(target);
             log(target + QStringLiteral(" - Name used by another file of this run, writing [") + renamed
                 + QStringLiteral("]"));
             target = renamed;
@@ -230,7 +215,7 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
             ++result.Failed;
             continue;
         }
-        claimed.insert(cleanAbsolute(saved.writtenName.isEmpty() ? target : saved.writtenName));
+        claimed.Claim(saved.writtenName.isEmpty() ? target : saved.writtenName);
         log(QStringLiteral("Converted: [") + source + QStringLiteral(" - To [") + ext + QStringLiteral("]"));
         ++result.Converted;
 
@@ -247,7 +232,7 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
         result.Stopped = true;
 
     log(rule);
-    log((result.Stopped ? QStringLiteral("Run stopped by user @ ") : QStringLiteral("Run completed @ ")) + nowText());
+    log((result.Stopped ? QStringLiteral("Run stopped by user @ ") : QStringLiteral("Run completed @ ")) + BatchNowText());
     log(QStringLiteral("Run Time: ") + FormatMilliseconds(quint32(timer.elapsed())));
     log(QStringLiteral("Converted: [") + IntToStrThousands(result.Converted) + QStringLiteral("] Skipped: [")
         + IntToStrThousands(result.Skipped) + QStringLiteral("] Failed: [") + IntToStrThousands(result.Failed)

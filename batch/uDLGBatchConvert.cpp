@@ -1,5 +1,8 @@
 #include "uDLGBatchConvert.h"
 
+#include "uBatchCommon.h"
+#include "uDLGBatchResize.h"
+
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uDialogUtil.h"
@@ -46,33 +49,10 @@
 
 namespace {
 constexpr int kBatchConvertTag = 102;
+constexpr int kBatchResizeTag = 100;
 const QString kJobFilter = QStringLiteral("Tamrindo Batch Convert Job|*.vtbcj");
 const QString kTitle = QStringLiteral("Tamrindo");
-const QString kScanExtensions =
-    QStringLiteral(" .jpg .jpeg .jpe .png .webp .avif .gif .lzp .ico .pcx .psd .xbm .tga .ani .cur .pdn .ora .bmp .tiff .tga .pcx ");
 
-QString startFolder()
-{
-    return frmMain ? frmMain->Options.Dirs.LastDocumentDir : QString();
-}
-
-void rememberFolder(const QString& file)
-{
-    if (frmMain && !file.isEmpty())
-        frmMain->Options.Dirs.LastDocumentDir = EnsureTrailingBackslash(QFileInfo(file).absolutePath());
-}
-
-void rebuildMainMenus()
-{
-    if (frmMain)
-        frmMain->RebuildMenus();
-}
-
-void setMainBusy(bool busy)
-{
-    if (frmMain)
-        frmMain->SetBusy(busy);
-}
 }
 
 TfrmDLGBatchConvert::TfrmDLGBatchConvert(QWidget* parent) : QDialog(parent)
@@ -404,7 +384,7 @@ void TfrmDLGBatchConvert::LoadFromFile(const QString& path)
     SetOptions(o);
     Modified = false;
     RefreshMenus();
-    rebuildMainMenus();
+    BatchRebuildMainMenus();
     tmrUpdateTimer();
 }
 
@@ -420,7 +400,7 @@ bool TfrmDLGBatchConvert::SaveToFile(const QString& path)
     Modified = false;
     addMRU(QStringLiteral("BatchConvertMRU"), path, 50);
     RefreshMenus();
-    rebuildMainMenus();
+    BatchRebuildMainMenus();
     tmrUpdateTimer();
     return true;
 }
@@ -490,7 +470,7 @@ void TfrmDLGBatchConvert::actEXEGoExecute()
         frmMain->pbar->setMaximum(qMax(0, rows - 1));
         frmMain->pbar->setValue(0);
     }
-    setMainBusy(true);
+    BatchSetMainBusy(true);
     EnableControls(true);
 
     TBatchConvertInput input{FileList(), CurrentOptions()};
@@ -530,7 +510,7 @@ void TfrmDLGBatchConvert::finishRun(const TBatchConvertResult& r)
 {
     m_lastResult = r;
     m_running = false;
-    setMainBusy(false);
+    BatchSetMainBusy(false);
     EnableControls(false);
     pbProgress->setValue(0);
     if (frmMain && frmMain->pbar)
@@ -559,22 +539,22 @@ void TfrmDLGBatchConvert::finishRun(const TBatchConvertResult& r)
 void TfrmDLGBatchConvert::actContentAddFilesExecute()
 {
     const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Select files to add to batch convert..."),
-                                                            startFolder(), FilterToQt(KnownFormatsFilter));
+                                                            BatchStartFolder(), FilterToQt(KnownFormatsFilter));
     for (const QString& f : files)
         AddFile(f);
     if (!files.isEmpty())
-        rememberFolder(files.first());
+        BatchRememberFolder(files.first());
 }
 
 void TfrmDLGBatchConvert::actContentAddDirectoryExecute()
 {
     const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add files from directory to batch convert..."),
-                                                          startFolder());
+                                                          BatchStartFolder());
     if (dir.isEmpty())
         return;
     const bool recurse = AskQuestion(QStringLiteral("Recursively search the directory?")) == mrYes;
     QStringList found;
-    FindFiles(dir, found, kScanExtensions, recurse);
+    FindFiles(dir, found, BatchScanExtensions, recurse);
     for (const QString& f : std::as_const(found))
         AddFile(f);
 }
@@ -582,7 +562,7 @@ void TfrmDLGBatchConvert::actContentAddDirectoryExecute()
 void TfrmDLGBatchConvert::actContentAddIVListExecute()
 {
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Add from .IVList to batch convert..."),
-                                                      startFolder(), FilterToQt(QStringLiteral("IVList Files|*.IVList")));
+                                                      BatchStartFolder(), FilterToQt(QStringLiteral("IVList Files|*.IVList")));
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
     QStringList list;
@@ -634,7 +614,7 @@ void TfrmDLGBatchConvert::actContentCheckExecute()
 
 void TfrmDLGBatchConvert::actContentSaveToIVListExecute()
 {
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save file list to .IVList..."), startFolder(),
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save file list to .IVList..."), BatchStartFolder(),
                                                 FilterToQt(QStringLiteral("IVList Files|*.ivList")));
     if (file.isEmpty())
         return;
@@ -651,13 +631,13 @@ void TfrmDLGBatchConvert::actFileNewExecute()
         m_stop->store(true);
     if (Modified && AskQuestion(QStringLiteral("File is modified, save first?")) == mrYes)
         actFileSaveExecute();
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Create New Batch Convert Job..."), startFolder(),
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Create New Batch Convert Job..."), BatchStartFolder(),
                                                 FilterToQt(kJobFilter));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".vtbcj");
-    rememberFolder(file);
+    BatchRememberFolder(file);
     clearRows();
     SetOptions(TBatchConvertOptions{});
     lbLog->clear();
@@ -668,11 +648,11 @@ void TfrmDLGBatchConvert::actFileNewExecute()
 
 void TfrmDLGBatchConvert::actFileOpenExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Batch Convert Job..."), startFolder(),
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Batch Convert Job..."), BatchStartFolder(),
                                                       FilterToQt(kJobFilter));
     if (file.isEmpty())
         return;
-    rememberFolder(file);
+    BatchRememberFolder(file);
     LoadFromFile(file);
 }
 
@@ -687,18 +667,18 @@ void TfrmDLGBatchConvert::actFileSaveExecute()
 void TfrmDLGBatchConvert::actFileSaveAsExecute()
 {
     QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save Batch Convert Job As..."),
-                                                FileName.isEmpty() ? startFolder() : FileName, FilterToQt(kJobFilter));
+                                                FileName.isEmpty() ? BatchStartFolder() : FileName, FilterToQt(kJobFilter));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".vtbcj");
-    rememberFolder(file);
+    BatchRememberFolder(file);
     SaveToFile(file);
 }
 
 void TfrmDLGBatchConvert::actFileSaveLogExecute()
 {
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save log to file..."), startFolder(),
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save log to file..."), BatchStartFolder(),
                                                 FilterToQt(QStringLiteral("Log Files|*.log")));
     if (file.isEmpty())
         return;
@@ -732,7 +712,7 @@ void TfrmDLGBatchConvert::actBookmarksAddExecute()
         return;
     addMRU(QStringLiteral("Bookmarks"), FileName, 5000);
     RefreshMenus();
-    rebuildMainMenus();
+    BatchRebuildMainMenus();
 }
 
 // ---- Closing ------------------------------------------------------------------------------
@@ -769,6 +749,14 @@ void RegisterBatchJobs()
         dlg->setWindowFlag(Qt::Window);
         // Closed windows go away, also when shown modally, so a hidden one is never taken
         // for the open window of its job file.
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        if (!jobFile.isEmpty())
+            dlg->LoadFromFile(jobFile);
+        return dlg;
+    });
+    RegisterJobDialog(kBatchResizeTag, [](QWidget* parent, const QString& jobFile) -> QWidget* {
+        auto* dlg = new TfrmDLGBatchResize(parent);
+        dlg->setWindowFlag(Qt::Window);
         dlg->setAttribute(Qt::WA_DeleteOnClose);
         if (!jobFile.isEmpty())
             dlg->LoadFromFile(jobFile);

@@ -1,0 +1,361 @@
+#include "uBatchResizeJob.h"
+
+#include "uBatchCommon.h"
+
+#include "foundation/uBigIni.h"
+#include "foundation/uFileOperations.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uImageIO.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uMacros.h"
+#include "foundation/uResample.h"
+#include "foundation/uTextUtils.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+const QString BatchResizeDefaultMask = QStringLiteral("#FILEPARTNOEXT# - #WIDTH# x #HEIGHT##EXTPART#");
+
+namespace {
+const QString kFiles = QStringLiteral("Files");
+const QString kSizes = QStringLiteral("Sizes");
+const QString kReplace = QStringLiteral("ReplacementTable");
+const QString kOptions = QStringLiteral("Options");
+
+// Rows are stored as "first|second||||"; a line with fewer than two pieces is dropped.
+template <typename Row>
+void readRows(const TBigIniFile& ini, const QString& section, std::vector<Row>& rows)
+{
+    rows.clear();
+    QStringList lines;
+    ini.ReadNumberedList(section, lines);
+    for (const QString& line : std::as_const(lines)) {
+        QStringList pieces;
+        SplitByChar(pieces, line, QLatin1Char('|'));
+        if (pieces.size() >= 2)
+            rows.push_back(Row{pieces[0], pieces[1]});
+    }
+}
+
+QString rowLine(const QString& a, const QString& b) { return a + QLatin1Char('|') + b + QStringLiteral("||||"); }
+
+// Puts a finished temporary file at target without ever leaving a partial target: a rename
+// within one file system, else a copy through a temporary name in the target's folder.
+bool moveIntoPlace(const QString& temp, const QString& target, QString* error)
+{
+    if (QFileInfo::exists(target)) {
+        *error = QStringLiteral("target exists");
+        return false;
+    }
+    if (QFile::rename(temp, target))
+        return true;
+    if (!CopyFileKeepTime(temp, target, error))
+        return false;
+    QFile::remove(temp);
+    return true;
+}
+}
+
+bool operator==(const TBatchResizeOptions& a, const TBatchResizeOptions& b)
+{
+    return a.Proportional == b.Proportional && a.FastResize == b.FastResize && a.SameAsSource == b.SameAsSource
+        && a.Overwrite == b.Overwrite && a.OutputDir == b.OutputDir && a.ResampleFilter == b.ResampleFilter
+        && a.Mask == b.Mask;
+}
+bool operator==(const TBatchResizeSize& a, const TBatchResizeSize& b)
+{
+    return a.Preset == b.Preset && a.SubFolder == b.SubFolder;
+}
+bool operator==(const TBatchResizeReplace& a, const TBatchResizeReplace& b) { return a.From == b.From && a.To == b.To; }
+
+void ReadBatchResizeJob(const TBigIniFile& ini, TBatchResizeJob& job)
+{
+    job.Files.clear();
+    ini.ReadNumberedList(kFiles, job.Files);
+    readRows(ini, kSizes, job.Sizes);
+    readRows(ini, kReplace, job.Replacements);
+    TBatchResizeOptions& o = job.Options;
+    o.Proportional = ini.ReadBool(kOptions, QStringLiteral("Proportional"), false);
+    o.FastResize = ini.ReadBool(kOptions, QStringLiteral("FastResize"), false);
+    o.SameAsSource = ini.ReadBool(kOptions, QStringLiteral("SameAsSource"), false);
+    o.Overwrite = ini.ReadBool(kOptions, QStringLiteral("Overwrite"), true);
+    o.OutputDir = ini.ReadString(kOptions, QStringLiteral("OutputDir"), QString());
+    o.ResampleFilter = ini.ReadInteger(kOptions, QStringLiteral("ResampleFilter"), 10);
+    o.Mask = ini.ReadString(kOptions, QStringLiteral("Mask"), BatchResizeDefaultMask);
+}
+
+void WriteBatchResizeJob(TBigIniFile& ini, const TBatchResizeJob& job)
+{
+    ini.WriteNumberedList(kFiles, job.Files);
+    QStringList lines;
+    for (const TBatchResizeSize& s : job.Sizes)
+        lines << rowLine(s.Preset, s.SubFolder);
+    ini.WriteNumberedList(kSizes, lines);
+    lines.clear();
+    for (const TBatchResizeReplace& r : job.Replacements)
+        lines << rowLine(r.From, r.To);
+    ini.WriteNumberedList(kReplace, lines);
+    const TBatchResizeOptions& o = job.Options;
+    ini.WriteBool(kOptions, QStringLiteral("Proportional"), o.Proportional);
+    ini.WriteBool(kOptions, QStringLiteral("FastResize"), o.FastResize);
+    ini.WriteBool(kOptions, QStringLiteral("SameAsSource"), o.SameAsSource);
+    ini.WriteBool(kOptions, QStringLiteral("Overwrite"), o.Overwrite);
+    ini.WriteString(kOptions, QStringLiteral("OutputDir"), o.OutputDir);
+    ini.WriteInteger(kOptions, QStringLiteral("ResampleFilter"), o.ResampleFilter);
+    ini.WriteString(kOptions, QStringLiteral("Mask"), o.Mask);
+}
+
+void LoadBatchResizeJob(const QString& path, TBatchResizeJob& job)
+{
+    const TBigIniFile ini(path);
+    ReadBatchResizeJob(ini, job);
+    // Entries are stored as full paths; a relative one is taken against the job's folder.
+    const QString folder = QFileInfo(path).absolutePath();
+    QStringList resolved;
+    for (const QString& f : std::as_const(job.Files))
+        if (!f.trimmed().isEmpty())
+            resolved << (f.startsWith(QLatin1Char('/')) ? f : ListLineToPath(folder, f));
+    job.Files = resolved;
+}
+
+bool SaveBatchResizeJob(const QString& path, const TBatchResizeJob& job, QString* error)
+{
+    TBigIniFile ini(path);
+    if (ini.LoadFailed()) {
+        if (error)
+            *error = ini.LastError();
+        return false;
+    }
+    WriteBatchResizeJob(ini, job);
+    if (!ini.UpdateFile()) {
+        if (error)
+            *error = ini.LastError();
+        return false;
+    }
+    return true;
+}
+
+QSize BatchResizeTarget(QSize source, QSize preset, bool proportional)
+{
+    QSize box = preset;
+    if (source.height() > source.width())
+        box.transpose();
+    return proportional ? FitProportional(source, box) : box;
+}
+
+QString BatchResizeReplaceName(const QString& name, const std::vector<TBatchResizeReplace>& rows)
+{
+    QString r = name;
+    for (const TBatchResizeReplace& row : rows)
+        if (!row.From.isEmpty())
+            r = ReplaceAllText(r, row.From, row.To);
+    return r;
+}
+
+QStringList BatchResizePresetTitles(const QString& iniFile)
+{
+    const TBigIniFile ini(iniFile);
+    QStringList titles;
+    ini.ReadNumberedList(QStringLiteral("SizePresets"), titles);
+    return titles;
+}
+
+QString BatchResizePresetDir(const QString& iniFile, const QString& title)
+{
+    const TBigIniFile ini(iniFile);
+    return SlashesToBackslashes(
+        ini.ReadString(QStringLiteral("SizePreset_") + title, QStringLiteral("Dir"), title + QLatin1Char('/')));
+}
+
+TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_bool& stop,
+                                  const TBatchResizeCallbacks& cb)
+{
+    const auto log = [&](const QString& line) {
+        if (cb.Log)
+            cb.Log(line);
+    };
+    const QString rule(55, QLatin1Char('-'));
+    const TBatchResizeJob& job = input.Job;
+    const TBatchResizeOptions& o = job.Options;
+    const QString mask = o.Mask.trimmed().isEmpty() ? BatchResizeDefaultMask : o.Mask;
+    const QStringList captions = ResampleFilterCaptions();
+    const int filterCode = o.ResampleFilter >= 0 && o.ResampleFilter <= 9 ? o.ResampleFilter : 10;
+    const ResampleFilter filter = ResampleFilterFromCode(filterCode);
+    const QString outputDir = BatchDirWithSlash(o.OutputDir.trimmed().isEmpty() ? QString() : o.OutputDir);
+
+    log(QStringLiteral("Job Start @ ") + BatchNowText());
+    log(rule);
+    log(QStringLiteral("File Mask: ") + mask);
+    log(o.FastResize ? QStringLiteral("Resample Type : Simple") : QStringLiteral("Resample Type: Fine"));
+    log(o.ResampleFilter >= 0 && o.ResampleFilter < captions.size()
+            ? QStringLiteral("Resample Filter: ") + captions[o.ResampleFilter]
+            : QStringLiteral("Resample Filter: Default - Best"));
+    log(o.Overwrite ? QStringLiteral("Overwrite: True") : QStringLiteral("Overwrite: False"));
+    log(o.SameAsSource ? QStringLiteral("Output Options: Same As Source") : QStringLiteral("Output Options: ") + outputDir);
+    log(o.Proportional ? QStringLiteral("Proportional Resize: True") : QStringLiteral("Proportional Resize: False"));
+    log(rule);
+
+    QElapsedTimer timer;
+    timer.start();
+    TBatchResizeResult result;
+    TBatchClaimedNames claimed(job.Files);
+    const int files = int(job.Files.size());
+    const int sizes = int(job.Sizes.size());
+    int operations = 0;
+
+    // Results wait here until they are named; the folder and anything left in it go at the end.
+    QTemporaryDir tempDir(BatchDirWithSlash(GetTempFolder()) + QStringLiteral("resize-XXXXXX"));
+    if (!tempDir.isValid()) {
+        log(QStringLiteral("Could not create a temporary folder - ") + tempDir.errorString());
+        result.Failed = files * sizes;
+    }
+
+    for (int i = 0; tempDir.isValid() && i < files; ++i) {
+        if (cb.FileProgress)
+            cb.FileProgress(i);
+        if (stop.load()) {
+            result.Stopped = true;
+            break;
+        }
+        const QString source = job.Files[i];
+        const QFileInfo sfi(source);
+        QString name = sfi.fileName();
+        if (!job.Replacements.empty()) {
+            log(QStringLiteral("Running Replacement Table - [") + IntToStrThousands(qint64(job.Replacements.size()))
+                + QStringLiteral("] items."));
+            name = BatchResizeReplaceName(name, job.Replacements);
+        }
+        if (!sfi.isFile()) {
+            log(QStringLiteral("File Not Found - Skipped - [") + source + QStringLiteral("]"));
+            result.Failed += sizes;
+            continue;
+        }
+        QImage image;
+        const ImageResult loaded = LoadImageFile(source);
+        if (loaded.ok()) {
+            image = loaded.image;
+            log(QStringLiteral("Loaded [") + sfi.fileName() + QStringLiteral("] - [") + QString::number(image.width())
+                + QStringLiteral(" x ") + QString::number(image.height()) + QStringLiteral("] - For Resizing"));
+        } else {
+            log(QStringLiteral("Error Loading [") + source + QStringLiteral("]! ") + loaded.message);
+        }
+
+        // Presets are read afresh for each file, so edits made during a long run take effect.
+        const TBigIniFile presets(input.PresetFile);
+        for (int k = 0; k < sizes; ++k) {
+            ++operations;
+            if (cb.SizeProgress)
+                cb.SizeProgress(k, operations);
+            if (stop.load()) {
+                result.Stopped = true;
+                break;
+            }
+            const TBatchResizeSize& row = job.Sizes[k];
+            const QString section = QStringLiteral("SizePreset_") + row.Preset;
+            const int w = presets.ReadInteger(section, QStringLiteral("Width"), -1);
+            const int h = presets.ReadInteger(section, QStringLiteral("Height"), -1);
+            if (w < 1 || h < 1) {
+                log(QStringLiteral("[") + row.Preset + QStringLiteral("] - Skipping, Corrupt Preset!"));
+                ++result.Failed;
+                continue;
+            }
+            if (image.isNull() || image.width() == 0 || image.height() == 0) {
+                log(QStringLiteral("Source Image is Empty - Skipped - [") + source + QStringLiteral("]"));
+                ++result.Failed;
+                continue;
+            }
+            const QSize target = BatchResizeTarget(image.size(), QSize(w, h), o.Proportional);
+            const QImage resized = ResampleImage(image, target, filter, o.FastResize);
+            if (resized.isNull()) {
+                log(QStringLiteral("Error While Resizing [") + source + QStringLiteral("]"));
+                ++result.Failed;
+                continue;
+            }
+            log(QStringLiteral("Resized To [") + IntToStrThousands(resized.width()) + QStringLiteral(" x ")
+                + IntToStrThousands(resized.height()) + QStringLiteral("]"));
+
+            // The writer picks the format by extension and names a source it cannot write
+            // ".png"; the name it used is the one moved into place.
+            const QString tempRequested = BatchDirWithSlash(tempDir.path()) + sfi.fileName();
+            QFile::remove(ImageOutputName(tempRequested));
+            const ImageSaveResult saved = SaveImageFile(tempRequested, resized);
+            if (!saved.ok()) {
+                log(QStringLiteral("Error While Saving [") + tempRequested + QStringLiteral("] ") + saved.message);
+                ++result.Failed;
+                continue;
+            }
+            const QString temp = saved.writtenName.isEmpty() ? tempRequested : saved.writtenName;
+
+            QString folder = o.SameAsSource || outputDir.isEmpty() ? BatchDirWithSlash(sfi.absolutePath()) : outputDir;
+            if (!row.SubFolder.trimmed().isEmpty())
+                folder += BatchDirWithSlash(SlashesToBackslashes(row.SubFolder));
+            QString outName = ExpandRenameMask(mask, temp, name, i);
+            outName.replace(QLatin1Char('@'), QLatin1Char('#'));
+            outName = StripInvalidFileChars(outName);
+            QString output = folder + outName;
+            if (QFileInfo(outName).suffix().isEmpty())
+                output += QLatin1Char('.') + QFileInfo(temp).suffix();
+
+            if (!QDir().mkpath(QFileInfo(output).absolutePath())) {
+                log(QStringLiteral("Failed To Create - [") + output + QStringLiteral("] - folder could not be made"));
+                ++result.Failed;
+                QFile::remove(temp);
+                continue;
+            }
+            if (claimed.IsClaimed(output)) {
+                const QString renamed = claimed.FreeName(output);
+                log(QFileInfo(output).fileName() + QStringLiteral(" - Is a source or an output of this run, writing [")
+                    + renamed + QStringLiteral("]"));
+                output = renamed;
+            }
+            const QFileInfo ofi(output);
+            if (ofi.exists() && !ofi.isFile()) {
+                log(QStringLiteral("Failed To Create - [") + output + QStringLiteral("] - a folder is in the way"));
+                ++result.Failed;
+            } else if (ofi.exists() && !o.Overwrite) {
+                log(QStringLiteral("Skipping [") + ofi.fileName() + QStringLiteral("] - Due to options"));
+                ++result.Skipped;
+            } else {
+                bool clear = true;
+                if (ofi.exists()) {
+                    // An existing output is only ever replaced once it is in the trash.
+                    QString why;
+                    clear = MoveToTrash(output, nullptr, &why);
+                    log(ofi.fileName()
+                        + (clear ? QStringLiteral(" - Existed - Automatically removed to Recycle Bin.")
+                                 : QStringLiteral(" - Existed - Failed to Recycle! ") + why));
+                }
+                QString why;
+                if (clear && moveIntoPlace(temp, output, &why)) {
+                    claimed.Claim(output);
+                    log(QStringLiteral("Created File - [") + output + QStringLiteral("]"));
+                    ++result.Created;
+                } else {
+                    log(QStringLiteral("Failed To Create - [") + output + QStringLiteral("] ") + why);
+                    ++result.Failed;
+                }
+            }
+            QFile::remove(temp);
+        }
+        log(rule);
+    }
+
+    const qint64 elapsed = timer.elapsed();
+    if (result.Stopped) {
+        log(QStringLiteral("Job Terminated @ ") + BatchNowText());
+    } else {
+        log(QStringLiteral("Job Completed @ ") + BatchNowText());
+        log(QStringLiteral("Files Processed: ") + IntToStrThousands(files));
+        log(QStringLiteral("Sizes Processed: ") + IntToStrThousands(sizes));
+        log(QStringLiteral("Total Operations: ") + IntToStrThousands(qint64(files) * sizes));
+    }
+    log(QStringLiteral("Created: [") + IntToStrThousands(result.Created) + QStringLiteral("] Skipped: [")
+        + IntToStrThousands(result.Skipped) + QStringLiteral("] Failed: [") + IntToStrThousands(result.Failed)
+        + QStringLiteral("]"));
+    log(QStringLiteral("Time Taken: ") + FormatMilliseconds(quint32(elapsed)));
+    log(rule);
+    return result;
+}
