@@ -290,13 +290,12 @@ int LevelSnow(int v)
     return v;
 }
 
-QImage MakeTextureTile(int kind, int t, QRgb c1, QRgb c2, quint32 seed)
+QImage ColourTile(int kind, const QImage& map, QRgb c1, QRgb c2)
 {
-    if (t < 1 || kind < 0 || kind >= tkKindCount)
+    if (map.isNull() || map.width() != map.height() || kind < 0 || kind >= tkKindCount)
         return {};
-    QImage tile = MakeNoiseMap(t, kExponent[kind], seed);
-    if (tile.isNull())
-        return {};
+    const int t = map.width();
+    QImage tile = map.convertToFormat(QImage::Format_ARGB32);
     if (kind < tkStone) {
         for (int y = 0; y < t; ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
@@ -317,6 +316,15 @@ QImage MakeTextureTile(int kind, int t, QRgb c1, QRgb c2, quint32 seed)
     blurCyclic(height, t, relief.BlurRadius);
     shadeRelief(height, t, relief, tile);
     return tile;
+}
+
+double TextureExponent(int kind) { return kind >= 0 && kind < tkKindCount ? kExponent[kind] : 1.0; }
+
+QImage MakeTextureTile(int kind, int t, QRgb c1, QRgb c2, quint32 seed)
+{
+    if (t < 1 || kind < 0 || kind >= tkKindCount)
+        return {};
+    return ColourTile(kind, MakeNoiseMap(t, kExponent[kind], seed), c1, c2);
 }
 
 QImage RepeatTile(const QImage& tile, int w, int h)

@@ -51,6 +51,11 @@ QRgb TexturePixel(int kind, int v, int x, int t, QRgb c1, QRgb c2);
 // The levelling of the snow kind: 50..80 unchanged, above 80 and below 50 flattened.
 int LevelSnow(int v);
 
+// The noise exponent of a kind.
+double TextureExponent(int kind);
+// The tile of a kind made from a square grey noise map: the per-pixel kinds colour each pixel,
+// the relief kinds light the map as a height field that wraps around its edges.
+QImage ColourTile(int kind, const QImage& map, QRgb c1, QRgb c2);
 // The tile of side t for a kind (a null image for t below 1 or an unknown kind).
 QImage MakeTextureTile(int kind, int t, QRgb c1, QRgb c2, quint32 seed);
 // A w x h picture covered with the tile from its top-left corner.

@@ -34,6 +34,16 @@ double rowStep(const QImage& img, int y)
     return sum / img.width();
 }
 
+// The picture moved by (dx, dy), what leaves one side coming back on the other.
+QImage roll(const QImage& img, int dx, int dy)
+{
+    QImage out(img.size(), img.format());
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            out.setPixel((x + dx) % img.width(), (y + dy) % img.height(), img.pixel(x, y));
+    return out;
+}
+
 const QRgb kC1 = qRgb(200, 0, 50), kC2 = qRgb(0, 100, 250);
 }
 
@@ -71,6 +81,19 @@ TEST(Texture, EveryKindTilesSeamlesslyAndRepeatsOverTheOutput)
     ASSERT_EQ(out.size(), QSize(120, 80));
     EXPECT_EQ(out.pixel(119, 79), big.pixel(119, 79));
     EXPECT_EQ(out.copy(), big.copy(0, 0, 120, 80));
+}
+
+TEST(Texture, KindsTreatTheMapAsEndless)
+{
+    // Colouring and lighting do not care where the tile starts: the tile of a moved map is the
+    // moved tile. This holds at the edges only when slopes and blur reach across them, and the
+    // light falls the same way on every pixel. Vertical wood depends on the column, so it is
+    // moved only down.
+    const QImage map = MakeNoiseMap(40, 1.0, 11);
+    for (int kind = 0; kind < tkKindCount; ++kind) {
+        const int dx = kind == tkWoodVertical ? 0 : 13;
+        EXPECT_EQ(ColourTile(kind, roll(map, dx, 7), kC1, kC2), roll(ColourTile(kind, map, kC1, kC2), dx, 7)) << kind;
+    }
 }
 
 TEST(Texture, KindsColourTheNoiseAsTheirRecipesSay)
