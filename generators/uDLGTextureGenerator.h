@@ -32,7 +32,7 @@ enum TTextureKind {
 // Limits that keep a generation within a few hundred megabytes and a few seconds.
 constexpr int kTextureMaxSide = 16384;
 constexpr qint64 kTextureMaxPixels = qint64(8192) * 8192;
-constexpr int kTextureMaxTile = 4096;
+constexpr int kTextureMaxTile = 2048;
 
 // Why an output of w x h with tile side t cannot be generated; empty when it can.
 QString TextureSizeProblem(int w, int h, int t);

@@ -211,9 +211,9 @@ TEST(Texture, ShadedKindsShowALitReliefInTheirColours)
 TEST(Texture, SizesOutOfReachAreRefused)
 {
     EXPECT_TRUE(TextureSizeProblem(1024, 768, 150).isEmpty());
-    EXPECT_TRUE(TextureSizeProblem(8192, 8192, 4096).isEmpty());
+    EXPECT_TRUE(TextureSizeProblem(8192, 8192, 2048).isEmpty());
     for (auto [w, h, t] : {std::tuple{0, 10, 10}, {10, -1, 10}, {10, 10, 0}, {20000, 10, 10}, {10000, 8000, 10},
-                           {100, 100, 5000}})
+                           {100, 100, 2049}})
         EXPECT_FALSE(TextureSizeProblem(w, h, t).isEmpty()) << w << "x" << h << " tile " << t;
 }
 
