@@ -1,5 +1,5 @@
 // Picture generators: the sphere (re-rendered at every control change), the QR code of a
-// long text, and text to and from one-bit pictures.
+// long text, text to and from one-bit pictures, and textures.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -7,6 +7,7 @@
 #include "generators/uASCIIArt.h"
 #include "generators/uCodeGenerators.h"
 #include "generators/uDLGSphereGenerator.h"
+#include "generators/uDLGTextureGenerator.h"
 
 static void BM_RenderSphere(benchmark::State& state)
 {
@@ -39,6 +40,28 @@ static void BM_AsciiRoundTrip(benchmark::State& state)
         benchmark::DoNotOptimize(ImageToAscii(AsciiToImage(lines)));
 }
 BENCHMARK(BM_AsciiRoundTrip)->Unit(benchmark::kMillisecond);
+
+// One press of Generate for a 1024 x 1024 output made of a single 1024 px tile, per kind
+// (0 basic, 1 coloured, 4 vertical wood, 6 stone, 7 water, 8 snow prints).
+static void BM_Texture1024(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    quint32 seed = 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            RepeatTile(MakeTextureTile(kind, 1024, qRgb(255, 255, 0), qRgb(0, 128, 0), seed++), 1024, 1024));
+    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+}
+BENCHMARK(BM_Texture1024)->Arg(0)->Arg(1)->Arg(4)->Arg(6)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The largest output the dialog accepts, from the default 150 px tile.
+static void BM_TextureLargestOutput(benchmark::State& state)
+{
+    const QImage tile = MakeTextureTile(tkBasic, 150, qRgb(255, 255, 0), qRgb(0, 128, 0), 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RepeatTile(tile, 8192, 8192));
+}
+BENCHMARK(BM_TextureLargestOutput)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

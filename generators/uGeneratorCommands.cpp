@@ -17,6 +17,7 @@
 #include "shell/uToolsCommands.h"
 #include "uCodeGenerators.h"
 #include "uDLGSphereGenerator.h"
+#include "uDLGTextureGenerator.h"
 
 namespace {
 const QString kDialogs = QStringLiteral("Dialogs");
@@ -33,6 +34,7 @@ TGeneratorCommands::TGeneratorCommands(TfrmMain& w) : QObject(&w), m_w(w)
         {"actGeneratorBarCode", &TGeneratorCommands::actGeneratorBarCodeExecute},
         {"actGeneratorQRCode", &TGeneratorCommands::actGeneratorQRCodeExecute},
         {"actGeneratorSphere", &TGeneratorCommands::actGeneratorSphereExecute},
+        {"actGeneratorPerlin", &TGeneratorCommands::actGeneratorPerlinExecute},
     };
     for (const auto& [name, fn] : commands)
         if (QAction* a = m_w.Action(QString::fromLatin1(name)))
@@ -40,6 +42,8 @@ TGeneratorCommands::TGeneratorCommands(TfrmMain& w) : QObject(&w), m_w(w)
                 if (!m_w.Busy())
                     (this->*fn)();
             });
+    if (QAction* a = m_w.Action(QStringLiteral("actGeneratorPerlin")); a && a->shortcut().isEmpty())
+        a->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
     // The window has no ASCII art command of its own: it is added to the Generators menu
     // after the sphere. Its key is left to the icon generator, which holds the same one.
     if (!m_w.findChild<QAction*>(QStringLiteral("actGeneratorASCII"))) {
@@ -124,6 +128,13 @@ void TGeneratorCommands::actGeneratorSphereExecute()
         m_w.OpenBitmapInNewTab(dlg.Bitmap());
         m_w.ShowStatus(QStringLiteral("Sphere Loaded into Image Viewer"));
     }
+}
+
+void TGeneratorCommands::actGeneratorPerlinExecute()
+{
+    TfrmDLGPerlin dlg(&m_w, m_w.Options.ConfigFile);
+    if (ExecDialog(dlg) == QDialog::Accepted && !dlg.Bitmap().isNull())
+        m_w.OpenBitmapInNewTab(dlg.Bitmap());
 }
 
 void TGeneratorCommands::actGeneratorASCIIExecute()

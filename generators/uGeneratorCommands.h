@@ -1,6 +1,6 @@
 #pragma once
 // The generator commands of the main window served by this library: bar codes, QR codes,
-// the sphere and ASCII art. Each asks through a replaceable question, so tests answer it.
+// the sphere, textures and ASCII art. Each asks through a replaceable question, so tests answer it.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -18,6 +18,7 @@ public:
     void actGeneratorBarCodeExecute();
     void actGeneratorQRCodeExecute();
     void actGeneratorSphereExecute();
+    void actGeneratorPerlinExecute();
     void actGeneratorASCIIExecute();
 
     // One line of text: the text on OK, an empty text on Cancel.
