@@ -75,15 +75,15 @@ QImage RenderSphere(const TSphereParams& p)
                 strength = p.LightIntensity / std::max(1e-6, p.LightDistance + dist * kDistanceFactor);
             const double ndl = n.dot(l);
             const double diffuse = ndl > 0 ? ndl * kDiffusionFactor : ndl * kNegativeDiffusionFactor;
-            double spec = 0;
+            double specular = 0;
             if (ndl > 0) {
                 const double nh = std::max(0.0, n.dot((l + Vec{0, 0, 1}).normalized()));
-                spec = kSpecularFactor * std::pow(nh, double(p.Specular));
+                specular = kSpecularFactor * std::pow(nh, double(p.Specular));
             }
             // Ambient light in the sphere's colour, diffuse light tinted by the light's colour
             // (darkening on the far side), and the highlight in the light's colour.
             const double d = diffuse * strength;
-            const double shine = spec * strength;
+            const double shine = specular * strength;
             line[x] = qRgba(channel(sr * p.Ambient + sr * d * lr / 255.0 + lr * shine),
                             channel(sg * p.Ambient + sg * d * lg / 255.0 + lg * shine),
                             channel(sb * p.Ambient + sb * d * lb / 255.0 + lb * shine), 255);

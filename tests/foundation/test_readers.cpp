@@ -347,7 +347,7 @@ QByteArray packBits(const QByteArray& row)
     return out;
 }
 
-struct PsdSpec {
+struct PsdLayout {
     int mode, depth, width, height;
     std::vector<QByteArray> planes; // one per channel: height rows of row bytes
     bool rle;
@@ -355,7 +355,7 @@ struct PsdSpec {
     QByteArray modeData;
 };
 
-QByteArray buildPsd(const PsdSpec& s)
+QByteArray buildPsd(const PsdLayout& s)
 {
     QByteArray b("8BPS");
     be16(b, 1);
@@ -418,7 +418,7 @@ TEST(ReadPSD, ColourModesDepthsAndCompression)
 
     struct Case {
         const char* name;
-        PsdSpec spec;
+        PsdLayout layout;
         std::vector<QRgb> want;
     } cases[] = {
         {"RGB raw with merged alpha", {3, 8, 3, 2, {r, g, bl, a}, false, -1, {}}, rgba},
@@ -435,7 +435,7 @@ TEST(ReadPSD, ColourModesDepthsAndCompression)
          {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 255, 255)}},
     };
     for (const auto& t : cases) {
-        const QByteArray file = buildPsd(t.spec);
+        const QByteArray file = buildPsd(t.layout);
         const ImageResult res = ReadPSD(file);
         ASSERT_TRUE(res.ok()) << t.name << ": " << res.message.toStdString();
         expectPixels(res.image, 3, t.want, t.name);
