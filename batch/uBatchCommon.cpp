@@ -1,10 +1,19 @@
 #include "uBatchCommon.h"
 
+#include "foundation/uAsk.h"
+#include "foundation/uDialogUtil.h"
 #include "foundation/uFileOperations.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uHost.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uWarning.h"
 #include "foundation/uTextUtils.h"
 #include "shell/uMain.h"
 
 #include <QDateTime>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QSaveFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -72,4 +81,63 @@ void BatchSetMainBusy(bool busy)
 {
     if (frmMain)
         frmMain->SetBusy(busy);
+}
+
+QStringList BatchAskFolderFiles(QWidget* parent, const QString& caption, const QString& recurseQuestion)
+{
+    const QString dir = QFileDialog::getExistingDirectory(parent, caption, BatchStartFolder());
+    if (dir.isEmpty())
+        return {};
+    const bool recurse = AskQuestion(recurseQuestion) == mrYes;
+    QStringList found;
+    FindFiles(dir, found, BatchScanExtensions, recurse);
+    return found;
+}
+
+QStringList BatchAskListFiles(QWidget* parent, const QString& caption, const QString& filter)
+{
+    const QString file = QFileDialog::getOpenFileName(parent, caption, BatchStartFolder(), FilterToQt(filter));
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return {};
+    QStringList list;
+    LoadListFile(file, list);
+    return list;
+}
+
+QString BatchAskSaveName(QWidget* parent, const QString& caption, const QString& filter, const QString& ext,
+                         const QString& start)
+{
+    QString file = QFileDialog::getSaveFileName(parent, caption, start.isEmpty() ? BatchStartFolder() : start,
+                                                FilterToQt(filter));
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += ext;
+    return file;
+}
+
+void BatchSaveLog(QWidget* parent, QListWidget* log, const QString& title)
+{
+    const QString file = BatchAskSaveName(parent, QStringLiteral("Save log to file..."), QStringLiteral("Log Files|*.log"),
+                                          QStringLiteral(".log"));
+    if (file.isEmpty())
+        return;
+    QByteArray text;
+    for (int i = 0; i < log->count(); ++i)
+        text += log->item(i)->text().toUtf8() + '\n';
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+        ShowWarning(title, QStringLiteral("Could not save [") + file + QStringLiteral("] - ") + out.errorString());
+        return;
+    }
+    if (AskQuestion(QStringLiteral("Clear Log?")) == mrYes)
+        log->clear();
+}
+
+void BatchOpenHelp(const QString& page, const QString& title, const QString& missingText)
+{
+    const QString help = frmMain ? EnsureTrailingBackslash(frmMain->Options.Dirs.HelpDir) : QString();
+    const QString path = help + page;
+    if (!help.isEmpty() && QFileInfo::exists(path))
+        Host().OpenPath(path);
+    else
+        ShowWarning(title, missingText);
 }

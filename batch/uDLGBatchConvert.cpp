@@ -548,26 +548,15 @@ void TfrmDLGBatchConvert::actContentAddFilesExecute()
 
 void TfrmDLGBatchConvert::actContentAddDirectoryExecute()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add files from directory to batch convert..."),
-                                                          BatchStartFolder());
-    if (dir.isEmpty())
-        return;
-    const bool recurse = AskQuestion(QStringLiteral("Recursively search the directory?")) == mrYes;
-    QStringList found;
-    FindFiles(dir, found, BatchScanExtensions, recurse);
-    for (const QString& f : std::as_const(found))
+    for (const QString& f : BatchAskFolderFiles(this, QStringLiteral("Add files from directory to batch convert..."),
+                                                QStringLiteral("Recursively search the directory?")))
         AddFile(f);
 }
 
 void TfrmDLGBatchConvert::actContentAddIVListExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Add from .IVList to batch convert..."),
-                                                      BatchStartFolder(), FilterToQt(QStringLiteral("IVList Files|*.IVList")));
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return;
-    QStringList list;
-    LoadListFile(file, list);
-    for (const QString& f : std::as_const(list))
+    for (const QString& f : BatchAskListFiles(this, QStringLiteral("Add from .IVList to batch convert..."),
+                                              QStringLiteral("IVList Files|*.IVList")))
         AddFile(f);
 }
 
@@ -614,12 +603,10 @@ void TfrmDLGBatchConvert::actContentCheckExecute()
 
 void TfrmDLGBatchConvert::actContentSaveToIVListExecute()
 {
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save file list to .IVList..."), BatchStartFolder(),
-                                                FilterToQt(QStringLiteral("IVList Files|*.ivList")));
+    const QString file = BatchAskSaveName(this, QStringLiteral("Save file list to .IVList..."),
+                                          QStringLiteral("IVList Files|*.ivList"), QStringLiteral(".IVList"));
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".IVList");
     const ListFileResult r = SaveListFile(file, FileList());
     if (!r.Ok())
         ShowWarning(kTitle, r.Message);
@@ -631,12 +618,10 @@ void TfrmDLGBatchConvert::actFileNewExecute()
         m_stop->store(true);
     if (Modified && AskQuestion(QStringLiteral("File is modified, save first?")) == mrYes)
         actFileSaveExecute();
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Create New Batch Convert Job..."), BatchStartFolder(),
-                                                FilterToQt(kJobFilter));
+    const QString file =
+        BatchAskSaveName(this, QStringLiteral("Create New Batch Convert Job..."), kJobFilter, QStringLiteral(".vtbcj"));
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".vtbcj");
     BatchRememberFolder(file);
     clearRows();
     SetOptions(TBatchConvertOptions{});
@@ -666,44 +651,19 @@ void TfrmDLGBatchConvert::actFileSaveExecute()
 
 void TfrmDLGBatchConvert::actFileSaveAsExecute()
 {
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save Batch Convert Job As..."),
-                                                FileName.isEmpty() ? BatchStartFolder() : FileName, FilterToQt(kJobFilter));
+    const QString file = BatchAskSaveName(this, QStringLiteral("Save Batch Convert Job As..."), kJobFilter,
+                                          QStringLiteral(".vtbcj"), FileName);
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".vtbcj");
     BatchRememberFolder(file);
     SaveToFile(file);
 }
 
-void TfrmDLGBatchConvert::actFileSaveLogExecute()
-{
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save log to file..."), BatchStartFolder(),
-                                                FilterToQt(QStringLiteral("Log Files|*.log")));
-    if (file.isEmpty())
-        return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".log");
-    QByteArray text;
-    for (int i = 0; i < lbLog->count(); ++i)
-        text += lbLog->item(i)->text().toUtf8() + '\n';
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-        ShowWarning(kTitle, QStringLiteral("Could not save [") + file + QStringLiteral("] - ") + out.errorString());
-        return;
-    }
-    if (AskQuestion(QStringLiteral("Clear Log?")) == mrYes)
-        lbLog->clear();
-}
+void TfrmDLGBatchConvert::actFileSaveLogExecute() { BatchSaveLog(this, lbLog, kTitle); }
 
 void TfrmDLGBatchConvert::actHelpContentsExecute()
 {
-    const QString help = frmMain ? EnsureTrailingBackslash(frmMain->Options.Dirs.HelpDir) : QString();
-    const QString page = help + QStringLiteral("batchconvert.html");
-    if (!help.isEmpty() && QFileInfo::exists(page))
-        Host().OpenPath(page);
-    else
-        ShowWarning(kTitle, QStringLiteral("Batch Convert Help is missing, check installation!"));
+    BatchOpenHelp(QStringLiteral("batchconvert.html"), kTitle, QStringLiteral("Batch Convert Help is missing, check installation!"));
 }
 
 void TfrmDLGBatchConvert::actBookmarksAddExecute()

@@ -86,12 +86,6 @@ QTreeWidgetItem* addTextRow(QTreeWidget* list, const QString& a, const QString& 
     return it;
 }
 
-QString withDefaultExtension(QString file, const QString& ext)
-{
-    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
-        file += ext;
-    return file;
-}
 }
 
 TfrmDLGBatchResize::TfrmDLGBatchResize(QWidget* parent) : QDialog(parent)
@@ -925,27 +919,18 @@ void TfrmDLGBatchResize::actContentAddFilesExecute()
 
 void TfrmDLGBatchResize::actContentAddDirectoryExecute()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add files from directory to job..."),
-                                                          BatchStartFolder());
-    if (dir.isEmpty())
-        return;
-    const bool recurse = AskQuestion(QStringLiteral("Recursively search directory?")) == mrYes;
-    QStringList found;
-    FindFiles(dir, found, BatchScanExtensions, recurse);
-    for (const QString& f : std::as_const(found))
+    const QStringList found = BatchAskFolderFiles(this, QStringLiteral("Add files from directory to job..."),
+                                                  QStringLiteral("Recursively search directory?"));
+    for (const QString& f : found)
         AddFile(f);
     touch();
 }
 
 void TfrmDLGBatchResize::actContentAddIVListExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Add files from IVList to job..."), BatchStartFolder(),
-                                                      FilterToQt(QStringLiteral("IVList Files|*.ivlist;*.vtlist;*.lst")));
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return;
-    QStringList list;
-    LoadListFile(file, list);
-    for (const QString& f : std::as_const(list))
+    const QStringList list = BatchAskListFiles(this, QStringLiteral("Add files from IVList to job..."),
+                                               QStringLiteral("IVList Files|*.ivlist;*.vtlist;*.lst"));
+    for (const QString& f : list)
         AddFile(f);
     touch();
 }
@@ -988,10 +973,8 @@ void TfrmDLGBatchResize::actContentCheckExecute()
 
 void TfrmDLGBatchResize::actContentSaveToIVListExecute()
 {
-    const QString file = withDefaultExtension(
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save file list to IVList..."), BatchStartFolder(),
-                                     FilterToQt(QStringLiteral("IVList Files|*.ivList"))),
-        QStringLiteral(".ivList"));
+    const QString file = BatchAskSaveName(this, QStringLiteral("Save file list to IVList..."),
+                                          QStringLiteral("IVList Files|*.ivList"), QStringLiteral(".ivList"));
     if (file.isEmpty())
         return;
     const ListFileResult r = SaveListFile(file, FileList());
@@ -1017,10 +1000,8 @@ void TfrmDLGBatchResize::actFileNewExecute()
     cboPresets->setCurrentIndex(-1);
     txtSubDirectory->clear();
     Modified = false;
-    const QString file = withDefaultExtension(
-        QFileDialog::getSaveFileName(this, QStringLiteral("Create New Batch Resize Job..."), BatchStartFolder(),
-                                     FilterToQt(kJobFilter)),
-        QStringLiteral(".vtbrj"));
+    const QString file =
+        BatchAskSaveName(this, QStringLiteral("Create New Batch Resize Job..."), kJobFilter, QStringLiteral(".vtbrj"));
     if (!file.isEmpty()) {
         BatchRememberFolder(file);
         SaveToFile(file);
@@ -1048,44 +1029,19 @@ void TfrmDLGBatchResize::actFileSaveExecute()
 
 void TfrmDLGBatchResize::actFileSaveAsExecute()
 {
-    const QString file = withDefaultExtension(
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save Batch Resize Job..."),
-                                     FileName.isEmpty() ? BatchStartFolder() : FileName, FilterToQt(kJobFilter)),
-        QStringLiteral(".vtbrj"));
+    const QString file = BatchAskSaveName(this, QStringLiteral("Save Batch Resize Job..."), kJobFilter,
+                                          QStringLiteral(".vtbrj"), FileName);
     if (file.isEmpty())
         return;
     BatchRememberFolder(file);
     SaveToFile(file);
 }
 
-void TfrmDLGBatchResize::actFileSaveLogExecute()
-{
-    const QString file = withDefaultExtension(
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save log to file..."), BatchStartFolder(),
-                                     FilterToQt(QStringLiteral("Log Files|*.log"))),
-        QStringLiteral(".log"));
-    if (file.isEmpty())
-        return;
-    QByteArray text;
-    for (int i = 0; i < lbLog->count(); ++i)
-        text += lbLog->item(i)->text().toUtf8() + '\n';
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-        ShowWarning(kTitle, QStringLiteral("Could not save [") + file + QStringLiteral("] - ") + out.errorString());
-        return;
-    }
-    if (AskQuestion(QStringLiteral("Clear Log?")) == mrYes)
-        lbLog->clear();
-}
+void TfrmDLGBatchResize::actFileSaveLogExecute() { BatchSaveLog(this, lbLog, kTitle); }
 
 void TfrmDLGBatchResize::actHelpContentsExecute()
 {
-    const QString help = frmMain ? EnsureTrailingBackslash(frmMain->Options.Dirs.HelpDir) : QString();
-    const QString page = help + QStringLiteral("batchresize.html");
-    if (!help.isEmpty() && QFileInfo::exists(page))
-        Host().OpenPath(page);
-    else
-        ShowWarning(kTitle, QStringLiteral("Batch Resize Help File Missing, Check Installation!"));
+    BatchOpenHelp(QStringLiteral("batchresize.html"), kTitle, QStringLiteral("Batch Resize Help File Missing, Check Installation!"));
 }
 
 void TfrmDLGBatchResize::actBookMarkAddExecute()

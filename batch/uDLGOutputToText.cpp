@@ -1,5 +1,7 @@
 #include "uDLGOutputToText.h"
 
+#include "uBatchCommon.h"
+
 #include "foundation/uAsk.h"
 #include "foundation/uDLGInputTXT.h"
 #include "foundation/uDialogUtil.h"
@@ -64,13 +66,6 @@ QStringList memoLines(const QPlainTextEdit* memo)
 void setMemoLines(QPlainTextEdit* memo, const QStringList& lines)
 {
     memo->setPlainText(lines.join(QLatin1Char('\n')));
-}
-
-QString withDefaultExt(QString file, const QString& ext)
-{
-    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
-        file += ext;
-    return file;
 }
 
 // " .png .jpe ... " from the known-formats filter, for the folder scan.
@@ -398,10 +393,8 @@ void TfrmDLGOutputToText::actRemoveMissingExecute()
 
 void TfrmDLGOutputToText::actSaveListExecute()
 {
-    const QString file = withDefaultExt(
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save files to IVList from slide show..."), documentFolder(),
-                                     FilterToQt(kListFilter)),
-        QStringLiteral(".ivList"));
+    const QString file = BatchAskSaveName(this, QStringLiteral("Save files to IVList from slide show..."), kListFilter,
+                                          QStringLiteral(".ivList"), documentFolder());
     if (file.isEmpty())
         return;
     if (frmMain)
@@ -434,8 +427,7 @@ void TfrmDLGOutputToText::loadMemo(QPlainTextEdit* memo, const QString& title)
 
 void TfrmDLGOutputToText::saveMemo(QPlainTextEdit* memo, const QString& title)
 {
-    const QString file = withDefaultExt(
-        QFileDialog::getSaveFileName(this, title, documentFolder(), FilterToQt(kTextFilter)), QStringLiteral(".txt"));
+    const QString file = BatchAskSaveName(this, title, kTextFilter, QStringLiteral(".txt"), documentFolder());
     if (file.isEmpty())
         return;
     QByteArray bytes;
@@ -470,10 +462,8 @@ void TfrmDLGOutputToText::feFilenameBrowse()
 
 QString TfrmDLGOutputToText::askSaveName()
 {
-    return withDefaultExt(QFileDialog::getSaveFileName(this, QStringLiteral("Create new Output to text report..."),
-                                                       FileName.isEmpty() ? documentFolder() : FileName,
-                                                       FilterToQt(kReportFilter)),
-                          QStringLiteral(".vtorf"));
+    return BatchAskSaveName(this, QStringLiteral("Create new Output to text report..."), kReportFilter,
+                            QStringLiteral(".vtorf"), FileName.isEmpty() ? documentFolder() : FileName);
 }
 
 void TfrmDLGOutputToText::actNewExecute()
