@@ -868,6 +868,11 @@ void TframeImageBrowser::LoadFromList(const QStringList& list)
     ThumbsBuilt = false;
     PageStart = 0;
     CurrentIndex = Files.isEmpty() ? -1 : qMin(qMax(0, CurrentIndex), int(Files.size()) - 1);
+    refreshEntryViews();
+}
+
+void TframeImageBrowser::refreshEntryViews()
+{
     if (CurrentPage() == BrowserPage::Thumbs)
         BuildThumbs();
     else if (CurrentPage() == BrowserPage::List) {
@@ -973,15 +978,7 @@ void TframeImageBrowser::DropEntries(const QStringList& gone, int newCurrent)
     Model->RemoveEntries(gone);
     Files = Model->Paths();
     ThumbsBuilt = false;
-    if (CurrentPage() == BrowserPage::Thumbs)
-        BuildThumbs();
-    else if (CurrentPage() == BrowserPage::List) {
-        requestVisibleRows();
-        Model->FillAll();
-    }
-    m_updatingPosition = true;
-    sbPos->setRange(0, qMax(0, int(Files.size()) - 1));
-    m_updatingPosition = false;
+    refreshEntryViews();
     if (newCurrent >= 0 && newCurrent < Files.size()) {
         ShowPreview(Files.at(newCurrent));
     } else {

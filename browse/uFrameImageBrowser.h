@@ -214,6 +214,8 @@ private:
     void updateTagButton(const QString& path);
     // The page's thumbnails are all drawn: says how long the page took.
     void thumbsDone();
+    // The entries changed: the shown view and the position slider follow them.
+    void refreshEntryViews();
 
     TFileProperties m_shownProps;
     QString m_shownPropsFile;

@@ -31,6 +31,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <type_traits>
 
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
@@ -223,6 +224,13 @@ QAction* TframeImageViewer::addAction(const QString& name, const QString& captio
 void TframeImageViewer::buildActions()
 {
     auto filter = [this](auto f) { return [this, f] { applyFilter(f); }; };
+    // A filter with a dialog of its own: shown on a fresh dialog each time.
+    auto filterDialog = [this](auto dialogType) {
+        return [this] {
+            typename decltype(dialogType)::type d;
+            runFilterDialog(d);
+        };
+    };
     addAction("actIVNavBack", "&Back", "go-previous", [this] { actIVNavBackExecute(); }, "PgUp");
     addAction("actIVNavNext", "&Next", "go-next", [this] { actIVNavNextExecute(); }, "PgDown");
     addAction("actIVNavTop", "&First", "go-first", [this] { actIVNavTopExecute(); }, "Home");
@@ -295,30 +303,12 @@ void TframeImageViewer::buildActions()
     });
     addAction("actIFSphere", "S&phere", "", filter(&Filters::Sphere));
     addAction("actFilterSepia", "&Sepia Effect", "", filter(&Filters::Sepia));
-    addAction("actIFEmboss", "&Emboss", "", [this] {
-        TfrmFilterEmbossNew d;
-        runFilterDialog(d);
-    });
-    addAction("actIFBlurMotion", "Blur &Motion", "", [this] {
-        TfrmFilterRadialBlur d;
-        runFilterDialog(d);
-    });
-    addAction("actFilterGamma", "&Gamma Correction", "", [this] {
-        TfrmFilterGamma d;
-        runFilterDialog(d);
-    });
-    addAction("actIFColorize", "&Colorize", "", [this] {
-        TfrmFilterColorize d;
-        runFilterDialog(d);
-    });
-    addAction("actIFColorReplace", "Rep&lace Color", "", [this] {
-        TfrmFilterReplaceColor d;
-        runFilterDialog(d);
-    });
-    addAction("actIFSharpen", "&Sharpen", "", [this] {
-        TfrmFilterSharpen d;
-        runFilterDialog(d);
-    });
+    addAction("actIFEmboss", "&Emboss", "", filterDialog(std::type_identity<TfrmFilterEmbossNew>{}));
+    addAction("actIFBlurMotion", "Blur &Motion", "", filterDialog(std::type_identity<TfrmFilterRadialBlur>{}));
+    addAction("actFilterGamma", "&Gamma Correction", "", filterDialog(std::type_identity<TfrmFilterGamma>{}));
+    addAction("actIFColorize", "&Colorize", "", filterDialog(std::type_identity<TfrmFilterColorize>{}));
+    addAction("actIFColorReplace", "Rep&lace Color", "", filterDialog(std::type_identity<TfrmFilterReplaceColor>{}));
+    addAction("actIFSharpen", "&Sharpen", "", filterDialog(std::type_identity<TfrmFilterSharpen>{}));
     addAction("actIVToolsResize", "&Resize Image", "transform-scale", [this] { actIVToolsResizeExecute(); });
     addAction("actIVCopy", "&Copy", "edit-copy", [this] { actIVCopyExecute(); });
     addAction("actIVCut", "Cu&t", "edit-cut", [] {});
