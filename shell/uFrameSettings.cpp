@@ -619,15 +619,11 @@ void TframeSettings::buildPages()
     {
         QVBoxLayout* lay = newPage(5, "pgManagers_RecentCategories", QStringLiteral("Manager - Recent Categories"), false);
         QToolBar* bar = newToolBar("tbCategories1", nullptr);
-        const std::tuple<const char*, const char*, const char*> buttons[] = {
-            {"btnRecent_Add", "Add", "list-add"}, {"btnRecent_Delete", "Delete", "list-remove"},
-            {"btnRecent_Clear", "Clear", "edit-clear-all"}, {"btnRecent_Sort", "Sort", "view-sort-ascending"},
-            {"btnRecent_Open", "Open", "document-open"}, {"btnRecent_OpenAll", "Open All", "document-open-folder"}};
-        for (const auto& [name, caption, icon] : buttons) {
-            const QString n = QString::fromLatin1(name);
-            connect(toolButton(bar, name, QString::fromLatin1(caption), icon), &QToolButton::clicked, this,
-                    [this, n] { recentCategoryCommand(n); });
-        }
+        addCommandButtons(bar,
+                          {{"btnRecent_Add", "Add", "list-add"}, {"btnRecent_Delete", "Delete", "list-remove"},
+                           {"btnRecent_Clear", "Clear", "edit-clear-all"}, {"btnRecent_Sort", "Sort", "view-sort-ascending"},
+                           {"btnRecent_Open", "Open", "document-open"}, {"btnRecent_OpenAll", "Open All", "document-open-folder"}},
+                          &TframeSettings::recentCategoryCommand);
         lay->addWidget(bar);
         lvRecent = newListView("lvRecent", {QStringLiteral("Category")}, nullptr);
         lay->addWidget(lvRecent, 1);
@@ -642,27 +638,22 @@ void TframeSettings::buildPages()
         form->addRow(QStringLiteral("Bookmark File : "), feFiles_BookmarkFile);
         lay->addLayout(form);
         QToolBar* top = newToolBar("tbCategories7", nullptr);
-        for (const auto& [name, caption, icon] : {std::tuple{"btnBM_Backup", "Backup", "archive-insert"},
-                                                  std::tuple{"btnBM_Export", "Export", "document-export"},
-                                                  std::tuple{"btnBM_Import", "Import Old Bookmarks", "document-import"}}) {
-            const QString n = QString::fromLatin1(name);
-            connect(toolButton(top, name, QString::fromLatin1(caption), icon), &QToolButton::clicked, this,
-                    [this, n] { bookmarkCommand(n); });
-        }
+        addCommandButtons(top,
+                          {{"btnBM_Backup", "Backup", "archive-insert"},
+                           {"btnBM_Export", "Export", "document-export"},
+                           {"btnBM_Import", "Import Old Bookmarks", "document-import"}},
+                          &TframeSettings::bookmarkCommand);
         lay->addWidget(top);
         auto* split = new QSplitter(Qt::Horizontal);
         auto* left = new QWidget;
         auto* ll = new QVBoxLayout(left);
         ll->setContentsMargins(0, 0, 0, 0);
         QToolBar* fb = newToolBar("tbCategories3", left);
-        for (const auto& [name, caption, icon] :
-             {std::tuple{"btnBM_AddFolder", "Add", "folder-new"}, std::tuple{"btnBM_EditFolder", "Rename", "edit-rename"},
-              std::tuple{"btnBM_DeleteFolder", "Delete", "edit-delete"}, std::tuple{"btnBM_FolderUp", "Up", "go-up"},
-              std::tuple{"btnBM_FolderDown", "Down", "go-down"}}) {
-            const QString n = QString::fromLatin1(name);
-            connect(toolButton(fb, name, QString::fromLatin1(caption), icon), &QToolButton::clicked, this,
-                    [this, n] { bookmarkCommand(n); });
-        }
+        addCommandButtons(fb,
+                          {{"btnBM_AddFolder", "Add", "folder-new"}, {"btnBM_EditFolder", "Rename", "edit-rename"},
+                           {"btnBM_DeleteFolder", "Delete", "edit-delete"}, {"btnBM_FolderUp", "Up", "go-up"},
+                           {"btnBM_FolderDown", "Down", "go-down"}},
+                          &TframeSettings::bookmarkCommand);
         ll->addWidget(new QLabel(QStringLiteral("Folders")));
         ll->addWidget(fb);
         lvBM_Folders = newListView("lvBM_Folders", {QStringLiteral("Title"), QStringLiteral("Count")}, left);
@@ -672,15 +663,13 @@ void TframeSettings::buildPages()
         auto* rl = new QVBoxLayout(right);
         rl->setContentsMargins(0, 0, 0, 0);
         QToolBar* cb = newToolBar("tbCategories2", right);
-        for (const auto& [name, caption, icon] :
-             {std::tuple{"btnBM_AddBookmark", "Add", "bookmark-new"}, std::tuple{"btnBM_EditBookmark", "Edit", "document-edit"},
-              std::tuple{"btnBM_DeleteBookmark", "Delete", "list-remove"},
-              std::tuple{"btnBM_ClearBookmarks", "Clear", "edit-clear-all"}, std::tuple{"btnBM_ContentUp", "Up", "go-up"},
-              std::tuple{"btnBM_ContentDown", "Down", "go-down"}}) {
-            const QString n = QString::fromLatin1(name);
-            connect(toolButton(cb, name, QString::fromLatin1(caption), icon), &QToolButton::clicked, this,
-                    [this, n] { bookmarkCommand(n); });
-        }
+        addCommandButtons(cb,
+                          {{"btnBM_AddBookmark", "Add", "bookmark-new"},
+                           {"btnBM_EditBookmark", "Edit", "document-edit"},
+                           {"btnBM_DeleteBookmark", "Delete", "list-remove"},
+                           {"btnBM_ClearBookmarks", "Clear", "edit-clear-all"}, {"btnBM_ContentUp", "Up", "go-up"},
+                           {"btnBM_ContentDown", "Down", "go-down"}},
+                          &TframeSettings::bookmarkCommand);
         rl->addWidget(new QLabel(QStringLiteral("Bookmarks")));
         rl->addWidget(cb);
         lvBM_Contents = newListView("lvBM_Contents", {QStringLiteral("Title"), QStringLiteral("Contents")}, right);
@@ -702,15 +691,12 @@ void TframeSettings::buildPages()
         form->addRow(QStringLiteral("Tagged Files File : "), feFiles_TaggedFiles);
         lay->addLayout(form);
         QToolBar* bar = newToolBar("tbCategories4", nullptr);
-        for (const auto& [name, caption, icon] :
-             {std::tuple{"btnTag_Add", "Add", "list-add"}, std::tuple{"btnTag_Edit", "Edit", "document-edit"},
-              std::tuple{"btnTag_Delete", "Delete", "list-remove"}, std::tuple{"btnTag_Clear", "Clear", "edit-clear-all"},
-              std::tuple{"btnTag_Check", "Check", "checkmark"}, std::tuple{"btnTag_Backup", "Backup", "archive-insert"},
-              std::tuple{"btnTag_SaveToIVL", "Save to IVList", "document-save-as"}}) {
-            const QString n = QString::fromLatin1(name);
-            connect(toolButton(bar, name, QString::fromLatin1(caption), icon), &QToolButton::clicked, this,
-                    [this, n] { taggedCommand(n); });
-        }
+        addCommandButtons(bar,
+                          {{"btnTag_Add", "Add", "list-add"}, {"btnTag_Edit", "Edit", "document-edit"},
+                           {"btnTag_Delete", "Delete", "list-remove"}, {"btnTag_Clear", "Clear", "edit-clear-all"},
+                           {"btnTag_Check", "Check", "checkmark"}, {"btnTag_Backup", "Backup", "archive-insert"},
+                           {"btnTag_SaveToIVL", "Save to IVList", "document-save-as"}},
+                          &TframeSettings::taggedCommand);
         lay->addWidget(bar);
         lvTaggedFiles = newListView("lvTaggedFiles", {QStringLiteral("Filename")}, nullptr);
         lvTaggedFiles->setSortingEnabled(true);  // for display; the file keeps its own order
@@ -723,15 +709,13 @@ void TframeSettings::buildPages()
     {
         QVBoxLayout* lay = newPage(8, "pgManagers_SizePresets", QStringLiteral("Manager - Size Presets"), false);
         QToolBar* bar = newToolBar("tbCategories5", nullptr);
-        for (const auto& [name, caption, icon] :
-             {std::tuple{"btnSize_Add", "Add", "list-add"}, std::tuple{"btnSize_Edit", "Edit", "document-edit"},
-              std::tuple{"btnSize_Save", "Save", "document-save"}, std::tuple{"btnSize_Delete", "Delete", "list-remove"},
-              std::tuple{"btnSize_Clear", "Clear", "edit-clear-all"}, std::tuple{"btnSize_Export", "Export", "document-export"},
-              std::tuple{"btnSize_Import", "Import", "document-import"}}) {
-            const QString n = QString::fromLatin1(name);
-            connect(toolButton(bar, name, QString::fromLatin1(caption), icon), &QToolButton::clicked, this,
-                    [this, n] { presetCommand(n); });
-        }
+        addCommandButtons(bar,
+                          {{"btnSize_Add", "Add", "list-add"}, {"btnSize_Edit", "Edit", "document-edit"},
+                           {"btnSize_Save", "Save", "document-save"}, {"btnSize_Delete", "Delete", "list-remove"},
+                           {"btnSize_Clear", "Clear", "edit-clear-all"},
+                           {"btnSize_Export", "Export", "document-export"},
+                           {"btnSize_Import", "Import", "document-import"}},
+                          &TframeSettings::presetCommand);
         lay->addWidget(bar);
         auto* row = new QHBoxLayout;
         lbSizePresets = new QListWidget;
@@ -772,13 +756,10 @@ void TframeSettings::buildPages()
     {
         QVBoxLayout* lay = newPage(9, "pgManagers_DirectoryRepository", QStringLiteral("Manager - Directory Repository"), false);
         QToolBar* bar = newToolBar("tbCategories6", nullptr);
-        for (const auto& [name, caption, icon] :
-             {std::tuple{"btnDir_Delete", "Delete", "list-remove"}, std::tuple{"btnDir_Clear", "Clear", "edit-clear-all"},
-              std::tuple{"btnDir_Tidy", "Tidy", "checkmark"}}) {
-            const QString n = QString::fromLatin1(name);
-            connect(toolButton(bar, name, QString::fromLatin1(caption), icon), &QToolButton::clicked, this,
-                    [this, n] { dirRepoCommand(n); });
-        }
+        addCommandButtons(bar,
+                          {{"btnDir_Delete", "Delete", "list-remove"}, {"btnDir_Clear", "Clear", "edit-clear-all"},
+                           {"btnDir_Tidy", "Tidy", "checkmark"}},
+                          &TframeSettings::dirRepoCommand);
         lay->addWidget(bar);
         lbDirRepo = new QListWidget;
         lbDirRepo->setObjectName(QStringLiteral("lbDirRepo"));
@@ -928,14 +909,11 @@ void TframeSettings::buildPages()
         form->addRow(QStringLiteral("List : "), cboMRU_Selector);
         lay->addLayout(form);
         QToolBar* bar = newToolBar("tbMRU", nullptr);
-        for (const auto& [name, caption, icon] :
-             {std::tuple{"btnMRU_Add", "Add", "list-add"}, std::tuple{"btnMRU_Edit", "Edit", "document-edit"},
-              std::tuple{"btnMRU_Delete", "Delete", "list-remove"}, std::tuple{"btnMRU_Clear", "Clear", "edit-clear-all"},
-              std::tuple{"btnMRU_Check", "Check", "checkmark"}}) {
-            const QString n = QString::fromLatin1(name);
-            connect(toolButton(bar, name, QString::fromLatin1(caption), icon), &QToolButton::clicked, this,
-                    [this, n] { mruCommand(n); });
-        }
+        addCommandButtons(bar,
+                          {{"btnMRU_Add", "Add", "list-add"}, {"btnMRU_Edit", "Edit", "document-edit"},
+                           {"btnMRU_Delete", "Delete", "list-remove"}, {"btnMRU_Clear", "Clear", "edit-clear-all"},
+                           {"btnMRU_Check", "Check", "checkmark"}},
+                          &TframeSettings::mruCommand);
         lay->addWidget(bar);
         lvMRU = newListView("lvMRU", {QStringLiteral("Filename")}, nullptr);
         lvMRU->setSortingEnabled(true);  // for display; the list keeps its newest-first order
@@ -2137,4 +2115,14 @@ void TframeSettings::chkSettings_DesktopIconClick()
 void RegisterSettingsPage()
 {
     RegisterPageKind(PageKind::Settings, [] { return new TframeSettings; });
+}
+
+void TframeSettings::addCommandButtons(QToolBar* bar, std::initializer_list<TCommandButton> buttons,
+                                       void (TframeSettings::*handler)(const QString&))
+{
+    for (const TCommandButton& b : buttons) {
+        const QString name = QString::fromLatin1(b.Name);
+        connect(toolButton(bar, b.Name, QString::fromLatin1(b.Caption), b.Icon), &QToolButton::clicked, this,
+                [this, handler, name] { (this->*handler)(name); });
+    }
 }

@@ -7,6 +7,7 @@
 // added elsewhere while the page is open are never written over.
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QStackedWidget;
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -110,6 +112,15 @@ private:
     void presetCommand(const QString& name);
     void dirRepoCommand(const QString& name);
     void mruCommand(const QString& name);
+    // One tool button per (object name, caption, icon) on the bar; a click runs the handler with
+    // the button's object name.
+    struct TCommandButton {
+        const char* Name;
+        const char* Caption;
+        const char* Icon;
+    };
+    void addCommandButtons(QToolBar* bar, std::initializer_list<TCommandButton> buttons,
+                           void (TframeSettings::*handler)(const QString&));
     void lbAssocClickCheck(int row);
     void chkSettings_DesktopIconClick();
     void btnClearMRUsClick();
