@@ -1,10 +1,13 @@
 #include "uBigIni.h"
 
+#include "uAtomicWrite.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QSet>
+#include <QStorageInfo>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #if defined(__SSE2__)
@@ -999,17 +1002,10 @@ QByteArray TBigIniFile::ToBytes() const
 
 bool TBigIniFile::writeBytes(const QByteArray& bytes)
 {
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_lastError = QStringLiteral("Cannot write \"%1\": %2").arg(m_fileName, f.errorString());
-        return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        m_lastError = QStringLiteral("Cannot write \"%1\": %2").arg(m_fileName, f.errorString());
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    const WriteResult r = WriteFileAtomic(m_fileName, bytes);
+    if (!r.ok())
+        m_lastError = r.message;
+    return r.ok();
 }
 
 bool TBigIniFile::UpdateFile()
@@ -1025,7 +1021,12 @@ bool TBigIniFile::UpdateFile()
     QLockFile lock(m_fileName + QStringLiteral(".lock"));
     lock.setStaleLockTime(15000);
     if (!lock.tryLock(10000)) {
-        m_lastError = QStringLiteral("Cannot lock \"%1\" for writing").arg(m_fileName);
+        // A lock file that cannot even be created usually means a full disk: say so.
+        const QStorageInfo disk(QFileInfo(m_fileName).absolutePath());
+        if (lock.error() != QLockFile::LockFailedError && disk.isValid() && disk.bytesAvailable() < 4096)
+            m_lastError = WriteErrorFor(m_fileName, ENOSPC).message;
+        else
+            m_lastError = QStringLiteral("Cannot lock \"%1\" for writing").arg(m_fileName);
         return false;
     }
     if (m_journalComplete && QFileInfo::exists(m_fileName)) {

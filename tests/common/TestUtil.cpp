@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 namespace {
 QString g_home;
@@ -52,5 +54,40 @@ QString fixturesDir()
         return QDir(d).canonicalPath();
 #endif
     return {};
+}
+}
+
+namespace TestUtil {
+SmallDisk::SmallDisk(qint64 sizeBytes)
+{
+    m_path = freshDir(QStringLiteral("smalldisk"));
+    const QByteArray options = "size=" + QByteArray::number(sizeBytes) + ",mode=0777";
+    m_ok = ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_ok)
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+}
+
+qint64 SmallDisk::freeBytes() const
+{
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(m_path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.f_bavail) * qint64(st.f_frsize);
+}
+
+void SmallDisk::leaveFree(qint64 bytes)
+{
+    const qint64 avail = freeBytes();
+    if (avail <= bytes)
+        return;
+    QFile f(m_path + QStringLiteral("/.filler"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    f.write(QByteArray(int(avail - bytes), 'x'));
+    f.close();
 }
 }

@@ -14,4 +14,25 @@ QString writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 // Folder of the shared reference fixtures, or empty when they are not present.
 QString fixturesDir();
+
+// A small tmpfs of its own, for writers tested on a nearly full disk. Mounting needs the
+// right to mount (root in the test's sandbox); ok() is false where it is not given, and the
+// test then skips. Unmounted when it goes out of scope.
+class SmallDisk {
+public:
+    explicit SmallDisk(qint64 sizeBytes = 200 * 1024);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool ok() const { return m_ok; }
+    // The mount point, without a trailing "/".
+    QString path() const { return m_path; }
+    // Fills the disk with a filler file until about `bytes` are left free.
+    void leaveFree(qint64 bytes);
+    qint64 freeBytes() const;
+
+private:
+    QString m_path;
+    bool m_ok = false;
+};
 }
