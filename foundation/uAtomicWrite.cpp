@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "uFileUtils.h"
+#include "uTextUtils.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ ssize_t SysWrite(int fd, const void* data, size_t len)
     return ::write(fd, data, len);
 }
 
-QByteArray NativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray NativePath(const QString& path) { return EncodeUtf8Lossless(path); }
 
 mode_t CurrentUmask()
 {

@@ -1,6 +1,7 @@
 #include "uBigIni.h"
 
 #include "uAtomicWrite.h"
+#include "uTextUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -114,116 +115,6 @@ inline bool equalsIgnoringCase(QStringView a, QStringView b)
 inline bool isBlankLine(const char* l, qsizetype len)
 {
     return len == 0 || (len == 1 && l[0] == 26);
-}
-
-inline bool isContinuation(uchar b) { return (b & 0xC0) == 0x80; }
-
-// Length of the valid UTF-8 sequence starting at p (at most n bytes), 0 when invalid.
-inline int utf8SequenceLength(const uchar* p, qsizetype n)
-{
-    const uchar b0 = p[0];
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        return n >= 2 && isContinuation(p[1]) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (n < 3 || !isContinuation(p[2]))
-            return 0;
-        const uchar lo = b0 == 0xE0 ? 0xA0 : 0x80;
-        const uchar hi = b0 == 0xED ? 0x9F : 0xBF;
-        return p[1] >= lo && p[1] <= hi ? 3 : 0;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (n < 4 || !isContinuation(p[2]) || !isContinuation(p[3]))
-            return 0;
-        const uchar lo = b0 == 0xF0 ? 0x90 : 0x80;
-        const uchar hi = b0 == 0xF4 ? 0x8F : 0xBF;
-        return p[1] >= lo && p[1] <= hi ? 4 : 0;
-    }
-    return 0;
-}
-
-// UTF-8 to UTF-16; each byte outside a valid sequence becomes the code unit U+DC00 + byte.
-QString decodeText(const char* s, qsizetype n)
-{
-    qsizetype i = 0;
-    while (i < n && uchar(s[i]) < 0x80)
-        ++i;
-    if (i == n)
-        return QString::fromLatin1(s, n);
-    QString out(n, Qt::Uninitialized);  // UTF-16 never needs more units than UTF-8 bytes
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    char16_t* const start = d;
-    for (qsizetype k = 0; k < i; ++k)
-        *d++ = char16_t(uchar(s[k]));
-    const uchar* p = reinterpret_cast<const uchar*>(s);
-    while (i < n) {
-        const uchar b0 = p[i];
-        if (b0 < 0x80) {
-            *d++ = b0;
-            ++i;
-            continue;
-        }
-        switch (utf8SequenceLength(p + i, n - i)) {
-        case 2:
-            *d++ = char16_t(((b0 & 0x1F) << 6) | (p[i + 1] & 0x3F));
-            i += 2;
-            break;
-        case 3:
-            *d++ = char16_t(((b0 & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
-            i += 3;
-            break;
-        case 4: {
-            const char32_t c = (char32_t(b0 & 0x07) << 18) | (char32_t(p[i + 1] & 0x3F) << 12)
-                | (char32_t(p[i + 2] & 0x3F) << 6) | char32_t(p[i + 3] & 0x3F);
-            *d++ = QChar::highSurrogate(c);
-            *d++ = QChar::lowSurrogate(c);
-            i += 4;
-            break;
-        }
-        default:
-            *d++ = char16_t(0xDC00 + b0);
-            ++i;
-            break;
-        }
-    }
-    out.truncate(d - start);
-    return out;
-}
-
-// UTF-16 to UTF-8, appended to out; U+DC80..U+DCFF standing alone go back to their byte.
-void encodeText(QByteArray& out, QStringView s)
-{
-    const qsizetype old = out.size();
-    out.resize(old + s.size() * 3);
-    char* d = out.data() + old;
-    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c < 0x80) {
-            *d++ = char(c);
-        } else if (c < 0x800) {
-            *d++ = char(0xC0 | (c >> 6));
-            *d++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-            const char32_t u = QChar::surrogateToUcs4(c, p[i + 1]);
-            ++i;
-            *d++ = char(0xF0 | (u >> 18));
-            *d++ = char(0x80 | ((u >> 12) & 0x3F));
-            *d++ = char(0x80 | ((u >> 6) & 0x3F));
-            *d++ = char(0x80 | (u & 0x3F));
-        } else if (c >= 0xDC80 && c <= 0xDCFF) {
-            *d++ = char(c - 0xDC00);
-        } else if (QChar::isSurrogate(c)) {
-            *d++ = char(0xEF);  // a lone surrogate has no UTF-8 form: U+FFFD
-            *d++ = char(0xBF);
-            *d++ = char(0xBD);
-        } else {
-            *d++ = char(0xE0 | (c >> 12));
-            *d++ = char(0x80 | ((c >> 6) & 0x3F));
-            *d++ = char(0x80 | (c & 0x3F));
-        }
-    }
-    out.resize(d - out.constData());
 }
 
 // Integer conversion: optional sign and decimal digits, or "$" and up to 8 hexadecimal
@@ -382,7 +273,7 @@ inline size_t slotOf(size_t h, int shift)
 const QString& TIniSection::Name() const
 {
     if (m_rawName) {
-        m_name = decodeText(m_rawName, m_rawNameSize);
+        m_name = DecodeUtf8Lossless(m_rawName, m_rawNameSize);
         m_rawName = nullptr;
     }
     return m_name;
@@ -401,7 +292,7 @@ void TIniSection::load() const
     m_lines.reserve(m_rawCount);
     forEachLine(m_raw, m_rawSize, [this](const char* l, qsizetype len, LineEnd) {
         if (!isBlankLine(l, len))
-            m_lines.append(decodeText(l, len));
+            m_lines.append(DecodeUtf8Lossless(l, len));
     });
     m_loaded = true;
     m_raw = nullptr;
@@ -473,7 +364,7 @@ void TIniSection::AppendFileForm(QByteArray& out) const
     if (m_rawName)
         out.append(m_rawName, m_rawNameSize);
     else
-        encodeText(out, m_name);
+        AppendUtf8Lossless(out, m_name);
     out += "]\r\n";
     if (!m_loaded && m_rawCanonical) {
         out.append(m_raw, m_rawSize);
@@ -488,7 +379,7 @@ void TIniSection::AppendFileForm(QByteArray& out) const
         });
     } else {
         for (const QString& l : m_lines) {
-            encodeText(out, l);
+            AppendUtf8Lossless(out, l);
             out += "\r\n";
         }
     }
@@ -684,7 +575,7 @@ void TSectionList::AppendBytes(QByteArray bytes)
                 current->m_rawName = l + 1;
                 current->m_rawNameSize = len - 2;
             } else {
-                const QString name = decodeText(l + 1, len - 2);
+                const QString name = DecodeUtf8Lossless(l + 1, len - 2);
                 current = newSection(qHash(TCaseInsensitiveName{name}, 0));
                 current->SetName(name);
             }

@@ -4,7 +4,9 @@
 // GUID texts and shortened paths for display. None keeps state; all are thread-safe.
 //
 // Positions (NthPos, CopyRangeTrim, CopyTrim) count from 1; 0 means "none".
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -65,3 +67,12 @@ QString FormatByteSizeIEC(double size);
 QString FormatMilliseconds(quint32 ms);
 // A new GUID in braces, upper case: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 QString NewGUIDString();
+
+// Lossless UTF-8: bytes that are not part of a valid UTF-8 sequence become the code units
+// U+DC80..U+DCFF (one per byte) and go back to the same byte, so any byte string (a file
+// name, a line of a list file) survives decoding and encoding unchanged. The one codec for
+// file names and stored text whose bytes must be kept.
+QString DecodeUtf8Lossless(const char* s, qsizetype n);
+inline QString DecodeUtf8Lossless(const QByteArray& bytes) { return DecodeUtf8Lossless(bytes.constData(), bytes.size()); }
+void AppendUtf8Lossless(QByteArray& out, QStringView s);
+QByteArray EncodeUtf8Lossless(QStringView s);
