@@ -6,6 +6,7 @@
 
 #include "foundation/uFileKinds.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uNativePath.h"
 
 const QString BrowserExtensionList = ImageExtensionList
     + QStringLiteral(".ivlist .pzcollection .vthfg .vtbcj .vtbrj .vtorf .vtslideshow .vtcomic .cbz .cbr .cb7 .cpub "
@@ -27,7 +28,7 @@ QStringList ListBrowserEntries(const QString& folder)
 {
     QStringList dirs, files;
     const QString base = AddTrailingBackslash(folder);
-    if (base.isEmpty() || !QFileInfo(base).isDir())
+    if (base.isEmpty() || !PathIsFolder(base))
         return {};
     ListSubFolders(base, dirs);
     SortCaseInsensitive(dirs);

@@ -11,6 +11,7 @@
 #include "foundation/uFileKinds.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
+#include "foundation/uNativePath.h"
 #include "foundation/uTextUtils.h"
 
 namespace {
@@ -168,18 +169,17 @@ void TBrowserModel::SetEntries(const QStringList& paths)
     m_rowOfLower.clear();
     m_entries.reserve(size_t(paths.size()));
     for (const QString& path : paths) {
-        const QFileInfo fi(path);
-        if (!fi.exists())
+        const TPathInfo fi = PathInfo(path);  // one stat per entry, by the name's exact bytes
+        if (!fi.exists)
             continue;
         Entry e;
-        e.folder = fi.isDir();
+        e.folder = fi.isDir;
         e.path = e.folder ? AddTrailingBackslash(path) : path;
-        e.caption = e.folder ? e.path : fi.fileName();
+        e.caption = DisplayFileName(e.folder ? e.path : QFileInfo(path).fileName());
         e.image = !e.folder && IsImageFile(path);
-        e.size = e.folder ? 0 : fi.size();
-        const QDateTime born = fi.birthTime();  // one stat per entry: reuse this one
-        e.created = born.isValid() ? born : fi.lastModified();
-        e.modified = fi.lastModified();
+        e.size = e.folder ? 0 : fi.size;
+        e.created = fi.created;
+        e.modified = fi.modified;
         e.typeText = e.folder ? QStringLiteral("Directory") : FileTypeDescription(path);
         e.prop.FileSize = e.size;
         const int row = int(m_entries.size());

@@ -39,6 +39,7 @@
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uQuickView.h"
+#include "foundation/uNativePath.h"
 #include "foundation/uTextUtils.h"
 #include "foundation/uWarning.h"
 #include "foundation/ufrmDLGSearchBy.h"
@@ -64,7 +65,7 @@ QString fileNameOf(const QString& path)
     return path.endsWith(QLatin1Char('/')) ? LastFolderName(path) : QFileInfo(path).fileName();
 }
 
-bool isFolderEntry(const QString& path) { return QFileInfo(AddTrailingBackslash(path)).isDir(); }
+bool isFolderEntry(const QString& path) { return PathIsFolder(AddTrailingBackslash(path)); }
 
 QImage iconImage(const QString& path)
 {
@@ -671,7 +672,7 @@ bool TframeImageBrowser::eventFilter(QObject* o, QEvent* e)
                 const QModelIndex i = lvListView->indexAt(me->position().toPoint());
                 if (i.isValid() && Selection->isRowSelected(i.row(), {})) {
                     const QString path = Model->PathAt(i.row());
-                    if (!QFileInfo(path).isFile())
+                    if (!PathIsFile(path))
                         ;  // folders and vanished files: nothing to show
                     else if (LowerFileExt(path) == QLatin1String(".ivlist"))
                         ShowQuickList(path);
@@ -788,9 +789,9 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
     if (!DirectoryFile.isEmpty() && opts().IB_EnableDirectoryFiles)
         SaveDirectoryFile(Folder, LastUsedCategory);
 
-    const QFileInfo fi(path);
-    const QString d = fi.isDir() ? AddTrailingBackslash(fi.absoluteFilePath())
-                                 : AddTrailingBackslash(fi.absolutePath());
+    const QFileInfo fi(path);  // names only: the disk is asked by the name's exact bytes
+    const QString d = PathIsFolder(path) ? AddTrailingBackslash(fi.absoluteFilePath())
+                                         : AddTrailingBackslash(fi.absolutePath());
     Folder = d;
     FolderHistory.prepend(d);
     if (frmMain) {
@@ -813,7 +814,7 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
         if (opts().IB_EnableDirectoryFiles)
             last = GetDirectoryLastImage(Folder);
         const int i = last.isEmpty() ? -1 : Files.indexOf(last);
-        CurrentIndex = (i >= 0 && QFileInfo(last).isFile()) ? i : 0;
+        CurrentIndex = (i >= 0 && PathIsFile(last)) ? i : 0;
         // Select and preview the current entry; opening it stays the user's choice.
         ShowPreview(Files.at(CurrentIndex));
         Busy = true;
@@ -899,7 +900,7 @@ void TframeImageBrowser::CloseBrowser()
 
 void TframeImageBrowser::SyncFolderControls(const QString& path)
 {
-    if (!path.trimmed().isEmpty() && QFileInfo(path).isDir()) {
+    if (!path.trimmed().isEmpty() && PathIsFolder(path)) {
         FolderPanel->SyncFolderControls(path);
         opts().Dirs.LastBrowseDir = AddTrailingBackslash(path);
     }
@@ -1075,7 +1076,8 @@ void TframeImageBrowser::ShowPreview(const QString& path)
         pnlImageContainer->update();
     };
     const QFileInfo fi(path);
-    if (fi.isFile() && IsFileLocked(path)) {
+    const bool isFile = PathIsFile(path);
+    if (isFile && IsFileLocked(path)) {
         Warn(kTitle, path + QStringLiteral("\nFile is in use, cannot open at this time!"));
         finish();
         return;
@@ -1086,7 +1088,7 @@ void TframeImageBrowser::ShowPreview(const QString& path)
         PreviewWidth = PreviewBitmap.width();
         PreviewHeight = PreviewBitmap.height();
     } else {
-        if (!fi.isFile()) {
+        if (!isFile) {
             Warn(kTitle, path + QStringLiteral("\nThat File Doens't Exist!"));
             clearPreview();
             finish();
@@ -1119,7 +1121,7 @@ void TframeImageBrowser::ShowPreview(const QString& path)
     CurrentIndex = row;
     readFileProperties(path);
     if (image && PreviewWidth == 0)
-        lblFilename->setText(fi.fileName() + QStringLiteral(" - [Failed To Load!]"));
+        lblFilename->setText(DisplayFileName(fi.fileName()) + QStringLiteral(" - [Failed To Load!]"));
     if (row >= 0)
         selectOnlyRow(row);
     if (image)
@@ -1137,7 +1139,7 @@ void TframeImageBrowser::ShowPreview(const QString& path)
 void TframeImageBrowser::readFileProperties(const QString& path)
 {
     const bool image = !isFolderEntry(path) && IsImageFile(path);
-    lblFilename->setText(fileNameOf(path));
+    lblFilename->setText(DisplayFileName(fileNameOf(path)));
     if (image) {
         lblWidth->setText(IntToStrThousands(CurrentProperties.Width));
         lblHeight->setText(IntToStrThousands(CurrentProperties.Height));
@@ -1314,7 +1316,7 @@ void TframeImageBrowser::navigateTo(int index)
         return;
     WriteFileProperties();
     CurrentIndex = index;
-    lblFilename->setText(QStringLiteral("Loading... [") + fileNameOf(Files.at(index)) + QLatin1Char(']'));
+    lblFilename->setText(QStringLiteral("Loading... [") + DisplayFileName(fileNameOf(Files.at(index))) + QLatin1Char(']'));
     ShowPreview(Files.at(index));
     selectOnlyRow(index);
 }
@@ -1365,7 +1367,7 @@ void TframeImageBrowser::OpenEntry(int row)
             frmMain->OpenPath(path);
         return;
     }
-    if (!QFileInfo(path).isFile())
+    if (!PathIsFile(path))
         return;
     CurrentIndex = row;
     ShowPreview(path);
@@ -1377,7 +1379,7 @@ void TframeImageBrowser::pnlImageDblClick()
     const QString item = GetCurrentItem();
     if (item.isEmpty())
         return;
-    if (QFileInfo(item).isFile()) {
+    if (PathIsFile(item)) {
         if (frmMain)
             frmMain->OpenPath(item);
     } else if (isFolderEntry(item)) {
@@ -1535,7 +1537,7 @@ void TframeImageBrowser::tmrUpdateTimer()
     btnView_Image->setChecked(page == BrowserPage::Image);
     btnView_List->setChecked(page == BrowserPage::List);
     btnView_Thumbs->setChecked(page == BrowserPage::Thumbs);
-    hdrFooter[0]->setText(Folder);
+    hdrFooter[0]->setText(DisplayFileName(Folder));
     const int rows = Model->rowCount();
     const QModelIndexList selectedRows = Selection->selectedRows();
     const int selected = int(selectedRows.size());

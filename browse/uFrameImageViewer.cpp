@@ -31,6 +31,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <type_traits>
 
 #include "foundation/uAsk.h"
@@ -40,10 +42,12 @@
 #include "foundation/uDialogUtil.h"
 #include "foundation/uDLGQSlideshow.h"
 #include "foundation/uFileKinds.h"
+#include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uHost.h"
 #include "foundation/uImageProperties.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uNativePath.h"
 #include "foundation/uWarning.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
@@ -82,13 +86,27 @@ QString chooseSaveFile(const QString& title, const QString& filter, const QStrin
                                         QFileDialog::DontConfirmOverwrite);
 }
 
+// A movie reading the file by its exact name (Qt cannot open every name itself); null when
+// the file cannot be opened. The movie owns the file.
+QMovie* openMovie(const QString& path, QObject* parent)
+{
+    auto* file = new QFile;
+    if (!OpenFileForReading(*file, path)) {
+        delete file;
+        return nullptr;
+    }
+    auto* movie = new QMovie(file, QByteArray(), parent);
+    file->setParent(movie);
+    return movie;
+}
+
 bool animatedFile(const QString& path)
 {
     const QString ext = LowerFileExt(path);
     if (ext != QLatin1String(".gif") && ext != QLatin1String(".webp"))
         return false;
-    QMovie m(path);
-    return m.isValid() && m.frameCount() > 1;
+    std::unique_ptr<QMovie> m(openMovie(path, nullptr));
+    return m && m->isValid() && m->frameCount() > 1;
 }
 
 // Draws the two-colour checkerboard over the rectangle, the first cell dark.
@@ -111,17 +129,18 @@ bool copyIntoFolder(const QString& source, const QString& folder, QString* targe
     const QString dest = AddTrailingBackslash(folder) + fileNameOnly(source);
     if (target)
         *target = dest;
-    if (QFileInfo(source).absoluteFilePath() == QFileInfo(dest).absoluteFilePath())
+    if (QFileInfo(source).absoluteFilePath() == QFileInfo(dest).absoluteFilePath() || IsSameFile(source, dest))
         return false;
+    // Every step goes by the names' exact bytes, so names that are not UTF-8 copy too.
     const QString tmp = dest + QStringLiteral(".part-") + NewGUIDString();
-    if (!QFile::copy(source, tmp))
+    if (!CopyFileKeepTime(source, tmp))
         return false;
-    if (QFileInfo::exists(dest) && !ShellDeleteFile(dest, true).ok() && !QFile::remove(dest)) {
-        QFile::remove(tmp);
+    if (PathInfo(dest, false).exists && !ShellDeleteFile(dest, true).ok() && !ShellDeleteFile(dest, false).ok()) {
+        ShellDeleteFile(tmp, false);
         return false;
     }
-    if (!QFile::rename(tmp, dest)) {
-        QFile::remove(tmp);
+    if (::rename(NativePath(tmp).constData(), NativePath(dest).constData()) != 0) {
+        ShellDeleteFile(tmp, false);
         return false;
     }
     return true;
@@ -338,7 +357,7 @@ void TframeImageViewer::buildActions()
     });
     addAction("actFileHexEdit", "View in &Hex Editor", "document-properties", [this] { actFileHexEditExecute(); }, "Ctrl+H");
     addAction("actToolsDirBrowser", "Go To Directory &Browser", "folder-open", [this] {
-        if (!Doc.FileName.trimmed().isEmpty() && QFileInfo(Doc.FileName).isFile() && frmMain)
+        if (!Doc.FileName.trimmed().isEmpty() && PathIsFile(Doc.FileName) && frmMain)
             frmMain->OpenPath(folderOf(Doc.FileName));
     });
 
@@ -592,8 +611,7 @@ void TframeImageViewer::LoadFromFile(const QString& path)
     m_scaled = QImage();
 
     const bool loaded = Doc.Load(path);
-    if (loaded && animatedFile(path)) {
-        m_movie = new QMovie(path, QByteArray(), this);
+    if (loaded && animatedFile(path) && (m_movie = openMovie(path, this))) {
         m_movie->setCacheMode(QMovie::CacheNone);
         connect(m_movie, &QMovie::frameChanged, pnlImage, [this] { pnlImage->update(); });
         m_movie->start();
@@ -627,7 +645,7 @@ void TframeImageViewer::fillInfo()
 {
     const QString path = Doc.FileName;
     auto set = [this](const char* n, const QString& t) { m_info.value(QString::fromLatin1(n))->setText(t); };
-    set("lblFilename", path.isEmpty() ? QStringLiteral("Untitled") : fileNameOnly(path));
+    set("lblFilename", path.isEmpty() ? QStringLiteral("Untitled") : DisplayFileName(fileNameOnly(path)));
     set("lblWidth", IntToStrThousands(Doc.Bitmap.width()));
     set("lblHeight", IntToStrThousands(Doc.Bitmap.height()));
     set("lblMP", MegapixelText(Doc.Bitmap.width(), Doc.Bitmap.height()));
@@ -998,7 +1016,7 @@ void TframeImageViewer::UpdateCommandStates()
     const bool current = !currentFile().isEmpty();
     for (const char* n : {"actFileOpCopy", "actFileOpMove", "actFileOpDelete", "actTagToggle"})
         en(n, current);
-    en("actViewFullscreen", !Doc.FileName.isEmpty() && QFileInfo(Doc.FileName).isFile());
+    en("actViewFullscreen", !Doc.FileName.isEmpty() && PathIsFile(Doc.FileName));
 }
 
 void TframeImageViewer::ClosePage()
@@ -1331,7 +1349,7 @@ void TframeImageViewer::sendToFolder(const QString& folderText, bool move)
     if (frmMain)
         frmMain->AddToMRU(QStringLiteral("Folders"), folder, 150);
     const QString target = folder + fileNameOnly(file);
-    if (QFileInfo::exists(target) && !overwrite)
+    if (PathInfo(target, false).exists && !overwrite)
         return;  // left alone, as asked
     if (!copyIntoFolder(file, folder))
         return;

@@ -16,6 +16,7 @@
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uNativePath.h"
 #include "foundation/uTextUtils.h"
 #include "shell/uMain.h"
 #include "shell/uOptions.h"
@@ -132,12 +133,12 @@ TThumbnailLoader::~TThumbnailLoader()
 
 QString TThumbnailLoader::KeyFor(const QString& path, QSize box, int infoType)
 {
-    const QFileInfo fi(path);
-    if (!fi.isFile())
+    const TPathInfo fi = PathInfo(path);
+    if (!fi.isFile)
         return {};
     const int digest = (infoType >= 1 && infoType <= 3) ? infoType : 0;
-    return path + QChar(0x1f) + QString::number(fi.size()) + QChar(0x1f)
-           + QString::number(fi.lastModified().toMSecsSinceEpoch()) + QChar(0x1f) + QString::number(box.width())
+    return path + QChar(0x1f) + QString::number(fi.size) + QChar(0x1f)
+           + QString::number(fi.modified.toMSecsSinceEpoch()) + QChar(0x1f) + QString::number(box.width())
            + QLatin1Char('x') + QString::number(box.height()) + QChar(0x1f) + QString::number(digest);
 }
 
@@ -511,7 +512,7 @@ QString ThumbnailGrid::CaptionOf(int row) const
     const QString path = PathAt(row);
     if (path.isEmpty())
         return {};
-    const QString name = isFolderPath(path) ? LastFolderName(path) : QFileInfo(path).fileName();
+    const QString name = DisplayFileName(isFolderPath(path) ? LastFolderName(path) : QFileInfo(path).fileName());
     QString text = ShortenThumbCaption(name);
     const bool digest = m_options.InfoType >= 1 && m_options.InfoType <= 3;
     if (isFolderPath(path) || !IsImageFile(path)) {
@@ -526,7 +527,7 @@ QString ThumbnailGrid::CaptionOf(int row) const
     if (!t)
         return text;
     if (t->Failed || t->Image.isNull())
-        return QFileInfo(path).fileName() + QStringLiteral("\nError Loading!");
+        return DisplayFileName(QFileInfo(path).fileName()) + QStringLiteral("\nError Loading!");
     text += QStringLiteral("\n(") + IntToStrThousands(t->Original.width()) + QLatin1Char('/')
             + IntToStrThousands(t->Original.height()) + QLatin1Char(')');
     if (digest)
@@ -540,7 +541,7 @@ QString ThumbnailGrid::HintOf(int row) const
     if (path.isEmpty())
         return {};
     const bool folder = isFolderPath(path);
-    const QString name = folder ? path : QFileInfo(path).fileName();
+    const QString name = DisplayFileName(folder ? path : QFileInfo(path).fileName());
     const qint64 size = folder ? 0 : qMax<qint64>(0, FileSizeOf(path));
     const QString md5 = folder ? QStringLiteral("Directory") : FileMD5(path);
     QSize dims;

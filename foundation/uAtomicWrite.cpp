@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "uFileUtils.h"
+#include "uNativePath.h"
 #include "uTextUtils.h"
 
 namespace {
@@ -27,8 +28,6 @@ ssize_t SysWrite(int fd, const void* data, size_t len)
     }
     return ::write(fd, data, len);
 }
-
-QByteArray NativePath(const QString& path) { return EncodeUtf8Lossless(path); }
 
 mode_t CurrentUmask()
 {

@@ -4,16 +4,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "uAsk.h"
 #include "uFileUtils.h"
+#include "uNativePath.h"
 #include "uMacros.h"
 #include "uTextUtils.h"
 
@@ -35,8 +37,7 @@ namespace {
 
 bool existsOrLink(const QString& path)
 {
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
+    return PathInfo(path, false).exists;
 }
 
 QString folderOf(const QString& path)
@@ -47,7 +48,7 @@ QString folderOf(const QString& path)
 // Renames without ever replacing an existing file. Across file systems it fails with EXDEV.
 bool renameNoReplace(const QString& from, const QString& to, int* err)
 {
-    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    const QByteArray a = NativePath(from), b = NativePath(to);
     if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno == EINVAL || errno == ENOSYS) {  // file system without RENAME_NOREPLACE
@@ -100,7 +101,7 @@ QString placeTarget(FileOpItem& item, const QString& folder, const QSet<QString>
         item.Message = QStringLiteral("Target exists");
         return {};
     }
-    if (QFileInfo(target).isDir()) {
+    if (PathIsFolder(target)) {
         item.Status = FileOpStatus::Failed;
         item.Message = QStringLiteral("A folder of that name is in the way");
         return {};
@@ -126,7 +127,7 @@ FileOpResult transfer(const QStringList& files, const QString& folderIn, const F
         }
         FileOpItem item;
         item.Source = files[i];
-        if (!QFileInfo(item.Source).isFile()) {
+        if (!PathIsFile(item.Source)) {
             item.Status = FileOpStatus::Missing;
             item.Message = QStringLiteral("No such file");
             count(r, std::move(item), o);
@@ -166,8 +167,11 @@ FileOpResult transfer(const QStringList& files, const QString& folderIn, const F
 
 bool IsSameFile(const QString& a, const QString& b)
 {
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+    const TPathInfo ia = PathInfo(a);
+    if (!ia.exists)
+        return false;
+    const TPathInfo ib = PathInfo(b);
+    return ib.exists && ia.device == ib.device && ia.inode == ib.inode;
 }
 
 bool CopyFileKeepTime(const QString& src, const QString& dst, QString* error)
@@ -179,32 +183,59 @@ bool CopyFileKeepTime(const QString& src, const QString& dst, QString* error)
     };
     if (existsOrLink(dst))
         return fail(QStringLiteral("Target exists"));
-    QFile in(src);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
-    QTemporaryFile out(QFileInfo(dst).absolutePath() + QStringLiteral("/.vistrel-copy-XXXXXX"));
-    if (!out.open())
-        return fail(out.errorString());
+    QFile in;
+    QString why;
+    if (!OpenFileForReading(in, src, &why))
+        return fail(why);
+    struct stat st {};
+    if (::fstat(in.handle(), &st) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // A hidden temporary file beside the target, created by its exact name so that folders
+    // whose names are not UTF-8 work too; removed unless it is renamed into place.
+    const QString folder = QFileInfo(dst).absolutePath() + QLatin1Char('/');
+    QString temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+        temp = folder + QStringLiteral(".vistrel-copy-") + QString::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(NativePath(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (fd < 0)
+        return fail(QStringLiteral("No free temporary name"));
+    auto abandon = [&](int err) {
+        ::close(fd);
+        ::unlink(NativePath(temp).constData());
+        return fail(QString::fromLocal8Bit(std::strerror(err)));
+    };
     QByteArray buf;
     while (!in.atEnd()) {
         buf = in.read(1 << 20);
         if (buf.isEmpty() && in.error() != QFileDevice::NoError)
-            return fail(in.errorString());
-        if (out.write(buf) != buf.size())
-            return fail(out.errorString());
+            return abandon(EIO);
+        qint64 done = 0;
+        while (done < buf.size()) {
+            const ssize_t n = ::write(fd, buf.constData() + done, size_t(buf.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return abandon(n < 0 ? errno : ENOSPC);
+            done += n;
+        }
     }
-    if (!out.flush())
-        return fail(out.errorString());
-    out.setPermissions(in.permissions());
-    struct stat st {};
-    if (::stat(QFile::encodeName(src).constData(), &st) == 0) {
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ::futimens(out.handle(), times);
+    ::fchmod(fd, st.st_mode & 07777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(fd, times);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(NativePath(temp).constData());
+        return fail(QString::fromLocal8Bit(std::strerror(err)));
     }
     int err = 0;
-    if (!renameNoReplace(out.fileName(), dst, &err))
+    if (!renameNoReplace(temp, dst, &err)) {
+        ::unlink(NativePath(temp).constData());
         return fail(QString::fromLocal8Bit(std::strerror(err)));
-    out.setAutoRemove(false);
+    }
     return true;
 }
 
@@ -324,7 +355,8 @@ FileOpResult RenameFilesByMask(const QList<TRenameItem>& items, const QString& m
             item.Message = QStringLiteral("The new name is empty or leaves the folder");
         } else if (existsOrLink(item.Target)) {
             item.Message = QStringLiteral("A file of the new name exists");
-        } else if (!QDir().mkpath(QFileInfo(item.Target).absolutePath())) {
+        } else if (!PathIsFolder(QFileInfo(item.Target).absolutePath())
+                   && !QDir().mkpath(QFileInfo(item.Target).absolutePath())) {
             item.Message = QStringLiteral("Could not create the folder");
         } else if (!renameNoReplace(item.Source, item.Target, &err)) {
             item.Message = QString::fromLocal8Bit(std::strerror(err));

@@ -1,4 +1,5 @@
 #include "uFileUtils.h"
+#include "uNativePath.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
@@ -283,34 +285,69 @@ QString CopyTrim(const QString& text, int start, int count)
 
 namespace {
 
-constexpr QDir::Filters kListFilters = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot;
+// One visible entry of a folder, read with readdir so that every name, UTF-8 or not, comes
+// back exactly (PathFromNative). Hidden entries (".name") and anything that is neither a
+// folder nor a regular file (after following a link; a dangling link is neither) are left out.
+struct DirEntry {
+    QString path;
+    bool isDir = false;
+    bool isLink = false;
+};
+
+template <typename Fn>
+void forEachEntry(const QString& folder, Fn&& fn)
+{
+    DIR* d = ::opendir(NativePath(folder).constData());
+    if (!d)
+        return;
+    const int dfd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        DirEntry entry;
+        unsigned char type = e->d_type;
+        entry.isLink = type == DT_LNK;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            struct stat st {};
+            if (::fstatat(dfd, e->d_name, &st, 0) != 0)
+                continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            if (!entry.isLink) {
+                struct stat lst {};
+                entry.isLink = ::fstatat(dfd, e->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
+            }
+        }
+        if (type != DT_DIR && type != DT_REG)
+            continue;
+        entry.isDir = type == DT_DIR;
+        entry.path = folder + PathFromNative(QByteArray(e->d_name));
+        fn(entry);
+    }
+    ::closedir(d);
+}
 
 void listSubFolders(const QString& folder, QStringList& list, bool recurse)
 {
-    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo fi = it.fileInfo();
-        const QString path = AddTrailingBackslash(fi.filePath());
+    forEachEntry(folder, [&](const DirEntry& e) {
+        if (!e.isDir)
+            return;
+        const QString path = AddTrailingBackslash(e.path);
         list.append(path);
-        if (recurse && !fi.isSymLink())
+        if (recurse && !e.isLink)
             listSubFolders(path, list, true);
-    }
+    });
 }
 
 void findFiles(const QString& folder, QStringList& list, const TExtensionSet& exts, bool recurse)
 {
-    QDirIterator it(folder, kListFilters);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo fi = it.fileInfo();
-        if (fi.isDir()) {
-            if (recurse && !fi.isSymLink())
-                findFiles(AddTrailingBackslash(fi.filePath()), list, exts, true);
-        } else if (exts.ContainsFile(fi.fileName().trimmed())) {
-            list.append(fi.filePath());
+    forEachEntry(folder, [&](const DirEntry& e) {
+        if (e.isDir) {
+            if (recurse && !e.isLink)
+                findFiles(AddTrailingBackslash(e.path), list, exts, true);
+        } else if (exts.ContainsFile(e.path.mid(folder.size()).trimmed())) {
+            list.append(e.path);
         }
-    }
+    });
 }
 
 } // namespace
@@ -333,8 +370,8 @@ bool FindFiles(const QString& folder, QStringList& list, const QString& extList,
 
 qint64 FileSizeOf(const QString& path)
 {
-    const QFileInfo fi(path);
-    return fi.isFile() ? fi.size() : -1;
+    const TPathInfo fi = PathInfo(path);
+    return fi.isFile ? fi.size : -1;
 }
 
 namespace {
@@ -345,7 +382,7 @@ struct Fd {
     int fd = -1;
     explicit Fd(const QString& path)
     {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = ::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             return;
         struct stat st {};
@@ -472,8 +509,8 @@ bool feedFile(const QString& path, std::vector<Consumer>& consumers)
 
 bool IsFileLocked(const QString& path)
 {
-    const QFileInfo fi(path);
-    if (!fi.exists() || fi.isDir())
+    const TPathInfo fi = PathInfo(path);
+    if (!fi.exists || fi.isDir)
         return false;
     return !Fd(path).ok();
 }
@@ -539,19 +576,18 @@ QString FileSHA1(const QString& path)
 
 QDateTime FileModifiedDate(const QString& path)
 {
-    const QFileInfo fi(path);
-    if (!fi.exists())
+    const TPathInfo fi = PathInfo(path);
+    if (!fi.exists)
         return QDateTime::currentDateTime();
-    return fi.lastModified();
+    return fi.modified;
 }
 
 QDateTime FileCreationDate(const QString& path)
 {
-    const QFileInfo fi(path);
-    if (!fi.exists())
+    const TPathInfo fi = PathInfo(path);
+    if (!fi.exists)
         return QDateTime();
-    const QDateTime born = fi.birthTime();
-    return born.isValid() ? born : fi.lastModified();
+    return fi.created;
 }
 
 // ---- Deleting -----------------------------------------------------------------------------
@@ -567,11 +603,10 @@ bool sameDevice(const QByteArray& a, const QByteArray& b)
 // A trash folder is usable when it is a real folder (not a link) with files/ and info/ in it.
 bool prepareTrash(const QString& trash)
 {
-    const QFileInfo fi(trash);
-    if (fi.isSymLink())
+    if (PathInfo(trash, false).isLink)
         return false;
     for (const QString& sub : {trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
-        const QByteArray p = QFile::encodeName(sub);
+        const QByteArray p = NativePath(sub);
         struct stat st {};
         if (::lstat(p.constData(), &st) == 0) {
             if (!S_ISDIR(st.st_mode))
@@ -592,7 +627,7 @@ QString trashFor(const QString& absPath, QString* topDir)
         dataHome = QDir::homePath() + QStringLiteral("/.local/share");
     QDir().mkpath(dataHome);
     const QString home = dataHome + QStringLiteral("/Trash");
-    if (sameDevice(QFile::encodeName(absPath), QFile::encodeName(dataHome))) {
+    if (sameDevice(NativePath(absPath), NativePath(dataHome))) {
         topDir->clear();
         return prepareTrash(home) ? home : QString();
     }
@@ -603,7 +638,7 @@ QString trashFor(const QString& absPath, QString* topDir)
     const QString uid = QString::number(::getuid());
     const QString shared = top + QStringLiteral("/.Trash");
     struct stat st {};
-    if (::lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+    if (::lstat(NativePath(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
         const QString mine = shared + QLatin1Char('/') + uid;
         if (prepareTrash(mine))
             return mine;
@@ -620,7 +655,8 @@ QString trashInfoPath(const QString& absPath, const QString& topDir)
         if (stored.startsWith(prefix))
             stored = stored.mid(prefix.size());
     }
-    return QString::fromLatin1(QUrl::toPercentEncoding(stored, "/"));
+    // The record holds the name's exact bytes, percent-encoded, whatever their encoding.
+    return QString::fromLatin1(NativePath(stored).toPercentEncoding("/"));
 }
 
 } // namespace
@@ -632,8 +668,8 @@ bool MoveToTrash(const QString& path, QString* trashedPath, QString* error)
             *error = m;
         return false;
     };
-    const QFileInfo fi(path);
-    if (!fi.exists() && !fi.isSymLink())
+    const QFileInfo fi(path);  // names only: the disk is asked through PathInfo
+    if (!PathInfo(path, false).exists)
         return fail(QStringLiteral("No such file: %1").arg(path));
     const QString abs = QDir::cleanPath(fi.absoluteFilePath());
     QString topDir;
@@ -657,7 +693,7 @@ bool MoveToTrash(const QString& path, QString* trashedPath, QString* error)
         }
         const QString infoFile = trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
         const QString target = trash + QStringLiteral("/files/") + name;
-        const QByteArray infoName = QFile::encodeName(infoFile);
+        const QByteArray infoName = NativePath(infoFile);
         const int fd = ::open(infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -667,13 +703,13 @@ bool MoveToTrash(const QString& path, QString* trashedPath, QString* error)
         const bool written = ::write(fd, infoBytes.constData(), size_t(infoBytes.size())) == infoBytes.size();
         ::close(fd);
         struct stat st {};
-        if (!written || ::lstat(QFile::encodeName(target).constData(), &st) == 0) {
+        if (!written || ::lstat(NativePath(target).constData(), &st) == 0) {
             ::unlink(infoName.constData());
             if (!written)
                 return fail(QStringLiteral("Cannot write to the trash"));
             continue;
         }
-        if (::rename(QFile::encodeName(abs).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (::rename(NativePath(abs).constData(), NativePath(target).constData()) != 0) {
             const QString why = QString::fromLocal8Bit(strerror(errno));
             ::unlink(infoName.constData());
             return fail(QStringLiteral("Cannot move %1 to the trash: %2").arg(path, why));
@@ -688,8 +724,9 @@ bool MoveToTrash(const QString& path, QString* trashedPath, QString* error)
 
 DeleteResult ShellDeleteFile(const QString& path, bool toRecycleBin, bool /*confirm*/)
 {
-    const QFileInfo fi(path);
-    if (path.isEmpty() || (!fi.exists() && !fi.isSymLink()))
+    const QFileInfo fi(path);  // names only: the disk is asked through PathInfo
+    const TPathInfo info = PathInfo(path, false);
+    if (path.isEmpty() || !info.exists)
         return {DeleteStatus::NotFound, QStringLiteral("No such file: %1").arg(path)};
     const QString clean = QDir::cleanPath(fi.absoluteFilePath());
     if (clean == QLatin1String("/") || clean == QDir::cleanPath(QDir::homePath()))
@@ -700,17 +737,17 @@ DeleteResult ShellDeleteFile(const QString& path, bool toRecycleBin, bool /*conf
             return {DeleteStatus::Deleted, QString()};
         return {DeleteStatus::NoTrash, why};
     }
-    if (fi.isDir() && !fi.isSymLink()) {
-        if (!QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-            return {DeleteStatus::Refused, QStringLiteral("Folder is not empty: %1").arg(path)};
-        if (QDir().rmdir(path))
+    const QByteArray native = NativePath(path);
+    if (info.isDir) {
+        if (::rmdir(native.constData()) == 0)
             return {DeleteStatus::Deleted, QString()};
+        if (errno == ENOTEMPTY || errno == EEXIST)
+            return {DeleteStatus::Refused, QStringLiteral("Folder is not empty: %1").arg(path)};
         return {DeleteStatus::Failed, QStringLiteral("Could not remove folder %1").arg(path)};
     }
-    QFile f(path);
-    if (f.remove())
+    if (::unlink(native.constData()) == 0)
         return {DeleteStatus::Deleted, QString()};
-    return {DeleteStatus::Failed, f.errorString()};
+    return {DeleteStatus::Failed, QString::fromLocal8Bit(std::strerror(errno))};
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "uImageIO.h"
 
 #include "uFileKinds.h"
+#include "uNativePath.h"
 #include "uFileUtils.h"
 #include "uResample.h"
 #include "readers/uImageReaders.h"
@@ -473,11 +474,9 @@ ImageResult decodeByExtension(const QByteArray& data, const QString& ext, const 
 
 bool readWholeFile(const QString& fileName, QByteArray& out, QString& error)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString();
+    QFile f;
+    if (!OpenFileForReading(f, fileName, &error))
         return false;
-    }
     // Files bigger than any image we accept plus generous container overhead are refused
     // before reading them into memory.
     if (f.size() > ImageLimits::kMaxPixels * 4 + (qint64(64) << 20)) {
@@ -501,8 +500,8 @@ ImageResult LoadImageData(const QByteArray& data, const QString& extension, cons
 ImageResult LoadImageFile(const QString& fileName, const ImageLoadOptions& options)
 {
     initOnce();
-    const QFileInfo fi(fileName);
-    if (fileName.isEmpty() || !fi.exists() || fi.isDir())
+    const TPathInfo fi = PathInfo(fileName);
+    if (fileName.isEmpty() || !fi.exists || fi.isDir)
         return ImageResult::failure(ImageStatus::Missing, QStringLiteral("File is Missing: ") + fileName);
     const QString ext = LowerFileExt(fileName);
     if (!IsImageExtension(ext) && ext != QLatin1String(".svg"))
@@ -511,9 +510,10 @@ ImageResult LoadImageFile(const QString& fileName, const ImageLoadOptions& optio
     const bool streamWithQt = ext != QLatin1String(".webp") && ext != QLatin1String(".avif") && !isOwnFormat(ext);
     if (streamWithQt) {
         // Qt formats decode straight from the file, which keeps large JPEGs out of memory.
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return ImageResult::failure(ImageStatus::DecodeError, file.errorString());
+        QFile file;
+        QString error;
+        if (!OpenFileForReading(file, fileName, &error))
+            return ImageResult::failure(ImageStatus::DecodeError, error);
         if (file.size() == 0)
             return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("The file is empty"));
         const QByteArray head = file.peek(16);
@@ -539,8 +539,8 @@ ImageResult LoadImageFile(const QString& fileName, const ImageLoadOptions& optio
 std::optional<QSize> GetImageDimensions(const QString& fileName)
 {
     initOnce();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenFileForReading(file, fileName))
         return std::nullopt;
     const QByteArray head = file.peek(64 * 1024);
     const QString ext = LowerFileExt(fileName);
@@ -599,7 +599,11 @@ int ImagePageCount(const QString& fileName)
         ImageResult r = LoadImageFile(fileName);
         return r.ok() ? r.pageCount : 0;
     }
-    QImageReader reader(fileName);
+    QFile file;
+    if (!OpenFileForReading(file, fileName))
+        return 0;
+    QImageReader reader(&file, qtFormatForExtension(ext));
+    reader.setDecideFormatFromContent(true);
     if (!reader.canRead())
         return 0;
     return std::max(1, reader.imageCount());
@@ -883,7 +887,7 @@ ImageStatus LoadImageScaled(const QString& fileName, QImage& target, int maxWidt
     o.quality = fast ? ImageScaleQuality::Fast : ImageScaleQuality::Best;
     if (o.fitBox.isEmpty()) {
         // A zero box fits nothing: an empty picture, as the fitting rule gives.
-        if (QFileInfo::exists(fileName))
+        if (PathExists(fileName))
             target = QImage();
         return ImageStatus::Ok;
     }

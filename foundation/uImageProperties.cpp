@@ -3,6 +3,7 @@
 #include "uFileKinds.h"
 #include "uFileUtils.h"
 #include "uImageIO.h"
+#include "uNativePath.h"
 
 #include <QDate>
 #include <QFile>
@@ -66,7 +67,7 @@ void readExif(const QString& fileName, FImageProperty& p)
     InitImageCodecs();
     std::unique_ptr<Exiv2::Image> image;
     try {
-        image.reset(Exiv2::ImageFactory::open(QFile::encodeName(fileName).toStdString()).release());
+        image.reset(Exiv2::ImageFactory::open(NativePath(fileName).toStdString()).release());
         if (image)
             image->readMetadata();
     } catch (...) {
@@ -123,8 +124,8 @@ bool GetImageProperties(const QString& fileName, FImageProperty& prop, unsigned 
     prop.Copyright = QStringLiteral("Copyright ") + QString::number(QDate::currentDate().year()) +
                      QStringLiteral(", Original Owners");
 
-    const QFileInfo fi(fileName);
-    if (fileName.isEmpty() || !fi.exists() || fi.isDir()) {
+    const TPathInfo fi = PathInfo(fileName);
+    if (fileName.isEmpty() || !fi.exists || fi.isDir) {
         prop.FileName = kMissing;
         prop.Comment = prop.UserComment = prop.ImageDescription = kMissing;
         prop.Created = prop.Modified = QDateTime(QDate(1990, 1, 1), QTime(0, 0));
@@ -133,7 +134,7 @@ bool GetImageProperties(const QString& fileName, FImageProperty& prop, unsigned 
         return false;
     }
     prop.FileName = fileName;
-    prop.FileSize = fi.size();
+    prop.FileSize = fi.size;
 
     bool readable = true;
     if (parts & PropHashes) {

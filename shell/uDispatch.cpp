@@ -4,6 +4,7 @@
 
 #include "uPageKinds.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uNativePath.h"
 #include "uShellPrompts.h"
 
 
@@ -12,7 +13,8 @@ const char* const kImageExtensionList =
 
 PathProbe PathProbe::Disk()
 {
-    return {[](const QString& p) { return QFileInfo(p).isFile(); }, [](const QString& p) { return QFileInfo(p).isDir(); }};
+    // By the names' exact bytes, so listed files whose names are not UTF-8 open too.
+    return {[](const QString& p) { return PathIsFile(p); }, [](const QString& p) { return PathIsFolder(p); }};
 }
 
 namespace {

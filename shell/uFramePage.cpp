@@ -1,6 +1,7 @@
 #include "uFramePage.h"
 
 #include "uCommandRouting.h"
+#include "foundation/uNativePath.h"
 
 #include <QHash>
 #include <QLabel>
@@ -10,8 +11,10 @@ TframePage::TframePage(int kind, QWidget* parent) : QWidget(parent), m_kind(kind
 
 void TframePage::SetPagePath(const QString& path) { m_pagePath = path; }
 
-void TframePage::SetCaption(const QString& caption)
+void TframePage::SetCaption(const QString& captionText)
 {
+    // A tab caption is one line: a name's line breaks and undecodable bytes show escaped.
+    const QString caption = DisplayFileName(captionText);
     if (caption == m_caption)
         return;
     m_caption = caption;

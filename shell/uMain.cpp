@@ -36,6 +36,7 @@
 
 #include "foundation/uBigIni.h"
 #include "foundation/uFileKinds.h"
+#include "foundation/uNativePath.h"
 #include "uBookmarks.h"
 #include "uFrameSettings.h"
 #include "uMainActions.h"
@@ -778,7 +779,8 @@ void TfrmMain::ShowStatus(const QString& message)
     if (!m_status0)  // asked for before the status bar exists
         return;
     tmrSBarClear->stop();
-    m_status0->setText(stampNow(true) + QStringLiteral(" - ") + message);
+    // One line whatever the message holds: names with line breaks or stray bytes are shown escaped.
+    m_status0->setText(stampNow(true) + QStringLiteral(" - ") + DisplayFileName(message));
     tmrSBarClear->start(kStatusClearMs);
 }
 
@@ -938,7 +940,7 @@ void TfrmMain::AddPage(TframePage* page, const QString& pagePath, const QString&
     page->SetCaption(caption);
     if (page->TabIcon().isNull())
         page->SetTabIcon(tabIcon(pagePath));
-    const int index = pcMDI->addTab(page, page->TabIcon(), caption);
+    const int index = pcMDI->addTab(page, page->TabIcon(), page->Caption());
     pcMDI->setTabToolTip(index, QString());
     connect(page, &TframePage::captionChanged, this, [this, page] {
         const int i = pcMDI->indexOf(page);

@@ -312,3 +312,22 @@ TEST_F(MainWindow, CommandsFollowTheActivePage)
     w->tmrUpdateTimer();
     EXPECT_EQ(w->Action("actCatAddToLastUsed")->text(), "Add to &Last Used [Cats] Category");
 }
+
+TEST_F(MainWindow, NamesShowOnOneLineInTheTabAndTheStatusBar)
+{
+    // A name with a line break and one with a byte that is not UTF-8 (kept as U+DCE9).
+    const QString broken = QStringLiteral("/pics/two\nlines.jpg");
+    const QString latin1 = QStringLiteral("/pics/caf") + QChar(0xDCE9) + QStringLiteral(".jpg");
+    auto* tabs = w->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    FakePage* p = addFake(PageKind::ImageViewer, broken);
+    const int i = tabs->indexOf(p);
+    EXPECT_EQ(tabs->tabText(i), QString("two\u23CElines.jpg"));
+    p->SetCaption(QStringLiteral("caf") + QChar(0xDCE9) + QStringLiteral(".jpg          "));
+    EXPECT_EQ(tabs->tabText(i), QString("caf\\xE9.jpg          "));
+
+    w->ShowStatus(QStringLiteral("Loaded [two\nlines.jpg]"));
+    EXPECT_TRUE(w->StatusText().endsWith(QString(" - Loaded [two\u23CElines.jpg]"))) << w->StatusText().toStdString();
+    w->ShowStatus(QStringLiteral("Loaded [") + latin1 + QStringLiteral("]"));
+    EXPECT_TRUE(w->StatusText().endsWith(QString("Loaded [/pics/caf\\xE9.jpg]"))) << w->StatusText().toStdString();
+}
