@@ -17,7 +17,6 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -40,6 +39,7 @@
 #include "foundation/uDialogUtil.h"
 #include "foundation/uDLGQSlideshow.h"
 #include "foundation/uFileKinds.h"
+#include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uHost.h"
 #include "foundation/uImageProperties.h"
@@ -105,26 +105,16 @@ void drawChecker(QPainter& p, const QRect& area, int cell, const QColor& dark, c
 }
 
 // Copies a file into a folder under its own name. A file of that name there is replaced only
-// after the copy is complete, and goes to the trash.
+// after the copy is complete, and goes to the trash; one the trash refuses stays and the copy
+// fails.
 bool copyIntoFolder(const QString& source, const QString& folder, QString* target = nullptr)
 {
-    const QString dest = AddTrailingBackslash(folder) + fileNameOnly(source);
+    FileOpOptions o;
+    o.OnExisting = TargetExists::Replace;
+    const FileOpResult r = CopyFilesToFolder({source}, folder, o);
     if (target)
-        *target = dest;
-    if (QFileInfo(source).absoluteFilePath() == QFileInfo(dest).absoluteFilePath())
-        return false;
-    const QString tmp = dest + QStringLiteral(".part-") + NewGUIDString();
-    if (!QFile::copy(source, tmp))
-        return false;
-    if (QFileInfo::exists(dest) && !ShellDeleteFile(dest, true).ok() && !QFile::remove(dest)) {
-        QFile::remove(tmp);
-        return false;
-    }
-    if (!QFile::rename(tmp, dest)) {
-        QFile::remove(tmp);
-        return false;
-    }
-    return true;
+        *target = r.Items.isEmpty() ? AddTrailingBackslash(folder) + fileNameOnly(source) : r.Items.first().Target;
+    return r.Done == 1;
 }
 }  // namespace
 
@@ -323,8 +313,7 @@ void TframeImageViewer::buildActions()
     addAction("actTagsClear", "C&lear Tag List", "edit-clear", [] {
         if (ask(QStringLiteral("This will clear the tag list, are you sure?")) == kNo)
             return;
-        QSaveFile f(opts().TaggedFiles);
-        if (f.open(QIODevice::WriteOnly) && f.commit() && frmMain)
+        if (WriteFileAtomic(opts().TaggedFiles, QByteArray()).ok() && frmMain)
             frmMain->ShowStatus(QStringLiteral("Tag List Has Been Cleared!"));
     }, "Ctrl+Shift+Alt+T");
     addAction("actToolsTagManager", "Tag &Manager", "document-edit", [] {
