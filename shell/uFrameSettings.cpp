@@ -1722,12 +1722,14 @@ void TframeSettings::taggedCommand(const QString& n)
             entries = list;
         entries.removeIf([](const QString& s) { return !QFileInfo::exists(s); });
         int written = 0;
-        replaceFile(target, [&](const QString& temp) {
+        const bool saved = replaceFile(target, [&](const QString& temp) {
             const ListFileResult res = SaveListFile(temp, entries);
             written = res.Written;
             return res.Ok();
         });
-        if (QFileInfo::exists(target)) {
+        if (!saved)
+            ShellPrompts::Warning(kTagTitle, QStringLiteral("Unable to write [") + target + QLatin1Char(']'));
+        if (saved) {
             ShellPrompts::Information(kTagTitle, QStringLiteral("[") + QString::number(written) +
                                                      QStringLiteral("] - File(s) Saved to [") + QFileInfo(target).fileName());
             if (ShellPrompts::Ask(QStringLiteral("Would you like to open [") + QFileInfo(target).fileName() +
