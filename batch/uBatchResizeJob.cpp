@@ -42,21 +42,6 @@ void readRows(const TBigIniFile& ini, const QString& section, std::vector<Row>& 
 
 QString rowLine(const QString& a, const QString& b) { return a + QLatin1Char('|') + b + QStringLiteral("||||"); }
 
-// Puts a finished temporary file at target without ever leaving a partial target: a rename
-// within one file system, else a copy through a temporary name in the target's folder.
-bool moveIntoPlace(const QString& temp, const QString& target, QString* error)
-{
-    if (QFileInfo::exists(target)) {
-        *error = QStringLiteral("target exists");
-        return false;
-    }
-    if (QFile::rename(temp, target))
-        return true;
-    if (!CopyFileKeepTime(temp, target, error))
-        return false;
-    QFile::remove(temp);
-    return true;
-}
 }
 
 bool operator==(const TBatchResizeOptions& a, const TBatchResizeOptions& b)
@@ -311,30 +296,30 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
                     + renamed + QStringLiteral("]"));
                 output = renamed;
             }
+            // A link at the output name (even one leading nowhere) counts as an existing file;
+            // it is replaced, never written through.
             const QFileInfo ofi(output);
-            if (ofi.exists() && !ofi.isFile()) {
+            const bool existed = ofi.exists() || ofi.isSymLink();
+            if (ofi.isDir() && !ofi.isSymLink()) {
                 log(QStringLiteral("Failed To Create - [") + output + QStringLiteral("] - a folder is in the way"));
                 ++result.Failed;
-            } else if (ofi.exists() && !o.Overwrite) {
+            } else if (existed && !o.Overwrite) {
                 log(QStringLiteral("Skipping [") + ofi.fileName() + QStringLiteral("] - Due to options"));
                 ++result.Skipped;
             } else {
-                bool clear = true;
-                if (ofi.exists()) {
-                    // An existing output is only ever replaced once it is in the trash.
-                    QString why;
-                    clear = MoveToTrash(output, nullptr, &why);
-                    log(ofi.fileName()
-                        + (clear ? QStringLiteral(" - Existed - Automatically removed to Recycle Bin.")
-                                 : QStringLiteral(" - Existed - Failed to Recycle! ") + why));
-                }
-                QString why;
-                if (clear && moveIntoPlace(temp, output, &why)) {
+                // The finished file takes the output's place; an existing output goes to the
+                // trash only then, and one the trash refuses stays.
+                const WriteResult placed = MoveIntoPlace(temp, output);
+                if (existed && placed.ok())
+                    log(ofi.fileName() + QStringLiteral(" - Existed - Automatically removed to Recycle Bin."));
+                if (placed.status == WriteStatus::TrashRefused)
+                    log(ofi.fileName() + QStringLiteral(" - Existed - Failed to Recycle! ") + placed.message);
+                if (placed) {
                     claimed.Claim(output);
                     log(QStringLiteral("Created File - [") + output + QStringLiteral("]"));
                     ++result.Created;
                 } else {
-                    log(QStringLiteral("Failed To Create - [") + output + QStringLiteral("] ") + why);
+                    log(QStringLiteral("Failed To Create - [") + output + QStringLiteral("] ") + placed.message);
                     ++result.Failed;
                 }
             }

@@ -17,7 +17,6 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -123,27 +122,16 @@ void drawChecker(QPainter& p, const QRect& area, int cell, const QColor& dark, c
 }
 
 // Copies a file into a folder under its own name. A file of that name there is replaced only
-// after the copy is complete, and goes to the trash.
+// after the copy is complete, and goes to the trash; one the trash refuses stays and the copy
+// fails.
 bool copyIntoFolder(const QString& source, const QString& folder, QString* target = nullptr)
 {
-    const QString dest = AddTrailingBackslash(folder) + fileNameOnly(source);
+    FileOpOptions o;
+    o.OnExisting = TargetExists::Replace;
+    const FileOpResult r = CopyFilesToFolder({source}, folder, o);
     if (target)
-        *target = dest;
-    if (QFileInfo(source).absoluteFilePath() == QFileInfo(dest).absoluteFilePath() || IsSameFile(source, dest))
-        return false;
-    // Every step goes by the names' exact bytes, so names that are not UTF-8 copy too.
-    const QString tmp = dest + QStringLiteral(".part-") + NewGUIDString();
-    if (!CopyFileKeepTime(source, tmp))
-        return false;
-    if (PathInfo(dest, false).exists && !ShellDeleteFile(dest, true).ok() && !ShellDeleteFile(dest, false).ok()) {
-        ShellDeleteFile(tmp, false);
-        return false;
-    }
-    if (::rename(NativePath(tmp).constData(), NativePath(dest).constData()) != 0) {
-        ShellDeleteFile(tmp, false);
-        return false;
-    }
-    return true;
+        *target = r.Items.isEmpty() ? AddTrailingBackslash(folder) + fileNameOnly(source) : r.Items.first().Target;
+    return r.Done == 1;
 }
 }  // namespace
 
@@ -342,8 +330,7 @@ void TframeImageViewer::buildActions()
     addAction("actTagsClear", "C&lear Tag List", "edit-clear", [] {
         if (ask(QStringLiteral("This will clear the tag list, are you sure?")) == kNo)
             return;
-        QSaveFile f(opts().TaggedFiles);
-        if (f.open(QIODevice::WriteOnly) && f.commit() && frmMain)
+        if (WriteFileAtomic(opts().TaggedFiles, QByteArray()).ok() && frmMain)
             frmMain->ShowStatus(QStringLiteral("Tag List Has Been Cleared!"));
     }, "Ctrl+Shift+Alt+T");
     addAction("actToolsTagManager", "Tag &Manager", "document-edit", [] {

@@ -1,5 +1,6 @@
 #include "uFileUtils.h"
 #include "uNativePath.h"
+#include "uAtomicWrite.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -7,7 +8,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -814,14 +814,31 @@ QString relativeEntryName(const QString& base, const QString& absPath)
     return rel;
 }
 
+// The archive library writes through this into the atomic file, so a short write or a full
+// disk is caught there and named.
+la_ssize_t writeToAtomicFile(struct archive* a, void* clientData, const void* buffer, size_t length)
+{
+    auto* out = static_cast<TAtomicFile*>(clientData);
+    if (out->write(static_cast<const char*>(buffer), qint64(length)) != qint64(length)) {
+        archive_set_error(a, EIO, "%s", out->Result().message.toUtf8().constData());
+        return -1;
+    }
+    return la_ssize_t(length);
+}
+
 ZipResult writeZip(const QString& archive, const QString& baseFolder, const QStringList& files)
 {
     ZipResult result;
-    QSaveFile out(archive);
-    if (!out.open(QIODevice::WriteOnly)) {
-        result.message = out.errorString();
+    TAtomicFile out(archive);
+    if (!out.Open()) {
+        result.message = out.Result().message;
         return result;
     }
+    // The reason of a failed write to the file when there was one, else the library's.
+    const auto failure = [&out](struct archive* a) {
+        return !out.Result().message.isEmpty() ? out.Result().message
+                                               : QString::fromLocal8Bit(archive_error_string(a));
+    };
     const QString archiveAbs = QFileInfo(archive).absoluteFilePath();
     struct ArchiveDeleter {
         void operator()(struct archive* a) const { archive_write_free(a); }
@@ -829,9 +846,10 @@ ZipResult writeZip(const QString& archive, const QString& baseFolder, const QStr
     std::unique_ptr<struct archive, ArchiveDeleter> a(archive_write_new());
     archive_write_set_format_zip(a.get());
     archive_write_set_option(a.get(), "zip", "hdrcharset", "UTF-8");
-    if (archive_write_open_fd(a.get(), int(out.handle())) != ARCHIVE_OK) {
-        result.message = QString::fromLocal8Bit(archive_error_string(a.get()));
-        out.cancelWriting();
+    archive_write_set_bytes_in_last_block(a.get(), 1);  // no padding after the last entry
+    if (archive_write_open2(a.get(), &out, nullptr, writeToAtomicFile, nullptr, nullptr) != ARCHIVE_OK) {
+        result.message = failure(a.get());
+        out.Discard();
         return result;
     }
 
@@ -864,19 +882,20 @@ ZipResult writeZip(const QString& archive, const QString& baseFolder, const QStr
             remaining -= n;
         }
         if (!ok) {
-            result.message = QString::fromLocal8Bit(archive_error_string(a.get()));
-            out.cancelWriting();
+            result.message = failure(a.get());
+            out.Discard();
             return result;
         }
         ++result.added;
     }
     if (archive_write_close(a.get()) != ARCHIVE_OK) {
-        result.message = QString::fromLocal8Bit(archive_error_string(a.get()));
-        out.cancelWriting();
+        result.message = failure(a.get());
+        out.Discard();
         return result;
     }
-    if (!out.commit()) {
-        result.message = out.errorString();
+    const WriteResult committed = out.Commit();
+    if (!committed) {
+        result.message = committed.message;
         return result;
     }
     result.ok = true;

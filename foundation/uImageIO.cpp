@@ -2,6 +2,7 @@
 
 #include "uFileKinds.h"
 #include "uNativePath.h"
+#include "uAtomicWrite.h"
 #include "uFileUtils.h"
 #include "uResample.h"
 #include "readers/uImageReaders.h"
@@ -14,7 +15,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMutex>
-#include <QSaveFile>
 #include <QThread>
 #include <QTransform>
 
@@ -800,12 +800,43 @@ ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image, cons
     res.writtenName = outName;
     const QString ext = LowerFileExt(outName);
 
+    if (ext != QLatin1String(".png") && ext != QLatin1String(".jpg") && ext != QLatin1String(".jpeg")
+        && ext != QLatin1String(".bmp") && ext != QLatin1String(".ico") && ext != QLatin1String(".cur")
+        && ext != QLatin1String(".webp") && ext != QLatin1String(".avif"))
+        return fail(ImageStatus::Unsupported, QStringLiteral("No image writer for ") + ext + QStringLiteral(" files"));
+    const QFileInfo target(outName);
+    // A link at the target counts as an existing file (it is replaced, never written through).
+    const bool present = target.exists() || target.isSymLink();
+    if (present && !options.replaceExisting)
+        return fail(ImageStatus::WriteError, QStringLiteral("The file already exists: ") + outName);
+    if (target.isDir() && !target.isSymLink())
+        return fail(ImageStatus::WriteError, QStringLiteral("A folder has that name: ") + outName);
+
+    // The picture is encoded straight into a temporary file beside the target; the old file
+    // goes (to the trash when asked) only once the new one is completely on disk.
+    TAtomicFile out(outName, options.trashReplaced ? OldFilePolicy::Trash : OldFilePolicy::Replace);
+    auto failWrite = [&](const WriteResult& w) {
+        res.writeStatus = w.status;
+        return fail(ImageStatus::WriteError, w.message);
+    };
+    if (!out.Open())
+        return failWrite(out.Result());
+
     QString error;
     QByteArray bytes;
+    bool streamed = false;
+    auto streamWithQt = [&](const QImage& img, const char* format, int quality) {
+        streamed = true;
+        QImageWriter writer(&out, format);
+        if (quality >= 0)
+            writer.setQuality(quality);
+        if (!writer.write(img))  // a failed write to the file has already given its reason
+            out.Fail(writer.errorString().isEmpty() ? QStringLiteral("Encoding failed") : writer.errorString());
+    };
     if (ext == QLatin1String(".png"))
-        bytes = encodeWithQt(image, "png", -1, &error);
+        streamWithQt(image, "png", -1);
     else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
-        bytes = encodeWithQt(image.convertToFormat(QImage::Format_RGB32), "jpeg", options.jpegQuality, &error);
+        streamWithQt(image.convertToFormat(QImage::Format_RGB32), "jpeg", options.jpegQuality);
     else if (ext == QLatin1String(".bmp"))
         bytes = image.hasAlphaChannel() ? encodeBmpWithAlpha(image) : encodeWithQt(image, "bmp", -1, &error);
     else if (ext == QLatin1String(".ico"))
@@ -822,28 +853,17 @@ ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image, cons
         bytes = EncodeAvif(image, 30, &error);
         if (bytes.isEmpty() && !avifCodecName(AVIF_CODEC_CHOICE_AUTO, AVIF_CODEC_FLAG_CAN_ENCODE))
             return fail(ImageStatus::LibraryMissing, error);
-    } else
-        return fail(ImageStatus::Unsupported, QStringLiteral("No image writer for ") + ext + QStringLiteral(" files"));
-    if (bytes.isEmpty())
-        return fail(ImageStatus::WriteError, error.isEmpty() ? QStringLiteral("Encoding failed") : error);
-
-    const QFileInfo target(outName);
-    if (target.exists() && !options.replaceExisting)
-        return fail(ImageStatus::WriteError, QStringLiteral("The file already exists: ") + outName);
-    if (target.isDir())
-        return fail(ImageStatus::WriteError, QStringLiteral("A folder has that name: ") + outName);
-
-    QSaveFile out(outName);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(ImageStatus::WriteError, out.errorString());
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return fail(ImageStatus::WriteError, out.errorString());
     }
-    if (target.exists() && options.trashReplaced)
-        MoveToTrash(outName);  // best effort: without a trash the rename replaces it
-    if (!out.commit())
-        return fail(ImageStatus::WriteError, out.errorString());
+    if (!streamed) {
+        if (bytes.isEmpty())
+            return fail(ImageStatus::WriteError, error.isEmpty() ? QStringLiteral("Encoding failed") : error);
+        if (out.write(bytes) != bytes.size())
+            out.Fail(QStringLiteral("Cannot write \"%1\"").arg(outName));
+    }
+    const WriteResult written = out.Commit();
+    if (!written)
+        return failWrite(written);
+    res.writeStatus = WriteStatus::Ok;
     res.status = ImageStatus::Ok;
     return res;
 }

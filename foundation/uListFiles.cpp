@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 
+#include "uAtomicWrite.h"
 #include "uBigIni.h"
 #include "uDataStores.h"
 #include "uFileUtils.h"
@@ -72,16 +72,14 @@ std::optional<QStringList> readLines(const QString& fileName, QString* error)
 
 ListFileResult writeLines(const QString& fileName, const QStringList& lines)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return failure(ListFileStatus::WriteFailed, QStringLiteral("Unable to write [%1]: %2").arg(fileName, f.errorString()), fileName);
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        return failure(ListFileStatus::WriteFailed, QStringLiteral("Unable to write [%1]: %2").arg(fileName, f.errorString()), fileName);
+    const WriteResult w = WriteFileAtomic(fileName, bytes);
+    if (!w)
+        return failure(ListFileStatus::WriteFailed, QStringLiteral("Unable to write [%1]: %2").arg(fileName, w.message), fileName);
     ListFileResult ok;
     ok.FileName = fileName;
     ok.Written = int(lines.size());

@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "uAtomicWrite.h"
 #include "uListFiles.h"
 #include "uTextUtils.h"
 #include "uWallpaper.h"
@@ -118,10 +118,10 @@ TWallpaperListResult SaveWallpaperList(const QString& file, const TWallpaperList
     for (const QString& l : content.KeptLines)
         bytes += l.toUtf8() + "\r\n";
     TWallpaperListResult r;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    const WriteResult w = WriteFileAtomic(file, bytes);
+    if (!w) {
         r.Status = WallpaperListStatus::WriteFailed;
-        r.Message = QStringLiteral("Unable to write [") + file + QStringLiteral("]: ") + out.errorString();
+        r.Message = QStringLiteral("Unable to write [") + file + QStringLiteral("]: ") + w.message;
     }
     return r;
 }

@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -26,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileUtils.h"
@@ -107,16 +107,12 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const char* icon, const
     return b;
 }
 
-bool writeTextFile(const QString& file, const QStringList& lines)
+WriteResult writeTextFile(const QString& file, const QStringList& lines)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     QString text = lines.join(QStringLiteral("\r\n"));
     if (!lines.isEmpty())
         text += QStringLiteral("\r\n");
-    out.write(text.toUtf8());
-    return out.commit();
+    return WriteFileAtomic(file, text.toUtf8());
 }
 }
 
@@ -498,8 +494,9 @@ QString TfrmDLGASCII::saveTextAs()
     if (file.isEmpty())
         return {};
     rememberFolder(lastExportDir(), file);
-    if (!writeTextFile(file, TextLines(memToASCII->toPlainText()))) {
-        ShellPrompts::Warning(kTitle, QStringLiteral("Could not write [") + file + QLatin1Char(']'));
+    const WriteResult written = writeTextFile(file, TextLines(memToASCII->toPlainText()));
+    if (!written) {
+        ShellPrompts::Warning(kTitle, QStringLiteral("Could not write [") + file + QStringLiteral("]: ") + written.message);
         return {};
     }
     return file;

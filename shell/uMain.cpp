@@ -20,7 +20,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSet>
 #include <QStatusBar>
@@ -34,6 +33,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uFileKinds.h"
 #include "foundation/uNativePath.h"
@@ -885,11 +885,8 @@ void TfrmMain::WriteErrorLog(const QString& line)
     while (keep < lines.size() && keep < kLogMaxLines && bytes + lines[keep].size() + 1 <= kLogMaxBytes)
         bytes += lines[keep++].toUtf8().size() + 1;
     lines = lines.mid(0, std::max(1, keep));
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        out.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
-        out.commit();
-    }
+    // A log that cannot be written (full disk) keeps its previous lines.
+    WriteFileAtomic(path, lines.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
 QString TfrmMain::ZeroPadNumber(int number, bool twoDigit)

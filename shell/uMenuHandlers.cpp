@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTabWidget>
 
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uListFiles.h"
 #include "uBookmarks.h"
 #include "uMain.h"
@@ -83,13 +83,12 @@ void mnuCatDeleteFromItemClick(TfrmMain& w, const QString& hint, const QString& 
             }
     }
     if (removed > 0) {
-        QSaveFile out(c);
         while (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
-        if (!out.open(QIODevice::WriteOnly)
-            || out.write((lines.join(QStringLiteral("\r\n")) + (lines.isEmpty() ? "" : "\r\n")).toUtf8()) < 0
-            || !out.commit()) {
-            w.ShowStatus(QStringLiteral("Could not save category [") + caption + QLatin1Char(']'));
+        const WriteResult written =
+            WriteFileAtomic(c, (lines.join(QStringLiteral("\r\n")) + (lines.isEmpty() ? "" : "\r\n")).toUtf8());
+        if (!written) {
+            w.ShowStatus(QStringLiteral("Could not save category [") + caption + QStringLiteral("]: ") + written.message);
             return;
         }
     }

@@ -416,3 +416,57 @@ TEST(BatchResizeWindow, OffersStoredPresetsAndRunsTheJobItOpened)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(w.isNull());
 }
+
+TEST(BatchResizeRun, OutputsReplaceLinksAndKeepWhatTheTrashRefusesOrAFullDiskCannotReplace)
+{
+    const QString ini = presetFile({{QStringLiteral("A"), 8, 6, QString()}});
+    const QString src = TestUtil::freshDir(QStringLiteral("src"));
+    TBatchResizeJob job;
+    job.Files = {writeImage(src + QStringLiteral("/a.png"), 20, 10)};
+    job.Sizes = {{QStringLiteral("A"), QString()}};
+    job.Options.Mask = QStringLiteral("kept#EXTPART#");
+    job.Options.Overwrite = true;
+
+    // A dangling link at the output name is replaced by the picture, never written through.
+    const QString root = TestUtil::freshDir();
+    const QString out = root + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QString ghost = root + QStringLiteral("/outside/ghost.png");
+    ASSERT_TRUE(QFile::link(ghost, out + QStringLiteral("/kept.png")));
+    job.Options.OutputDir = out;
+    const ResizeLog linked = runResize(job, ini);
+    EXPECT_EQ(linked.result.Created, 1);
+    EXPECT_FALSE(QFileInfo(out + QStringLiteral("/kept.png")).isSymLink());
+    EXPECT_EQ(sizeOf(out + QStringLiteral("/kept.png")), QSize(8, 6));
+    EXPECT_FALSE(QFileInfo::exists(ghost));
+
+    // An output the trash refuses stays as it was.
+    const QString old = TestUtil::writeFile(out + QStringLiteral("/kept.png"), "older");
+    {
+        TestUtil::TrashRefuses refuse;
+        const ResizeLog refused = runResize(job, ini);
+        EXPECT_EQ(refused.result.Failed, 1);
+        EXPECT_TRUE(refused.logged(QStringLiteral("kept.png - Existed - Failed to Recycle!")));
+        EXPECT_EQ(TestUtil::readFile(old), QByteArray("older"));
+    }
+
+    // On a nearly full disk the output fails and the older one stays.
+    TestUtil::SmallDisk disk(300 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    job.Sizes = {{QStringLiteral("B"), QString()}};
+    const QString big = presetFile({{QStringLiteral("B"), 400, 200, QString()}});
+    QImage noisy(400, 200, QImage::Format_RGB32);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+    ASSERT_TRUE(noisy.save(job.Files[0]));
+    job.Options.OutputDir = disk.path();
+    const QString smallOld = TestUtil::writeFile(disk.path() + QStringLiteral("/kept.png"), "older");
+    disk.leaveFree(8 * 1024);
+    const ResizeLog full = runResize(job, big);
+    EXPECT_EQ(full.result.Failed, 1);
+    EXPECT_EQ(full.result.Created, 0);
+    EXPECT_TRUE(full.logged(QStringLiteral("Disk full")));
+    EXPECT_EQ(TestUtil::readFile(smallOld), QByteArray("older"));
+}
