@@ -40,6 +40,16 @@ void readRows(const TBigIniFile& ini, const QString& section, std::vector<Row>& 
     }
 }
 
+// True when a sub-folder or an output name read from a job would put the output anywhere but
+// inside its folder: an absolute part, ".." climbing out, or a link inside leading elsewhere.
+bool BatchPathLeavesFolder(const QString& subFolder, const QString& outName, const QString& output,
+                           const QString& folder)
+{
+    if (QDir::isAbsolutePath(subFolder) || QDir::isAbsolutePath(outName))
+        return true;
+    return !PathInsideFolder(output, folder);
+}
+
 QString rowLine(const QString& a, const QString& b) { return a + QLatin1Char('|') + b + QStringLiteral("||||"); }
 
 }
@@ -274,15 +284,29 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
             }
             const QString temp = saved.writtenName.isEmpty() ? tempRequested : saved.writtenName;
 
-            QString folder = o.SameAsSource || outputDir.isEmpty() ? BatchDirWithSlash(sfi.absolutePath()) : outputDir;
+            const QString baseFolder =
+                o.SameAsSource || outputDir.isEmpty() ? BatchDirWithSlash(sfi.absolutePath()) : outputDir;
+            QString folder = baseFolder;
+            const QString subFolder = SlashesToBackslashes(row.SubFolder);
             if (!row.SubFolder.trimmed().isEmpty())
-                folder += BatchDirWithSlash(SlashesToBackslashes(row.SubFolder));
+                folder += BatchDirWithSlash(subFolder);
             QString outName = ExpandRenameMask(mask, temp, name, i);
             outName.replace(QLatin1Char('@'), QLatin1Char('#'));
             outName = StripInvalidFileChars(outName);
             QString output = folder + outName;
             if (QFileInfo(outName).suffix().isEmpty())
                 output += QLatin1Char('.') + QFileInfo(temp).suffix();
+
+            // The sub-folder and the mask come from the job file: together they may only name
+            // a place inside the output folder (no "..", no absolute part, no link leading out).
+            if (BatchPathLeavesFolder(subFolder, outName, output, baseFolder)) {
+                log(QStringLiteral("Refused [") + output + QStringLiteral("] - leads outside the output folder [")
+                    + baseFolder + QStringLiteral("]"));
+                ++result.Failed;
+                QFile::remove(temp);
+                continue;
+            }
+            output = QDir::cleanPath(output);  // "a/../b" names b, whether or not a exists
 
             if (!QDir().mkpath(QFileInfo(output).absolutePath())) {
                 log(QStringLiteral("Failed To Create - [") + output + QStringLiteral("] - folder could not be made"));

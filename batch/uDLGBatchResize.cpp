@@ -918,7 +918,7 @@ void TfrmDLGBatchResize::actContentAddFilesExecute()
 
 void TfrmDLGBatchResize::actContentAddDirectoryExecute()
 {
-    const QStringList found = BatchAskFolderFiles(this, QStringLiteral("Add files from directory to job..."),
+    const QStringList found = BatchAskFolderFiles(this, QStringLiteral("Add files to from directory to job..."),
                                                   QStringLiteral("Recursively search directory?"));
     for (const QString& f : found)
         AddFile(f);
@@ -1010,7 +1010,7 @@ void TfrmDLGBatchResize::actFileNewExecute()
 
 void TfrmDLGBatchResize::actFileOpenExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Batch Resize Job..."), BatchStartFolder(),
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("OPen Batch Resize Job..."), BatchStartFolder(),
                                                       FilterToQt(kJobFilter));
     if (file.isEmpty())
         return;

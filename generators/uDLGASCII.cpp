@@ -373,7 +373,7 @@ TfrmDLGASCII::TfrmDLGASCII(QWidget* parent, const QString& iniFile, Hooks hooks)
         rememberFolder(lastDocumentDir(), file);
     });
 
-    // Remembered settings, then the remembered work is redone.
+    // Remembered settings, then the remembered work is shown again.
     {
         TBigIniFile ini(m_iniFile);
         PageControl1->setCurrentIndex(ini.ReadInteger(kDialogs, QStringLiteral("ASCII_PageIndex"), 0));
@@ -390,8 +390,12 @@ TfrmDLGASCII::TfrmDLGASCII(QWidget* parent, const QString& iniFile, Hooks hooks)
         showPreview(imgPreview, picture);
         btnToASCIIClick();
     }
-    if (!memFromASCII->toPlainText().trimmed().isEmpty())
-        btnFromASCIIClick();
+    // Remembered text is shown as its picture; the file is written only when the user asks
+    // (Generate Image), so opening never replaces the file written last time.
+    if (!memFromASCII->toPlainText().trimmed().isEmpty()) {
+        m_output = AsciiToImage(TextLines(memFromASCII->toPlainText()));
+        showPreview(imgOutput, m_output);
+    }
     pump();
 }
 
