@@ -663,6 +663,15 @@ void TframeImageViewer::updatePageBar()
     lblPaged->setText(paged ? Doc.PageCaption() : QString());
 }
 
+void TframeImageViewer::showPageIndex()
+{
+    // After a page move the position pair also names the page, both counted from 0:
+    // "index [page]" of "last index [last page]".
+    m_info.value(QStringLiteral("lblIndex"))->setText(QStringLiteral("%1 [%2]").arg(Doc.SiblingIndex).arg(Doc.PageIndex));
+    m_info.value(QStringLiteral("lblTotal"))
+        ->setText(QStringLiteral("%1 [%2]").arg(int(Doc.Siblings.size()) - 1).arg(Doc.PageCount - 1));
+}
+
 QString TframeImageViewer::PagedCaption() const { return lblPaged->text(); }
 
 void TframeImageViewer::btnPagedNextClick()
@@ -679,6 +688,7 @@ void TframeImageViewer::btnPagedNextClick()
     updatePageBar();
     layoutPanel();
     fillInfo();
+    showPageIndex();
     SetModified(false);
 }
 
@@ -695,6 +705,7 @@ void TframeImageViewer::btnPagedBackClick()
     updatePageBar();
     layoutPanel();
     fillInfo();
+    showPageIndex();
     SetModified(false);
 }
 

@@ -125,6 +125,7 @@ private:
     bool confirmDiscard();
     void fillInfo();
     void updatePageBar();
+    void showPageIndex();
     void sbImageWheel(int delta, Qt::KeyboardModifiers mods);
     void copyOrMoveCurrent(bool move);
     void sendToFolder(const QString& folder, bool move);

@@ -91,7 +91,7 @@ QList<QPair<QString, int>> PageSkipItems(int pageSize, int count)
     if (pageSize <= 0 || count <= 0)
         return items;
     for (int i = 0; i <= (count - 1) / pageSize; ++i)
-        items.append({QStringLiteral("Page %1 - (%2/%3)").arg(i + 1).arg(i * pageSize + 1).arg((i + 1) * pageSize + 1),
+        items.append({QStringLiteral("Page %1 - (%2/%3)").arg(i + 1).arg(i * pageSize + 1).arg(qMin((i + 1) * pageSize, count)),
                       i * pageSize});
     return items;
 }

@@ -50,7 +50,7 @@ QString ThumbPageLabel(int pageStart, int pageSize, int count);
 int NextPageStart(int pageStart, int pageSize, int count);
 // Start of the previous page; from the first page, the start of the last page.
 int BackPageStart(int pageStart, int pageSize, int count);
-// Captions of the page-skip menu: "Page i - (first/first of next)", with each page's start.
+// Captions of the page-skip menu: "Page i - (first/last)" (entries counted from 1), with each page's start.
 QList<QPair<QString, int>> PageSkipItems(int pageSize, int count);
 
 // One decoded thumbnail.

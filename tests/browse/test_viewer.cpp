@@ -181,9 +181,14 @@ TEST_F(Viewer, MultiPageTiffReachesEveryPage)
     v->LoadFromFile(f);
     EXPECT_EQ(v->PagedCaption(), "Page (1 / 3)");
     EXPECT_TRUE(enabled("actPagedNext"));
+    EXPECT_EQ(v->InfoText("lblIndex"), "0");
+    EXPECT_EQ(v->InfoText("lblTotal"), "1");
     v->btnPagedNextClick();
     EXPECT_EQ(v->PagedCaption(), "Page (2 / 3)");
     EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgb(0, 255, 0));
+    // After a page move the position pair names the page too, counted from 0.
+    EXPECT_EQ(v->InfoText("lblIndex"), "0 [1]");
+    EXPECT_EQ(v->InfoText("lblTotal"), "0 [2]");
     v->btnPagedNextClick();
     EXPECT_EQ(v->PagedCaption(), "Page (3 / 3)");
     EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgb(0, 0, 255)) << "the last page is drawn";
