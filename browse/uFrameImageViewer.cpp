@@ -1,5 +1,7 @@
 #include "uFrameImageViewer.h"
 
+#include <QKeyEvent>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -202,6 +204,28 @@ TframeImageViewer::TframeImageViewer(QWidget* parent) : TframePage(PageKind::Ima
 }
 
 TframeImageViewer::~TframeImageViewer() { stopMovie(); }
+
+bool TframeImageViewer::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const QKeyCombination key = k->keyCombination();
+        const bool back = key == QKeyCombination(Qt::ControlModifier, Qt::Key_B);
+        const bool next = key == QKeyCombination(Qt::ControlModifier, Qt::Key_L);
+        if (back || next) {
+            // Taking the override turns the key into a key press here instead of a shortcut.
+            if (e->type() == QEvent::KeyPress) {
+                if (back)
+                    actIVNavBackExecute();
+                else
+                    actIVNavNextExecute();
+            }
+            e->accept();
+            return true;
+        }
+    }
+    return TframePage::event(e);
+}
 
 QAction* TframeImageViewer::addAction(const QString& name, const QString& caption, const QString& icon,
                                       std::function<void()> fn, const QString& shortcut)

@@ -106,6 +106,9 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    // The viewer's second keys for Back (Ctrl+B) and Next (Ctrl+L) win over the main
+    // window's commands of those keys while the focus is inside the viewer.
+    bool event(QEvent* e) override;
 
 private:
     friend class TViewerPanel;

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "uAsk.h"
+#include "uAtomicWrite.h"
 #include "uFileUtils.h"
 #include "uMacros.h"
 #include "uTextUtils.h"
@@ -185,16 +186,24 @@ bool CopyFileKeepTime(const QString& src, const QString& dst, QString* error)
     QTemporaryFile out(QFileInfo(dst).absolutePath() + QStringLiteral("/.vistrel-copy-XXXXXX"));
     if (!out.open())
         return fail(out.errorString());
+    // A failed write names its reason from the system error (a full disk says so); the
+    // buffered file's own text for it can be "Unknown error".
+    auto writeFailed = [&] {
+        const int e = errno;
+        return fail(e ? WriteErrorFor(dst, e).message : out.errorString());
+    };
     QByteArray buf;
     while (!in.atEnd()) {
         buf = in.read(1 << 20);
         if (buf.isEmpty() && in.error() != QFileDevice::NoError)
             return fail(in.errorString());
+        errno = 0;
         if (out.write(buf) != buf.size())
-            return fail(out.errorString());
+            return writeFailed();
     }
+    errno = 0;
     if (!out.flush())
-        return fail(out.errorString());
+        return writeFailed();
     out.setPermissions(in.permissions());
     struct stat st {};
     if (::stat(QFile::encodeName(src).constData(), &st) == 0) {
