@@ -150,10 +150,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
         QPainter p(this);
-        m_owner->paintPanel(p);
+        m_owner->paintPanel(p, e->rect());
     }
     void mouseDoubleClickEvent(QMouseEvent*) override { m_owner->Execute(QStringLiteral("actViewFullscreen")); }
 
@@ -932,7 +932,7 @@ void TframeImageViewer::paintCanvas(QPainter& p)
     drawChecker(p, area, cell, ColorText::ToQColor(o.IV_GridDark), ColorText::ToQColor(o.IV_GridLight));
 }
 
-void TframeImageViewer::paintPanel(QPainter& p)
+void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
 {
     const QRect area(QPoint(0, 0), pnlImage->size());
     const recOptions& o = opts();
@@ -954,6 +954,18 @@ void TframeImageViewer::paintPanel(QPainter& p)
         return;
     if (area.size() == Doc.Bitmap.size()) {
         p.drawImage(0, 0, Doc.Bitmap);
+        return;
+    }
+    const QSize picture = Doc.Bitmap.size();
+    if (area.width() > picture.width() || area.height() > picture.height()) {
+        // Enlarged: only the exposed part is drawn, scaled straight from the picture. An
+        // enlarged copy of a large picture would take many times its memory.
+        const QRect part = (exposed.isEmpty() ? area : exposed) & area;
+        if (part.isEmpty())
+            return;
+        const double sx = double(picture.width()) / area.width(), sy = double(picture.height()) / area.height();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(part), Doc.Bitmap, QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy));
         return;
     }
     // The picture is scaled smoothly once per size, on a worker; until that copy is ready the
@@ -979,8 +991,16 @@ void TframeImageViewer::paintPanel(QPainter& p)
         m_scaledKey = key;
         pnlImage->update();
     });
-    watcher->setFuture(QtConcurrent::run(
-        [img = Doc.Bitmap, size = area.size()] { return img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); }));
+    // Drawn through a painter: the scaled copy is the only new buffer (scaling the image itself
+    // would first convert a whole copy of the picture).
+    watcher->setFuture(QtConcurrent::run([img = Doc.Bitmap, size = area.size()] {
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter sp(&out);
+        sp.setRenderHint(QPainter::SmoothPixmapTransform);
+        sp.drawImage(QRect(QPoint(0, 0), size), img);
+        return out;
+    }));
 }
 
 // ---- Commands and their states -------------------------------------------------------------

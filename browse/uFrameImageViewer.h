@@ -117,7 +117,8 @@ private:
     void buildActions();
     QAction* addAction(const QString& name, const QString& caption, const QString& icon, std::function<void()> fn,
                        const QString& shortcut = {});
-    void paintPanel(class QPainter& p);
+    // Paints the picture panel; exposed is the part to repaint.
+    void paintPanel(class QPainter& p, const QRect& exposed);
     void paintCanvas(class QPainter& p);
     void layoutPanel();
     void stopMovie();
