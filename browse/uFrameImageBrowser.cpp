@@ -805,6 +805,7 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
 
     Model->SetEntries(ListBrowserEntries(d));
     Files = Model->Paths();
+    m_folderListing = Files;
     if (CurrentPage() == BrowserPage::Thumbs && !KeepView)
         BuildThumbs();
 
@@ -978,6 +979,8 @@ void TframeImageBrowser::DropEntries(const QStringList& gone, int newCurrent)
         WriteFileProperties();
     Model->RemoveEntries(gone);
     Files = Model->Paths();
+    for (const QString& g : gone)
+        m_folderListing.removeAll(g);
     ThumbsBuilt = false;
     refreshEntryViews();
     if (newCurrent >= 0 && newCurrent < Files.size()) {
@@ -1570,7 +1573,8 @@ void TframeImageBrowser::tmrMonitorTimer()
         return;
     }
     m_monitorPending = false;
-    if (ListBrowserEntries(Folder) == Files || !opts().IB_ReloadOnChange)
+    // A filter narrows Files, not the folder: compare with what the folder held when loaded.
+    if (ListBrowserEntries(Folder) == m_folderListing || !opts().IB_ReloadOnChange)
         return;
     if (opts().IB_AskToReload) {
         if (Ask(QStringLiteral("Directory Contents Have Changed, Okay to Reload?")) == 6)

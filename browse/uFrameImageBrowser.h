@@ -221,6 +221,9 @@ private:
     QString m_shownPropsFile;
     QElapsedTimer m_thumbClock;
     bool m_monitorPending = false;
+    // The folder's entries as the last load listed them, before any filter narrowed Files;
+    // the change monitor compares the disk with this.
+    QStringList m_folderListing;
     bool m_updatingPosition = false;
     bool m_opWorking = false;
     bool m_stopRequested = false;

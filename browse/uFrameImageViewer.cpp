@@ -1,5 +1,7 @@
 #include "uFrameImageViewer.h"
 
+#include <QKeyEvent>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -155,10 +157,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
         QPainter p(this);
-        m_owner->paintPanel(p);
+        m_owner->paintPanel(p, e->rect());
     }
     void mouseDoubleClickEvent(QMouseEvent*) override { m_owner->Execute(QStringLiteral("actViewFullscreen")); }
 
@@ -209,6 +211,28 @@ TframeImageViewer::TframeImageViewer(QWidget* parent) : TframePage(PageKind::Ima
 }
 
 TframeImageViewer::~TframeImageViewer() { stopMovie(); }
+
+bool TframeImageViewer::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const QKeyCombination key = k->keyCombination();
+        const bool back = key == QKeyCombination(Qt::ControlModifier, Qt::Key_B);
+        const bool next = key == QKeyCombination(Qt::ControlModifier, Qt::Key_L);
+        if (back || next) {
+            // Taking the override turns the key into a key press here instead of a shortcut.
+            if (e->type() == QEvent::KeyPress) {
+                if (back)
+                    actIVNavBackExecute();
+                else
+                    actIVNavNextExecute();
+            }
+            e->accept();
+            return true;
+        }
+    }
+    return TframePage::event(e);
+}
 
 QAction* TframeImageViewer::addAction(const QString& name, const QString& caption, const QString& icon,
                                       std::function<void()> fn, const QString& shortcut)
@@ -668,6 +692,15 @@ void TframeImageViewer::updatePageBar()
     lblPaged->setText(paged ? Doc.PageCaption() : QString());
 }
 
+void TframeImageViewer::showPageIndex()
+{
+    // After a page move the position pair also names the page, both counted from 0:
+    // "index [page]" of "last index [last page]".
+    m_info.value(QStringLiteral("lblIndex"))->setText(QStringLiteral("%1 [%2]").arg(Doc.SiblingIndex).arg(Doc.PageIndex));
+    m_info.value(QStringLiteral("lblTotal"))
+        ->setText(QStringLiteral("%1 [%2]").arg(int(Doc.Siblings.size()) - 1).arg(Doc.PageCount - 1));
+}
+
 QString TframeImageViewer::PagedCaption() const { return lblPaged->text(); }
 
 void TframeImageViewer::btnPagedNextClick()
@@ -684,6 +717,7 @@ void TframeImageViewer::btnPagedNextClick()
     updatePageBar();
     layoutPanel();
     fillInfo();
+    showPageIndex();
     SetModified(false);
 }
 
@@ -700,6 +734,7 @@ void TframeImageViewer::btnPagedBackClick()
     updatePageBar();
     layoutPanel();
     fillInfo();
+    showPageIndex();
     SetModified(false);
 }
 
@@ -902,7 +937,7 @@ void TframeImageViewer::paintCanvas(QPainter& p)
     drawChecker(p, area, cell, ColorText::ToQColor(o.IV_GridDark), ColorText::ToQColor(o.IV_GridLight));
 }
 
-void TframeImageViewer::paintPanel(QPainter& p)
+void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
 {
     const QRect area(QPoint(0, 0), pnlImage->size());
     const recOptions& o = opts();
@@ -924,6 +959,18 @@ void TframeImageViewer::paintPanel(QPainter& p)
         return;
     if (area.size() == Doc.Bitmap.size()) {
         p.drawImage(0, 0, Doc.Bitmap);
+        return;
+    }
+    const QSize picture = Doc.Bitmap.size();
+    if (area.width() > picture.width() || area.height() > picture.height()) {
+        // Enlarged: only the exposed part is drawn, scaled straight from the picture. An
+        // enlarged copy of a large picture would take many times its memory.
+        const QRect part = (exposed.isEmpty() ? area : exposed) & area;
+        if (part.isEmpty())
+            return;
+        const double sx = double(picture.width()) / area.width(), sy = double(picture.height()) / area.height();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(part), Doc.Bitmap, QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy));
         return;
     }
     // The picture is scaled smoothly once per size, on a worker; until that copy is ready the
@@ -949,8 +996,16 @@ void TframeImageViewer::paintPanel(QPainter& p)
         m_scaledKey = key;
         pnlImage->update();
     });
-    watcher->setFuture(QtConcurrent::run(
-        [img = Doc.Bitmap, size = area.size()] { return img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); }));
+    // Drawn through a painter: the scaled copy is the only new buffer (scaling the image itself
+    // would first convert a whole copy of the picture).
+    watcher->setFuture(QtConcurrent::run([img = Doc.Bitmap, size = area.size()] {
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter sp(&out);
+        sp.setRenderHint(QPainter::SmoothPixmapTransform);
+        sp.drawImage(QRect(QPoint(0, 0), size), img);
+        return out;
+    }));
 }
 
 // ---- Commands and their states -------------------------------------------------------------

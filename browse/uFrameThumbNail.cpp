@@ -1,5 +1,7 @@
 #include "uFrameThumbNail.h"
 
+#include <QKeyEvent>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -92,7 +94,7 @@ QList<QPair<QString, int>> PageSkipItems(int pageSize, int count)
     if (pageSize <= 0 || count <= 0)
         return items;
     for (int i = 0; i <= (count - 1) / pageSize; ++i)
-        items.append({QStringLiteral("Page %1 - (%2/%3)").arg(i + 1).arg(i * pageSize + 1).arg((i + 1) * pageSize + 1),
+        items.append({QStringLiteral("Page %1 - (%2/%3)").arg(i + 1).arg(i * pageSize + 1).arg(qMin((i + 1) * pageSize, count)),
                       i * pageSize});
     return items;
 }
@@ -590,6 +592,40 @@ QModelIndex ThumbnailGrid::indexAt(const QPoint& point) const
         return {};
     const int r = m_pageStart + row * m_page.Columns + col;
     return r < model()->rowCount() ? model()->index(r, 0) : QModelIndex();
+}
+
+QModelIndex ThumbnailGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int count = model() ? model()->rowCount() : 0;
+    const int size = m_page.PageSize;
+    if (count <= 0 || size <= 0)
+        return currentIndex();
+    const int current = currentIndex().isValid() ? currentIndex().row() : m_pageStart;
+    int row;
+    switch (action) {
+    case MovePageDown: row = qMin(count - 1, current + size); break;
+    case MovePageUp: row = qMax(0, current - size); break;
+    case MoveHome: row = 0; break;
+    case MoveEnd: row = count - 1; break;
+    default: return currentIndex();
+    }
+    if (row < m_pageStart || row >= m_pageStart + size)
+        SetPageStart((row / size) * size);
+    return model()->index(row, 0);
+}
+
+QItemSelectionModel::SelectionFlags ThumbnailGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    if (event && event->type() == QEvent::KeyPress) {
+        switch (static_cast<const QKeyEvent*>(event)->key()) {
+        case Qt::Key_PageDown:
+        case Qt::Key_PageUp:
+        case Qt::Key_Home:
+        case Qt::Key_End: return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        default: break;
+        }
+    }
+    return QAbstractItemView::selectionCommand(index, event);
 }
 
 bool ThumbnailGrid::isIndexHidden(const QModelIndex& index) const { return visualRect(index).isEmpty(); }

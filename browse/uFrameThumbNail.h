@@ -50,7 +50,7 @@ QString ThumbPageLabel(int pageStart, int pageSize, int count);
 int NextPageStart(int pageStart, int pageSize, int count);
 // Start of the previous page; from the first page, the start of the last page.
 int BackPageStart(int pageStart, int pageSize, int count);
-// Captions of the page-skip menu: "Page i - (first/first of next)", with each page's start.
+// Captions of the page-skip menu: "Page i - (first/last)" (entries counted from 1), with each page's start.
 QList<QPair<QString, int>> PageSkipItems(int pageSize, int count);
 
 // One decoded thumbnail.
@@ -159,7 +159,11 @@ signals:
     void tileActivated(const QString& path, int row);
 
 protected:
-    QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return currentIndex(); }
+    // Page Down / Page Up move a page of tiles on and back, Home and End to the first and the
+    // last entry, as in the list view; the page that holds the new current entry is shown.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // Those keys select the new current entry alone, as the list does; clicks still toggle.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
     int horizontalOffset() const override { return 0; }
     int verticalOffset() const override { return 0; }
     bool isIndexHidden(const QModelIndex& index) const override;

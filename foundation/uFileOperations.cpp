@@ -279,7 +279,8 @@ bool CopyFileKeepTime(const QString& src, const QString& dst, QString* error)
     auto abandon = [&](int err) {
         ::close(fd);
         ::unlink(NativePath(temp).constData());
-        return fail(QString::fromLocal8Bit(std::strerror(err)));
+        // A full disk says so; other write errors name the system's reason.
+        return fail(WriteErrorFor(dst, err).message);
     };
     QByteArray buf;
     while (!in.atEnd()) {
@@ -302,7 +303,7 @@ bool CopyFileKeepTime(const QString& src, const QString& dst, QString* error)
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int err = errno;
         ::unlink(NativePath(temp).constData());
-        return fail(QString::fromLocal8Bit(std::strerror(err)));
+        return fail(WriteErrorFor(dst, err).message);
     }
     int err = 0;
     if (!renameNoReplace(temp, dst, &err)) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "BrowseFixtures.h"
 #include "TestUtil.h"
@@ -21,6 +22,7 @@
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
 #include "browse/uFolderMonitor.h"
+#include "browse/uFolderPanel.h"
 #include "browse/uDirectoryFile.h"
 
 using namespace TestUtil;
@@ -245,6 +247,41 @@ TEST_F(Browser, MonitorAsksAndReloadsWhenTheFolderChanges)
     f->tmrMonitorTimer();
     EXPECT_EQ(f->Files.size(), 4);
     EXPECT_TRUE(f->Files.contains(dir + QStringLiteral("newer.jpg")));
+    o = saved;
+}
+
+// A filter narrows the shown entries, not the folder: the monitor leaves a filtered list alone
+// until the folder itself changes.
+TEST_F(Browser, MonitorKeepsAFilterUntilTheFolderChanges)
+{
+    const QString dir = folderOf(3, false);
+    recOptions& o = f->Options();
+    const recOptions saved = o;
+    o.IB_ReloadOnChange = o.IB_AskToReload = true;
+    f->LoadDirectory(dir);
+    TFileProperties rated;
+    rated.Rating = 8;
+    ASSERT_TRUE(WriteFileProperties(dir, QStringLiteral("p01.jpg"), rated));
+    QTreeWidget* tree = f->FolderPanel->tvFilter;
+    QTreeWidgetItem* rating8 = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c)
+            if (tree->topLevelItem(i)->child(c)->text(0) == QStringLiteral("Rating - [8]"))
+                rating8 = tree->topLevelItem(i)->child(c);
+    ASSERT_NE(rating8, nullptr);
+    tree->setCurrentItem(rating8);
+    emit f->FolderPanel->filterActivated();
+    ASSERT_EQ(f->Files, QStringList{dir + QStringLiteral("p01.jpg")});
+
+    f->tmrMonitorTimer();  // the folder is as loaded (its directory file was rewritten)
+    EXPECT_TRUE(Questions.isEmpty());
+    EXPECT_EQ(f->Files.size(), 1);
+
+    writeImage(dir + QStringLiteral("new.jpg"), Qt::green, 20, 20);
+    Answer = 6;
+    f->tmrMonitorTimer();
+    EXPECT_EQ(Questions.size(), 1);
+    EXPECT_EQ(f->Files.size(), 4);
     o = saved;
 }
 

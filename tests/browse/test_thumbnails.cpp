@@ -62,10 +62,13 @@ TEST(ThumbPages, LabelsAndPaging)
 
     const auto items = PageSkipItems(10, 25);
     ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0].first, QStringLiteral("Page 1 - (1/11)"));
-    EXPECT_EQ(items[1].first, QStringLiteral("Page 2 - (11/21)"));
-    EXPECT_EQ(items[2].first, QStringLiteral("Page 3 - (21/31)"));
+    // Each caption names the page's own first and last entry.
+    EXPECT_EQ(items[0].first, QStringLiteral("Page 1 - (1/10)"));
+    EXPECT_EQ(items[1].first, QStringLiteral("Page 2 - (11/20)"));
+    EXPECT_EQ(items[2].first, QStringLiteral("Page 3 - (21/25)"));
     EXPECT_EQ(items[2].second, 20);
+    EXPECT_EQ(PageSkipItems(10, 20).last().first, QStringLiteral("Page 2 - (11/20)"));
+    EXPECT_EQ(PageSkipItems(10, 1), (QList<QPair<QString, int>>{{QStringLiteral("Page 1 - (1/1)"), 0}}));
     EXPECT_TRUE(PageSkipItems(0, 25).isEmpty());
 }
 

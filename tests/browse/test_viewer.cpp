@@ -181,9 +181,14 @@ TEST_F(Viewer, MultiPageTiffReachesEveryPage)
     v->LoadFromFile(f);
     EXPECT_EQ(v->PagedCaption(), "Page (1 / 3)");
     EXPECT_TRUE(enabled("actPagedNext"));
+    EXPECT_EQ(v->InfoText("lblIndex"), "0");
+    EXPECT_EQ(v->InfoText("lblTotal"), "1");
     v->btnPagedNextClick();
     EXPECT_EQ(v->PagedCaption(), "Page (2 / 3)");
     EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgb(0, 255, 0));
+    // After a page move the position pair names the page too, counted from 0.
+    EXPECT_EQ(v->InfoText("lblIndex"), "0 [1]");
+    EXPECT_EQ(v->InfoText("lblTotal"), "0 [2]");
     v->btnPagedNextClick();
     EXPECT_EQ(v->PagedCaption(), "Page (3 / 3)");
     EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgb(0, 0, 255)) << "the last page is drawn";
@@ -356,5 +361,61 @@ TEST(ViewerInMainWindow, KeysTheWindowBindsAreLeftToTheWindow)
     for (QAction* a : viewer.findChildren<QAction*>())
         if (!a->shortcut().isEmpty())
             EXPECT_FALSE(windowKeys.contains(a->shortcut())) << a->objectName().toStdString();
+    ShellPrompts::MessageOverride = nullptr;
+}
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+
+#include "shell/uSendToCommands.h"
+
+// Ctrl+L and Ctrl+B are the viewer's second keys for Next and Back: inside a viewer tab they
+// step through the folder, elsewhere the main window keeps them (Ctrl+L sends to an image list).
+TEST(ViewerInMainWindow, CtrlLAndCtrlBStepInsideTheViewer)
+{
+    RegisterViewerPages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
+    TViewerPrompts::Ask = [](const QString&) { return 7; };
+    TfrmMain main;
+    QStringList sendTo;
+    auto* send = main.findChild<TSendToCommands*>();
+    ASSERT_NE(send, nullptr);
+    send->ChooseOpenFile = [&](const QString& title, const QString&, const QString&, const QString&) {
+        sendTo << title;
+        return QString();
+    };
+    main.resize(1000, 700);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const QStringList files = makeFolder(3, QStringLiteral("keys"));
+    main.OpenPath(files[0]);
+    auto* viewer = qobject_cast<TframeImageViewer*>(main.ActivePage());
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->Doc.FileName, files[0]);
+    auto* area = viewer->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    area->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(viewer->isAncestorOf(QApplication::focusWidget()));
+
+    struct Press {
+        Qt::Key key;
+        QString expected;
+    } presses[] = {{Qt::Key_L, files[1]}, {Qt::Key_L, files[2]}, {Qt::Key_B, files[1]}};
+    for (const Press& p : presses) {
+        QTest::keyClick(QApplication::focusWidget(), p.key, Qt::ControlModifier);
+        EXPECT_EQ(viewer->Doc.FileName, p.expected);
+    }
+    EXPECT_TRUE(sendTo.isEmpty()) << sendTo.join(',').toStdString();
+
+    // Outside the viewer the window's Ctrl+L still sends to an image list.
+    auto* other = new QLineEdit(&main);
+    other->show();
+    other->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(other, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(sendTo, QStringList{"Send to IVList..."});
+    TViewerPrompts::Ask = nullptr;
     ShellPrompts::MessageOverride = nullptr;
 }
