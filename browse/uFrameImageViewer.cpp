@@ -608,7 +608,8 @@ void TframeImageViewer::LoadFromFile(const QString& path)
         LastStatus = QStringLiteral("Loaded [") + fileNameOnly(path) + QStringLiteral("] in ")
             + FormatMilliseconds(quint32(clock.elapsed()));
     else
-        LastStatus = QStringLiteral("Unable to load [") + path + QStringLiteral("]!");
+        LastStatus = QStringLiteral("Unable to load [") + path + QStringLiteral("]!")
+            + (Doc.LoadError.isEmpty() ? QString() : QStringLiteral(" - ") + Doc.LoadError);
     if (frmMain)
         frmMain->ShowStatus(LastStatus);
     for (QAction* a : popZoomOptions->actions())

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "../foundation/ImageFixtures.h"
+#include "NoFileOverride.h"
 #include "TestUtil.h"
 #include "browse/uFilterGamma.h"
 #include "browse/uFrameImageViewer.h"
@@ -205,11 +206,38 @@ TEST_F(Viewer, FailedLoadClearsThePictureAndDisablesEditAndSave)
     EXPECT_EQ(Questions, QStringList{"File is modified, save first?"});
     EXPECT_EQ(v->Doc.FileName, files[1]);
     EXPECT_TRUE(v->Doc.Bitmap.isNull()) << "the previous picture is not shown under the new name";
-    EXPECT_EQ(v->LastStatus, "Unable to load [" + files[1] + "]!");
+    EXPECT_TRUE(v->LastStatus.startsWith("Unable to load [" + files[1] + "]! - ")) << v->LastStatus.toStdString();
     for (const char* a : {"actIVSave", "actIVSaveAs", "actIVFlipHoriz", "actIVToolsResize", "actIVCopy"})
         EXPECT_FALSE(enabled(a)) << a;
     EXPECT_FALSE(v->Execute("actFileSave"));
     EXPECT_TRUE(enabled("actIVNavNext")) << "the folder can still be stepped through";
+}
+
+// Each file that cannot be shown says so with its reason, never "Loaded".
+TEST_F(Viewer, FailedLoadsShowTheReasonInTheStatus)
+{
+    const QString dir = TestUtil::freshDir(QStringLiteral("whyfail"));
+    const QString locked = dir + "/locked.png";
+    ASSERT_TRUE(solid(4, 4, qRgb(1, 2, 3)).save(locked));
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {TestUtil::writeFile(dir + "/empty.jpg", {}), "The file is empty"},
+        {TestUtil::writeFile(dir + "/notes.png", "plain words\n"), "Not a picture"},
+        {TestUtil::writeFile(dir + "/huge.png", ImageFixtures::pngHeaderOnly(20000, 20000)),
+         "Larger than the decoder's limit: 20000 x 20000 pixels"},
+        {locked, "Permission denied"},
+    };
+    NoFileOverride asUser;
+    ASSERT_TRUE(asUser.active());
+    for (const auto& c : cases) {
+        v->LoadFromFile(c.path);
+        EXPECT_TRUE(v->LastStatus.startsWith("Unable to load [" + c.path + "]! - " + c.reason)) << v->LastStatus.toStdString();
+        EXPECT_TRUE(v->Doc.Bitmap.isNull());
+        EXPECT_FALSE(v->OpenDocument(c.path));
+    }
 }
 
 TEST_F(Viewer, UndoIsOneLevelDeep)
