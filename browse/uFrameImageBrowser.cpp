@@ -712,7 +712,7 @@ bool TframeImageBrowser::eventFilter(QObject* o, QEvent* e)
 bool TframeImageBrowser::OpenDocument(const QString& path)
 {
     LoadDirectory(path);
-    return true;
+    return m_folderError.isEmpty();
 }
 
 void TframeImageBrowser::RestoreView(int view, int position)

@@ -386,3 +386,24 @@ TEST(ViewerInMainWindow, KeysTheWindowBindsAreLeftToTheWindow)
             EXPECT_FALSE(windowKeys.contains(a->shortcut())) << a->objectName().toStdString();
     ShellPrompts::MessageOverride = nullptr;
 }
+
+// Opening a file the viewer cannot show leaves its failure text, with the reason, on the
+// main window's status bar; "Loaded" is said only of what loaded.
+TEST(ViewerInMainWindow, FailedOpenKeepsTheReasonOnTheStatusBar)
+{
+    RegisterViewerPages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};  // the first-run notice
+    TfrmMain main;
+    QCoreApplication::processEvents();
+    const QString dir = TestUtil::freshDir(QStringLiteral("mainfail"));
+    const QString empty = TestUtil::writeFile(dir + "/empty.jpg", {});
+    const QString good = dir + "/good.png";
+    ASSERT_TRUE(solid(4, 4, qRgb(1, 2, 3)).save(good));
+
+    main.OpenPath(empty);
+    EXPECT_TRUE(main.StatusText().endsWith("Unable to load [" + empty + "]! - The file is empty"))
+        << main.StatusText().toStdString();
+    main.OpenPath(good);
+    EXPECT_TRUE(main.StatusText().endsWith("Loaded - [good.png]")) << main.StatusText().toStdString();
+    ShellPrompts::MessageOverride = nullptr;
+}
