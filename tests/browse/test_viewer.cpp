@@ -236,8 +236,12 @@ TEST_F(Viewer, FailedLoadsShowTheReasonInTheStatus)
         v->LoadFromFile(c.path);
         EXPECT_TRUE(v->LastStatus.startsWith("Unable to load [" + c.path + "]! - " + c.reason)) << v->LastStatus.toStdString();
         EXPECT_TRUE(v->Doc.Bitmap.isNull());
+        EXPECT_EQ(v->FailureText(), "Unable to load [" + c.path + "]!\n" + v->Doc.LoadError) << "the view says it too";
         EXPECT_FALSE(v->OpenDocument(c.path));
     }
+    ASSERT_TRUE(solid(4, 4, qRgb(1, 2, 3)).save(dir + "/ok.png"));
+    v->LoadFromFile(dir + "/ok.png");
+    EXPECT_TRUE(v->FailureText().isEmpty());
 }
 
 TEST_F(Viewer, UndoIsOneLevelDeep)
