@@ -674,6 +674,10 @@ ImageResult decodeByExtension(const QByteArray& data, const QString& ext, const 
     return readDataWithQt(data, qtFormatForExtension(ext), o);
 }
 
+// Files bigger than any image we accept plus generous container overhead are refused
+// before reading them into memory.
+constexpr qint64 kMaxFileBytes = ImageLimits::kMaxPixels * 4 + (qint64(64) << 20);
+
 bool readWholeFile(const QString& fileName, QByteArray& out, QString& error)
 {
     QFile f(fileName);
@@ -681,9 +685,7 @@ bool readWholeFile(const QString& fileName, QByteArray& out, QString& error)
         error = f.errorString();
         return false;
     }
-    // Files bigger than any image we accept plus generous container overhead are refused
-    // before reading them into memory.
-    if (f.size() > ImageLimits::kMaxPixels * 4 + (qint64(64) << 20)) {
+    if (f.size() > kMaxFileBytes) {
         error = QStringLiteral("The file is too large");
         return false;
     }
@@ -745,6 +747,8 @@ ImageResult LoadImageFile(const QString& fileName, const ImageLoadOptions& optio
         // SVG text under another name: rendered by decodeSvg below.
     }
     file.close();
+    if (file.size() > kMaxFileBytes)
+        return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("The file is too large"));
     QByteArray data;
     QString error;
     if (!readWholeFile(fileName, data, error))
