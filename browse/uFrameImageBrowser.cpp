@@ -54,10 +54,31 @@
 #include "uFrameThumbNail.h"
 #include "uQuickList.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+
 using ColorText::ToQColor;
 
 namespace {
 const QString kTitle = QStringLiteral("Vistrel");
+
+// True when opening the file fails for want of permission.
+bool readDenied(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM;
+}
+
+// What the browser shows for a folder it may not list.
+QString unreadableFolderText(const QString& folder, const QString& why)
+{
+    return QStringLiteral("Unable to read [") + folder + QStringLiteral("]! (") + why + QLatin1Char(')');
+}
 const QString kTransparentFormats = QStringLiteral(" .gif .png .svg .tga .avif .pdn .ora .bmp .tif .tiff ");
 
 QString fileNameOf(const QString& path)
@@ -692,7 +713,7 @@ bool TframeImageBrowser::eventFilter(QObject* o, QEvent* e)
 bool TframeImageBrowser::OpenDocument(const QString& path)
 {
     LoadDirectory(path);
-    return true;
+    return m_folderError.isEmpty();
 }
 
 void TframeImageBrowser::RestoreView(int view, int position)
@@ -806,6 +827,7 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
     Model->SetEntries(ListBrowserEntries(d));
     Files = Model->Paths();
     m_folderListing = Files;
+    m_folderError.clear();
     if (CurrentPage() == BrowserPage::Thumbs && !KeepView)
         BuildThumbs();
 
@@ -821,7 +843,9 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
         Busy = true;
     } else {
         clearPreview();
-        lblFilename->setText(QStringLiteral("No Images Found!"));
+        const QString why = FolderReadError(d);
+        lblFilename->setText(why.isEmpty() ? QStringLiteral("No Images Found!") : unreadableFolderText(d, why));
+        m_folderError = why;
     }
     if (CurrentPage() == BrowserPage::List) {
         requestVisibleRows();
@@ -850,8 +874,9 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
     tmrUpdateTimer();
     updateTagButton(Folder);
     if (frmMain)
-        frmMain->ShowStatus(QStringLiteral("Loaded [") + Folder + QStringLiteral("] in ")
-                            + FormatMilliseconds(quint32(ticks.elapsed())));
+        frmMain->ShowStatus(!m_folderError.isEmpty() ? unreadableFolderText(Folder, m_folderError)
+                                                   : QStringLiteral("Loaded [") + Folder + QStringLiteral("] in ")
+                                                         + FormatMilliseconds(quint32(ticks.elapsed())));
     if (opts().IB_MonitorDir)
         Monitor->Watch(Folder);
     else
@@ -1080,12 +1105,14 @@ void TframeImageBrowser::ShowPreview(const QString& path)
     };
     const QFileInfo fi(path);
     const bool isFile = PathIsFile(path);
-    if (isFile && IsFileLocked(path)) {
+    // A file that may not be read is not in use: the load below reports it with its reason.
+    if (isFile && IsFileLocked(path) && !readDenied(path)) {
         Warn(kTitle, path + QStringLiteral("\nFile is in use, cannot open at this time!"));
         finish();
         return;
     }
     const bool image = !isFolderEntry(path) && IsImageFile(path);
+    QString failure;  // why the picture could not be shown
     if (!image) {
         PreviewBitmap = iconImage(isFolderEntry(path) ? AddTrailingBackslash(path) : path);
         PreviewWidth = PreviewBitmap.width();
@@ -1118,20 +1145,25 @@ void TframeImageBrowser::ShowPreview(const QString& path)
         } else {
             PreviewBitmap = warningImage();
             PreviewWidth = PreviewHeight = 0;
+            failure = r.message.isEmpty() ? QStringLiteral("The picture could not be decoded") : r.message;
         }
     }
     const int row = Files.indexOf(image ? path : (isFolderEntry(path) ? AddTrailingBackslash(path) : path));
     CurrentIndex = row;
     readFileProperties(path);
+    const QString failedText = DisplayFileName(fi.fileName()) + QStringLiteral(" - [Failed To Load!]")
+        + (failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
     if (image && PreviewWidth == 0)
-        lblFilename->setText(DisplayFileName(fi.fileName()) + QStringLiteral(" - [Failed To Load!]"));
+        lblFilename->setText(failedText);
     if (row >= 0)
         selectOnlyRow(row);
     if (image)
         SetDirectoryLastImage(Folder, path);
     if (frmMain)
-        frmMain->ShowStatus(fileNameOf(path) + QStringLiteral(" - Loaded in (")
-                            + FormatMilliseconds(quint32(ticks.elapsed())) + QLatin1Char(')'));
+        frmMain->ShowStatus(image && PreviewWidth == 0
+                                ? failedText
+                                : fileNameOf(path) + QStringLiteral(" - Loaded in (")
+                                      + FormatMilliseconds(quint32(ticks.elapsed())) + QLatin1Char(')'));
     m_updatingPosition = true;
     sbPos->setValue(qMax(0, CurrentIndex));
     m_updatingPosition = false;
@@ -1551,7 +1583,8 @@ void TframeImageBrowser::tmrUpdateTimer()
                                      + IntToStrThousands(rows) + QLatin1Char(']')
                                : QStringLiteral(" [0/0/0]"));
     if (Files.isEmpty())
-        lblFilename->setText(QStringLiteral("No Images Found!"));
+        lblFilename->setText(m_folderError.isEmpty() ? QStringLiteral("No Images Found!")
+                                                     : unreadableFolderText(Folder, m_folderError));
     const bool dirFiles = opts().IB_EnableDirectoryFiles;
     tcPreview->setVisible(dirFiles);
     tcPreview->setEnabled(dirFiles);

@@ -229,6 +229,7 @@ private:
     bool m_stopRequested = false;
     QString m_tagCheckedPath;
     QString m_previewPath;  // the entry the single-image view shows
+    QString m_folderError;  // why the shown folder could not be listed; empty when it could
 };
 
 // Makes the folder browser known to the main window's page factory.

@@ -637,7 +637,8 @@ void TframeImageViewer::LoadFromFile(const QString& path)
         LastStatus = QStringLiteral("Loaded [") + fileNameOnly(path) + QStringLiteral("] in ")
             + FormatMilliseconds(quint32(clock.elapsed()));
     else
-        LastStatus = QStringLiteral("Unable to load [") + path + QStringLiteral("]!");
+        LastStatus = QStringLiteral("Unable to load [") + path + QStringLiteral("]!")
+            + (Doc.LoadError.isEmpty() ? QString() : QStringLiteral(" - ") + Doc.LoadError);
     if (frmMain)
         frmMain->ShowStatus(LastStatus);
     for (QAction* a : popZoomOptions->actions())
@@ -935,6 +936,23 @@ void TframeImageViewer::paintCanvas(QPainter& p)
     }
     const int cell = o.IV_CellSize < 1 ? 10 : o.IV_CellSize;
     drawChecker(p, area, cell, ColorText::ToQColor(o.IV_GridDark), ColorText::ToQColor(o.IV_GridLight));
+    // The status bar clears after a while; the view keeps saying why it is empty.
+    const QString failure = FailureText();
+    if (!failure.isEmpty()) {
+        const QRect box = p.fontMetrics()
+                              .boundingRect(area.adjusted(40, 0, -40, 0), Qt::AlignCenter | Qt::TextWordWrap, failure)
+                              .adjusted(-16, -12, 16, 12);
+        p.fillRect(box, QColor(0x1E, 0x1E, 0x1E));
+        p.setPen(Qt::white);
+        p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, failure);
+    }
+}
+
+QString TframeImageViewer::FailureText() const
+{
+    if (Doc.FileName.isEmpty() || Doc.LoadError.isEmpty() || !Doc.Bitmap.isNull() || m_movie)
+        return {};
+    return QStringLiteral("Unable to load [") + Doc.FileName + QStringLiteral("]!\n") + Doc.LoadError;
 }
 
 void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)

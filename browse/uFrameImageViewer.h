@@ -103,6 +103,9 @@ public:
     QString InfoText(const QString& label) const;
     // The last status-line message of this frame.
     QString LastStatus;
+    // What the view shows in place of a picture its file could not give ("Unable to load
+    // [path]!" and the reason); empty while a picture is shown.
+    QString FailureText() const;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -111,13 +111,57 @@ struct TThumbnailLoader::WantedSet {
     }
 };
 
+void TMemoryBudget::Acquire(qint64 bytes)
+{
+    QMutexLocker l(&m_mutex);
+    while (m_used > 0 && m_used + bytes > m_capacity)
+        m_freed.wait(&m_mutex);
+    m_used += bytes;
+    m_peak = std::max(m_peak, m_used);
+}
+
+void TMemoryBudget::Release(qint64 bytes)
+{
+    QMutexLocker l(&m_mutex);
+    m_used -= bytes;
+    m_freed.wakeAll();
+}
+
+void TMemoryBudget::SetCapacity(qint64 bytes)
+{
+    QMutexLocker l(&m_mutex);
+    m_capacity = bytes;
+    m_freed.wakeAll();
+}
+
+qint64 TMemoryBudget::Peak() const
+{
+    QMutexLocker l(&m_mutex);
+    return m_peak;
+}
+
+void TMemoryBudget::ResetPeak()
+{
+    QMutexLocker l(&m_mutex);
+    m_peak = m_used;
+}
+
+namespace {
+// Decoded pictures held at once by the thumbnail workers.
+constexpr qint64 kThumbDecodeBudget = qint64(1) << 30;
+// Claimed for a file whose header gives no size.
+constexpr qint64 kUnknownDecodeBytes = qint64(16) << 20;
+}
+
 TThumbnailLoader& TThumbnailLoader::Shared()
 {
     static TThumbnailLoader* loader = new TThumbnailLoader(qApp);
     return *loader;
 }
 
-TThumbnailLoader::TThumbnailLoader(QObject* parent) : QObject(parent), m_shared(std::make_shared<WantedSet>())
+TThumbnailLoader::TThumbnailLoader(QObject* parent)
+    : QObject(parent), m_shared(std::make_shared<WantedSet>()),
+      m_budget(std::make_shared<TMemoryBudget>(kThumbDecodeBudget))
 {
     m_cache.setMaxCost(192ll << 20);
     m_pool.setMaxThreadCount(QThread::idealThreadCount());
@@ -213,11 +257,18 @@ void TThumbnailLoader::submit(const QString& path, const QString& key, QSize box
 {
     m_inFlight.insert(key);
     auto shared = m_shared;
-    m_pool.start([this, shared, path, key, box, infoType] {
+    auto budget = m_budget;
+    m_pool.start([this, shared, budget, path, key, box, infoType] {
         const bool run = shared->isWanted(key);
         TThumb t;
-        if (run)
+        if (run) {
+            qint64 cost = IsImageFile(path) ? EstimateDecodeBytes(path, box) : 0;
+            if (cost < 0)
+                cost = kUnknownDecodeBytes;
+            budget->Acquire(cost);
             t = Decode(path, box, infoType);
+            budget->Release(cost);
+        }
         QMetaObject::invokeMethod(
             this, [this, key, path, box, infoType, run, t] { finished(key, path, box, infoType, run, t); },
             Qt::QueuedConnection);

@@ -139,7 +139,7 @@ bool TImageViewerDoc::Load(const QString& path)
         LoadError.clear();
     } else {
         Bitmap = QImage();
-        LoadError = r.message.isEmpty() ? QStringLiteral("Unable to load [") + path + QStringLiteral("]!") : r.message;
+        LoadError = r.message.isEmpty() ? QStringLiteral("The picture could not be decoded") : r.message;
     }
     if (r.ok() && IsPaged() && PageCount <= 1)
         PageCount = std::max(1, ImagePageCount(path));

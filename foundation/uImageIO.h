@@ -61,6 +61,10 @@ ImageResult LoadImageData(const QByteArray& data, const QString& extension,
 // (our own formats and AVIF/WebP by their headers). Sides are swapped for images whose
 // orientation turns them. std::nullopt when no reader recognises the file.
 std::optional<QSize> GetImageDimensions(const QString& fileName);
+// Bytes the decoded picture of the file will take when loaded with this fit box (JPEG files
+// decode at a reduced size, SVG renders at the box size), from the header alone; -1 when
+// the header gives no size.
+qint64 EstimateDecodeBytes(const QString& fileName, QSize fitBox = {});
 // Number of pages (TIFF) or frames (GIF, WebP); 1 for single images, 0 when unreadable.
 int ImagePageCount(const QString& fileName);
 

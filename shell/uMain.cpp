@@ -1090,9 +1090,10 @@ void TfrmMain::OpenHexEditorTab(const QString& path)
         ShowStatus(unavailableMessage(path));
 }
 
-void TfrmMain::record(const QString& path)
+void TfrmMain::record(const QString& path, bool opened)
 {
-    ShowStatus(QStringLiteral("Loaded - [") + fileNameOf(path) + QLatin1Char(']'));
+    if (opened)
+        ShowStatus(QStringLiteral("Loaded - [") + fileNameOf(path) + QLatin1Char(']'));
     AddToMRU(QStringLiteral("MRU"), path, 500);
     AddToMRU(QStringLiteral("History"), path, 500);
     txtAddress->setEditText(path);
@@ -1124,6 +1125,7 @@ void TfrmMain::OpenPath(const QString& path)
         Options.Dirs.LastDocumentDir = d.DocumentDir;
 
     QString unavailable;
+    bool opened = true;  // false when the page could not open the path; it says why itself
     auto activateKind = [this](int kind) {
         for (int i = 0; i < pcMDI->count(); ++i)
             if (Page(i)->PageKind() == kind) {
@@ -1173,7 +1175,7 @@ void TfrmMain::OpenPath(const QString& path)
     case DispatchAction::OpenTab: {
         TframePage* reuse = d.ReuseKind ? activateKind(d.Kind) : nullptr;
         if (reuse) {
-            reuse->OpenDocument(d.Target);
+            opened = reuse->OpenDocument(d.Target);
             break;
         }
         // Viewer and browser tabs are named after the folder; their frames rename them on load.
@@ -1182,7 +1184,7 @@ void TfrmMain::OpenPath(const QString& path)
                                                                   : fileNameOf(path);
         TframePage* p = openPageOfKind(d.Kind, path, caption, available);
         if (available)
-            p->OpenDocument(d.Target);
+            opened = p->OpenDocument(d.Target);
         break;
     }
     case DispatchAction::HexEditor:
@@ -1190,7 +1192,7 @@ void TfrmMain::OpenPath(const QString& path)
         OpenHexEditorTab(path);
         return;
     }
-    record(path);
+    record(path, opened);
     if (!available)
         ShowStatus(unavailableMessage(path));
 }
@@ -1211,6 +1213,7 @@ void TfrmMain::OpenFileInNewTab(int kind, int view, int position, const QString&
         return;
     SetBusy(true);
     pcMDI->setVisible(true);
+    bool opened = true;
     if (!FindTabByPath(path)) {
         QString target = path;
         QString caption = fileNameOf(path);
@@ -1223,15 +1226,17 @@ void TfrmMain::OpenFileInNewTab(int kind, int view, int position, const QString&
         bool available = false;
         TframePage* p = openPageOfKind(kind, path, caption, available);
         if (available) {
-            p->OpenDocument(target);
+            opened = p->OpenDocument(target);
             p->RestoreView(view, position);
         }
     }
-    ShowStatus(QStringLiteral("Loaded - [") + fileNameOf(path) + QLatin1Char(']'));
+    if (opened)
+        ShowStatus(QStringLiteral("Loaded - [") + fileNameOf(path) + QLatin1Char(']'));
     AddToMRU(QStringLiteral("MRU"), path, 500);
     AddToMRU(QStringLiteral("History"), path, 500);
     txtAddress->setEditText(path);
-    ShowStatus(QStringLiteral("Opened File [") + path + QLatin1Char(']'));
+    if (opened)
+        ShowStatus(QStringLiteral("Opened File [") + path + QLatin1Char(']'));
     RebuildMenus();
     SetBusy(false);
 }

@@ -148,7 +148,9 @@ private:
     void doRebuildMenus();
     void fillRecentMenu(QMenu* menu, const QStringList& entries);
     void fillBookmarkMenu(QMenu* menu);
-    void record(const QString& path);
+    // Records an opened path (recent lists, address bar); "Loaded" is shown only when the
+    // page could open it, so a page's own failure text stays on the status bar.
+    void record(const QString& path, bool opened = true);
     void updateCloseGlyph();
     void pcMDIChange();
     void updateCategoryCommand();

@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "../foundation/ImageFixtures.h"
 #include "BrowseFixtures.h"
+#include "NoFileOverride.h"
 #include "TestUtil.h"
 #include "browse/uBrowserListing.h"
 #include "browse/uBrowserModel.h"
@@ -100,6 +102,44 @@ TEST_F(Browser, EmptyAndMissingFoldersShowNoImages)
         f->btnThumb_NavNextClick();
         EXPECT_EQ(f->CurrentIndex, -1);
     }
+}
+
+// A picture that cannot be shown, or a folder that cannot be listed, says why.
+TEST_F(Browser, FailuresShowTheirReasonInsteadOfLoadedOrNoImages)
+{
+    const QString dir = folderOf(1, false);
+    const QString locked = writeImage(dir + QStringLiteral("locked.png"), Qt::red, 8, 8);
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {writeFile(dir + QStringLiteral("empty.jpg"), {}), QStringLiteral("The file is empty")},
+        {writeFile(dir + QStringLiteral("notes.png"), "plain words\n"), QStringLiteral("Not a picture")},
+        {writeFile(dir + QStringLiteral("huge.png"), ImageFixtures::pngHeaderOnly(20000, 20000)),
+         QStringLiteral("Larger than the decoder's limit: 20000 x 20000 pixels")},
+        {locked, QStringLiteral("Permission denied")},
+    };
+    const QString closed = freshDir(QStringLiteral("closed")) + QLatin1Char('/');
+    writeImage(closed + QStringLiteral("inside.jpg"), Qt::blue);
+    QFile::setPermissions(closed, QFileDevice::Permissions());
+
+    NoFileOverride asUser;
+    ASSERT_TRUE(asUser.active());
+    f->LoadDirectory(dir);
+    for (const auto& c : cases) {
+        f->ShowPreview(c.path);
+        const QString shown = f->lblFilename->text();
+        EXPECT_TRUE(shown.startsWith(QFileInfo(c.path).fileName() + QStringLiteral(" - [Failed To Load!] (") + c.reason))
+            << shown.toStdString();
+        EXPECT_EQ(f->PreviewWidth, 0);
+        EXPECT_EQ(f->CurrentIndex, f->Files.indexOf(c.path)) << "the entry stays current";
+    }
+    EXPECT_TRUE(Warnings.isEmpty()) << Warnings.join(QLatin1Char('|')).toStdString();
+
+    f->LoadDirectory(closed);
+    EXPECT_TRUE(f->Files.isEmpty());
+    EXPECT_EQ(f->lblFilename->text(), QStringLiteral("Unable to read [") + closed + QStringLiteral("]! (Permission denied)"));
 }
 
 TEST_F(Browser, NavigationWrapsAtTheEnds)

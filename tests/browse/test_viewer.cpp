@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "../foundation/ImageFixtures.h"
+#include "NoFileOverride.h"
 #include "TestUtil.h"
 #include "browse/uFilterGamma.h"
 #include "browse/uFrameImageViewer.h"
@@ -210,11 +211,42 @@ TEST_F(Viewer, FailedLoadClearsThePictureAndDisablesEditAndSave)
     EXPECT_EQ(Questions, QStringList{"File is modified, save first?"});
     EXPECT_EQ(v->Doc.FileName, files[1]);
     EXPECT_TRUE(v->Doc.Bitmap.isNull()) << "the previous picture is not shown under the new name";
-    EXPECT_EQ(v->LastStatus, "Unable to load [" + files[1] + "]!");
+    EXPECT_TRUE(v->LastStatus.startsWith("Unable to load [" + files[1] + "]! - ")) << v->LastStatus.toStdString();
     for (const char* a : {"actIVSave", "actIVSaveAs", "actIVFlipHoriz", "actIVToolsResize", "actIVCopy"})
         EXPECT_FALSE(enabled(a)) << a;
     EXPECT_FALSE(v->Execute("actFileSave"));
     EXPECT_TRUE(enabled("actIVNavNext")) << "the folder can still be stepped through";
+}
+
+// Each file that cannot be shown says so with its reason, never "Loaded".
+TEST_F(Viewer, FailedLoadsShowTheReasonInTheStatus)
+{
+    const QString dir = TestUtil::freshDir(QStringLiteral("whyfail"));
+    const QString locked = dir + "/locked.png";
+    ASSERT_TRUE(solid(4, 4, qRgb(1, 2, 3)).save(locked));
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {TestUtil::writeFile(dir + "/empty.jpg", {}), "The file is empty"},
+        {TestUtil::writeFile(dir + "/notes.png", "plain words\n"), "Not a picture"},
+        {TestUtil::writeFile(dir + "/huge.png", ImageFixtures::pngHeaderOnly(20000, 20000)),
+         "Larger than the decoder's limit: 20000 x 20000 pixels"},
+        {locked, "Permission denied"},
+    };
+    NoFileOverride asUser;
+    ASSERT_TRUE(asUser.active());
+    for (const auto& c : cases) {
+        v->LoadFromFile(c.path);
+        EXPECT_TRUE(v->LastStatus.startsWith("Unable to load [" + c.path + "]! - " + c.reason)) << v->LastStatus.toStdString();
+        EXPECT_TRUE(v->Doc.Bitmap.isNull());
+        EXPECT_EQ(v->FailureText(), "Unable to load [" + c.path + "]!\n" + v->Doc.LoadError) << "the view says it too";
+        EXPECT_FALSE(v->OpenDocument(c.path));
+    }
+    ASSERT_TRUE(solid(4, 4, qRgb(1, 2, 3)).save(dir + "/ok.png"));
+    v->LoadFromFile(dir + "/ok.png");
+    EXPECT_TRUE(v->FailureText().isEmpty());
 }
 
 TEST_F(Viewer, UndoIsOneLevelDeep)
@@ -417,5 +449,25 @@ TEST(ViewerInMainWindow, CtrlLAndCtrlBStepInsideTheViewer)
     QTest::keyClick(other, Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(sendTo, QStringList{"Send to IVList..."});
     TViewerPrompts::Ask = nullptr;
+}
+
+// Opening a file the viewer cannot show leaves its failure text, with the reason, on the
+// main window's status bar; "Loaded" is said only of what loaded.
+TEST(ViewerInMainWindow, FailedOpenKeepsTheReasonOnTheStatusBar)
+{
+    RegisterViewerPages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};  // the first-run notice
+    TfrmMain main;
+    QCoreApplication::processEvents();
+    const QString dir = TestUtil::freshDir(QStringLiteral("mainfail"));
+    const QString empty = TestUtil::writeFile(dir + "/empty.jpg", {});
+    const QString good = dir + "/good.png";
+    ASSERT_TRUE(solid(4, 4, qRgb(1, 2, 3)).save(good));
+
+    main.OpenPath(empty);
+    EXPECT_TRUE(main.StatusText().endsWith("Unable to load [" + empty + "]! - The file is empty"))
+        << main.StatusText().toStdString();
+    main.OpenPath(good);
+    EXPECT_TRUE(main.StatusText().endsWith("Loaded - [good.png]")) << main.StatusText().toStdString();
     ShellPrompts::MessageOverride = nullptr;
 }
