@@ -275,9 +275,9 @@ ListFileResult ValidateCategoryName(const QString& name)
     return {};
 }
 
-ListFileResult CategoryFileName(const QString& category)
+ListFileResult CategoryFileName(const QString& category, const QString& categoriesDir)
 {
-    const QString dir = QDir::cleanPath(ProgramDataPaths().CategoriesDir);
+    const QString dir = QDir::cleanPath(categoriesDir.isEmpty() ? ProgramDataPaths().CategoriesDir : categoriesDir);
     QString file;
     if (category.startsWith(QLatin1Char('/'))) {
         const QFileInfo fi(QDir::cleanPath(category));
@@ -296,6 +296,17 @@ ListFileResult CategoryFileName(const QString& category)
     ListFileResult r;
     r.FileName = existingSpelling(file);
     return r;
+}
+
+QString CategoryNameOfFile(const QString& categoryFileOrName)
+{
+    QString name = categoryFileOrName;
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        name = name.mid(slash + 1);
+    if (name.endsWith(QLatin1String(".ivList"), Qt::CaseInsensitive) && name.size() > 7)
+        name.chop(7);
+    return name;
 }
 
 ListFileResult AddToCategory(const QString& category, const QString& file)
@@ -352,10 +363,44 @@ ListFileResult RemoveFromCategory(const QString& category, const QString& file)
     for (qsizetype i = 0; i < kept.size(); ++i) {
         if (ListLineToPath(folder, kept[i]) == abs) {
             kept.removeAt(i);
-            return writeLines(catFile, kept);
+            ListFileResult w = writeLines(catFile, kept);
+            w.Removed = w.Ok() ? 1 : 0;
+            return w;
         }
     }
     return r;
+}
+
+ListFileResult RemoveFilesFromCategory(const QString& category, const QStringList& files)
+{
+    ListFileResult r = CategoryFileName(category);
+    if (!r.Ok())
+        return r;
+    const QString catFile = r.FileName;
+    if (!QFileInfo(catFile).isFile())
+        return failure(ListFileStatus::Missing, QStringLiteral("Category file not found [%1]").arg(catFile), catFile);
+    const auto lines = readExisting(catFile, r);
+    if (!lines)
+        return r;
+    const QString folder = QFileInfo(catFile).absolutePath();
+    QStringList kept = *lines;
+    QStringList named = toPaths(folder, kept);
+    int removed = 0;
+    for (const QString& f : files) {
+        if (f.isEmpty())
+            continue;
+        const qsizetype i = named.indexOf(absoluteClean(f));
+        if (i < 0)
+            continue;
+        kept.removeAt(i);
+        named.removeAt(i);
+        ++removed;
+    }
+    if (removed == 0)
+        return r;
+    ListFileResult w = writeLines(catFile, kept);
+    w.Removed = w.Ok() ? removed : 0;
+    return w;
 }
 
 QStringList ReadCategoryNames(const QString& categoryFile)
