@@ -142,13 +142,21 @@ TEST(Categories, NameResolutionAndRefusedNames)
         {QStringLiteral("Landscapes"), cats.file(QStringLiteral("Landscapes.ivList"))},
         {QStringLiteral("Fav.lst"), cats.file(QStringLiteral("Fav.lst"))},
         {QStringLiteral("Trip.2020"), cats.file(QStringLiteral("Trip.2020.ivList"))},
+        {QStringLiteral("St. Louis"), cats.file(QStringLiteral("St. Louis.ivList"))},
+        {QStringLiteral("Notes.VTLIST"), cats.file(QStringLiteral("Notes.VTLIST"))},
         {cats.file(QStringLiteral("Cars.ivList")), cats.file(QStringLiteral("Cars.ivList"))},
     };
     for (const auto& c : accepted) {
         const ListFileResult r = CategoryFileName(c.name);
         EXPECT_TRUE(r.Ok()) << c.name.toStdString();
         EXPECT_EQ(r.FileName, c.file);
+        // The name shown for the file resolves to the same file again.
+        EXPECT_EQ(CategoryFileName(CategoryNameOfFile(r.FileName)).FileName, c.file) << c.name.toStdString();
     }
+    EXPECT_EQ(CategoryNameOfFile(cats.file(QStringLiteral("St. Louis.ivList"))), QStringLiteral("St. Louis"));
+    // Another categories folder given by the caller.
+    EXPECT_EQ(CategoryFileName(QStringLiteral("St. Louis"), QStringLiteral("/elsewhere/cats/")).FileName,
+        QStringLiteral("/elsewhere/cats/St. Louis.ivList"));
     for (const QString& bad : {QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral(".."), QStringLiteral("x..y"),
              QStringLiteral("  "), QStringLiteral("/etc/passwd"), cats.file(QStringLiteral("../escape.ivList"))}) {
         const ListFileResult r = AddToCategory(bad, touch(freshDir() + QStringLiteral("/p.jpg")));
@@ -295,4 +303,31 @@ TEST(Categories, RemoveKeepsOtherLinesBytes)
     EXPECT_EQ(readFile(file), others);
     EXPECT_EQ(AddToCategory(QStringLiteral("Mixed"), a).Added, 1);
     EXPECT_EQ(readFile(file).left(others.size()), others);
+}
+
+TEST(Categories, RemoveFilesCountsWhatItTookOutAndNeedsTheFile)
+{
+    CategoriesHere cats;
+    const QString pics = freshDir(QStringLiteral("pics"));
+    const QString a = touch(pics + QStringLiteral("/a.jpg"));
+    const QString b = touch(pics + QStringLiteral("/b.jpg"));
+    const QString gone = pics + QStringLiteral("/gone.jpg");
+    ASSERT_EQ(AddFilesToCategory(QStringLiteral("St. Louis"), {a, gone, b}).Added, 3);
+    const QString file = cats.file(QStringLiteral("St. Louis.ivList"));
+    const QByteArray before = readFile(file);
+
+    // A missing file named by the category is removed too; a path not listed counts nothing.
+    const ListFileResult r = RemoveFilesFromCategory(QStringLiteral("St. Louis"), {gone, a, pics + QStringLiteral("/x.jpg")});
+    ASSERT_TRUE(r.Ok()) << r.Message.toStdString();
+    EXPECT_EQ(r.Removed, 2);
+    QStringList left;
+    ASSERT_TRUE(LoadListFile(file, left).Ok());
+    EXPECT_EQ(left, QStringList{b});
+
+    const QByteArray after = readFile(file);
+    EXPECT_EQ(RemoveFilesFromCategory(QStringLiteral("St. Louis"), {a}).Removed, 0);
+    EXPECT_EQ(readFile(file), after);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(RemoveFilesFromCategory(QStringLiteral("Nowhere"), {b}).Status, ListFileStatus::Missing);
+    EXPECT_FALSE(QFileInfo::exists(cats.file(QStringLiteral("Nowhere.ivList"))));
 }
