@@ -209,6 +209,18 @@ TEST_F(ChangerTest, WallpaperListAppliesPathWithItsStyle)
     EXPECT_EQ(LoadChangerSettings(config()).MFilename, list);
 }
 
+TEST_F(ChangerTest, WallpaperListPathHoldingABarIsApplied)
+{
+    const QString barred = image(QStringLiteral("left|right.jpg"));
+    const QString list = pics + QStringLiteral("/bars.mxFile");
+    TestUtil::writeFile(list, (barred + "|2||||\r\n").toUtf8());
+    auto& m = start();
+    m.HandleArgument(list);
+    ASSERT_EQ(runner.runs.size(), 1u);
+    EXPECT_EQ(runner.runs[0].second.last(), barred);
+    EXPECT_EQ(GetWallpaper(), barred);
+}
+
 TEST_F(ChangerTest, CollectionSectionsRandomSectionDiffersEachChange)
 {
     const QString coll = pics + QStringLiteral("/c.pzCollection");
