@@ -300,12 +300,9 @@ bool ToggleTag(const QString& taggedFilesList, const QString& path, QString* sta
 
 QString CategoryFileOfHint(const QString& categoriesDir, const QString& hint)
 {
-    QString f = hint;
-    if (!f.contains(QLatin1Char('/')))
-        f = AddTrailingBackslash(categoriesDir) + f;
-    if (QFileInfo(f).suffix().isEmpty())
-        f += QStringLiteral(".ivList");
-    return f;
+    const ListFileResult r = CategoryFileName(hint, categoriesDir);
+    // A refused name is passed on as it is, so the category routine called next reports why.
+    return r.Ok() ? r.FileName : hint;
 }
 
 QString AddSelectionToCategory(const QString& categoryFile, const QString& caption, const QStringList& files, int* added)

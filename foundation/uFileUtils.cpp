@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -826,6 +827,36 @@ la_ssize_t writeToAtomicFile(struct archive* a, void* clientData, const void* bu
     return la_ssize_t(length);
 }
 
+// An entry name that extracts safely everywhere: "\" (a separator to Windows extractors) and
+// control characters become "_", and no part is empty, "." or "..", so the name cannot climb.
+QString safeEntryName(const QString& name)
+{
+    QStringList parts;
+    for (QString part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        for (QChar& c : part)
+            if (c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = QLatin1Char('_');
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            part.replace(QLatin1Char('.'), QLatin1Char('_'));
+        parts.append(part);
+    }
+    return parts.isEmpty() ? QStringLiteral("_") : parts.join(QLatin1Char('/'));
+}
+
+// The entry name made unique among those taken (ignoring letter case, as Windows extractors
+// do): "name.ext", then "name (2).ext", "name (3).ext", ...
+QString uniqueEntryName(const QString& name, QSet<QString>& taken)
+{
+    QString candidate = name;
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype split = dot > slash + 1 ? dot : name.size();
+    for (int n = 2; taken.contains(candidate.toCaseFolded()); ++n)
+        candidate = name.left(split) + QStringLiteral(" (%1)").arg(n) + name.mid(split);
+    taken.insert(candidate.toCaseFolded());
+    return candidate;
+}
+
 ZipResult writeZip(const QString& archive, const QString& baseFolder, const QStringList& files)
 {
     ZipResult result;
@@ -856,15 +887,21 @@ ZipResult writeZip(const QString& archive, const QString& baseFolder, const QStr
     constexpr qint64 kBlock = 1 << 20;
     std::unique_ptr<char[]> buf(new char[kBlock]);
     const QString base = baseFolder.isEmpty() ? QString() : QDir(baseFolder).absolutePath();
+    QSet<QString> storedFiles;  // each file once, however often or under whatever path it is listed
+    QSet<QString> takenNames;
     for (const QString& file : files) {
         const QFileInfo fi(base.isEmpty() ? QFileInfo(file) : QFileInfo(QDir(base), file));
         const QString abs = fi.absoluteFilePath();
         if (!fi.isFile() || abs == archiveAbs)
             continue;
+        const QString identity = fi.canonicalFilePath().isEmpty() ? QDir::cleanPath(abs) : fi.canonicalFilePath();
+        if (storedFiles.contains(identity))
+            continue;
         Fd in(abs);
         if (!in.ok())
             continue;
-        const QString entryName = relativeEntryName(base, QDir::cleanPath(abs));
+        storedFiles.insert(identity);
+        const QString entryName = uniqueEntryName(safeEntryName(relativeEntryName(base, QDir::cleanPath(abs))), takenNames);
         archive_entry* e = archive_entry_new();
         archive_entry_set_pathname_utf8(e, entryName.toUtf8().constData());
         archive_entry_set_filetype(e, AE_IFREG);

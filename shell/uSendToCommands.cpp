@@ -646,16 +646,15 @@ void TSendToCommands::actCatAddToLastUsedExecute()
         m_w.ShowStatus(QStringLiteral("No Category to Add To!"));
         return;
     }
-    if (!c.contains(QLatin1Char('/')) && !c.contains(QLatin1Char('\\')))
-        c = EnsureTrailingBackslash(m_w.Options.Dirs.CategoriesDir) + c;
-    if (QFileInfo(c).suffix().isEmpty())
-        c += QStringLiteral(".ivList");
-    if (QFileInfo(c).isFile()) {
+    const ListFileResult resolved = CategoryFileName(c, m_w.Options.Dirs.CategoriesDir);
+    if (resolved.Ok())
+        c = resolved.FileName;
+    if (resolved.Ok() && QFileInfo(c).isFile()) {
         const ListFileResult r = AddFilesToCategory(c, selectionOrItem());
         if (r.Ok()) {
             m_w.AddRecentCategory(c);
             m_w.ShowStatus(QStringLiteral("Added [") + thousands(r.Added) + QStringLiteral("] to (")
-                           + QFileInfo(c).completeBaseName() + QLatin1Char(')'));
+                           + CategoryNameOfFile(c) + QLatin1Char(')'));
         } else {
             m_w.ShowStatus(r.Message);
         }
