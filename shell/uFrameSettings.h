@@ -131,7 +131,10 @@ private:
     QString taggedFile() const;
 
     std::vector<Binding> m_bindings;
-    bool m_loading = false;
+    // Set while the controls are being filled, and from creation until they first are: a
+    // control that fires before then (the tree taking the focus as the tab opens) holds
+    // nothing of the options, and storing it would blank them.
+    bool m_loading = true;
     int m_selectedFolder = -1;
     int m_shownRecentList = -1;
     bool m_bookmarkCommand = false;  // a manager command is changing the bookmark file
