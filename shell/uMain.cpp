@@ -193,8 +193,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Opti
     };
 
     // Program folders and files, then the options.
-    SetProgramPaths(Settings, ShellFolder(QStringLiteral("AppData")),
-                    QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    // The data folders are made here and nowhere else; a failure is told once, here.
+    const QStringList missingFolders = SetProgramPaths(Settings, ShellFolder(QStringLiteral("AppData")),
+                                                       QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    if (!missingFolders.isEmpty())
+        ShellPrompts::Warning(QStringLiteral("Vistrel"),
+                              QStringLiteral("Unable to create the program's data folders; settings and lists "
+                                             "will not be saved until they can be created:\n") +
+                                  missingFolders.join(QLatin1Char('\n')));
 
     createActions();
     createMenus();

@@ -312,3 +312,24 @@ TEST_F(MainWindow, CommandsFollowTheActivePage)
     w->tmrUpdateTimer();
     EXPECT_EQ(w->Action("actCatAddToLastUsed")->text(), "Add to &Last Used [Cats] Category");
 }
+
+// The data folders are made at start; when they cannot be, start-up says so once, naming them,
+// and opening the settings afterwards adds no warning of its own.
+TEST_F(MainWindow, DataFoldersThatCannotBeMadeAreReportedOnceAtStart)
+{
+    const QString blocker = TestUtil::freshDir("nodata") + "/a-file";
+    TestUtil::writeFile(blocker, "x");
+    const QByteArray old = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", blocker.toUtf8());
+    Messages.clear();
+    {
+        TfrmMain second;
+        second.OpenPath("about://settings");
+        QCoreApplication::processEvents();
+    }
+    qputenv("XDG_DATA_HOME", old);
+    const QStringList folderWarnings = Messages.filter("Unable to create the program's data folders");
+    ASSERT_EQ(folderWarnings.size(), 1) << Messages.join("\n").toStdString();
+    EXPECT_TRUE(folderWarnings[0].contains(blocker + "/Tamrindo/"));
+    EXPECT_TRUE(Messages.filter("Collection Repository").isEmpty());
+}
