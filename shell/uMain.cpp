@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -579,6 +581,18 @@ void TfrmMain::createAddressBar()
     txtAddress->setInsertPolicy(QComboBox::NoInsert);
     txtAddress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     txtAddress->lineEdit()->installEventFilter(this);
+    // Completion from History offers the matching entries in a list under the bar; what was
+    // typed stays as typed until the user picks an entry. The completer is the line edit's own,
+    // so picking an entry only fills the bar: Enter or Go opens it.
+    txtAddress->setCompleter(nullptr);
+    auto* completer = new QCompleter(txtAddress->model(), txtAddress->lineEdit());
+    completer->setObjectName(QStringLiteral("txtAddressCompleter"));
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    completer->setFilterMode(Qt::MatchStartsWith);
+    txtAddress->lineEdit()->setCompleter(completer);
+    // Keys typed while the list is open reach it before the bar: Enter is taken there too.
+    completer->popup()->installEventFilter(this);
     // Picking an entry from the drop-down list opens it; Enter is handled by the key filter.
     connect(txtAddress, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && !Busy())
@@ -952,6 +966,12 @@ void TfrmMain::AddPage(TframePage* page, const QString& pagePath, const QString&
             pcMDI->setTabText(i, page->Caption());
             pcMDI->setTabIcon(i, page->TabIcon());
         }
+    });
+    // The address bar shows the path of the page shown, wherever the page moves to; what the
+    // user is typing there is left alone.
+    connect(page, &TframePage::pagePathChanged, this, [this, page] {
+        if (page == ActivePage() && !(txtAddress->lineEdit()->hasFocus() && txtAddress->lineEdit()->isModified()))
+            txtAddress->setEditText(page->PagePath());
     });
     pcMDI->setVisible(true);
     pcMDI->setCurrentIndex(index);
@@ -1545,11 +1565,26 @@ void TfrmMain::tmrUpdateTimer()
 
 bool TfrmMain::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == txtAddress->lineEdit() && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+    QCompleter* completer = txtAddress->lineEdit()->completer();
+    const bool inBar = o == txtAddress->lineEdit() || (completer && o == completer->popup());
+    const QEvent::Type t = e->type();
+    if (inBar && (t == QEvent::ShortcutOverride || t == QEvent::KeyPress || t == QEvent::KeyRelease)) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (e->type() == QEvent::KeyRelease && !(k->modifiers() & Qt::ControlModifier) && !Busy())
-                actNavGoExecute();
+            const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+            const bool go = mods == Qt::NoModifier || mods == (Qt::ControlModifier | Qt::AltModifier);
+            if (t == QEvent::ShortcutOverride) {
+                // Enter here belongs to the bar, not to a command bound elsewhere.
+                if (go)
+                    e->accept();
+                return false;
+            }
+            if (t == QEvent::KeyPress && go) {
+                if (completer)
+                    completer->popup()->hide();
+                if (!Busy())
+                    actNavGoExecute();
+            }
             return true;  // the combo box must not act on Enter itself
         }
     }

@@ -178,3 +178,67 @@ TEST_F(WindowKeys, EnterInTheAddressBarOpensThePath)
         EXPECT_EQ(w->txtAddress->currentText(), dir);
     }
 }
+
+// Typing a folder whose recent file starts the same way keeps the folder as typed; the entry is
+// offered in a list, and only picking it puts it in the bar.
+TEST_F(WindowKeys, AddressCompletionOffersAndNeverReplacesWhatWasTyped)
+{
+    RegisterPageKind(PageKind::ImageBrowser, [] { return new FieldPage(PageKind::ImageBrowser); });
+    RegisterPageKind(PageKind::ImageViewer, [] { return new FieldPage(PageKind::ImageViewer); });
+    const QString pics = TestUtil::freshDir("pics");
+    QDir().mkpath(pics + "/anim");
+    const QString recent = pics + "/anim/multi.tif";
+    TestUtil::writeFile(recent, "x");
+    w->AddToMRU("History", recent, 500);
+    w->RebuildMenus();
+    QCoreApplication::processEvents();
+
+    typeAddress(pics + "/anim");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(address()->text(), pics + "/anim");
+    QCompleter* completer = address()->completer();
+    ASSERT_NE(completer, nullptr);
+    EXPECT_EQ(completer->completionMode(), QCompleter::PopupCompletion);
+    EXPECT_TRUE(completer->popup()->isVisible());
+    EXPECT_EQ(completer->currentCompletion(), recent);
+
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->TabCount(), 1);
+    EXPECT_EQ(static_cast<FieldPage*>(w->ActivePage())->Opened, QStringList{pics + "/anim/"});
+    EXPECT_FALSE(completer->popup()->isVisible());
+
+    // Picking the offered entry fills the bar; Enter then opens that entry.
+    typeAddress(pics + "/anim/m");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(completer->popup()->isVisible());
+    QTest::keyClick(completer->popup(), Qt::Key_Down);
+    EXPECT_EQ(address()->text(), recent);
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->TabCount(), 2);
+    EXPECT_EQ(w->ActivePageKind(), PageKind::ImageViewer);
+    EXPECT_EQ(static_cast<FieldPage*>(w->ActivePage())->Opened, QStringList{recent});
+}
+
+// The bar shows the path of the page shown: when that page moves elsewhere (a folder picked in
+// its tree, a Save As) and when another tab is chosen.
+TEST_F(WindowKeys, AddressBarFollowsThePageShown)
+{
+    FieldPage* one = addFieldPage(PageKind::ImageBrowser, "/pics/one");
+    FieldPage* two = addFieldPage(PageKind::ImageViewer, "/pics/two.png");
+    EXPECT_EQ(w->txtAddress->currentText(), "/pics/two.png");
+    two->SetPagePath("/pics/saved-as.png");
+    EXPECT_EQ(w->txtAddress->currentText(), "/pics/saved-as.png");
+    one->SetPagePath("/pics/one/sub");  // not the page shown: the bar stays
+    EXPECT_EQ(w->txtAddress->currentText(), "/pics/saved-as.png");
+    w->pcMDI->setCurrentWidget(one);
+    EXPECT_EQ(w->txtAddress->currentText(), "/pics/one/sub");
+    one->SetPagePath("/pics/one/sub/deeper");
+    EXPECT_EQ(w->txtAddress->currentText(), "/pics/one/sub/deeper");
+
+    // What the user is typing is not written over.
+    typeAddress("/typed");
+    one->SetPagePath("/pics/elsewhere");
+    EXPECT_EQ(address()->text(), "/typed");
+}
