@@ -41,6 +41,7 @@
 #include "uBookmarks.h"
 #include "uFrameSettings.h"
 #include "uMainActions.h"
+#include "uManagers.h"
 #include "uPageKinds.h"
 #include "uRecent.h"
 #include "uRibbon.h"
@@ -1755,12 +1756,8 @@ void TfrmMain::finishClose()
         for (const char* s : {"MRU", "Desktops", "History", "RecentlyClosed"})
             TidyMRUSection(Options.ConfigFile, QString::fromLatin1(s));
     }
-    if (p.ClearMRUOnExit) {
-        TBigIniFile again(Options.ConfigFile);
-        for (const char* s : {"RecentlyClosed", "MRU", "Recent", "History", "Folders", "Desktops", "IVLists"})
-            again.EraseSection(QString::fromLatin1(s));
-        again.UpdateFile();
-    }
+    if (p.ClearMRUOnExit)
+        ClearAllRecentLists(Options.ConfigFile);
     const QString prev = Options.Dirs.AppDir + QStringLiteral("Previous.vtDesk");
     if (p.OpenTabs) {
         ShowStatus(QStringLiteral("Saving Desktop..."));
@@ -1771,10 +1768,21 @@ void TfrmMain::finishClose()
     }
     ShowStatus(QStringLiteral("Tidying Directory Repository..."));
     TidyDirectoryRepository();
-    ShowStatus(QStringLiteral("Closing...Finishing Up"));
+    ShowStatus(QStringLiteral("Removing Temporary Files..."));
+    // The pages let go of their files first; the run's private temporary folder is then
+    // emptied (the folder itself goes when the program ends).
     for (int i = pcMDI->count() - 1; i >= 0; --i)
         if (TframePage* page = Page(i))
             page->ClosePage();
+    const QString temp = GetTempFolder();
+    if (!temp.isEmpty())
+        for (const QFileInfo& fi : QDir(temp).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (fi.isDir() && !fi.isSymLink())
+                QDir(fi.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(fi.absoluteFilePath());
+        }
+    ShowStatus(QStringLiteral("Closing...Finishing Up"));
     if (sysTray)
         sysTray->hide();
 }

@@ -333,3 +333,48 @@ TEST_F(MainWindow, DataFoldersThatCannotBeMadeAreReportedOnceAtStart)
     EXPECT_TRUE(folderWarnings[0].contains(blocker + "/Tamrindo/"));
     EXPECT_TRUE(Messages.filter("Collection Repository").isEmpty());
 }
+
+namespace {
+// Records the status line when the window asks it to let go of its files.
+class ClosingPage : public TframePage {
+public:
+    ClosingPage(TfrmMain& w, QString* status) : TframePage(PageKind::ImageViewer), m_w(w), m_status(status) {}
+    void ClosePage() override { *m_status = m_w.StatusText(); }
+    TfrmMain& m_w;
+    QString* m_status;
+};
+}
+
+// Clearing the recent lists at close leaves the desktop auto-save switch on for the next start;
+// the temporary files go after the pages let go of them, with the status saying so.
+TEST_F(MainWindow, ClosingClearsRecentListsButKeepsDesktopAutoSave)
+{
+    w->show();
+    const QString cfg = w->Options.ConfigFile;
+    w->Options.PelarOptions.ClearMRUOnExit = true;
+    w->Options.PelarOptions.DesktopAutoSave = true;
+    w->Options.PelarOptions.OpenTabs = false;
+    w->AddToMRU("Desktops", "/d/one.vtDesk", 50);
+    w->AddToMRU("MRU", "/d/pic.png", 50);
+    const QString temp = GetTempFolder() + "left-over.tmp";
+    TestUtil::writeFile(temp, "x");
+    QString statusAtPageClose;
+    w->AddPage(new ClosingPage(*w, &statusAtPageClose), "/d/pic.png", "pic.png");
+
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(statusAtPageClose.endsWith("Removing Temporary Files...")) << statusAtPageClose.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    TBigIniFile ini(cfg);
+    EXPECT_TRUE(section(cfg, "Desktops").isEmpty());
+    EXPECT_TRUE(section(cfg, "MRU").isEmpty());
+    EXPECT_FALSE(ini.SectionExists("History"));
+    EXPECT_TRUE(ini.ReadBool("Desktops", "AutoSave", false));
+
+    w.reset();
+    TfrmMain next;
+    EXPECT_TRUE(next.Options.PelarOptions.DesktopAutoSave);
+    EXPECT_TRUE(next.Action("actSettingsDesktopAutoSave")->isChecked());
+    next.Options.PelarOptions.ClearMRUOnExit = false;
+    next.Options.PelarOptions.DesktopAutoSave = false;
+    next.SaveSettings();
+}
