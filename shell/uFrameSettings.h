@@ -124,7 +124,9 @@ private:
     void lbAssocClickCheck(int row);
     void chkSettings_DesktopIconClick();
     void btnClearMRUsClick();
-    void openCategories(const QStringList& names, bool recent);
+    // Opens the categories' lists; "all" is the manager's Open All, which tells of each list
+    // by its file name.
+    void openCategories(const QStringList& names, bool recent, bool all = false);
 
     QString categoryFileEdit() const;
     QString bookmarkFile() const;

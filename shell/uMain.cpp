@@ -47,6 +47,7 @@
 #include "uRibbon.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uVersionInfo.h"
 #include "uShellPrompts.h"
 #include "uCommandRouting.h"
 #include "uMenuHandlers.h"
@@ -196,6 +197,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Opti
     };
 
     // Program folders and files, then the options.
+    // The program's own version strings, read by the About page.
+    TVersionInfo::SetOwnString(QStringLiteral("Comments"),
+                               QStringLiteral("Tabbed image browser, viewer and organiser"));
+    TVersionInfo::SetOwnString(QStringLiteral("LegalCopyright"), QStringLiteral("Copyright \u00A9 2024, Tamrindo"));
     // The data folders are made here and nowhere else; a failure is told once, here.
     const QStringList missingFolders = SetProgramPaths(Settings, ShellFolder(QStringLiteral("AppData")),
                                                        QCoreApplication::applicationDirPath() + QLatin1Char('/'));
@@ -801,6 +806,7 @@ void TfrmMain::ShowStatus(const QString& message)
     tmrSBarClear->stop();
     m_status0->setText(stampNow(true) + QStringLiteral(" - ") + message);
     tmrSBarClear->start(kStatusClearMs);
+    emit statusShown(message);
 }
 
 QString TfrmMain::StatusText() const { return m_status0->text(); }

@@ -378,3 +378,23 @@ TEST_F(MainWindow, ClosingClearsRecentListsButKeepsDesktopAutoSave)
     next.Options.PelarOptions.DesktopAutoSave = false;
     next.SaveSettings();
 }
+
+// Commands whose keys and captions are fixed: each key belongs to that command alone.
+TEST_F(MainWindow, CommandKeysAndCaptions)
+{
+    const struct {
+        const char *name, *caption, *key;
+    } rows[] = {{"actDesktopOpenLast", "Open <Untitled>", "Shift+Alt+O"},
+                {"actDesktopSaveLast", "Save <Untitled>", "Shift+Alt+S"},
+                {"actGeneratorQRCode", "&QRCode Generator", "Ctrl+Shift+Q"},
+                {"actGeneratorSphere", "&Sphere Generator", "Ctrl+Alt+P"}};
+    for (const auto& r : rows) {
+        QAction* a = w->Action(r.name);
+        ASSERT_NE(a, nullptr) << r.name;
+        EXPECT_EQ(a->text(), r.caption) << r.name;
+        EXPECT_EQ(a->shortcut(), QKeySequence(r.key)) << r.name;
+        for (QAction* other : w->findChildren<QAction*>())
+            if (other != a && other->shortcut() == a->shortcut())
+                ADD_FAILURE() << r.key << " is held by " << other->objectName().toStdString();
+    }
+}
