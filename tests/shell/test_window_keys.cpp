@@ -242,3 +242,33 @@ TEST_F(WindowKeys, AddressBarFollowsThePageShown)
     one->SetPagePath("/pics/elsewhere");
     EXPECT_EQ(address()->text(), "/typed");
 }
+
+// A settings change that cannot be written on a full disk says so with the store's own reason,
+// and the file on disk stays as it was.
+TEST_F(WindowKeys, SettingsSaveOnAFullDiskNamesTheFullDisk)
+{
+    TestUtil::SmallDisk disk;
+    if (!disk.ok())
+        GTEST_SKIP() << "no small disk can be mounted here";
+    const QByteArray old = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", disk.path().toUtf8());
+    {
+        TfrmMain m;
+        const QString cfg = m.Options.ConfigFile;
+        ASSERT_TRUE(cfg.startsWith(disk.path()));
+        m.OpenPath("about://settings");
+        auto* settings = qobject_cast<TframeSettings*>(m.ActivePage());
+        ASSERT_NE(settings, nullptr);
+        m.SaveSettings();
+        const QByteArray before = fileBytes(cfg);
+        disk.leaveFree(1024);
+        QStringList shown;
+        QObject::connect(&m, &TfrmMain::statusShown, [&](const QString& s) { shown << s; });
+        settings->findChild<QSpinBox*>("seMRU_Limit")->setValue(77);
+        const QStringList failed = shown.filter("Could not save settings: ");
+        ASSERT_EQ(failed.size(), 1) << shown.join("\n").toStdString();  // the change event stores once
+        EXPECT_TRUE(failed[0].contains("Disk full: cannot write")) << failed[0].toStdString();
+        EXPECT_EQ(fileBytes(cfg), before);
+    }
+    qputenv("XDG_DATA_HOME", old);
+}
