@@ -719,13 +719,11 @@ bool TframeImageBrowser::OpenDocument(const QString& path)
 void TframeImageBrowser::RestoreView(int view, int position)
 {
     PageStart = qMax(0, position);
-    if (view == 0)
-        showPage(BrowserPage::List);
-    else if (view == 1) {
-        showPage(BrowserPage::Thumbs);
+    // A view code outside the three pages (a line that kept none) leaves the default view.
+    if (view >= BrowserPage::Image && view <= BrowserPage::Thumbs)
+        showPage(view);
+    if (CurrentPage() == BrowserPage::Thumbs)
         BuildThumbs();
-    } else
-        showPage(BrowserPage::Image);
 }
 
 QString TframeImageBrowser::GetCurrentItem() const

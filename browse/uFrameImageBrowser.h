@@ -47,7 +47,11 @@ public:
 
     // Page interface of the main window.
     bool OpenDocument(const QString& path) override;
+    // A saved desktop keeps the view (0 single image, 1 list, 2 thumbnails: the page index of
+    // nbBrowser) and the first entry of the thumbnail page shown.
     void RestoreView(int view, int position) override;
+    int DesktopView() const override { return CurrentPage(); }
+    int DesktopPosition() const override { return PageStart; }
     QString GetFileName() const override { return Folder; }
     QStringList GetSelectedFiles() const override;
     QString GetCurrentItem() const override;

@@ -52,6 +52,7 @@
 #include "foundation/uWarning.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
+#include "shell/uShellPrompts.h"
 #include "uDLGImageResize.h"
 #include "uFilterBlurNew.h"
 #include "uFilterColorize.h"
@@ -340,6 +341,7 @@ void TframeImageViewer::buildActions()
     addAction("actIFColorize", "&Colorize", "", filterDialog(std::type_identity<TfrmFilterColorize>{}));
     addAction("actIFColorReplace", "Rep&lace Color", "", filterDialog(std::type_identity<TfrmFilterReplaceColor>{}));
     addAction("actIFSharpen", "&Sharpen", "", filterDialog(std::type_identity<TfrmFilterSharpen>{}));
+    addAction("actIFBlurRadial", "Blur &Radial", "", [] {});  // listed with the filters; does nothing
     addAction("actIVToolsResize", "&Resize Image", "transform-scale", [this] { actIVToolsResizeExecute(); });
     addAction("actIVCopy", "&Copy", "edit-copy", [this] { actIVCopyExecute(); });
     addAction("actIVCut", "Cu&t", "edit-cut", [] {});
@@ -347,6 +349,10 @@ void TframeImageViewer::buildActions()
     addAction("actIVOpen", "&Open...", "document-open", [this] { actIVOpenExecute(); });
     addAction("actIVSave", "&Save", "document-save", [this] { actIVSaveExecute(); });
     addAction("actIVSaveAs", "Save &As...", "document-save-as", [this] { actIVSaveAsExecute(); });
+    // New image in the viewer is not built yet: the command stays disabled and says so if run.
+    addAction("actIVNew", "&New", "document-new", [] {
+        ShellPrompts::Information(QStringLiteral("Vistrel"), QStringLiteral("WIP"));
+    })->setEnabled(false);
     addAction("actFileOpCopy", "&Copy Current File", "edit-copy", [this] { copyOrMoveCurrent(false); });
     addAction("actFileOpMove", "&Move Current File", "go-jump", [this] { copyOrMoveCurrent(true); });
     addAction("actFileOpDelete", "&Delete Current File", "edit-delete", [this] { actFileOpDeleteExecute(); });
@@ -367,6 +373,7 @@ void TframeImageViewer::buildActions()
                 a->trigger();
     });
     addAction("actFileHexEdit", "View in &Hex Editor", "document-properties", [this] { actFileHexEditExecute(); }, "Ctrl+H");
+    addAction("actFileImageEditor", "View in &Image Editor", "image-x-generic", [] {}, "Ctrl+I");  // does nothing
     addAction("actToolsDirBrowser", "Go To Directory &Browser", "folder-open", [this] {
         if (!Doc.FileName.trimmed().isEmpty() && PathIsFile(Doc.FileName) && frmMain)
             frmMain->OpenPath(folderOf(Doc.FileName));
@@ -411,7 +418,7 @@ void TframeImageViewer::buildUi()
     flip->addActions({Action("actIVFlipHoriz"), Action("actIVFlipVert")});
     for (const char* n : {"actIFGreyscale", "actFGreyScale", "actIFNormalize", "actIFPixilate", "actIFContour",
                           "actIFSphere", "actFilterSepia", "actIFEmboss", "actIFBlurMotion", "actFilterGamma",
-                          "actIFColorize", "actIFColorReplace", "actIFSharpen"})
+                          "actIFColorize", "actIFColorReplace", "actIFSharpen", "actIFBlurRadial"})
         popFilters->addAction(Action(n));
 
     auto* popFileOps = new QMenu(this);

@@ -9,7 +9,13 @@
 
 TframePage::TframePage(int kind, QWidget* parent) : QWidget(parent), m_kind(kind) {}
 
-void TframePage::SetPagePath(const QString& path) { m_pagePath = path; }
+void TframePage::SetPagePath(const QString& path)
+{
+    if (path == m_pagePath)
+        return;
+    m_pagePath = path;
+    emit pagePathChanged();
+}
 
 void TframePage::SetCaption(const QString& captionText)
 {

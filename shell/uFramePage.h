@@ -63,6 +63,8 @@ public:
 
 signals:
     void captionChanged();
+    // The page now shows another path or address (the window's address bar follows it).
+    void pagePathChanged();
 
 protected:
     // Makes one of the frame's handlers, named as in the routing table, reachable.

@@ -1495,7 +1495,7 @@ void TframeSettings::categoryCommand(const QString& n)
         openCategories(selected.mid(0, n == QLatin1String("lvCatsDblClick") ? 1 : selected.size()), false);
     } else if (n == QLatin1String("btnCat_OpenAll")) {
         if (isYes(ShellPrompts::Ask(QStringLiteral("Are you sure, this could take a moment?"))))
-            openCategories(ReadTextList(file), false);
+            openCategories(ReadTextList(file), false, true);
     } else if (n == QLatin1String("btnCat_Backup")) {
         TSettingsFileRequest r;
         r.Title = QStringLiteral("Select Zip File...");
@@ -1546,13 +1546,20 @@ void TframeSettings::categoryCommand(const QString& n)
     StoreSettings();
 }
 
-void TframeSettings::openCategories(const QStringList& names, bool recent)
+void TframeSettings::openCategories(const QStringList& names, bool recent, bool all)
 {
     TfrmMain* w = mainWindow();
     lvCats->setEnabled(false);
     for (const QString& name : names) {
         const QString list = categoryListFile(name);
-        if (QFileInfo::exists(list)) {
+        if (all) {
+            const QString listName = QFileInfo(list).fileName();
+            w->ShowStatus(QStringLiteral("Opening ... [") + listName + QStringLiteral("]..."));
+            if (QFileInfo::exists(list))
+                w->OpenPath(list);
+            else
+                w->ShowStatus(QStringLiteral("Missing ... [") + listName + QStringLiteral("]!"));
+        } else if (QFileInfo::exists(list)) {
             w->ShowStatus(QStringLiteral("Opening Category - [") + name + QStringLiteral("]..."));
             w->OpenPath(list);
             if (recent)
@@ -1976,7 +1983,8 @@ void TframeSettings::presetCommand(const QString& n)
     } else if (n == QLatin1String("btnSize_Export") || n == QLatin1String("btnSize_Import")) {
         const bool exporting = n == QLatin1String("btnSize_Export");
         TSettingsFileRequest r;
-        r.Title = exporting ? QStringLiteral("Export Size Presets...") : QStringLiteral("Import Size Presets...");
+        // The import dialog carries the same title as the export one.
+        r.Title = QStringLiteral("Export Size Presets...");
         r.Filter = kPresetFilter;
         r.DefaultSuffix = QStringLiteral("vtSp");
         r.StartFolder = options().Dirs.LastExportDir;

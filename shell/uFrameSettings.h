@@ -124,14 +124,19 @@ private:
     void lbAssocClickCheck(int row);
     void chkSettings_DesktopIconClick();
     void btnClearMRUsClick();
-    void openCategories(const QStringList& names, bool recent);
+    // Opens the categories' lists; "all" is the manager's Open All, which tells of each list
+    // by its file name.
+    void openCategories(const QStringList& names, bool recent, bool all = false);
 
     QString categoryFileEdit() const;
     QString bookmarkFile() const;
     QString taggedFile() const;
 
     std::vector<Binding> m_bindings;
-    bool m_loading = false;
+    // Set while the controls are being filled, and from creation until they first are: a
+    // control that fires before then (the tree taking the focus as the tab opens) holds
+    // nothing of the options, and storing it would blank them.
+    bool m_loading = true;
     int m_selectedFolder = -1;
     int m_shownRecentList = -1;
     bool m_bookmarkCommand = false;  // a manager command is changing the bookmark file

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -40,11 +42,13 @@
 #include "uBookmarks.h"
 #include "uFrameSettings.h"
 #include "uMainActions.h"
+#include "uManagers.h"
 #include "uPageKinds.h"
 #include "uRecent.h"
 #include "uRibbon.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uVersionInfo.h"
 #include "uShellPrompts.h"
 #include "uCommandRouting.h"
 #include "uMenuHandlers.h"
@@ -194,8 +198,18 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Opti
     };
 
     // Program folders and files, then the options.
-    SetProgramPaths(Settings, ShellFolder(QStringLiteral("AppData")),
-                    QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    // The program's own version strings, read by the About page.
+    TVersionInfo::SetOwnString(QStringLiteral("Comments"),
+                               QStringLiteral("Tabbed image browser, viewer and organiser"));
+    TVersionInfo::SetOwnString(QStringLiteral("LegalCopyright"), QStringLiteral("Copyright \u00A9 2024, Tamrindo"));
+    // The data folders are made here and nowhere else; a failure is told once, here.
+    const QStringList missingFolders = SetProgramPaths(Settings, ShellFolder(QStringLiteral("AppData")),
+                                                       QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    if (!missingFolders.isEmpty())
+        ShellPrompts::Warning(QStringLiteral("Vistrel"),
+                              QStringLiteral("Unable to create the program's data folders; settings and lists "
+                                             "will not be saved until they can be created:\n") +
+                                  missingFolders.join(QLatin1Char('\n')));
 
     createActions();
     createMenus();
@@ -574,6 +588,18 @@ void TfrmMain::createAddressBar()
     txtAddress->setInsertPolicy(QComboBox::NoInsert);
     txtAddress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     txtAddress->lineEdit()->installEventFilter(this);
+    // Completion from History offers the matching entries in a list under the bar; what was
+    // typed stays as typed until the user picks an entry. The completer is the line edit's own,
+    // so picking an entry only fills the bar: Enter or Go opens it.
+    txtAddress->setCompleter(nullptr);
+    auto* completer = new QCompleter(txtAddress->model(), txtAddress->lineEdit());
+    completer->setObjectName(QStringLiteral("txtAddressCompleter"));
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    completer->setFilterMode(Qt::MatchStartsWith);
+    txtAddress->lineEdit()->setCompleter(completer);
+    // Keys typed while the list is open reach it before the bar: Enter is taken there too.
+    completer->popup()->installEventFilter(this);
     // Picking an entry from the drop-down list opens it; Enter is handled by the key filter.
     connect(txtAddress, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && !Busy())
@@ -782,6 +808,7 @@ void TfrmMain::ShowStatus(const QString& message)
     // One line whatever the message holds: names with line breaks or stray bytes are shown escaped.
     m_status0->setText(stampNow(true) + QStringLiteral(" - ") + DisplayFileName(message));
     tmrSBarClear->start(kStatusClearMs);
+    emit statusShown(message);
 }
 
 QString TfrmMain::StatusText() const { return m_status0->text(); }
@@ -945,6 +972,12 @@ void TfrmMain::AddPage(TframePage* page, const QString& pagePath, const QString&
             pcMDI->setTabText(i, page->Caption());
             pcMDI->setTabIcon(i, page->TabIcon());
         }
+    });
+    // The address bar shows the path of the page shown, wherever the page moves to; what the
+    // user is typing there is left alone.
+    connect(page, &TframePage::pagePathChanged, this, [this, page] {
+        if (page == ActivePage() && !(txtAddress->lineEdit()->hasFocus() && txtAddress->lineEdit()->isModified()))
+            txtAddress->setEditText(page->PagePath());
     });
     pcMDI->setVisible(true);
     pcMDI->setCurrentIndex(index);
@@ -1543,11 +1576,26 @@ void TfrmMain::tmrUpdateTimer()
 
 bool TfrmMain::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == txtAddress->lineEdit() && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+    QCompleter* completer = txtAddress->lineEdit()->completer();
+    const bool inBar = o == txtAddress->lineEdit() || (completer && o == completer->popup());
+    const QEvent::Type t = e->type();
+    if (inBar && (t == QEvent::ShortcutOverride || t == QEvent::KeyPress || t == QEvent::KeyRelease)) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (e->type() == QEvent::KeyRelease && !(k->modifiers() & Qt::ControlModifier) && !Busy())
-                actNavGoExecute();
+            const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+            const bool go = mods == Qt::NoModifier || mods == (Qt::ControlModifier | Qt::AltModifier);
+            if (t == QEvent::ShortcutOverride) {
+                // Enter here belongs to the bar, not to a command bound elsewhere.
+                if (go)
+                    e->accept();
+                return false;
+            }
+            if (t == QEvent::KeyPress && go) {
+                if (completer)
+                    completer->popup()->hide();
+                if (!Busy())
+                    actNavGoExecute();
+            }
             return true;  // the combo box must not act on Enter itself
         }
     }
@@ -1718,12 +1766,8 @@ void TfrmMain::finishClose()
         for (const char* s : {"MRU", "Desktops", "History", "RecentlyClosed"})
             TidyMRUSection(Options.ConfigFile, QString::fromLatin1(s));
     }
-    if (p.ClearMRUOnExit) {
-        TBigIniFile again(Options.ConfigFile);
-        for (const char* s : {"RecentlyClosed", "MRU", "Recent", "History", "Folders", "Desktops", "IVLists"})
-            again.EraseSection(QString::fromLatin1(s));
-        again.UpdateFile();
-    }
+    if (p.ClearMRUOnExit)
+        ClearAllRecentLists(Options.ConfigFile);
     const QString prev = Options.Dirs.AppDir + QStringLiteral("Previous.vtDesk");
     if (p.OpenTabs) {
         ShowStatus(QStringLiteral("Saving Desktop..."));
@@ -1734,10 +1778,21 @@ void TfrmMain::finishClose()
     }
     ShowStatus(QStringLiteral("Tidying Directory Repository..."));
     TidyDirectoryRepository();
-    ShowStatus(QStringLiteral("Closing...Finishing Up"));
+    ShowStatus(QStringLiteral("Removing Temporary Files..."));
+    // The pages let go of their files first; the run's private temporary folder is then
+    // emptied (the folder itself goes when the program ends).
     for (int i = pcMDI->count() - 1; i >= 0; --i)
         if (TframePage* page = Page(i))
             page->ClosePage();
+    const QString temp = GetTempFolder();
+    if (!temp.isEmpty())
+        for (const QFileInfo& fi : QDir(temp).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (fi.isDir() && !fi.isSymLink())
+                QDir(fi.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(fi.absoluteFilePath());
+        }
+    ShowStatus(QStringLiteral("Closing...Finishing Up"));
     if (sysTray)
         sysTray->hide();
 }

@@ -125,6 +125,8 @@ public:
 signals:
     // Long work should stop: the user closes the window while it runs.
     void stopRequested();
+    // A message went to the status line (without its time stamp).
+    void statusShown(const QString& message);
 
 protected:
     void showEvent(QShowEvent* e) override;

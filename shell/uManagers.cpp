@@ -325,8 +325,15 @@ int CheckRecentSection(const QString& iniFile, const QString& section)
 bool ClearAllRecentLists(const QString& iniFile)
 {
     TBigIniFile ini(iniFile);
+    // [Desktops] holds the desktop auto-save switch beside its list: the switch is a setting,
+    // not a recent entry, and stays.
+    const QString desktops = QStringLiteral("Desktops"), autoSave = QStringLiteral("AutoSave");
+    const bool hadAutoSave = ini.ValueExists(desktops, autoSave);
+    const QString autoSaveValue = ini.ReadString(desktops, autoSave, QString());
     for (const char* s : {"RecentlyClosed", "MRU", "Recent", "History", "Folders", "Desktops", "IVLists"})
         ini.EraseSection(QString::fromLatin1(s));
+    if (hadAutoSave)
+        ini.WriteString(desktops, autoSave, autoSaveValue);
     return ini.UpdateFile();
 }
 

@@ -68,7 +68,8 @@ bool RecentEntryStillValid(const QString& entry);
 // Removes entries that name nothing any more (folders and addresses are kept); the number
 // removed.
 int CheckRecentSection(const QString& iniFile, const QString& section);
-// Erases [RecentlyClosed], [MRU], [Recent], [History], [Folders], [Desktops] and [IVLists].
+// Erases [RecentlyClosed], [MRU], [Recent], [History], [Folders], [Desktops] and [IVLists];
+// the desktop auto-save switch kept in [Desktops] stays.
 bool ClearAllRecentLists(const QString& iniFile);
 
 // ---- Plain text lists (one entry a line) ----------------------------------------------------

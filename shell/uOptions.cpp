@@ -157,10 +157,11 @@ const std::vector<Row>& rows()
 #undef DV
 #undef O
 
-void ensureFolder(const QString& dir)
+// Creates the folder with its parents; a folder that cannot be made is added to failed.
+void ensureFolder(const QString& dir, QStringList& failed)
 {
-    if (!dir.isEmpty())
-        QDir().mkpath(dir);
+    if (!dir.isEmpty() && !QDir().mkpath(dir))
+        failed << dir;
 }
 }
 
@@ -181,19 +182,20 @@ const std::vector<OptionRow>& MainOptionRows()
     return pub;
 }
 
-void SetProgramPaths(TMainSettings& s, const QString& appData, const QString& programDir)
+QStringList SetProgramPaths(TMainSettings& s, const QString& appData, const QString& programDir)
 {
+    QStringList failed;
     recOptions& o = s.Options;
     recDirOptions& d = o.Dirs;
     d.AppDir = EnsureTrailingBackslash(appData) + QStringLiteral("Tamrindo/");
-    ensureFolder(d.AppDir);
+    ensureFolder(d.AppDir, failed);
     d.DesktopDir = d.AppDir + QStringLiteral("Desktops/");
-    ensureFolder(d.DesktopDir);
+    ensureFolder(d.DesktopDir, failed);
     d.CategoriesDir = d.AppDir + QStringLiteral("Categories/");
-    ensureFolder(d.CategoriesDir);
+    ensureFolder(d.CategoriesDir, failed);
     d.HelpDir = EnsureTrailingBackslash(programDir) + QStringLiteral("Help/");
     d.WallpaperDir = d.AppDir + QStringLiteral("Wallpapers/");
-    ensureFolder(d.WallpaperDir);
+    ensureFolder(d.WallpaperDir, failed);
     o.RepoFile = d.AppDir + QStringLiteral("CollectionRepo.vtcr");
     o.CategoryFile = d.AppDir + QStringLiteral("Categories.lst");
     o.TaggedFiles = d.AppDir + QStringLiteral("TaggedFiles.lst");
@@ -207,13 +209,14 @@ void SetProgramPaths(TMainSettings& s, const QString& appData, const QString& pr
         d.DownloadDir = downloads;
     } else {
         d.DownloadDir = d.AppDir + QStringLiteral("Downloads/");
-        ensureFolder(d.DownloadDir);
+        ensureFolder(d.DownloadDir, failed);
     }
     d.DocumentDir = ShellFolder(QStringLiteral("Personal"));
     d.TemplateDir = d.AppDir + QStringLiteral("Templates/");
-    ensureFolder(d.TemplateDir);
+    ensureFolder(d.TemplateDir, failed);
     // The program folder may be read-only; the help folder is not created there.
     o.PelarOptions.SevenZipLocation = EnsureTrailingBackslash(programDir) + QStringLiteral("7z.dll");
+    return failed;
 }
 
 void LoadMainSettings(TMainSettings& s, const TBigIniFile& ini)

@@ -98,8 +98,9 @@ const std::vector<OptionRow>& MainOptionRows();
 
 // Fills the program folders and files that exist before loading (the defaults of several keys).
 // appData is the user's application-data folder and programDir the program's own folder,
-// both with a trailing "/". Creates the folders that must exist.
-void SetProgramPaths(TMainSettings& s, const QString& appData, const QString& programDir);
+// both with a trailing "/". Creates the folders that must exist and returns those that could
+// not be created.
+QStringList SetProgramPaths(TMainSettings& s, const QString& appData, const QString& programDir);
 
 // Reads every key of the table. The caller has already set the program paths.
 void LoadMainSettings(TMainSettings& s, const TBigIniFile& ini);

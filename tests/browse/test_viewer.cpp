@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -470,4 +471,34 @@ TEST(ViewerInMainWindow, FailedOpenKeepsTheReasonOnTheStatusBar)
     main.OpenPath(good);
     EXPECT_TRUE(main.StatusText().endsWith("Loaded - [good.png]")) << main.StatusText().toStdString();
     ShellPrompts::MessageOverride = nullptr;
+}
+
+// Commands that exist without doing anything yet: the new-image command (disabled), the image
+// editor (Ctrl+I) and the radial blur, listed with the filters.
+TEST_F(Viewer, PlaceholderCommandsExistAndLeaveTheImageAlone)
+{
+    const struct {
+        const char *name, *caption, *key;
+        bool enabled;
+    } rows[] = {{"actIVNew", "&New", "", false},
+                {"actFileImageEditor", "View in &Image Editor", "Ctrl+I", true},
+                {"actIFBlurRadial", "Blur &Radial", "", true}};
+    const QStringList files = makeFolder(1, QStringLiteral("placeholder"));
+    v->LoadFromFile(files[0]);
+    const QImage before = v->Doc.Bitmap;
+    for (const auto& r : rows) {
+        QAction* a = v->Action(QString::fromLatin1(r.name));
+        ASSERT_NE(a, nullptr) << r.name;
+        EXPECT_EQ(a->text(), r.caption) << r.name;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(r.key))) << r.name;
+        EXPECT_EQ(enabled(r.name), r.enabled) << r.name;
+        EXPECT_EQ(v->Execute(r.name), r.enabled) << r.name;
+    }
+    EXPECT_EQ(v->Doc.Bitmap, before);
+    EXPECT_FALSE(v->Modified());
+    bool listed = false;
+    for (QMenu* m : v->findChildren<QMenu*>())
+        if (m->title() == "&Filters")
+            listed = m->actions().contains(v->Action("actIFBlurRadial"));
+    EXPECT_TRUE(listed);
 }

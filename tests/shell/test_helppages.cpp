@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QDir>
+#include <QTableWidget>
 
 #include "ShellFixture.h"
 #include "uFrameAbout.h"
@@ -85,4 +86,21 @@ TEST_F(HelpPages, ContentsAndCompiledHelp)
     viewer()->LoadHelpHTML(chm);
     EXPECT_TRUE(viewer()->LoadedFile().isEmpty());
     EXPECT_FALSE(viewer()->htmWelcome->toPlainText().contains("ITSF"));
+}
+
+// The About page's program table names every row, Comments and Copyright included.
+TEST_F(HelpPages, AboutPageFillsEveryProgramRow)
+{
+    w->OpenPath("about://about");
+    auto* about = qobject_cast<TFrameAbout*>(w->ActivePage());
+    ASSERT_NE(about, nullptr);
+    auto* table = about->findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+    QStringList empty;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (!table->item(r, 1) || table->item(r, 1)->text().trimmed().isEmpty())
+            empty << table->item(r, 0)->text();
+    EXPECT_TRUE(empty.isEmpty()) << empty.join(", ").toStdString();
+    EXPECT_EQ(table->item(4, 0)->text(), "Copyright");
+    EXPECT_TRUE(table->item(4, 1)->text().startsWith("Copyright"));
 }

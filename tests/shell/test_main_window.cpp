@@ -331,3 +331,89 @@ TEST_F(MainWindow, NamesShowOnOneLineInTheTabAndTheStatusBar)
     w->ShowStatus(QStringLiteral("Loaded [") + latin1 + QStringLiteral("]"));
     EXPECT_TRUE(w->StatusText().endsWith(QString("Loaded [/pics/caf\\xE9.jpg]"))) << w->StatusText().toStdString();
 }
+
+// The data folders are made at start; when they cannot be, start-up says so once, naming them,
+// and opening the settings afterwards adds no warning of its own.
+TEST_F(MainWindow, DataFoldersThatCannotBeMadeAreReportedOnceAtStart)
+{
+    const QString blocker = TestUtil::freshDir("nodata") + "/a-file";
+    TestUtil::writeFile(blocker, "x");
+    const QByteArray old = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", blocker.toUtf8());
+    Messages.clear();
+    {
+        TfrmMain second;
+        second.OpenPath("about://settings");
+        QCoreApplication::processEvents();
+    }
+    qputenv("XDG_DATA_HOME", old);
+    const QStringList folderWarnings = Messages.filter("Unable to create the program's data folders");
+    ASSERT_EQ(folderWarnings.size(), 1) << Messages.join("\n").toStdString();
+    EXPECT_TRUE(folderWarnings[0].contains(blocker + "/Tamrindo/"));
+    EXPECT_TRUE(Messages.filter("Collection Repository").isEmpty());
+}
+
+namespace {
+// Records the status line when the window asks it to let go of its files.
+class ClosingPage : public TframePage {
+public:
+    ClosingPage(TfrmMain& w, QString* status) : TframePage(PageKind::ImageViewer), m_w(w), m_status(status) {}
+    void ClosePage() override { *m_status = m_w.StatusText(); }
+    TfrmMain& m_w;
+    QString* m_status;
+};
+}
+
+// Clearing the recent lists at close leaves the desktop auto-save switch on for the next start;
+// the temporary files go after the pages let go of them, with the status saying so.
+TEST_F(MainWindow, ClosingClearsRecentListsButKeepsDesktopAutoSave)
+{
+    w->show();
+    const QString cfg = w->Options.ConfigFile;
+    w->Options.PelarOptions.ClearMRUOnExit = true;
+    w->Options.PelarOptions.DesktopAutoSave = true;
+    w->Options.PelarOptions.OpenTabs = false;
+    w->AddToMRU("Desktops", "/d/one.vtDesk", 50);
+    w->AddToMRU("MRU", "/d/pic.png", 50);
+    const QString temp = GetTempFolder() + "left-over.tmp";
+    TestUtil::writeFile(temp, "x");
+    QString statusAtPageClose;
+    w->AddPage(new ClosingPage(*w, &statusAtPageClose), "/d/pic.png", "pic.png");
+
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(statusAtPageClose.endsWith("Removing Temporary Files...")) << statusAtPageClose.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    TBigIniFile ini(cfg);
+    EXPECT_TRUE(section(cfg, "Desktops").isEmpty());
+    EXPECT_TRUE(section(cfg, "MRU").isEmpty());
+    EXPECT_FALSE(ini.SectionExists("History"));
+    EXPECT_TRUE(ini.ReadBool("Desktops", "AutoSave", false));
+
+    w.reset();
+    TfrmMain next;
+    EXPECT_TRUE(next.Options.PelarOptions.DesktopAutoSave);
+    EXPECT_TRUE(next.Action("actSettingsDesktopAutoSave")->isChecked());
+    next.Options.PelarOptions.ClearMRUOnExit = false;
+    next.Options.PelarOptions.DesktopAutoSave = false;
+    next.SaveSettings();
+}
+
+// Commands whose keys and captions are fixed: each key belongs to that command alone.
+TEST_F(MainWindow, CommandKeysAndCaptions)
+{
+    const struct {
+        const char *name, *caption, *key;
+    } rows[] = {{"actDesktopOpenLast", "Open <Untitled>", "Shift+Alt+O"},
+                {"actDesktopSaveLast", "Save <Untitled>", "Shift+Alt+S"},
+                {"actGeneratorQRCode", "&QRCode Generator", "Ctrl+Shift+Q"},
+                {"actGeneratorSphere", "&Sphere Generator", "Ctrl+Alt+P"}};
+    for (const auto& r : rows) {
+        QAction* a = w->Action(r.name);
+        ASSERT_NE(a, nullptr) << r.name;
+        EXPECT_EQ(a->text(), r.caption) << r.name;
+        EXPECT_EQ(a->shortcut(), QKeySequence(r.key)) << r.name;
+        for (QAction* other : w->findChildren<QAction*>())
+            if (other != a && other->shortcut() == a->shortcut())
+                ADD_FAILURE() << r.key << " is held by " << other->objectName().toStdString();
+    }
+}

@@ -446,3 +446,35 @@ TEST_F(SettingsPage, CategoryExportKeepsAnOlderFileTheTrashRefuses)
     ASSERT_FALSE(Messages.isEmpty());
     EXPECT_TRUE(Messages.last().contains("Exported To")) << Messages.last().toStdString();
 }
+
+// Open All tells of each list by its file name; the size-preset import asks with the title the
+// export dialog carries.
+TEST_F(SettingsPage, OpenAllAndPresetImportShowTheirOwnTexts)
+{
+    QStringList opened;
+    for (int kind : {PageKind::IVList, PageKind::ListTabular})
+        RegisterPageKind(kind, [kind] { return new TframePage(kind); });
+    const QString present = "All" + unique(), missing = "Gone" + unique();
+    WriteTextList(w->Options.CategoryFile, {present, missing});
+    const QString presentList = CategoryFileName(present).FileName;
+    const QString missingName = QFileInfo(CategoryFileName(missing).FileName).fileName();
+    WriteTextList(presentList, {});
+    QFile::remove(CategoryFileName(missing).FileName);
+    page->ShowPage(4);
+    QStringList shown;
+    QObject::connect(w.get(), &TfrmMain::statusShown, [&](const QString& m) { shown << m; });
+    AskAnswer = 6;
+    click("btnCat_OpenAll");
+    const QString presentName = QFileInfo(presentList).fileName();
+    EXPECT_TRUE(shown.contains("Opening ... [" + presentName + "]...")) << shown.join("\n").toStdString();
+    EXPECT_TRUE(shown.contains("Opening ... [" + missingName + "]..."));
+    EXPECT_TRUE(shown.contains("Missing ... [" + missingName + "]!"));
+    EXPECT_EQ(shown.value(shown.size() - 1), "Finished Open Job...");
+    EXPECT_TRUE(shown.filter("Opening Category").isEmpty());
+
+    page->ShowPage(8);
+    Requests.clear();
+    FileAnswer = {};
+    click("btnSize_Import");
+    EXPECT_EQ(Requests, QStringList{"Export Size Presets..."});
+}

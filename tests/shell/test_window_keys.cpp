@@ -1,0 +1,274 @@
+// Keys pressed in a shown, active main window: the settings key from a field of another tab,
+// and the keys that open what the address bar holds.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "TestUtil.h"
+#include "foundation/uBigIni.h"
+#include "foundation/uDataStores.h"
+#include "foundation/uFileUtils.h"
+#include "uFrameSettings.h"
+#include "uMain.h"
+#include "uPageKinds.h"
+#include "uRibbon.h"
+#include "uShellPrompts.h"
+
+namespace {
+
+// A document tab with a form field of its own (as the slide-show options have).
+class FieldPage : public TframePage {
+public:
+    explicit FieldPage(int kind) : TframePage(kind)
+    {
+        auto* lay = new QVBoxLayout(this);
+        Field = new QSpinBox(this);
+        Field->setObjectName("seFormWidth");
+        Field->setRange(0, 5000);
+        lay->addWidget(Field);
+        lay->addStretch(1);
+    }
+    bool OpenDocument(const QString& path) override
+    {
+        Opened << path;
+        return true;
+    }
+    QSpinBox* Field;
+    QStringList Opened;
+};
+
+class WindowKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShellPrompts::MessageOverride = [this](const QString& t, const QString& m) { Messages << t + "|" + m; };
+        ShellPrompts::AskOverride = [](const QString&) { return 7; };
+        // A new profile: no settings left by earlier tests.
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                      "/Tamrindo/Tamrindo.cfg");
+        w = std::make_unique<TfrmMain>();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QCoreApplication::processEvents();
+        Messages.clear();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        ShellPrompts::MessageOverride = nullptr;
+        ShellPrompts::AskOverride = nullptr;
+    }
+    FieldPage* addFieldPage(int kind, const QString& path)
+    {
+        auto* p = new FieldPage(kind);
+        w->AddPage(p, path, QFileInfo(path).fileName());
+        return p;
+    }
+    QLineEdit* address() const { return w->txtAddress->lineEdit(); }
+    void typeAddress(const QString& text)
+    {
+        address()->setFocus();
+        address()->selectAll();
+        QTest::keyClick(address(), Qt::Key_Backspace);
+        QTest::keyClicks(address(), text);
+    }
+    std::unique_ptr<TfrmMain> w;
+    QStringList Messages;
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The file without the recent lists, which opening a page adds to.
+std::string settingsOnly(const QByteArray& file)
+{
+    QString out;
+    bool recent = false;
+    for (const QString& line : QString::fromUtf8(file).split("\r\n")) {
+        if (line.startsWith('['))
+            recent = line == "[MRU]" || line == "[History]";
+        if (!recent)
+            out += line + '\n';
+    }
+    return out.toStdString();
+}
+
+} // namespace
+
+// F10 pressed while a form field of another tab holds the focus opens the settings filled from
+// the options; nothing is stored on the way, so the settings file and the bars stay as they were.
+TEST_F(WindowKeys, SettingsKeyFromAFieldOfAnotherTabKeepsEverySetting)
+{
+    const QString cfg = w->Options.ConfigFile;
+    w->Settings.MRULimit = 42;
+    w->Options.IB_ThumbWidth = 200;
+    w->SaveSettings();
+    const QByteArray before = fileBytes(cfg);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(w->mnuMain->isVisible());
+    ASSERT_TRUE(w->pnlAddressBar->isVisible());
+
+    FieldPage* show = addFieldPage(PageKind::SlideShowEditor, "/tmp/show.vtSlideShow");
+    QTest::mouseClick(show->Field, Qt::LeftButton);
+    show->Field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), show->Field);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    QCoreApplication::processEvents();
+
+    auto* settings = qobject_cast<TframeSettings*>(w->ActivePage());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->Loading());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("\n").toStdString();
+    EXPECT_EQ(settingsOnly(fileBytes(cfg)), settingsOnly(before));
+    EXPECT_EQ(settings->findChild<QSpinBox*>("seMRU_Limit")->value(), 42);
+    EXPECT_EQ(settings->findChild<QSpinBox*>("seIB_ThumbWidth")->value(), 200);
+    EXPECT_EQ(settings->CurrentPageIndex(), 0);
+    EXPECT_TRUE(w->mnuMain->isVisible());
+    EXPECT_TRUE(w->spkMain->isVisible());
+    EXPECT_TRUE(w->tbQuick->isVisible());
+    EXPECT_TRUE(w->pnlAddressBar->isVisible());
+
+    // A later change on the page stores every value as it was filled, plus the change.
+    settings->findChild<QSpinBox*>("seMRU_Limit")->setValue(43);
+    settings->StoreSettings();
+    TBigIniFile ini(cfg);
+    EXPECT_EQ(ini.ReadInteger("PelarOptions", "MRULimit", 0), 43);
+    EXPECT_EQ(ini.ReadInteger("ImageBrowser", "Thumb_Width", 0), 200);
+    EXPECT_TRUE(ini.ReadBool("PelarOptions", "ShowAddressBar", false));
+    EXPECT_TRUE(w->mnuMain->isVisible());
+}
+
+// Return, keypad Enter and Ctrl+Alt+Enter in the address bar open what it holds.
+TEST_F(WindowKeys, EnterInTheAddressBarOpensThePath)
+{
+    RegisterPageKind(PageKind::ImageBrowser, [] { return new FieldPage(PageKind::ImageBrowser); });
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } cases[] = {{Qt::Key_Return, Qt::NoModifier},
+                 {Qt::Key_Enter, Qt::KeypadModifier},
+                 {Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier},
+                 {Qt::Key_Enter, Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString dir = TestUtil::freshDir("enter" + QString::number(n++));
+        typeAddress(dir);
+        const int tabs = w->TabCount();
+        QTest::keyClick(address(), c.key, c.mods);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(QKeySequence(c.key | c.mods).toString().toStdString());
+        ASSERT_EQ(w->TabCount(), tabs + 1);
+        auto* page = static_cast<FieldPage*>(w->ActivePage());
+        EXPECT_EQ(page->Opened, QStringList{dir + "/"});
+        EXPECT_EQ(w->txtAddress->currentText(), dir);
+    }
+}
+
+// Typing a folder whose recent file starts the same way keeps the folder as typed; the entry is
+// offered in a list, and only picking it puts it in the bar.
+TEST_F(WindowKeys, AddressCompletionOffersAndNeverReplacesWhatWasTyped)
+{
+    RegisterPageKind(PageKind::ImageBrowser, [] { return new FieldPage(PageKind::ImageBrowser); });
+    RegisterPageKind(PageKind::ImageViewer, [] { return new FieldPage(PageKind::ImageViewer); });
+    const QString pics = TestUtil::freshDir("pics");
+    QDir().mkpath(pics + "/anim");
+    const QString recent = pics + "/anim/multi.tif";
+    TestUtil::writeFile(recent, "x");
+    w->AddToMRU("History", recent, 500);
+    w->RebuildMenus();
+    QCoreApplication::processEvents();
+
+    typeAddress(pics + "/anim");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(address()->text(), pics + "/anim");
+    QCompleter* completer = address()->completer();
+    ASSERT_NE(completer, nullptr);
+    EXPECT_EQ(completer->completionMode(), QCompleter::PopupCompletion);
+    EXPECT_TRUE(completer->popup()->isVisible());
+    EXPECT_EQ(completer->currentCompletion(), recent);
+
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->TabCount(), 1);
+    EXPECT_EQ(static_cast<FieldPage*>(w->ActivePage())->Opened, QStringList{pics + "/anim/"});
+    EXPECT_FALSE(completer->popup()->isVisible());
+
+    // Picking the offered entry fills the bar; Enter then opens that entry.
+    typeAddress(pics + "/anim/m");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(completer->popup()->isVisible());
+    QTest::keyClick(completer->popup(), Qt::Key_Down);
+    EXPECT_EQ(address()->text(), recent);
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->TabCount(), 2);
+    EXPECT_EQ(w->ActivePageKind(), PageKind::ImageViewer);
+    EXPECT_EQ(static_cast<FieldPage*>(w->ActivePage())->Opened, QStringList{recent});
+}
+
+// The bar shows the path of the page shown: when that page moves elsewhere (a folder picked in
+// its tree, a Save As) and when another tab is chosen.
+TEST_F(WindowKeys, AddressBarFollowsThePageShown)
+{
+    FieldPage* one = addFieldPage(PageKind::ImageBrowser, "/pics/one");
+    FieldPage* two = addFieldPage(PageKind::ImageViewer, "/pics/two.png");
+    EXPECT_EQ(w->txtAddress->currentText(), "/pics/two.png");
+    two->SetPagePath("/pics/saved-as.png");
+    EXPECT_EQ(w->txtAddress->currentText(), "/pics/saved-as.png");
+    one->SetPagePath("/pics/one/sub");  // not the page shown: the bar stays
+    EXPECT_EQ(w->txtAddress->currentText(), "/pics/saved-as.png");
+    w->pcMDI->setCurrentWidget(one);
+    EXPECT_EQ(w->txtAddress->currentText(), "/pics/one/sub");
+    one->SetPagePath("/pics/one/sub/deeper");
+    EXPECT_EQ(w->txtAddress->currentText(), "/pics/one/sub/deeper");
+
+    // What the user is typing is not written over.
+    typeAddress("/typed");
+    one->SetPagePath("/pics/elsewhere");
+    EXPECT_EQ(address()->text(), "/typed");
+}
+
+// A settings change that cannot be written on a full disk says so with the store's own reason,
+// and the file on disk stays as it was.
+TEST_F(WindowKeys, SettingsSaveOnAFullDiskNamesTheFullDisk)
+{
+    TestUtil::SmallDisk disk;
+    if (!disk.ok())
+        GTEST_SKIP() << "no small disk can be mounted here";
+    const QByteArray old = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", disk.path().toUtf8());
+    {
+        TfrmMain m;
+        const QString cfg = m.Options.ConfigFile;
+        ASSERT_TRUE(cfg.startsWith(disk.path()));
+        m.OpenPath("about://settings");
+        auto* settings = qobject_cast<TframeSettings*>(m.ActivePage());
+        ASSERT_NE(settings, nullptr);
+        m.SaveSettings();
+        const QByteArray before = fileBytes(cfg);
+        disk.leaveFree(1024);
+        QStringList shown;
+        QObject::connect(&m, &TfrmMain::statusShown, [&](const QString& s) { shown << s; });
+        settings->findChild<QSpinBox*>("seMRU_Limit")->setValue(77);
+        const QStringList failed = shown.filter("Could not save settings: ");
+        ASSERT_EQ(failed.size(), 1) << shown.join("\n").toStdString();  // the change event stores once
+        EXPECT_TRUE(failed[0].contains("Disk full: cannot write")) << failed[0].toStdString();
+        EXPECT_EQ(fileBytes(cfg), before);
+    }
+    qputenv("XDG_DATA_HOME", old);
+}
