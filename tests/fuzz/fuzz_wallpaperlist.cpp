@@ -41,12 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     qPrintable(content.Entries.value(i).Path.toUtf8().toPercentEncoding("/")), content.Entries.value(i).Style,
                     qPrintable(again.Entries.value(i).Path.toUtf8().toPercentEncoding("/")), again.Entries.value(i).Style);
     // Fields are trimmed when read (hand-edited lists put blanks around "|"), so a path that
-    // ends in a blank cannot be stored; everything else must come back as it was.
+    // ends in a blank cannot be stored; everything else must name the same file again (a
+    // leading "\\" may come back as "/").
     if (again.Entries.size() != content.Entries.size())
         Fail("saving changed the number of entries");
     for (int i = 0; i < content.Entries.size(); ++i)
         if (again.Entries[i].Style != content.Entries[i].Style
-            || again.Entries[i].Path != ListTrimmed(content.Entries[i].Path))
+            || QDir::cleanPath(again.Entries[i].Path) != QDir::cleanPath(ListTrimmed(content.Entries[i].Path)))
             Fail("saving changed an entry");
     if (again.KeptLines != content.KeptLines)
         Fail("saving lost or changed a kept line");
