@@ -816,7 +816,7 @@ std::optional<QSize> GetImageDimensions(const QString& fileName)
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     QSize s = reader.size();
-    if (!s.isValid())
+    if (s.isEmpty())  // a header with a side of zero names no image
         return std::nullopt;
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         s.transpose();

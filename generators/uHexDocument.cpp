@@ -302,7 +302,9 @@ qint64 THexDocument::Find(const QByteArray& pattern, qint64 from, qint64 scopeSt
         QByteArray chunk = Read(start, end - start);
         if (!caseSensitive)
             chunk = lowered(std::move(chunk));
-        const qsizetype hit = chunk.lastIndexOf(pat);
+        // The start is given explicitly: searching from the end, a one-byte pattern would be
+        // compared with the byte past the data as well (the terminating zero).
+        const qsizetype hit = chunk.lastIndexOf(pat, chunk.size() - n);
         if (hit >= 0)
             return start + hit;
         if (start == scopeStart)

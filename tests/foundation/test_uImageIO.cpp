@@ -420,6 +420,9 @@ TEST(ImageIO, DimensionsFromHeaders)
               QSize(9, 4));
     EXPECT_FALSE(GetImageDimensions(TestUtil::writeFile(dir + QStringLiteral("/t.txt"), "text")).has_value());
     EXPECT_FALSE(GetImageDimensions(dir + QStringLiteral("/missing.png")).has_value());
+    // A header that a reader accepts but that gives a side of zero names no image.
+    EXPECT_FALSE(GetImageDimensions(TestUtil::writeFile(dir + QStringLiteral("/z.tga"), QByteArray("\0\0\0\xff\xfd\0", 6)))
+                     .has_value());
 }
 
 TEST(ImageIO, OwnReadersAreWiredByExtension)

@@ -457,6 +457,25 @@ TEST(HexDocument, FindAcrossReadChunksBothWays)
     EXPECT_EQ(doc.Find(needle, 6, 6, spots[1] + 3, false, true), -1);
 }
 
+TEST(HexDocument, BackwardFindOfOneByteStaysBeforeTheStart)
+{
+    // One-byte patterns backward, a zero byte included: a hit must end at or before the start.
+    const QString path = writeFile(TestUtil::freshDir() + "/bytes.bin", QByteArray("\x01\x00\x02\x00\x03", 5));
+    THexDocument doc;
+    ASSERT_TRUE(doc.Load(path).ok());
+    struct Case {
+        QByteArray pattern;
+        qint64 from;
+        qint64 want;
+    } const cases[] = {
+        {QByteArray(1, '\0'), 5, 3}, {QByteArray(1, '\0'), 3, 1}, {QByteArray(1, '\0'), 1, -1},
+        {QByteArray(1, '\0'), 0, -1}, {"\x03", 4, -1}, {"\x03", 5, 4}, {"\x01", 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(doc.Find(c.pattern, c.from, 0, doc.Size(), true, true), c.want)
+            << c.pattern.toHex().constData() << " from " << c.from;
+}
+
 TEST(HexDigits, ParsesDigitsSkippingOtherCharacters)
 {
     EXPECT_EQ(HexDigitsToBytes("4D 5a-90"), QByteArray("\x4d\x5a\x90"));

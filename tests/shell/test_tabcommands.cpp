@@ -119,14 +119,14 @@ TEST_F(TabCommands, BulkClosesFillRecentlyClosedAndRunEachCloseStep)
     struct Case {
         const char* name;
         int active;
-        bool (TTabCommands::*command)();
+        bool (*command)(TTabCommands&);
         QStringList open, closed;  // closed: RecentlyClosed, newest first
     };
     const Case cases[] = {
-        {"others", 1, &TTabCommands::actTabsCloseOtherTabsExecute, {"B.png"}, {"A.png", "B.png", "C.png", "D.png"}},
-        {"left", 2, &TTabCommands::actTabsCloseLeftExecute, {"C.png", "D.png"}, {"C.png", "A.png", "B.png"}},
-        {"left of first", 0, &TTabCommands::actTabsCloseLeftExecute, {"A.png", "B.png", "C.png", "D.png"}, {"A.png"}},
-        {"right", 1, &TTabCommands::actTabsCloseRightExecute, {"A.png", "B.png"}, {"D.png", "C.png", "B.png"}},
+        {"others", 1, [](TTabCommands& t) { return t.actTabsCloseOtherTabsExecute(); }, {"B.png"}, {"A.png", "B.png", "C.png", "D.png"}},
+        {"left", 2, [](TTabCommands& t) { return t.actTabsCloseLeftExecute(); }, {"C.png", "D.png"}, {"C.png", "A.png", "B.png"}},
+        {"left of first", 0, [](TTabCommands& t) { return t.actTabsCloseLeftExecute(); }, {"A.png", "B.png", "C.png", "D.png"}, {"A.png"}},
+        {"right", 1, [](TTabCommands& t) { return t.actTabsCloseRightExecute(); }, {"A.png", "B.png"}, {"D.png", "C.png", "B.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,7 +134,7 @@ TEST_F(TabCommands, BulkClosesFillRecentlyClosedAndRunEachCloseStep)
         auto t = fourTabs();
         w->pcMDI->setCurrentIndex(c.active);
         RecordingPage* kept = t[c.active];
-        EXPECT_TRUE((tabs->*c.command)());
+        EXPECT_TRUE(c.command(*tabs));
         QCoreApplication::processEvents();
         EXPECT_EQ(openNames(), c.open);
         EXPECT_EQ(names(iniList("RecentlyClosed")), c.closed);
