@@ -81,7 +81,7 @@ void listingIntoModel(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        model.SetEntries(ListBrowserEntries(benchDir()));
+        model.SetEntries(ReadBrowserEntries(benchDir()));
         // Every row's cheap columns as a view would ask for them.
         for (int r = 0; r < model.rowCount(); r += 997)
             for (int c = 0; c < TBrowserModel::ColumnCount; ++c)

@@ -822,7 +822,7 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
     ThumbsBuilt = false;
     SyncFolderControls(d);
 
-    Model->SetEntries(ListBrowserEntries(d));
+    Model->SetEntries(ReadBrowserEntries(d));
     Files = Model->Paths();
     m_folderListing = Files;
     m_folderError.clear();
