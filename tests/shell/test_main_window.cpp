@@ -277,11 +277,11 @@ TEST_F(MainWindow, FilesOnTheClipboard)
 
 TEST_F(MainWindow, ZeroPadNumber)
 {
-    EXPECT_EQ(TfrmMain::ZeroPadNumber(7, true), "07");
-    EXPECT_EQ(TfrmMain::ZeroPadNumber(12, true), "12");
-    EXPECT_EQ(TfrmMain::ZeroPadNumber(7, false), "007");
-    EXPECT_EQ(TfrmMain::ZeroPadNumber(42, false), "042");
-    EXPECT_EQ(TfrmMain::ZeroPadNumber(123, false), "123");
+    EXPECT_EQ(ZeroPadNumber(7, true), "07");
+    EXPECT_EQ(ZeroPadNumber(12, true), "12");
+    EXPECT_EQ(ZeroPadNumber(7, false), "007");
+    EXPECT_EQ(ZeroPadNumber(42, false), "042");
+    EXPECT_EQ(ZeroPadNumber(123, false), "123");
 }
 
 TEST_F(MainWindow, SecondStartPathsWaitWhileBusy)
