@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "TestServices.h"
 #include "BatchFixtures.h"
 #include "batch/uBatchResizeJob.h"
 #include "batch/uDLGBatchConvert.h"
@@ -360,7 +361,7 @@ TEST(BatchResizeWindow, OffersStoredPresetsAndRunsTheJobItOpened)
     const QString path = dir + QStringLiteral("/j.vtbrj");
     ASSERT_TRUE(SaveBatchResizeJob(path, job));
 
-    QWidget* created = CreateJobDialog(100, nullptr, path);
+    QWidget* created = CreateJobDialog(100, SharedTestServices(), nullptr, path);
     ASSERT_NE(created, nullptr);
     QPointer<TfrmDLGBatchResize> w = qobject_cast<TfrmDLGBatchResize*>(created);
     ASSERT_NE(w, nullptr);

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "BrowseFixtures.h"
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uBrowserListing.h"
 #include "browse/uBrowserModel.h"
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(Host().DataFolder());
-        f = std::make_unique<TframeImageBrowser>();
+        f = std::make_unique<TframeImageBrowser>(SharedTestServices());
         f->Ask = [this](const QString& q) {
             Questions << q;
             return Answer;
@@ -143,7 +144,7 @@ TEST_F(Browser, ViewButtonsStoreTheDefaultViewUsedByTheNextLoad)
     for (const auto& row : table) {
         (f.get()->*row.click)();
         EXPECT_EQ(storedView(), row.code);
-        TframeImageBrowser other;
+        TframeImageBrowser other(SharedTestServices());
         other.resize(800, 600);
         other.LoadDirectory(dir);
         EXPECT_EQ(other.CurrentPage(), row.page);

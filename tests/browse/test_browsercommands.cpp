@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uBrowserCommands.h"
 #include "foundation/uFileUtils.h"
@@ -82,7 +83,7 @@ TEST(BrowserCommands, DeleteAfterMoveTrashesTheEntryTheUserSelected)
     QWidget owner;
     recOptions options;
     options.ConfigFile = freshDir() + "/Tamrindo.cfg";
-    TBrowserCommands cmd(&v, &owner);
+    TBrowserCommands cmd(SharedTestServices(), &v, &owner);
     cmd.OptionsOverride = &options;
     QList<int> answers;
     cmd.Context.Ask = [&](const QString&) { return answers.isEmpty() ? 7 : answers.takeFirst(); };
@@ -139,7 +140,7 @@ TEST(BrowserCommands, RoutedClipboardCommandsAndCategories)
     QWidget owner;
     recOptions options;
     options.ConfigFile = freshDir() + "/Tamrindo.cfg";
-    TBrowserCommands cmd(&v, &owner);
+    TBrowserCommands cmd(SharedTestServices(), &v, &owner);
     cmd.OptionsOverride = &options;
 
     EXPECT_TRUE(cmd.Execute("actEditCopyFilenames"));

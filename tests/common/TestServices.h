@@ -2,8 +2,9 @@
 // A stand-in for the main window's services: frames, dialogs and job windows run against it
 // without a main window. It records what they show (status lines, progress, busy changes,
 // recent entries, pages added, menus rebuilt) and answers their questions through per-test
-// functions; a question with no answer set is recorded and answered No / Cancel, so no modal
-// box ever blocks a test.
+// functions; a question or picker with no answer set is recorded and answered No / Cancel,
+// so no message box or file picker ever blocks a test. Dialogs run for real unless ExecAnswer
+// is set (tests drive them, e.g. with DialogDriver).
 #include <QAction>
 #include <QDialog>
 #include <QHash>
@@ -16,13 +17,21 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/uRecentLists.h"
 #include "shell/uFramePage.h"
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
 
 class TTestServices : public IVistrelServices {
 public:
-    TTestServices() = default;
+    TTestServices()
+    {
+        // The same files as a program that installed no host of its own.
+        TDefaultHost paths;
+        IniFile = paths.MainIniFile();
+        Data = paths.DataFolder();
+        Wallpapers = paths.WallpaperDir();
+    }
     ~TTestServices() override
     {
         for (const QPointer<TframePage>& p : m_owned)
@@ -53,7 +62,7 @@ public:
     std::function<QStringList(const QString& title, const QString& filter, const QString& start)> OpenFilesAnswer;
     std::function<QString(const QString& title, const QString& filter, const QString& proposed)> SaveFileAnswer;
     std::function<QString(const QString& title, const QString& start)> FolderAnswer;
-    // Runs a modal dialog; unset, the dialog is cancelled without being shown.
+    // Runs a modal dialog; unset, the dialog runs for real.
     std::function<int(QDialog&)> ExecAnswer;
 
     recOptions Options;
@@ -73,7 +82,7 @@ public:
     // ---- IHost ----
     QWidget* ParentWidget() const override { return Parent; }
     QString ApplicationTitle() const override { return Title; }
-    QString MainIniFile() const override { return IniFile.isEmpty() ? Options.ConfigFile : IniFile; }
+    QString MainIniFile() const override { return IniFile; }
     QString DataFolder() const override { return Data; }
     QString WallpaperDir() const override { return Wallpapers; }
     void OpenPath(const QString& path) override { OpenedPaths << path; }
@@ -107,9 +116,11 @@ public:
         MostBusy = std::max(MostBusy, BusyDepth);
     }
     bool Busy() const override { return BusyDepth > 0; }
+    // Recorded, and written to the settings file as the program does.
     void AddToMRU(const QString& section, const QString& item, int limit) override
     {
         MRU << QStringList{section, item, QString::number(limit)};
+        AddToMRUList(IniFile, section, item, limit);
     }
     void AddRecentCategory(const QString& category) override { RecentCategories << category; }
     int Ask(const QString& question) override
@@ -139,7 +150,7 @@ public:
         Pickers << QStringLiteral("folder: ") + title;
         return FolderAnswer ? FolderAnswer(title, start) : QString();
     }
-    int ExecDialog(QDialog& dialog) override { return ExecAnswer ? ExecAnswer(dialog) : int(QDialog::Rejected); }
+    int ExecDialog(QDialog& dialog) override { return ExecAnswer ? ExecAnswer(dialog) : dialog.exec(); }
 
     // ---- IVistrelServices ----
     recOptions& ProgramOptions() override { return Options; }
@@ -173,3 +184,10 @@ private:
     QList<QPointer<TframePage>> m_owned;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_stops;
 };
+
+// One services object for tests that only need a frame to run, not to read what it reported.
+inline TTestServices& SharedTestServices()
+{
+    static TTestServices services;
+    return services;
+}

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "TestServices.h"
 #include "GeneratorFixture.h"
 #include "TestUtil.h"
 #include "foundation/uImageIO.h"
@@ -130,7 +131,7 @@ TEST_F(AsciiDialog, RememberedTextIsWrittenAgainAtOpeningAndStoredOnClose)
         ini.UpdateFile();
     }
     {
-        TfrmDLGASCII dlg(w.get(), w->Options.ConfigFile);
+        TfrmDLGASCII dlg(*w, w.get(), w->Options.ConfigFile);
         EXPECT_EQ(dlg.PageControl1->currentIndex(), 1);
         EXPECT_EQ(Messages, QStringList{QStringLiteral("ASCII Generator|File Created\nFilename: ") + out});
         QImage written;
@@ -149,7 +150,7 @@ TEST_F(AsciiDialog, RememberedTextIsWrittenAgainAtOpeningAndStoredOnClose)
     EXPECT_EQ(ini.ReadString(QStringLiteral("Dialogs"), QStringLiteral("ASCII_OutputFilename"), QStringLiteral("?")), QString());
 
     Messages.clear();
-    TfrmDLGASCII again(w.get(), w->Options.ConfigFile);
+    TfrmDLGASCII again(*w, w.get(), w->Options.ConfigFile);
     EXPECT_EQ(Messages, QStringList{QStringLiteral("ASCII Generator|Cannot save to an empty filename!")});
 }
 
@@ -160,7 +161,7 @@ TEST_F(AsciiDialog, PictureToTextAndItsErrors)
     img.setPixel(0, 0, kClear);
     img.setPixel(1, 0, kBlack);
     ASSERT_TRUE(img.save(dir + QStringLiteral("/p.png")));
-    TfrmDLGASCII dlg(w.get(), w->Options.ConfigFile);
+    TfrmDLGASCII dlg(*w, w.get(), w->Options.ConfigFile);
     Messages.clear();
     dlg.btnToASCIIClick();
     EXPECT_EQ(Messages, QStringList{QStringLiteral("ASCII Generator|Cannot convert from empty image!")});
@@ -203,7 +204,7 @@ TEST_F(AsciiDialog, TextInAFontIsSavedAndConverted)
         titles << q.Title;
         return png;
     };
-    TfrmDLGASCII dlg(w.get(), w->Options.ConfigFile, hooks);
+    TfrmDLGASCII dlg(*w, w.get(), w->Options.ConfigFile, hooks);
     dlg.btnMakeFromTextClick();
     EXPECT_EQ(titles, QStringList{QStringLiteral("Save file as PNG")});
     EXPECT_TRUE(QFileInfo::exists(png));
@@ -242,7 +243,7 @@ TEST_F(AsciiDialog, ResultTextGoesToTheExternalEditorAsOneArgument)
     SetProcessRunner(&runner);
     TfrmDLGASCII::Hooks hooks;
     hooks.ChooseFile = [&](const TAsciiFileQuestion&) { return txt; };
-    TfrmDLGASCII dlg(w.get(), w->Options.ConfigFile, hooks);
+    TfrmDLGASCII dlg(*w, w.get(), w->Options.ConfigFile, hooks);
     dlg.memToASCII->setPlainText(QStringLiteral("# #\n # "));
     dlg.btnSendToExternalTEXTClick();
     runner.ExitCode = 1;

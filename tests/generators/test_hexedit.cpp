@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "generators/uFrameHex.h"
 #include "generators/uHexDocument.h"
@@ -24,25 +25,16 @@ using TestUtil::writeFile;
 
 // Collects what the tab would have shown in message boxes instead of showing them.
 struct HexTabFixture : ::testing::Test {
-    QStringList messages, warnings;
+    TTestServices services;
+    QStringList& messages = services.Informations;
+    QStringList& warnings = services.Warnings;
     std::function<int(QDialog&)> dialog;
     QString saveAsAnswer;
 
     void SetUp() override
     {
-        THexPrompts::Message = [this](const QString& t) { messages << t; };
-        THexPrompts::Warning = [this](const QString& t) { warnings << t; };
-        THexPrompts::Exec = [this](QDialog& d) { return dialog ? dialog(d) : int(TSearchForm::mrCancel); };
-        THexPrompts::SaveFile = [this](const QString&, const QString&, const QString&) { return saveAsAnswer; };
-        THexPrompts::OpenFile = [](const QString&, const QString&, const QString&) { return QString(); };
-    }
-    void TearDown() override
-    {
-        THexPrompts::Message = {};
-        THexPrompts::Warning = {};
-        THexPrompts::Exec = {};
-        THexPrompts::SaveFile = {};
-        THexPrompts::OpenFile = {};
+        services.ExecAnswer = [this](QDialog& d) { return dialog ? dialog(d) : int(TSearchForm::mrCancel); };
+        services.SaveFileAnswer = [this](const QString&, const QString&, const QString&) { return saveAsAnswer; };
     }
     QByteArray docBytes(TframeHexEdit& tab)
     {
@@ -72,7 +64,7 @@ const QByteArray kSample = QByteArray("Hello, hex!\x00\x01\x7f\x80\xff", 16) + Q
 TEST_F(HexTabFixture, ShowsOffsetDigitsAndTextPerRow)
 {
     const QString path = writeFile(TestUtil::freshDir() + "/sample.bin", kSample);
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     ASSERT_TRUE(tab.LoadFromFile(path));
     EXPECT_EQ(tab.FileName, path);
     EXPECT_EQ(tab.GetFileName(), path);
@@ -96,7 +88,7 @@ TEST_F(HexTabFixture, ShowsOffsetDigitsAndTextPerRow)
 TEST_F(HexTabFixture, EditMarksModifiedAndSaveWritesExactlyTheChangedBytes)
 {
     const QString path = writeFile(TestUtil::freshDir() + "/edit.bin", kSample);
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     ASSERT_TRUE(tab.LoadFromFile(path));
 
     // Digits area: overwrite byte 2 with 0xAB; text area: overwrite byte 17 with 'X'.
@@ -139,7 +131,7 @@ TEST_F(HexTabFixture, FailedSaveKeepsEditsNameAndFlagAndReports)
     const QString dir = TestUtil::freshDir();
     const QString path = writeFile(dir + "/keep.bin", kSample);
     const QString blocker = writeFile(dir + "/plainfile", "x");
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     ASSERT_TRUE(tab.LoadFromFile(path));
     tab.hexEdit->SetCaretOffset(0);
     QTest::keyClicks(tab.hexEdit, "00");
@@ -174,7 +166,7 @@ TEST_F(HexTabFixture, FailedSaveKeepsEditsNameAndFlagAndReports)
 TEST_F(HexTabFixture, EmptyMissingAndUnreadableFiles)
 {
     const QString dir = TestUtil::freshDir();
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     // Missing: nothing happens and nothing is said.
     EXPECT_FALSE(tab.LoadFromFile(dir + "/none.bin"));
     EXPECT_TRUE(tab.FileName.isEmpty());
@@ -212,7 +204,7 @@ TEST_F(HexTabFixture, EmptyMissingAndUnreadableFiles)
 TEST_F(HexTabFixture, FindAndReplaceReportTheirOutcome)
 {
     const QString path = writeFile(TestUtil::freshDir() + "/find.bin", QByteArray("abc\xff\x00" "ABC abc", 12));
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     ASSERT_TRUE(tab.LoadFromFile(path));
 
     // Search Again before any find does nothing visible.
@@ -284,7 +276,7 @@ TEST_F(HexTabFixture, FindAndReplaceReportTheirOutcome)
 TEST_F(HexTabFixture, ReplaceWithPromptAsksPerMatch)
 {
     const QString path = writeFile(TestUtil::freshDir() + "/prompt.bin", "aXaXaX");
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     ASSERT_TRUE(tab.LoadFromFile(path));
     tab.hexEdit->SetActiveArea(THexEditor::eaText);
     QList<qint64> asked;
@@ -305,7 +297,7 @@ TEST_F(HexTabFixture, ReplaceWithPromptAsksPerMatch)
 TEST_F(HexTabFixture, ClipboardCommandsCarryBytesAndDigits)
 {
     const QString path = writeFile(TestUtil::freshDir() + "/clip.bin", "ABCDEFGH");
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     ASSERT_TRUE(tab.LoadFromFile(path));
     tab.hexEdit->SetActiveArea(THexEditor::eaDigits);
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTreeWidget>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "foundation/uWallpaper.h"
 #include "foundation/uWallpaperList.h"
@@ -113,7 +114,7 @@ TEST_F(WallpaperListEditor, LoadEditStyleSaveAndReloadAreByteStable)
 {
     const QString list = writeFile(dir + "/walls.mxFile",
                                    (a + "|0||||\r\n" + b + "|3||||\r\n" + dir + "/gone.png|6||||\r\nnote\r\n").toUtf8());
-    TframeMFile f;
+    TframeMFile f(SharedTestServices());
     ASSERT_TRUE(f.LoadFromFile(list));
     ASSERT_EQ(f.lvListView->topLevelItemCount(), 3) << "a missing image keeps its row";
     ASSERT_EQ(Messages.size(), 1);
@@ -139,7 +140,7 @@ TEST_F(WallpaperListEditor, LoadEditStyleSaveAndReloadAreByteStable)
     const QByteArray saved = readFile(list);
     EXPECT_EQ(saved, (a + "|10||||\r\n" + b + "|3||||\r\n" + dir + "/gone.png|6||||\r\nnote\r\n").toUtf8());
 
-    TframeMFile g;
+    TframeMFile g(SharedTestServices());
     ASSERT_TRUE(g.LoadFromFile(list));
     EXPECT_EQ(g.Content().Entries, f.Content().Entries);
     ASSERT_TRUE(g.SaveToFile(list));
@@ -149,7 +150,7 @@ TEST_F(WallpaperListEditor, LoadEditStyleSaveAndReloadAreByteStable)
 TEST_F(WallpaperListEditor, FailedSaveKeepsTheOldFileNameAndFlag)
 {
     const QString list = writeFile(dir + "/walls.mxFile", (a + "|1||||\r\n").toUtf8());
-    TframeMFile f;
+    TframeMFile f(SharedTestServices());
     ASSERT_TRUE(f.LoadFromFile(list));
     f.SetModified(true);
     const QString blocked = writeFile(dir + "/plain", "x") + "/walls.mxFile";  // a folder that is a file
@@ -170,7 +171,7 @@ TEST_F(WallpaperListEditor, AddRuleTakesReadableImagesOnce)
 {
     const QString upper = writePng(dir + "/A.png");
     const QString text = writeFile(dir + "/readme.txt", "x");
-    TframeMFile f;
+    TframeMFile f(SharedTestServices());
     const struct {
         QString path;
         bool added;
@@ -182,7 +183,7 @@ TEST_F(WallpaperListEditor, AddRuleTakesReadableImagesOnce)
 
 TEST_F(WallpaperListEditor, SelectionDeleteAndClearCommands)
 {
-    TframeMFile f;
+    TframeMFile f(SharedTestServices());
     ASSERT_TRUE(f.AddFile(a, 6));
     ASSERT_TRUE(f.AddFile(b, 6));
     // Delete with nothing selected asks with 0 and still marks the document.
@@ -212,7 +213,7 @@ TEST_F(WallpaperListEditor, SelectionDeleteAndClearCommands)
 TEST_F(WallpaperListEditor, PageIsRegisteredForTheMainWindow)
 {
     RegisterWallpaperListPages();
-    std::unique_ptr<TframePage> p(CreatePage(PageKind::WallpaperList));
+    std::unique_ptr<TframePage> p(CreatePage(PageKind::WallpaperList, SharedTestServices()));
     ASSERT_NE(dynamic_cast<TframeMFile*>(p.get()), nullptr);
     for (const char* cmd : {"actFileSave", "actFileSaveAs", "actSelectAll", "actSelectNone", "actSelectInvert",
                             "actSelectBySearch", "actSelectByMissing"})

@@ -153,7 +153,7 @@ TEST_F(MainWindow, OpenPathRecordsAndReusesTabs)
     const QString dir = TestUtil::freshDir("open");
     QDir().mkpath(dir + "/sub");
     const QString cfg = w->Options.ConfigFile;
-    RegisterPageKind(PageKind::ImageBrowser, [] { return new FakePage(PageKind::ImageBrowser); });
+    RegisterPageKind(PageKind::ImageBrowser, [](IVistrelServices&) { return new FakePage(PageKind::ImageBrowser); });
 
     w->OpenPath(dir + "/sub");
     ASSERT_EQ(w->TabCount(), 1);
