@@ -1,6 +1,7 @@
 #include "uBatchCommon.h"
 
 #include "foundation/uAsk.h"
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
@@ -14,7 +15,6 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QListWidget>
-#include <QSaveFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -122,9 +122,8 @@ void BatchSaveLog(IVistrelServices& services, QWidget* parent, QListWidget* log,
     QByteArray text;
     for (int i = 0; i < log->count(); ++i)
         text += log->item(i)->text().toUtf8() + '\n';
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-        ShowWarning(title, QStringLiteral("Could not save [") + file + QStringLiteral("] - ") + out.errorString());
+    if (const WriteResult w = WriteFileAtomic(file, text); !w) {
+        ShowWarning(title, QStringLiteral("Could not save [") + file + QStringLiteral("] - ") + w.message);
         return;
     }
     if (AskQuestion(QStringLiteral("Clear Log?")) == mrYes)

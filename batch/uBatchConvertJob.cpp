@@ -198,23 +198,33 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
         }
         log(QStringLiteral("Loaded: [") + source + QStringLiteral("] For Conversion"));
 
-        // An existing target is only ever replaced after it went to the trash; when the
-        // trash refuses it, the file stays and the row is skipped.
-        if (o.Overwrite && QFileInfo(target).isFile() && MoveToTrash(target))
-            log(QStringLiteral("Existing file sent to recycle bin [") + target + QStringLiteral("]"));
-        if (QFileInfo::exists(target)) {
+        // A link at the target (even one leading nowhere) counts as an existing file. With
+        // Overwrite on, the save writes the new file first and only then sends the old one (or
+        // the link) to the trash; when the trash refuses it, the old file stays and the row is
+        // skipped.
+        const QFileInfo tfi(target);
+        const bool existed = tfi.isSymLink() || tfi.exists();
+        if (existed && (!o.Overwrite || (tfi.isDir() && !tfi.isSymLink()))) {
             log(target + QStringLiteral(" - Exists - Skipping Due to Options!"));
             ++result.Skipped;
             continue;
         }
         ImageSaveOptions so;
-        so.replaceExisting = false;
+        so.replaceExisting = o.Overwrite;
+        so.trashReplaced = true;
         const ImageSaveResult saved = SaveImageFile(target, loaded.image, so);
+        if (!saved.ok() && saved.writeStatus == WriteStatus::TrashRefused) {
+            log(target + QStringLiteral(" - Exists - Skipping Due to Options! ") + saved.message);
+            ++result.Skipped;
+            continue;
+        }
         if (!saved.ok()) {
             log(QStringLiteral("Error with file [") + target + QStringLiteral("]! ") + saved.message);
             ++result.Failed;
             continue;
         }
+        if (existed)
+            log(QStringLiteral("Existing file sent to recycle bin [") + target + QStringLiteral("]"));
         claimed.Claim(saved.writtenName.isEmpty() ? target : saved.writtenName);
         log(QStringLiteral("Converted: [") + source + QStringLiteral(" - To [") + ext + QStringLiteral("]"));
         ++result.Converted;

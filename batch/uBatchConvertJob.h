@@ -11,7 +11,7 @@
 class TBigIniFile;
 
 struct TBatchConvertOptions {
-    bool Overwrite = true;        // an existing target goes to the trash before writing
+    bool Overwrite = true;        // an existing target is replaced, the old file going to the trash
     bool DeleteOriginal = false;  // the source goes to the trash after a successful conversion
     bool UseSource = false;       // write each target beside its source
     QString OutputDir;            // with a trailing "/" (empty stays empty)
@@ -64,6 +64,9 @@ struct TBatchConvertCallbacks {
 // Log. Stop is tested before each file; a file being written is finished first (saves are
 // atomic, so a stopped run leaves no partial file). Never writes over a listed source file
 // or over a file written earlier in the same run: such targets get a free name instead.
-// With Overwrite on, an existing target is replaced only once it is in the trash.
+// With Overwrite on, an existing target (a link there included, which is replaced and never
+// written through) goes to the trash only once the new file is completely written; a target
+// the trash refuses stays and its row is skipped. A source goes to the trash only after its
+// output was written.
 TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_bool& stop,
                                     const TBatchConvertCallbacks& callbacks);

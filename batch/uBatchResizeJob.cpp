@@ -40,23 +40,18 @@ void readRows(const TBigIniFile& ini, const QString& section, std::vector<Row>& 
     }
 }
 
+// True when a sub-folder or an output name read from a job would put the output anywhere but
+// inside its folder: an absolute part, ".." climbing out, or a link inside leading elsewhere.
+bool BatchPathLeavesFolder(const QString& subFolder, const QString& outName, const QString& output,
+                           const QString& folder)
+{
+    if (QDir::isAbsolutePath(subFolder) || QDir::isAbsolutePath(outName))
+        return true;
+    return !PathInsideFolder(output, folder);
+}
+
 QString rowLine(const QString& a, const QString& b) { return a + QLatin1Char('|') + b + QStringLiteral("||||"); }
 
-// Puts a finished temporary file at target without ever leaving a partial target: a rename
-// within one file system, else a copy through a temporary name in the target's folder.
-bool moveIntoPlace(const QString& temp, const QString& target, QString* error)
-{
-    if (QFileInfo::exists(target)) {
-        *error = QStringLiteral("target exists");
-        return false;
-    }
-    if (QFile::rename(temp, target))
-        return true;
-    if (!CopyFileKeepTime(temp, target, error))
-        return false;
-    QFile::remove(temp);
-    return true;
-}
 }
 
 bool operator==(const TBatchResizeOptions& a, const TBatchResizeOptions& b)
@@ -289,15 +284,29 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
             }
             const QString temp = saved.writtenName.isEmpty() ? tempRequested : saved.writtenName;
 
-            QString folder = o.SameAsSource || outputDir.isEmpty() ? BatchDirWithSlash(sfi.absolutePath()) : outputDir;
+            const QString baseFolder =
+                o.SameAsSource || outputDir.isEmpty() ? BatchDirWithSlash(sfi.absolutePath()) : outputDir;
+            QString folder = baseFolder;
+            const QString subFolder = SlashesToBackslashes(row.SubFolder);
             if (!row.SubFolder.trimmed().isEmpty())
-                folder += BatchDirWithSlash(SlashesToBackslashes(row.SubFolder));
+                folder += BatchDirWithSlash(subFolder);
             QString outName = ExpandRenameMask(mask, temp, name, i);
             outName.replace(QLatin1Char('@'), QLatin1Char('#'));
             outName = StripInvalidFileChars(outName);
             QString output = folder + outName;
             if (QFileInfo(outName).suffix().isEmpty())
                 output += QLatin1Char('.') + QFileInfo(temp).suffix();
+
+            // The sub-folder and the mask come from the job file: together they may only name
+            // a place inside the output folder (no "..", no absolute part, no link leading out).
+            if (BatchPathLeavesFolder(subFolder, outName, output, baseFolder)) {
+                log(QStringLiteral("Refused [") + output + QStringLiteral("] - leads outside the output folder [")
+                    + baseFolder + QStringLiteral("]"));
+                ++result.Failed;
+                QFile::remove(temp);
+                continue;
+            }
+            output = QDir::cleanPath(output);  // "a/../b" names b, whether or not a exists
 
             if (!QDir().mkpath(QFileInfo(output).absolutePath())) {
                 log(QStringLiteral("Failed To Create - [") + output + QStringLiteral("] - folder could not be made"));
@@ -311,30 +320,30 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
                     + renamed + QStringLiteral("]"));
                 output = renamed;
             }
+            // A link at the output name (even one leading nowhere) counts as an existing file;
+            // it is replaced, never written through.
             const QFileInfo ofi(output);
-            if (ofi.exists() && !ofi.isFile()) {
+            const bool existed = ofi.exists() || ofi.isSymLink();
+            if (ofi.isDir() && !ofi.isSymLink()) {
                 log(QStringLiteral("Failed To Create - [") + output + QStringLiteral("] - a folder is in the way"));
                 ++result.Failed;
-            } else if (ofi.exists() && !o.Overwrite) {
+            } else if (existed && !o.Overwrite) {
                 log(QStringLiteral("Skipping [") + ofi.fileName() + QStringLiteral("] - Due to options"));
                 ++result.Skipped;
             } else {
-                bool clear = true;
-                if (ofi.exists()) {
-                    // An existing output is only ever replaced once it is in the trash.
-                    QString why;
-                    clear = MoveToTrash(output, nullptr, &why);
-                    log(ofi.fileName()
-                        + (clear ? QStringLiteral(" - Existed - Automatically removed to Recycle Bin.")
-                                 : QStringLiteral(" - Existed - Failed to Recycle! ") + why));
-                }
-                QString why;
-                if (clear && moveIntoPlace(temp, output, &why)) {
+                // The finished file takes the output's place; an existing output goes to the
+                // trash only then, and one the trash refuses stays.
+                const WriteResult placed = MoveIntoPlace(temp, output);
+                if (existed && placed.ok())
+                    log(ofi.fileName() + QStringLiteral(" - Existed - Automatically removed to Recycle Bin."));
+                if (placed.status == WriteStatus::TrashRefused)
+                    log(ofi.fileName() + QStringLiteral(" - Existed - Failed to Recycle! ") + placed.message);
+                if (placed) {
                     claimed.Claim(output);
                     log(QStringLiteral("Created File - [") + output + QStringLiteral("]"));
                     ++result.Created;
                 } else {
-                    log(QStringLiteral("Failed To Create - [") + output + QStringLiteral("] ") + why);
+                    log(QStringLiteral("Failed To Create - [") + output + QStringLiteral("] ") + placed.message);
                     ++result.Failed;
                 }
             }

@@ -41,7 +41,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
@@ -919,7 +918,7 @@ void TfrmDLGBatchResize::actContentAddFilesExecute()
 
 void TfrmDLGBatchResize::actContentAddDirectoryExecute()
 {
-    const QStringList found = BatchAskFolderFiles(m_services, this, QStringLiteral("Add files from directory to job..."),
+    const QStringList found = BatchAskFolderFiles(m_services, this, QStringLiteral("Add files to from directory to job..."),
                                                   QStringLiteral("Recursively search directory?"));
     for (const QString& f : found)
         AddFile(f);
@@ -1011,7 +1010,7 @@ void TfrmDLGBatchResize::actFileNewExecute()
 
 void TfrmDLGBatchResize::actFileOpenExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Batch Resize Job..."), BatchStartFolder(m_services),
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("OPen Batch Resize Job..."), BatchStartFolder(m_services),
                                                       FilterToQt(kJobFilter));
     if (file.isEmpty())
         return;

@@ -3,6 +3,7 @@
 #include "uBatchCommon.h"
 
 #include "foundation/uAsk.h"
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uDLGInputTXT.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileUtils.h"
@@ -32,7 +33,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -432,9 +432,8 @@ void TfrmDLGOutputToText::saveMemo(QPlainTextEdit* memo, const QString& title)
     QByteArray bytes;
     for (const QString& l : memoLines(memo))
         bytes += l.toUtf8() + "\r\n";
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        ShowWarning(kTitle, QStringLiteral("Could not save [") + file + QStringLiteral("] - ") + out.errorString());
+    if (const WriteResult w = WriteFileAtomic(file, bytes); !w)
+        ShowWarning(kTitle, QStringLiteral("Could not save [") + file + QStringLiteral("] - ") + w.message);
 }
 
 // ---- Output file name -----------------------------------------------------------------------

@@ -1,11 +1,11 @@
 #include "uOutputToText.h"
 
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uImageProperties.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 const QString kHeader = QStringLiteral("Header");
@@ -78,13 +78,10 @@ bool SaveOutputReport(const QString& path, const TOutputReport& report, QString*
     ini.WriteNumberedList(kMask, report.Mask);
     ini.WriteBool(kOptions, kTrim, report.Trim);
     const QByteArray bytes = ini.ToBytes();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
+    const WriteResult w = WriteFileAtomic(path, bytes);
+    if (!w && error)
+        *error = w.message;
+    return w.ok();
 }
 
 QString OutputMaskText(const TOutputReport& report)
@@ -148,9 +145,8 @@ TOutputToTextResult RunOutputToText(const TOutputReport& report, const QStringLi
     QByteArray bytes;
     for (const QString& l : std::as_const(out))
         bytes += l.toUtf8() + "\r\n";
-    QSaveFile file(outFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        r.Error = QStringLiteral("Could not write [") + outFile + QStringLiteral("] - ") + file.errorString();
+    if (const WriteResult w = WriteFileAtomic(outFile, bytes); !w) {
+        r.Error = QStringLiteral("Could not write [") + outFile + QStringLiteral("] - ") + w.message;
         return r;
     }
     r.Written = true;

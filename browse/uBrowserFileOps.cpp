@@ -54,6 +54,24 @@ QStringList filesOnly(const QStringList& entries)
     return out;
 }
 
+// One line per file that failed: its name and why, at most a screenful of them.
+QString failureLines(const FileOpResult& r)
+{
+    const int shown = 20;
+    QString text;
+    int listed = 0;
+    for (const FileOpItem& i : r.Items) {
+        if (i.Status != FileOpStatus::Failed)
+            continue;
+        if (listed++ < shown)
+            text += QStringLiteral("\n[") + QFileInfo(i.Source).fileName() + QStringLiteral("] - ")
+                + (i.Message.isEmpty() ? QStringLiteral("Failed") : i.Message);
+    }
+    if (listed > shown)
+        text += QStringLiteral("\n... and ") + QString::number(listed - shown) + QStringLiteral(" more");
+    return text;
+}
+
 FileOpOptions loopOptions(const TBrowserOpsContext& c, int maximum,
                           const std::function<QString(const QString& source)>& statusText = {})
 {
@@ -95,6 +113,9 @@ TBrowserOpOutcome copyOrMove(const TBrowserOpsContext& c, const QStringList& ent
     }
     busy(c, false);
     status(c, move ? QStringLiteral("Move finished") : QStringLiteral("Copy finished"));
+    if (out.Result.Failed > 0)
+        warn(c, (move ? QStringLiteral("Some files weren't moved!") : QStringLiteral("Some files weren't copied!"))
+                    + failureLines(out.Result));
     return out;
 }
 
@@ -245,7 +266,7 @@ TBrowserOpOutcome SendFilesTo(const TBrowserOpsContext& c, const QStringList& en
         else
             text = QStringLiteral("Some files weren't moved!\nFiles To Copy: ") + QString::number(count)
                 + QStringLiteral("\nFiles Copied: ") + done;
-        warn(c, text + QLatin1Char('\n') + skippedLabel + skipped);
+        warn(c, text + QLatin1Char('\n') + skippedLabel + skipped + failureLines(out.Result));
     }
     return out;
 }
@@ -279,12 +300,9 @@ bool ToggleTag(const QString& taggedFilesList, const QString& path, QString* sta
 
 QString CategoryFileOfHint(const QString& categoriesDir, const QString& hint)
 {
-    QString f = hint;
-    if (!f.contains(QLatin1Char('/')))
-        f = AddTrailingBackslash(categoriesDir) + f;
-    if (QFileInfo(f).suffix().isEmpty())
-        f += QStringLiteral(".ivList");
-    return f;
+    const ListFileResult r = CategoryFileName(hint, categoriesDir);
+    // A refused name is passed on as it is, so the category routine called next reports why.
+    return r.Ok() ? r.FileName : hint;
 }
 
 QString AddSelectionToCategory(const QString& categoryFile, const QString& caption, const QStringList& files, int* added)

@@ -70,8 +70,8 @@ QString FileListClipboardText(const QStringList& files);
 // new state; *status gets "Tagged - path" or "Untagged - path".
 bool ToggleTag(const QString& taggedFilesList, const QString& path, QString* status);
 
-// The category file of a category menu item's hint: put into the categories folder when it
-// has no folder, given ".ivList" when it has no extension.
+// The category file of a category menu item's hint (a name or a file), resolved by the list
+// routines as the category manager names it ("St. Louis" is "St. Louis.ivList").
 QString CategoryFileOfHint(const QString& categoriesDir, const QString& hint);
 // Adds the selection to the category; the status text of the command.
 QString AddSelectionToCategory(const QString& categoryFile, const QString& caption, const QStringList& files,

@@ -1,8 +1,13 @@
 #include "uBrowserListing.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+
+#include <dirent.h>
+#include <cerrno>
+#include <cstring>
 
 #include "foundation/uFileKinds.h"
 #include "foundation/uFileUtils.h"
@@ -35,6 +40,21 @@ QStringList ListBrowserEntries(const QString& folder)
     FindFiles(base, files, BrowserExtensionList, false);
     SortCaseInsensitive(files);
     return dirs + files;
+}
+
+QString FolderReadError(const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    DIR* dir = opendir(QFile::encodeName(folder).constData());
+    if (dir) {
+        closedir(dir);
+        return {};
+    }
+    const int e = errno;
+    if (e == ENOENT || e == ENOTDIR)
+        return {};
+    return QString::fromLocal8Bit(strerror(e));
 }
 
 int BrowserPageForView(int viewCode)

@@ -12,6 +12,9 @@ extern const QString BrowserDocumentList;
 // Full paths: sub-folders (each ending in "/") sorted, then the listed files sorted.
 // A missing folder lists nothing.
 QStringList ListBrowserEntries(const QString& folder);
+// Why an existing folder cannot be listed (the system's reason, "Permission denied"); empty
+// when it can be, or when it does not exist at all.
+QString FolderReadError(const QString& folder);
 
 // Case-insensitive text order; names equal but for case keep a fixed order.
 void SortCaseInsensitive(QStringList& list);

@@ -11,6 +11,7 @@
 
 #include "foundation/uFileUtils.h"
 #include "foundation/uTextUtils.h"
+#include "uBrowserFileOps.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ void FillCategorySubmenus(const TCategoryMenus& menus, const QStringList& names,
         if (menus.Manage)
             item(menus.Manage, n, n, icon("document-edit"), onManage);
         if (menus.Add)
-            item(menus.Add, n, AddTrailingBackslash(categoriesDir) + n + QStringLiteral(".ivList"), icon("list-add"), onAdd);
+            item(menus.Add, n, CategoryFileOfHint(categoriesDir, n), icon("list-add"), onAdd);
         if (menus.Delete)
             item(menus.Delete, n, n, icon("list-remove"), onDelete);
     }
@@ -224,7 +225,7 @@ void FillAddToCategoryMenu(QMenu* m, const QStringList& names, const QString& ca
 {
     m->clear();
     for (const QString& n : names)
-        item(m, n, AddTrailingBackslash(categoriesDir) + n + QStringLiteral(".ivList"), icon("list-add"), onAdd);
+        item(m, n, CategoryFileOfHint(categoriesDir, n), icon("list-add"), onAdd);
     m->addSeparator();
     addAll(m, a, {"actCatAdd", "actCatAddToLastUsed"});
 }

@@ -55,7 +55,7 @@ TContextMenus FillContextMenu(QMenu* popContext, const TActionLookup& a);
 
 // Menus built at each popup. Each item's hint (status tip) is its folder or file.
 using TItemHandler = std::function<void(const QString& caption, const QString& hint)>;
-// One item per category name: caption = name, hint = categoriesDir + name + ".ivList" for
+// One item per category name: caption = name, hint = the category's file (CategoryFileOfHint) for
 // the add menu and the bare name for the delete and manage menus; each menu enabled only
 // when it has items.
 void FillCategorySubmenus(const TCategoryMenus& menus, const QStringList& names, const QString& categoriesDir,

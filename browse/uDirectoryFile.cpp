@@ -1,6 +1,10 @@
 #include "uDirectoryFile.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <optional>
 
 #include "foundation/uBigIni.h"
 #include "foundation/uFileKinds.h"
@@ -13,7 +17,61 @@ const QString kFiles = QStringLiteral("Files");
 const QString kBrowsing = QStringLiteral("Browsing");
 const QString kLastUsed = QStringLiteral("LastUsedCategory");
 
+const QString kDescription = QStringLiteral("Description");
+// Set beside a description this program stored escaped, holding the same stored text. A
+// description another program wrote (or rewrote) is read as it stands, backslashes and all.
+const QString kEscapedDescription = QStringLiteral("EscapedDescription");
+
 QString fileOf(const QString& folder) { return AddTrailingBackslash(folder) + DirectoryFileName; }
+
+// The folder's file with section names compared exactly: "A.png" and "a.png" are two files
+// and keep two records.
+class TDirectoryStore : public TBigIniFile {
+public:
+    explicit TDirectoryStore(const QString& file)
+    {
+        ExactSectionNames = true;
+        SetFileName(file);
+    }
+};
+
+// Finds the section of a file: the one named exactly like it, else one whose name differs
+// only in case and names no file of the folder (a record written where names ignore case).
+class TSectionResolver {
+public:
+    TSectionResolver(const TBigIniFile& ini, const QString& dir) : m_ini(ini), m_dir(dir) {}
+    // The section to read for the file; empty when there is none.
+    QString Find(const QString& name)
+    {
+        if (m_ini.SectionExists(name))
+            return name;
+        if (!m_byFolded) {
+            m_byFolded.emplace();
+            QStringList names;
+            m_ini.ReadSections(names);
+            for (const QString& n : std::as_const(names))
+                (*m_byFolded)[n.toCaseFolded()] << n;
+        }
+        const QStringList candidates = m_byFolded->value(name.toCaseFolded());
+        if (candidates.isEmpty())
+            return QString();
+        if (!m_present) {
+            const QStringList entries = QDir(m_dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            m_present = QSet<QString>(entries.begin(), entries.end());
+        }
+        for (const QString& c : candidates)
+            if (!m_present->contains(c))
+                return c;
+        return QString();
+    }
+
+private:
+    const TBigIniFile& m_ini;
+    QString m_dir;
+    std::optional<QHash<QString, QStringList>> m_byFolded;
+    std::optional<QSet<QString>> m_present;
+};
+
 // The file name of a listed path; lists written elsewhere may use "\\" between folders.
 QString nameOf(const QString& path)
 {
@@ -89,7 +147,7 @@ TDirectoryRefresh UpdateDirectoryFile(const QString& folder, const QString& last
         r.Missing = true;
         return r;
     }
-    TBigIniFile ini(fileOf(dir));
+    TDirectoryStore ini(fileOf(dir));
     QStringList listed;
     ini.ReadNumberedList(kFiles, listed);
     // A section belongs to a file of this folder by name: after the folder was renamed or
@@ -116,11 +174,15 @@ TFileProperties ReadFileProperties(const QString& folder, const QString& fileNam
     const QString file = fileOf(folder);
     if (fileName.isEmpty() || !QFileInfo(file).isFile())
         return p;
-    TBigIniFile ini(file);
-    const QString s = fileName;
+    TDirectoryStore ini(file);
+    const QString s = TSectionResolver(ini, AddTrailingBackslash(folder)).Find(fileName);
+    if (s.isEmpty())
+        return p;
     p.Caption = ini.ReadString(s, QStringLiteral("Caption"), QString());
     p.Rating = qBound(0, ini.ReadInteger(s, QStringLiteral("Rating"), 0), 10);
-    p.Description = UnescapeLineBreaks(ini.ReadString(s, QStringLiteral("Description"), QString()));
+    p.Description = ini.ReadString(s, kDescription, QString());
+    if (ini.ValueExists(s, kEscapedDescription) && ini.ReadString(s, kEscapedDescription, QString()) == p.Description)
+        p.Description = UnescapeLineBreaks(p.Description);
     p.Tags = ini.ReadString(s, QStringLiteral("Tags"), QString());
     p.Width = ini.ReadInteger(s, QStringLiteral("Width"), -1);
     p.Height = ini.ReadInteger(s, QStringLiteral("Height"), -1);
@@ -135,11 +197,24 @@ bool WriteFileProperties(const QString& folder, const QString& fileName, const T
 {
     if (fileName.isEmpty() || !QFileInfo(AddTrailingBackslash(folder)).isDir())
         return false;
-    TBigIniFile ini(fileOf(folder));
+    TDirectoryStore ini(fileOf(folder));
     const QString s = fileName;
+    // A record of this file under a name that differs in case moves to the exact name.
+    const QString old = TSectionResolver(ini, AddTrailingBackslash(folder)).Find(fileName);
+    if (!old.isEmpty() && old != s)
+        ini.EraseSection(old);
     ini.WriteString(s, QStringLiteral("Caption"), StripLineBreaks(p.Caption));
     ini.WriteInteger(s, QStringLiteral("Rating"), p.Rating);
-    ini.WriteString(s, QStringLiteral("Description"), EscapeLineBreaks(p.Description));
+    // One-line text is stored as it stands, as other programs write it; text with line breaks
+    // is stored escaped and marked so.
+    if (p.Description.contains(QLatin1Char('\n')) || p.Description.contains(QLatin1Char('\r'))) {
+        const QString stored = EscapeLineBreaks(p.Description);
+        ini.WriteString(s, kDescription, stored);
+        ini.WriteString(s, kEscapedDescription, stored);
+    } else {
+        ini.WriteString(s, kDescription, p.Description);
+        ini.DeleteKey(s, kEscapedDescription);
+    }
     ini.WriteString(s, QStringLiteral("Tags"), StripLineBreaks(p.Tags));
     ini.WriteInteger(s, QStringLiteral("Width"), p.Width);
     ini.WriteInteger(s, QStringLiteral("Height"), p.Height);
@@ -156,7 +231,7 @@ void SaveDirectoryFile(const QString& folder, const QString& lastUsedCategory)
     const QString file = fileOf(dir);
     if (!QFileInfo(file).isFile() && lastUsedCategory.isEmpty())
         return;
-    TBigIniFile ini(file);
+    TDirectoryStore ini(file);
     if (ini.ReadString(kBrowsing, kLastUsed, QString()) != lastUsedCategory)
         ini.WriteString(kBrowsing, kLastUsed, lastUsedCategory);
     ini.UpdateFile();
@@ -168,9 +243,11 @@ QStringList CollectFolderTags(const QString& folder, const QStringList& files)
     const QString file = fileOf(folder);
     if (files.isEmpty() || !QFileInfo(file).isFile())
         return tags;
-    TBigIniFile ini(file);
+    TDirectoryStore ini(file);
+    TSectionResolver sections(ini, AddTrailingBackslash(folder));
     for (const QString& f : files) {
-        const QString value = ini.ReadString(nameOf(f), QStringLiteral("Tags"), QString());
+        const QString s = sections.Find(nameOf(f));
+        const QString value = s.isEmpty() ? QString() : ini.ReadString(s, QStringLiteral("Tags"), QString());
         if (value.isEmpty())
             continue;
         QStringList pieces;
@@ -191,12 +268,13 @@ QStringList FilterFolderFiles(const QString& folder, const QStringList& files, F
     const QString file = fileOf(folder);
     if (!QFileInfo(file).isFile())
         return out;
-    TBigIniFile ini(file);
+    TDirectoryStore ini(file);
+    TSectionResolver sections(ini, AddTrailingBackslash(folder));
     for (const QString& f : files) {
         if (f.endsWith(QLatin1Char('/')))
             continue;
-        const QString s = nameOf(f);
-        if (!ini.SectionExists(s))
+        const QString s = sections.Find(nameOf(f));
+        if (s.isEmpty())
             continue;
         bool hit = false;
         switch (kind) {

@@ -55,10 +55,31 @@
 #include "uFrameThumbNail.h"
 #include "uQuickList.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+
 using ColorText::ToQColor;
 
 namespace {
 const QString kTitle = QStringLiteral("Vistrel");
+
+// True when opening the file fails for want of permission.
+bool readDenied(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM;
+}
+
+// What the browser shows for a folder it may not list.
+QString unreadableFolderText(const QString& folder, const QString& why)
+{
+    return QStringLiteral("Unable to read [") + folder + QStringLiteral("]! (") + why + QLatin1Char(')');
+}
 const QString kTransparentFormats = QStringLiteral(" .gif .png .svg .tga .avif .pdn .ora .bmp .tif .tiff ");
 
 QString fileNameOf(const QString& path)
@@ -694,7 +715,7 @@ bool TframeImageBrowser::eventFilter(QObject* o, QEvent* e)
 bool TframeImageBrowser::OpenDocument(const QString& path)
 {
     LoadDirectory(path);
-    return true;
+    return m_folderError.isEmpty();
 }
 
 void TframeImageBrowser::RestoreView(int view, int position)
@@ -804,6 +825,8 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
 
     Model->SetEntries(ListBrowserEntries(d));
     Files = Model->Paths();
+    m_folderListing = Files;
+    m_folderError.clear();
     if (CurrentPage() == BrowserPage::Thumbs && !KeepView)
         BuildThumbs();
 
@@ -819,7 +842,9 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
         Busy = true;
     } else {
         clearPreview();
-        lblFilename->setText(QStringLiteral("No Images Found!"));
+        const QString why = FolderReadError(d);
+        lblFilename->setText(why.isEmpty() ? QStringLiteral("No Images Found!") : unreadableFolderText(d, why));
+        m_folderError = why;
     }
     if (CurrentPage() == BrowserPage::List) {
         requestVisibleRows();
@@ -846,8 +871,9 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
     m_updatingPosition = false;
     tmrUpdateTimer();
     updateTagButton(Folder);
-    m_services.ShowStatus(QStringLiteral("Loaded [") + Folder + QStringLiteral("] in ")
-                            + FormatMilliseconds(quint32(ticks.elapsed())));
+    m_services.ShowStatus(!m_folderError.isEmpty() ? unreadableFolderText(Folder, m_folderError)
+                                                   : QStringLiteral("Loaded [") + Folder + QStringLiteral("] in ")
+                                                         + FormatMilliseconds(quint32(ticks.elapsed())));
     if (opts().IB_MonitorDir)
         Monitor->Watch(Folder);
     else
@@ -975,6 +1001,8 @@ void TframeImageBrowser::DropEntries(const QStringList& gone, int newCurrent)
         WriteFileProperties();
     Model->RemoveEntries(gone);
     Files = Model->Paths();
+    for (const QString& g : gone)
+        m_folderListing.removeAll(g);
     ThumbsBuilt = false;
     refreshEntryViews();
     if (newCurrent >= 0 && newCurrent < Files.size()) {
@@ -1072,12 +1100,14 @@ void TframeImageBrowser::ShowPreview(const QString& path)
     };
     const QFileInfo fi(path);
     const bool isFile = PathIsFile(path);
-    if (isFile && IsFileLocked(path)) {
+    // A file that may not be read is not in use: the load below reports it with its reason.
+    if (isFile && IsFileLocked(path) && !readDenied(path)) {
         Warn(kTitle, path + QStringLiteral("\nFile is in use, cannot open at this time!"));
         finish();
         return;
     }
     const bool image = !isFolderEntry(path) && IsImageFile(path);
+    QString failure;  // why the picture could not be shown
     if (!image) {
         PreviewBitmap = iconImage(isFolderEntry(path) ? AddTrailingBackslash(path) : path);
         PreviewWidth = PreviewBitmap.width();
@@ -1110,19 +1140,24 @@ void TframeImageBrowser::ShowPreview(const QString& path)
         } else {
             PreviewBitmap = warningImage();
             PreviewWidth = PreviewHeight = 0;
+            failure = r.message.isEmpty() ? QStringLiteral("The picture could not be decoded") : r.message;
         }
     }
     const int row = Files.indexOf(image ? path : (isFolderEntry(path) ? AddTrailingBackslash(path) : path));
     CurrentIndex = row;
     readFileProperties(path);
+    const QString failedText = DisplayFileName(fi.fileName()) + QStringLiteral(" - [Failed To Load!]")
+        + (failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + QLatin1Char(')'));
     if (image && PreviewWidth == 0)
-        lblFilename->setText(DisplayFileName(fi.fileName()) + QStringLiteral(" - [Failed To Load!]"));
+        lblFilename->setText(failedText);
     if (row >= 0)
         selectOnlyRow(row);
     if (image)
         SetDirectoryLastImage(Folder, path);
-    m_services.ShowStatus(fileNameOf(path) + QStringLiteral(" - Loaded in (")
-                            + FormatMilliseconds(quint32(ticks.elapsed())) + QLatin1Char(')'));
+    m_services.ShowStatus(image && PreviewWidth == 0
+                                ? failedText
+                                : fileNameOf(path) + QStringLiteral(" - Loaded in (")
+                                      + FormatMilliseconds(quint32(ticks.elapsed())) + QLatin1Char(')'));
     m_updatingPosition = true;
     sbPos->setValue(qMax(0, CurrentIndex));
     m_updatingPosition = false;
@@ -1541,7 +1576,8 @@ void TframeImageBrowser::tmrUpdateTimer()
                                      + IntToStrThousands(rows) + QLatin1Char(']')
                                : QStringLiteral(" [0/0/0]"));
     if (Files.isEmpty())
-        lblFilename->setText(QStringLiteral("No Images Found!"));
+        lblFilename->setText(m_folderError.isEmpty() ? QStringLiteral("No Images Found!")
+                                                     : unreadableFolderText(Folder, m_folderError));
     const bool dirFiles = opts().IB_EnableDirectoryFiles;
     tcPreview->setVisible(dirFiles);
     tcPreview->setEnabled(dirFiles);
@@ -1563,7 +1599,8 @@ void TframeImageBrowser::tmrMonitorTimer()
         return;
     }
     m_monitorPending = false;
-    if (ListBrowserEntries(Folder) == Files || !opts().IB_ReloadOnChange)
+    // A filter narrows Files, not the folder: compare with what the folder held when loaded.
+    if (ListBrowserEntries(Folder) == m_folderListing || !opts().IB_ReloadOnChange)
         return;
     if (opts().IB_AskToReload) {
         if (Ask(QStringLiteral("Directory Contents Have Changed, Okay to Reload?")) == 6)

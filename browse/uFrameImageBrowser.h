@@ -225,11 +225,15 @@ private:
     QString m_shownPropsFile;
     QElapsedTimer m_thumbClock;
     bool m_monitorPending = false;
+    // The folder's entries as the last load listed them, before any filter narrowed Files;
+    // the change monitor compares the disk with this.
+    QStringList m_folderListing;
     bool m_updatingPosition = false;
     bool m_opWorking = false;
     bool m_stopRequested = false;
     QString m_tagCheckedPath;
     QString m_previewPath;  // the entry the single-image view shows
+    QString m_folderError;  // why the shown folder could not be listed; empty when it could
 };
 
 // Makes the folder browser known to the main window's page factory.

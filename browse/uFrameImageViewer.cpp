@@ -1,5 +1,7 @@
 #include "uFrameImageViewer.h"
 
+#include <QKeyEvent>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -17,7 +19,6 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -109,27 +110,16 @@ void drawChecker(QPainter& p, const QRect& area, int cell, const QColor& dark, c
 }
 
 // Copies a file into a folder under its own name. A file of that name there is replaced only
-// after the copy is complete, and goes to the trash.
+// after the copy is complete, and goes to the trash; one the trash refuses stays and the copy
+// fails.
 bool copyIntoFolder(const QString& source, const QString& folder, QString* target = nullptr)
 {
-    const QString dest = AddTrailingBackslash(folder) + fileNameOnly(source);
+    FileOpOptions o;
+    o.OnExisting = TargetExists::Replace;
+    const FileOpResult r = CopyFilesToFolder({source}, folder, o);
     if (target)
-        *target = dest;
-    if (QFileInfo(source).absoluteFilePath() == QFileInfo(dest).absoluteFilePath() || IsSameFile(source, dest))
-        return false;
-    // Every step goes by the names' exact bytes, so names that are not UTF-8 copy too.
-    const QString tmp = dest + QStringLiteral(".part-") + NewGUIDString();
-    if (!CopyFileKeepTime(source, tmp))
-        return false;
-    if (PathInfo(dest, false).exists && !ShellDeleteFile(dest, true).ok() && !ShellDeleteFile(dest, false).ok()) {
-        ShellDeleteFile(tmp, false);
-        return false;
-    }
-    if (::rename(NativePath(tmp).constData(), NativePath(dest).constData()) != 0) {
-        ShellDeleteFile(tmp, false);
-        return false;
-    }
-    return true;
+        *target = r.Items.isEmpty() ? AddTrailingBackslash(folder) + fileNameOnly(source) : r.Items.first().Target;
+    return r.Done == 1;
 }
 }  // namespace
 
@@ -153,10 +143,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
         QPainter p(this);
-        m_owner->paintPanel(p);
+        m_owner->paintPanel(p, e->rect());
     }
     void mouseDoubleClickEvent(QMouseEvent*) override { m_owner->Execute(QStringLiteral("actViewFullscreen")); }
 
@@ -208,6 +198,28 @@ TframeImageViewer::TframeImageViewer(IVistrelServices& services, QWidget* parent
 }
 
 TframeImageViewer::~TframeImageViewer() { stopMovie(); }
+
+bool TframeImageViewer::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const QKeyCombination key = k->keyCombination();
+        const bool back = key == QKeyCombination(Qt::ControlModifier, Qt::Key_B);
+        const bool next = key == QKeyCombination(Qt::ControlModifier, Qt::Key_L);
+        if (back || next) {
+            // Taking the override turns the key into a key press here instead of a shortcut.
+            if (e->type() == QEvent::KeyPress) {
+                if (back)
+                    actIVNavBackExecute();
+                else
+                    actIVNavNextExecute();
+            }
+            e->accept();
+            return true;
+        }
+    }
+    return TframePage::event(e);
+}
 
 QAction* TframeImageViewer::addAction(const QString& name, const QString& caption, const QString& icon,
                                       std::function<void()> fn, const QString& shortcut)
@@ -328,8 +340,7 @@ void TframeImageViewer::buildActions()
     addAction("actTagsClear", "C&lear Tag List", "edit-clear", [this] {
         if (m_services.Ask(QStringLiteral("This will clear the tag list, are you sure?")) == kNo)
             return;
-        QSaveFile f(opts().TaggedFiles);
-        if (f.open(QIODevice::WriteOnly) && f.commit())
+        if (WriteFileAtomic(opts().TaggedFiles, QByteArray()).ok())
             m_services.ShowStatus(QStringLiteral("Tag List Has Been Cleared!"));
     }, "Ctrl+Shift+Alt+T");
     addAction("actToolsTagManager", "Tag &Manager", "document-edit", [this] {
@@ -605,7 +616,8 @@ void TframeImageViewer::LoadFromFile(const QString& path)
         LastStatus = QStringLiteral("Loaded [") + fileNameOnly(path) + QStringLiteral("] in ")
             + FormatMilliseconds(quint32(clock.elapsed()));
     else
-        LastStatus = QStringLiteral("Unable to load [") + path + QStringLiteral("]!");
+        LastStatus = QStringLiteral("Unable to load [") + path + QStringLiteral("]!")
+            + (Doc.LoadError.isEmpty() ? QString() : QStringLiteral(" - ") + Doc.LoadError);
     m_services.ShowStatus(LastStatus);
     for (QAction* a : popZoomOptions->actions())
         a->setChecked(a->data().toInt() == ViewerZoom::NormalLevel);
@@ -659,6 +671,15 @@ void TframeImageViewer::updatePageBar()
     lblPaged->setText(paged ? Doc.PageCaption() : QString());
 }
 
+void TframeImageViewer::showPageIndex()
+{
+    // After a page move the position pair also names the page, both counted from 0:
+    // "index [page]" of "last index [last page]".
+    m_info.value(QStringLiteral("lblIndex"))->setText(QStringLiteral("%1 [%2]").arg(Doc.SiblingIndex).arg(Doc.PageIndex));
+    m_info.value(QStringLiteral("lblTotal"))
+        ->setText(QStringLiteral("%1 [%2]").arg(int(Doc.Siblings.size()) - 1).arg(Doc.PageCount - 1));
+}
+
 QString TframeImageViewer::PagedCaption() const { return lblPaged->text(); }
 
 void TframeImageViewer::btnPagedNextClick()
@@ -675,6 +696,7 @@ void TframeImageViewer::btnPagedNextClick()
     updatePageBar();
     layoutPanel();
     fillInfo();
+    showPageIndex();
     SetModified(false);
 }
 
@@ -691,6 +713,7 @@ void TframeImageViewer::btnPagedBackClick()
     updatePageBar();
     layoutPanel();
     fillInfo();
+    showPageIndex();
     SetModified(false);
 }
 
@@ -891,9 +914,26 @@ void TframeImageViewer::paintCanvas(QPainter& p)
     }
     const int cell = o.IV_CellSize < 1 ? 10 : o.IV_CellSize;
     drawChecker(p, area, cell, ColorText::ToQColor(o.IV_GridDark), ColorText::ToQColor(o.IV_GridLight));
+    // The status bar clears after a while; the view keeps saying why it is empty.
+    const QString failure = FailureText();
+    if (!failure.isEmpty()) {
+        const QRect box = p.fontMetrics()
+                              .boundingRect(area.adjusted(40, 0, -40, 0), Qt::AlignCenter | Qt::TextWordWrap, failure)
+                              .adjusted(-16, -12, 16, 12);
+        p.fillRect(box, QColor(0x1E, 0x1E, 0x1E));
+        p.setPen(Qt::white);
+        p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, failure);
+    }
 }
 
-void TframeImageViewer::paintPanel(QPainter& p)
+QString TframeImageViewer::FailureText() const
+{
+    if (Doc.FileName.isEmpty() || Doc.LoadError.isEmpty() || !Doc.Bitmap.isNull() || m_movie)
+        return {};
+    return QStringLiteral("Unable to load [") + Doc.FileName + QStringLiteral("]!\n") + Doc.LoadError;
+}
+
+void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
 {
     const QRect area(QPoint(0, 0), pnlImage->size());
     const recOptions& o = opts();
@@ -915,6 +955,18 @@ void TframeImageViewer::paintPanel(QPainter& p)
         return;
     if (area.size() == Doc.Bitmap.size()) {
         p.drawImage(0, 0, Doc.Bitmap);
+        return;
+    }
+    const QSize picture = Doc.Bitmap.size();
+    if (area.width() > picture.width() || area.height() > picture.height()) {
+        // Enlarged: only the exposed part is drawn, scaled straight from the picture. An
+        // enlarged copy of a large picture would take many times its memory.
+        const QRect part = (exposed.isEmpty() ? area : exposed) & area;
+        if (part.isEmpty())
+            return;
+        const double sx = double(picture.width()) / area.width(), sy = double(picture.height()) / area.height();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(part), Doc.Bitmap, QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy));
         return;
     }
     // The picture is scaled smoothly once per size, on a worker; until that copy is ready the
@@ -940,8 +992,16 @@ void TframeImageViewer::paintPanel(QPainter& p)
         m_scaledKey = key;
         pnlImage->update();
     });
-    watcher->setFuture(QtConcurrent::run(
-        [img = Doc.Bitmap, size = area.size()] { return img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); }));
+    // Drawn through a painter: the scaled copy is the only new buffer (scaling the image itself
+    // would first convert a whole copy of the picture).
+    watcher->setFuture(QtConcurrent::run([img = Doc.Bitmap, size = area.size()] {
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter sp(&out);
+        sp.setRenderHint(QPainter::SmoothPixmapTransform);
+        sp.drawImage(QRect(QPoint(0, 0), size), img);
+        return out;
+    }));
 }
 
 // ---- Commands and their states -------------------------------------------------------------

@@ -94,9 +94,15 @@ public:
     QString InfoText(const QString& label) const;
     // The last status-line message of this frame.
     QString LastStatus;
+    // What the view shows in place of a picture its file could not give ("Unable to load
+    // [path]!" and the reason); empty while a picture is shown.
+    QString FailureText() const;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    // The viewer's second keys for Back (Ctrl+B) and Next (Ctrl+L) win over the main
+    // window's commands of those keys while the focus is inside the viewer.
+    bool event(QEvent* e) override;
 
 private:
     IVistrelServices& m_services;
@@ -107,7 +113,8 @@ private:
     void buildActions();
     QAction* addAction(const QString& name, const QString& caption, const QString& icon, std::function<void()> fn,
                        const QString& shortcut = {});
-    void paintPanel(class QPainter& p);
+    // Paints the picture panel; exposed is the part to repaint.
+    void paintPanel(class QPainter& p, const QRect& exposed);
     void paintCanvas(class QPainter& p);
     void layoutPanel();
     void stopMovie();
@@ -118,6 +125,7 @@ private:
     bool confirmDiscard();
     void fillInfo();
     void updatePageBar();
+    void showPageIndex();
     void sbImageWheel(int delta, Qt::KeyboardModifiers mods);
     void copyOrMoveCurrent(bool move);
     void sendToFolder(const QString& folder, bool move);

@@ -1,5 +1,7 @@
 #include "uFrameThumbNail.h"
 
+#include <QKeyEvent>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -93,7 +95,7 @@ QList<QPair<QString, int>> PageSkipItems(int pageSize, int count)
     if (pageSize <= 0 || count <= 0)
         return items;
     for (int i = 0; i <= (count - 1) / pageSize; ++i)
-        items.append({QStringLiteral("Page %1 - (%2/%3)").arg(i + 1).arg(i * pageSize + 1).arg((i + 1) * pageSize + 1),
+        items.append({QStringLiteral("Page %1 - (%2/%3)").arg(i + 1).arg(i * pageSize + 1).arg(qMin((i + 1) * pageSize, count)),
                       i * pageSize});
     return items;
 }
@@ -110,13 +112,57 @@ struct TThumbnailLoader::WantedSet {
     }
 };
 
+void TMemoryBudget::Acquire(qint64 bytes)
+{
+    QMutexLocker l(&m_mutex);
+    while (m_used > 0 && m_used + bytes > m_capacity)
+        m_freed.wait(&m_mutex);
+    m_used += bytes;
+    m_peak = std::max(m_peak, m_used);
+}
+
+void TMemoryBudget::Release(qint64 bytes)
+{
+    QMutexLocker l(&m_mutex);
+    m_used -= bytes;
+    m_freed.wakeAll();
+}
+
+void TMemoryBudget::SetCapacity(qint64 bytes)
+{
+    QMutexLocker l(&m_mutex);
+    m_capacity = bytes;
+    m_freed.wakeAll();
+}
+
+qint64 TMemoryBudget::Peak() const
+{
+    QMutexLocker l(&m_mutex);
+    return m_peak;
+}
+
+void TMemoryBudget::ResetPeak()
+{
+    QMutexLocker l(&m_mutex);
+    m_peak = m_used;
+}
+
+namespace {
+// Decoded pictures held at once by the thumbnail workers.
+constexpr qint64 kThumbDecodeBudget = qint64(1) << 30;
+// Claimed for a file whose header gives no size.
+constexpr qint64 kUnknownDecodeBytes = qint64(16) << 20;
+}
+
 TThumbnailLoader& TThumbnailLoader::Shared()
 {
     static TThumbnailLoader* loader = new TThumbnailLoader(qApp);
     return *loader;
 }
 
-TThumbnailLoader::TThumbnailLoader(QObject* parent) : QObject(parent), m_shared(std::make_shared<WantedSet>())
+TThumbnailLoader::TThumbnailLoader(QObject* parent)
+    : QObject(parent), m_shared(std::make_shared<WantedSet>()),
+      m_budget(std::make_shared<TMemoryBudget>(kThumbDecodeBudget))
 {
     m_cache.setMaxCost(192ll << 20);
     m_pool.setMaxThreadCount(QThread::idealThreadCount());
@@ -212,11 +258,18 @@ void TThumbnailLoader::submit(const QString& path, const QString& key, QSize box
 {
     m_inFlight.insert(key);
     auto shared = m_shared;
-    m_pool.start([this, shared, path, key, box, infoType] {
+    auto budget = m_budget;
+    m_pool.start([this, shared, budget, path, key, box, infoType] {
         const bool run = shared->isWanted(key);
         TThumb t;
-        if (run)
+        if (run) {
+            qint64 cost = IsImageFile(path) ? EstimateDecodeBytes(path, box) : 0;
+            if (cost < 0)
+                cost = kUnknownDecodeBytes;
+            budget->Acquire(cost);
             t = Decode(path, box, infoType);
+            budget->Release(cost);
+        }
         QMetaObject::invokeMethod(
             this, [this, key, path, box, infoType, run, t] { finished(key, path, box, infoType, run, t); },
             Qt::QueuedConnection);
@@ -591,6 +644,40 @@ QModelIndex ThumbnailGrid::indexAt(const QPoint& point) const
         return {};
     const int r = m_pageStart + row * m_page.Columns + col;
     return r < model()->rowCount() ? model()->index(r, 0) : QModelIndex();
+}
+
+QModelIndex ThumbnailGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int count = model() ? model()->rowCount() : 0;
+    const int size = m_page.PageSize;
+    if (count <= 0 || size <= 0)
+        return currentIndex();
+    const int current = currentIndex().isValid() ? currentIndex().row() : m_pageStart;
+    int row;
+    switch (action) {
+    case MovePageDown: row = qMin(count - 1, current + size); break;
+    case MovePageUp: row = qMax(0, current - size); break;
+    case MoveHome: row = 0; break;
+    case MoveEnd: row = count - 1; break;
+    default: return currentIndex();
+    }
+    if (row < m_pageStart || row >= m_pageStart + size)
+        SetPageStart((row / size) * size);
+    return model()->index(row, 0);
+}
+
+QItemSelectionModel::SelectionFlags ThumbnailGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    if (event && event->type() == QEvent::KeyPress) {
+        switch (static_cast<const QKeyEvent*>(event)->key()) {
+        case Qt::Key_PageDown:
+        case Qt::Key_PageUp:
+        case Qt::Key_Home:
+        case Qt::Key_End: return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        default: break;
+        }
+    }
+    return QAbstractItemView::selectionCommand(index, event);
 }
 
 bool ThumbnailGrid::isIndexHidden(const QModelIndex& index) const { return visualRect(index).isEmpty(); }

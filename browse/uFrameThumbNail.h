@@ -14,9 +14,11 @@
 #include <QCache>
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <memory>
 
 #include "foundation/uColorText.h"
@@ -50,8 +52,28 @@ QString ThumbPageLabel(int pageStart, int pageSize, int count);
 int NextPageStart(int pageStart, int pageSize, int count);
 // Start of the previous page; from the first page, the start of the last page.
 int BackPageStart(int pageStart, int pageSize, int count);
-// Captions of the page-skip menu: "Page i - (first/first of next)", with each page's start.
+// Captions of the page-skip menu: "Page i - (first/last)" (entries counted from 1), with each page's start.
 QList<QPair<QString, int>> PageSkipItems(int pageSize, int count);
+
+// Admits work by the memory it will take: a claim waits while the claims admitted so far
+// and it would together exceed the capacity. A claim larger than the capacity is admitted
+// when nothing else runs, so it runs alone. Thread-safe.
+class TMemoryBudget {
+public:
+    explicit TMemoryBudget(qint64 capacity) : m_capacity(capacity) {}
+    void Acquire(qint64 bytes);
+    void Release(qint64 bytes);
+    void SetCapacity(qint64 bytes);
+    qint64 Peak() const;       // the most admitted at one time
+    void ResetPeak();
+
+private:
+    mutable QMutex m_mutex;
+    QWaitCondition m_freed;
+    qint64 m_capacity;
+    qint64 m_used = 0;
+    qint64 m_peak = 0;
+};
 
 // One decoded thumbnail.
 struct TThumb {
@@ -87,6 +109,9 @@ public:
 
     // Decodes one thumbnail (any thread).
     static TThumb Decode(const QString& path, QSize box, int infoType);
+    // Decodes run while the pictures they will hold fit this many bytes (by their headers),
+    // whatever the number of threads.
+    TMemoryBudget& DecodeBudget() { return *m_budget; }
 
 signals:
     void ready(const QString& key);
@@ -100,6 +125,7 @@ private:
     QSet<QString> m_inFlight;
     struct WantedSet;
     std::shared_ptr<WantedSet> m_shared;  // wanted keys, read by the workers
+    std::shared_ptr<TMemoryBudget> m_budget;
     QThreadPool m_pool;
 };
 
@@ -163,7 +189,11 @@ signals:
     void tileActivated(const QString& path, int row);
 
 protected:
-    QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return currentIndex(); }
+    // Page Down / Page Up move a page of tiles on and back, Home and End to the first and the
+    // last entry, as in the list view; the page that holds the new current entry is shown.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // Those keys select the new current entry alone, as the list does; clicks still toggle.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
     int horizontalOffset() const override { return 0; }
     int verticalOffset() const override { return 0; }
     bool isIndexHidden(const QModelIndex& index) const override;

@@ -139,7 +139,7 @@ bool TImageViewerDoc::Load(const QString& path)
         LoadError.clear();
     } else {
         Bitmap = QImage();
-        LoadError = r.message.isEmpty() ? QStringLiteral("Unable to load [") + path + QStringLiteral("]!") : r.message;
+        LoadError = r.message.isEmpty() ? QStringLiteral("The picture could not be decoded") : r.message;
     }
     if (r.ok() && IsPaged() && PageCount <= 1)
         PageCount = std::max(1, ImagePageCount(path));
@@ -185,7 +185,9 @@ void TImageViewerDoc::RefreshSiblings()
     SiblingIndex = FindSibling(Siblings, FileName);
 }
 
-void TImageViewerDoc::PushUndo() { UndoBitmap = Bitmap.copy(); }
+// The undo step shares the picture's pixels: an edit replaces Bitmap with its result, and one
+// that changes pixels in place detaches first, so the step keeps the old pixels either way.
+void TImageViewerDoc::PushUndo() { UndoBitmap = Bitmap; }
 
 void TImageViewerDoc::ApplyEdit(const QImage& result)
 {
@@ -198,7 +200,7 @@ bool TImageViewerDoc::Undo()
 {
     if (!CanUndo())
         return false;
-    Bitmap = UndoBitmap.copy();
+    Bitmap = UndoBitmap;
     Modified = true;
     return true;
 }

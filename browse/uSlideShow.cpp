@@ -146,8 +146,9 @@ bool TfrmSlideShow::LoadFromFile(const QString& showFile)
     pnlImage->Centre = o.CenterInWindow;
     pnlImage->Fit = o.ResizeToFit;
 
-    m_interval = qMax(1, o.Interval);
-    tmrSlideShow->setInterval(m_interval);
+    // An interval below 1 ms means no timed advance (the stored value is left as it is).
+    m_interval = o.Interval;
+    tmrSlideShow->setInterval(qMax(1, m_interval));
     // Only this window's title changes; the program keeps its own name.
     setWindowTitle(m_doc.About.Title.isEmpty() ? QFileInfo(showFile).completeBaseName() : m_doc.About.Title);
 
@@ -161,7 +162,7 @@ bool TfrmSlideShow::LoadFromFile(const QString& showFile)
         finish();
         return false;
     }
-    if (o.Automatic)
+    if (o.Automatic && m_interval >= 1)
         tmrSlideShow->start();
     return true;
 }
@@ -207,7 +208,7 @@ void TfrmSlideShow::tmrSlideShowTimer()
         return;
     tmrSlideShow->stop();
     ShowSlide(m_seq.Index() + 1);
-    if (m_finished)
+    if (m_finished || m_interval < 1)
         return;
     // Setting an unchanged interval would restart the wait for nothing.
     if (tmrSlideShow->interval() != m_interval)

@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <chrono>
+#include <utility>
 #include <cstdio>
 
 #include "foundation/uAsk.h"
@@ -188,6 +189,12 @@ void TfrmMain::updateToggleCaption()
 
 void TfrmMain::balloon(const QString& text, bool warning)
 {
+    // A warning raised during a change waits for the change's own notice, which would
+    // otherwise take its place in the tray.
+    if (warning && m_inChange) {
+        m_deferredWarnings << text;
+        return;
+    }
     if (OnBalloon)
         OnBalloon(text, warning);
     if (sysTray && QSystemTrayIcon::isSystemTrayAvailable())
@@ -273,15 +280,26 @@ void TfrmMain::OpenPath(const QString& path)
 
 void TfrmMain::tmrChangeTimer()
 {
-    if (m_changing)
+    if (m_changing || m_inChange)
         return;
+    m_inChange = true;
+    m_appliedInChange = m_unusableInChange = false;
     LoadSettings();
     ChangeFromSource();
     reportChange();
+    m_inChange = false;
+    const QStringList warnings = std::exchange(m_deferredWarnings, {});
+    for (const QString& w : warnings)
+        ShowTrayWarning(w);
 }
 
 void TfrmMain::reportChange()
 {
+    if (m_unusableInChange && !m_appliedInChange) {
+        // Every entry tried was missing or no image: nothing was set, so none is named.
+        ShowTrayWarning(QStringLiteral("No usable wallpaper found!\nThe entries tried are missing or not images."));
+        return;
+    }
     const QString entry = CurrentEntry();
     if (entry.isEmpty())
         return;
@@ -437,11 +455,19 @@ void TfrmMain::ChangeToSingleFile()
 
 ApplyOutcome TfrmMain::ApplyWallpaper(const QString& fileName, int style)
 {
+    const ApplyOutcome outcome = applyWallpaper(fileName, style);
+    (outcome == ApplyOutcome::Unusable ? m_unusableInChange : m_appliedInChange) = true;
+    return outcome;
+}
+
+ApplyOutcome TfrmMain::applyWallpaper(const QString& fileName, int style)
+{
     QString shown;
     if (fileName.trimmed().isEmpty()) {
         m_appliedEntry.clear();
         m_appliedShown.clear();
-        SetWallpaper(QString(), style);
+        warnIfNotRecorded(SetWallpaper(QString(), style));
+        m_appliedRead = GetCurrentWallpaper();
         return ApplyOutcome::Removed;
     }
     if (!QFileInfo(fileName).isFile())
@@ -461,13 +487,24 @@ ApplyOutcome TfrmMain::ApplyWallpaper(const QString& fileName, int style)
     m_appliedEntry = fileName;
     m_appliedShown = shown;
     const TDesktopApplyResult r = SetWallpaper(shown, style);
-    if (!r.applied() && !m_notAppliedSaid) {
+    // What the desktop reads back right after this change is the changer's own, also when
+    // the record could not be saved and the read still gives the older wallpaper.
+    m_appliedRead = GetCurrentWallpaper();
+    if (!r.recordSaved) {
+        warnIfNotRecorded(r);
+    } else if (!r.applied() && !m_notAppliedSaid) {
         // Said once a run: without a desktop to change, every change would say it again.
         m_notAppliedSaid = true;
         ShowTrayWarning(DesktopApplyMessage(r));
     }
     AddToMRUListPruned(ConfigFile, QStringLiteral("Wallpapers"), shown, 25);
     return ApplyOutcome::Applied;
+}
+
+void TfrmMain::warnIfNotRecorded(const TDesktopApplyResult& r)
+{
+    if (!r.recordSaved)
+        ShowTrayWarning(DesktopApplyMessage(r));
 }
 
 QString TfrmMain::GetCurrentWallpaper() const
@@ -498,8 +535,9 @@ void TfrmMain::tmrCurrentTimer()
     if (current.isEmpty() || entry.isEmpty())
         return;
     // The changer's own wallpaper is never an outside change: the entry itself, its cached
-    // copy, or whatever it applied last (a file opened directly, the wallpaper of the last run).
-    if (current == entry || (!m_appliedShown.isEmpty() && current == m_appliedShown)) {
+    // copy, or whatever it applied last (a file opened directly, the wallpaper of the last run),
+    // as the desktop read it back then.
+    if (current == entry || (!m_appliedShown.isEmpty() && current == m_appliedShown) || current == m_appliedRead) {
         m_outsideSeen.clear();
         return;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "foundation/uHost.h"
+#include "foundation/uWallpaper.h"
 #include "uChangerSettings.h"
 #include "uChangerSources.h"
 
@@ -124,6 +125,10 @@ private:
     // apply(index) returns the outcome for that entry.
     void applyFromList(int count, int style, const std::function<ApplyOutcome(int)>& apply);
     void balloon(const QString& text, bool warning);
+    ApplyOutcome applyWallpaper(const QString& fileName, int style);
+    // A wallpaper set but not recorded is said every time: the watch and the next start
+    // depend on that record.
+    void warnIfNotRecorded(const TDesktopApplyResult& r);
 
     std::unique_ptr<IHost> m_host;
     bool m_changing = false;
@@ -133,6 +138,14 @@ private:
     // The last image handed to the desktop: the entry and the file shown for it (its cached
     // copy when converted), so the watch knows its own wallpaper.
     QString m_appliedEntry, m_appliedShown;
+    // What the desktop read gave right after the last apply.
+    QString m_appliedRead;
+    // The change under way: its warnings wait for its notice; whether it applied anything
+    // and whether it met unusable entries.
+    bool m_inChange = false;
+    bool m_appliedInChange = false;
+    bool m_unusableInChange = false;
+    QStringList m_deferredWarnings;
     // The entry of the wallpaper-list source, which keeps its lines apart from ContentList.
     QString m_listEntry;
     int m_listStyle = 6;

@@ -177,6 +177,7 @@ WriteResult TAtomicFile::Commit()
         QString why;
         if (!MoveToTrash(m_path, nullptr, &why)) {
             Fail(QStringLiteral("Cannot replace \"%1\": it could not be moved to the trash (%2)").arg(m_path, why));
+            m_result.status = WriteStatus::TrashRefused;
             const WriteResult r = m_result;
             Discard();
             m_result = r;

@@ -21,6 +21,7 @@ enum class WriteStatus {
     Ok,
     DiskFull,  // no space left (or the quota is used up) on the target's file system
     Denied,    // no permission to write in the target's folder
+    TrashRefused,  // the old file could not go to the trash (OldFilePolicy::Trash); it stays
     Failed,    // anything else; the message says what
 };
 

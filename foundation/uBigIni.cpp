@@ -3,6 +3,7 @@
 #include "uAtomicWrite.h"
 #include "uTextUtils.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -418,6 +419,19 @@ int TSectionList::IndexOf(const QString& name) const
     }
 }
 
+int TSectionList::IndexOfExact(const QString& name) const
+{
+    const int first = IndexOf(name);
+    if (first < 0 || m_sections[size_t(first)]->Name() == name)
+        return first;
+    // Only the first of names equal but for case is indexed: look at the later ones.
+    const size_t h = m_hashes[size_t(first)];
+    for (size_t i = size_t(first) + 1; i < m_sections.size(); ++i)
+        if (m_hashes[i] == h && m_sections[i]->Name() == name)
+            return int(i);
+    return -1;
+}
+
 void TSectionList::indexSection(int i) const
 {
     if ((size_t(m_distinct) + 1) * 2 > m_slots.size()) {
@@ -496,7 +510,8 @@ void TSectionList::rebuildIndex() const
         indexSection(int(i));
 }
 
-bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, const QStringList&, const QStringList&)>& handler)
+bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, const QStringList&, const QStringList&)>& handler,
+                                    bool exactNames)
 {
     if (m_sections.size() < 2)
         return false;
@@ -506,25 +521,39 @@ bool TSectionList::RemoveDuplicates(const std::function<bool(const QString&, con
         return false;
     // Of each group of equal names the earliest survives, unless the handler prefers the other.
     QHash<TCaseInsensitiveName, size_t> keeper;
+    QHash<QString, size_t> exactKeeper;
     std::vector<bool> drop(m_sections.size(), false);
     for (size_t i = 0; i < m_sections.size(); ++i) {
-        const TCaseInsensitiveName name{m_sections[i]->Name()};
-        auto it = keeper.find(name);
-        if (it == keeper.end()) {
-            keeper.insert(name, i);
-            continue;
+        const QString& name = m_sections[i]->Name();
+        size_t* found = nullptr;
+        if (exactNames) {
+            auto it = exactKeeper.find(name);
+            if (it == exactKeeper.end()) {
+                exactKeeper.insert(name, i);
+                continue;
+            }
+            found = &it.value();
+        } else {
+            auto it = keeper.find(TCaseInsensitiveName{name});
+            if (it == keeper.end()) {
+                keeper.insert(TCaseInsensitiveName{name}, i);
+                continue;
+            }
+            found = &it.value();
         }
-        size_t survivor = it.value();
+        size_t survivor = *found;
         size_t loser = i;
         if (handler && !handler(m_sections[survivor]->Name(), m_sections[survivor]->Lines(), m_sections[loser]->Lines()))
             std::swap(survivor, loser);
         drop[loser] = true;
-        it.value() = survivor;
+        *found = survivor;
     }
+    if (std::find(drop.begin(), drop.end(), true) == drop.end())
+        return false;  // names differ only in case and are compared exactly
     std::vector<TIniSection*> kept;
     std::vector<size_t> keptHashes;
-    kept.reserve(keeper.size());
-    keptHashes.reserve(keeper.size());
+    kept.reserve(m_sections.size());
+    keptHashes.reserve(m_sections.size());
     for (size_t i = 0; i < m_sections.size(); ++i) {
         if (!drop[i]) {
             kept.push_back(m_sections[i]);
@@ -689,7 +718,7 @@ void TBigIniFile::parseInto(QByteArray bytes)
             s.KeysChanged();
         }
     }
-    if (m_sections.RemoveDuplicates(OnDuplicateSection))
+    if (m_sections.RemoveDuplicates(OnDuplicateSection, ExactSectionNames))
         m_hasChanged = true;
 }
 
@@ -718,9 +747,14 @@ void TBigIniFile::AppendFromBytes(const QByteArray& bytes)
     m_journalComplete = false;
 }
 
+int TBigIniFile::indexOfSection(const QString& section) const
+{
+    return ExactSectionNames ? m_sections.IndexOfExact(section) : m_sections.IndexOf(section);
+}
+
 TIniSection* TBigIniFile::findSection(const QString& section, bool create)
 {
-    int i = m_sections.IndexOf(section);
+    int i = indexOfSection(section);
     if (i < 0) {
         if (!create)
             return nullptr;
@@ -732,7 +766,7 @@ TIniSection* TBigIniFile::findSection(const QString& section, bool create)
 
 const TIniSection* TBigIniFile::findSection(const QString& section) const
 {
-    const int i = m_sections.IndexOf(section);
+    const int i = indexOfSection(section);
     if (i < 0)
         return nullptr;
     m_currentSection = i;
@@ -835,7 +869,7 @@ void TBigIniFile::ReadSectionValues(const QString& section, QStringList& lines) 
 
 bool TBigIniFile::applyErase(const QString& section)
 {
-    const int i = m_sections.IndexOf(section);
+    const int i = indexOfSection(section);
     if (i < 0)
         return false;
     m_sections.Delete(i);
@@ -931,6 +965,7 @@ bool TBigIniFile::UpdateFile()
         disk.TrimAroundEquals = TrimAroundEquals;
         disk.StripValueQuotes = StripValueQuotes;
         disk.TrimLineEnds = TrimLineEnds;
+        disk.ExactSectionNames = ExactSectionNames;
         disk.OnDuplicateSection = OnDuplicateSection;
         disk.parseInto(std::move(bytes));
         for (const Op& op : m_journal) {

@@ -76,15 +76,19 @@ public:
     int Count() const { return int(m_sections.size()); }
     // Position of the first section of that name ignoring case; -1 when missing.
     int IndexOf(const QString& name) const;
+    // Position of the section of exactly that name (case-sensitive); -1 when missing.
+    int IndexOfExact(const QString& name) const;
     TIniSection& At(int i) { return *m_sections[size_t(i)]; }
     const TIniSection& At(int i) const { return *m_sections[size_t(i)]; }
     // Appends a section (also when the name exists already) and returns its index.
     int Append(const QString& name);
     void Delete(int i);
     void Clear();
-    // Drops later sections whose names equal an earlier one case-insensitively.
-    // The handler (name, survivor lines, other lines) may answer false to keep the other one.
-    bool RemoveDuplicates(const std::function<bool(const QString&, const QStringList&, const QStringList&)>& handler = {});
+    // Drops later sections whose names equal an earlier one case-insensitively (exactly, when
+    // exactNames is set). The handler (name, survivor lines, other lines) may answer false to
+    // keep the other one.
+    bool RemoveDuplicates(const std::function<bool(const QString&, const QStringList&, const QStringList&)>& handler = {},
+                          bool exactNames = false);
     // Splits file bytes into sections appended to this list; lines before the first header,
     // empty lines and Ctrl-Z lines are dropped. Lines are decoded when first used.
     void AppendBytes(QByteArray bytes);
@@ -147,7 +151,7 @@ public:
 
     // Reads file-form bytes into the store, as AppendFromFile does with a file's contents.
     void AppendFromBytes(const QByteArray& bytes);
-    bool SectionExists(const QString& section) const { return m_sections.IndexOf(section) >= 0; }
+    bool SectionExists(const QString& section) const { return indexOfSection(section) >= 0; }
     bool ValueExists(const QString& section, const QString& key) const;
     // True when the file named at construction or SetFileName exists but could not be read.
     bool LoadFailed() const { return m_loadFailed; }
@@ -159,6 +163,9 @@ public:
     bool TrimAroundEquals = false;
     bool StripValueQuotes = false;
     bool TrimLineEnds = false;
+    // Section names compared exactly (case-sensitive): "A" and "a" are two sections. Set it
+    // before the file is loaded (construct without a name, set, then SetFileName).
+    bool ExactSectionNames = false;
     int TextBufferSize = 524287;
     std::function<bool(const QString&, const QStringList&, const QStringList&)> OnDuplicateSection;
 
@@ -174,6 +181,7 @@ private:
     };
     TIniSection* findSection(const QString& section, bool create);
     const TIniSection* findSection(const QString& section) const;
+    int indexOfSection(const QString& section) const;
     bool applyWrite(const QString& section, const QString& key, const QString& value);
     bool applyDelete(const QString& section, const QString& key);
     bool applyErase(const QString& section);

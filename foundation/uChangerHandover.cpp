@@ -49,6 +49,8 @@ TChangerHandoverResult WriteChangerHandover(const QString& handoverFile, const Q
     }
     TBigIniFile main(mainIniFile);
     writeKeys(main, kChanger, handover);
+    // The changer takes the section it shows from LastSection (CurrentSection is only kept).
+    main.WriteInteger(kChanger, QStringLiteral("LastSection"), handover.CurrentSection);
     if (!main.UpdateFile()) {
         r.Ok = false;
         r.Message = QStringLiteral("Unable to write [") + mainIniFile + QStringLiteral("]: ") + main.LastError();

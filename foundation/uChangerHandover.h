@@ -19,8 +19,9 @@ struct TChangerHandoverResult {
 // The changer counts as present when the hand-over file exists or the main INI file holds
 // the changer's section (it writes that section whenever it saves its settings).
 bool ChangerPresent(const QString& handoverFile, const QString& mainIniFile);
-// Writes Type (1, collection), Collection, RandomSection and CurrentSection; every other key
-// and section of both files stays as it is. The hand-over file is never created here.
+// Writes Type (1, collection), Collection, RandomSection and CurrentSection, and in the
+// changer's section also LastSection (the section the changer shows) = CurrentSection; every
+// other key and section of both files stays as it is. The hand-over file is never created here.
 TChangerHandoverResult WriteChangerHandover(const QString& handoverFile, const QString& mainIniFile,
                                             const ChangerHandover& handover);
 

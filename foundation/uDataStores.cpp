@@ -154,8 +154,11 @@ bool SetComicLastPage(const QString& comic, int page)
     TBigIniFile ini(FileRegFile());
     QStringList files;
     ini.ReadNumberedList(QStringLiteral("Files"), files);
+    // A comic deleted from a folder that is present is forgotten; one whose folder is away (an
+    // unmounted disk, a path written on Windows) keeps its page for when it comes back.
     for (qsizetype i = files.size() - 1; i >= 0; --i) {
-        if (!QFileInfo::exists(files[i])) {
+        const QFileInfo fi(files[i]);
+        if (QDir::isAbsolutePath(files[i]) && !fi.exists() && fi.absoluteDir().exists()) {
             ini.EraseSection(files[i]);
             files.removeAt(i);
         }

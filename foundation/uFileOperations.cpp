@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "uAsk.h"
+#include "uAtomicWrite.h"
 #include "uFileUtils.h"
 #include "uNativePath.h"
 #include "uMacros.h"
@@ -76,10 +77,50 @@ void count(FileOpResult& r, FileOpItem item, const FileOpOptions& o)
     r.Items << std::move(item);
 }
 
-// Decides where a source goes in the target folder, by the conflict policy. Returns an empty
-// target with the item's status set when the file is not to be transferred.
-QString placeTarget(FileOpItem& item, const QString& folder, const QSet<QString>& produced, const FileOpOptions& o)
+// True when a rename from `from` into the folder of `to` stays on one file system.
+bool sameFileSystem(const QString& from, const QString& to)
 {
+    struct stat a {}, b {};
+    return ::lstat(QFile::encodeName(from).constData(), &a) == 0
+        && ::stat(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), &b) == 0 && a.st_dev == b.st_dev;
+}
+
+// Copies src over an existing dst: the copy is written completely beside dst first (with
+// src's permissions and modification time), then the old dst goes to the trash and the copy
+// takes its name. When the trash refuses the old file, it stays and nothing is replaced.
+WriteResult copyReplacing(const QString& src, const QString& dst)
+{
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly))
+        return {WriteStatus::Failed, in.errorString()};
+    TAtomicFile out(dst, OldFilePolicy::Trash);
+    if (!out.Open())
+        return out.Result();
+    while (!in.atEnd()) {
+        const QByteArray buf = in.read(1 << 20);
+        if (buf.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.Fail(in.errorString());
+            break;
+        }
+        if (out.write(buf) != buf.size())
+            break;  // the atomic file holds the reason
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(src).constData(), &st) == 0 && out.Handle() >= 0) {
+        ::fchmod(out.Handle(), st.st_mode & 07777);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out.Handle(), times);
+    }
+    return out.Commit();
+}
+
+// Decides where a source goes in the target folder, by the conflict policy. Returns an empty
+// target with the item's status set when the file is not to be transferred; `replace` is set
+// when an existing target is to be replaced (that happens only once the new file is ready).
+QString placeTarget(FileOpItem& item, const QString& folder, const QSet<QString>& produced, const FileOpOptions& o,
+                    bool& replace)
+{
+    replace = false;
     const QString name = QFileInfo(item.Source).fileName();
     QString target = folder + name;
     item.Target = target;
@@ -106,13 +147,32 @@ QString placeTarget(FileOpItem& item, const QString& folder, const QSet<QString>
         item.Message = QStringLiteral("A folder of that name is in the way");
         return {};
     }
-    const DeleteResult d = ShellDeleteFile(target, true);
-    if (!d.ok()) {
-        item.Status = FileOpStatus::Failed;
-        item.Message = d.message;
-        return {};
-    }
+    replace = true;
     return target;
+}
+
+// Moves or copies a source over an existing target under the replace policy: the new file is
+// complete first, then the old one goes to the trash (a target the trash refuses stays and the
+// file fails), then the new one takes its name.
+bool replaceTarget(const QString& source, const QString& target, bool move, QString* message)
+{
+    if (move && sameFileSystem(source, target)) {
+        QString why;
+        if (!MoveToTrash(target, nullptr, &why)) {
+            *message = QStringLiteral("The existing file could not be moved to the trash: ") + why;
+            return false;
+        }
+        int err = 0;
+        if (!renameNoReplace(source, target, &err)) {
+            *message = QString::fromLocal8Bit(std::strerror(err));
+            return false;
+        }
+        return true;
+    }
+    const WriteResult w = copyReplacing(source, target);
+    if (!w)
+        *message = w.message;
+    return w.ok();
 }
 
 FileOpResult transfer(const QStringList& files, const QString& folderIn, const FileOpOptions& o, bool move)
@@ -133,14 +193,27 @@ FileOpResult transfer(const QStringList& files, const QString& folderIn, const F
             count(r, std::move(item), o);
             continue;
         }
-        const QString target = placeTarget(item, folder, produced, o);
+        bool replace = false;
+        const QString target = placeTarget(item, folder, produced, o, replace);
         if (target.isEmpty()) {
             count(r, std::move(item), o);
             continue;
         }
         int err = 0;
         bool ok = false;
-        if (move && renameNoReplace(item.Source, target, &err)) {
+        const bool renamed = replace && move && sameFileSystem(item.Source, target);
+        if (replace && !replaceTarget(item.Source, target, move, &item.Message)) {
+            ok = false;
+        } else if (replace && (renamed || !move)) {
+            ok = true;
+        } else if (replace) {
+            ok = true;  // copied over the old target; the source is removed below
+            const DeleteResult d = ShellDeleteFile(item.Source, o.TrashSource);
+            if (!d.ok()) {
+                ok = false;
+                item.Message = QStringLiteral("Copied, but the source could not be removed: ") + d.message;
+            }
+        } else if (move && renameNoReplace(item.Source, target, &err)) {
             ok = true;
         } else if (move && err != EXDEV) {
             item.Message = QString::fromLocal8Bit(std::strerror(err));
@@ -206,7 +279,8 @@ bool CopyFileKeepTime(const QString& src, const QString& dst, QString* error)
     auto abandon = [&](int err) {
         ::close(fd);
         ::unlink(NativePath(temp).constData());
-        return fail(QString::fromLocal8Bit(std::strerror(err)));
+        // A full disk says so; other write errors name the system's reason.
+        return fail(WriteErrorFor(dst, err).message);
     };
     QByteArray buf;
     while (!in.atEnd()) {
@@ -229,7 +303,7 @@ bool CopyFileKeepTime(const QString& src, const QString& dst, QString* error)
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int err = errno;
         ::unlink(NativePath(temp).constData());
-        return fail(QString::fromLocal8Bit(std::strerror(err)));
+        return fail(WriteErrorFor(dst, err).message);
     }
     int err = 0;
     if (!renameNoReplace(temp, dst, &err)) {
@@ -253,6 +327,34 @@ QString FreeFileName(const QString& folderIn, const QString& fileName, const QSt
         if (free(candidate))
             return folder + candidate;
     }
+}
+
+WriteResult MoveIntoPlace(const QString& finished, const QString& target)
+{
+    const QFileInfo t(target);
+    if (t.isDir() && !t.isSymLink()) {
+        QFile::remove(finished);
+        return {WriteStatus::Failed, QStringLiteral("Cannot write \"%1\": a folder has that name").arg(target)};
+    }
+    if (!sameFileSystem(finished, target)) {
+        const WriteResult w = copyReplacing(finished, target);
+        QFile::remove(finished);
+        return w;
+    }
+    if (existsOrLink(target)) {
+        QString why;
+        if (!MoveToTrash(target, nullptr, &why)) {
+            QFile::remove(finished);
+            return {WriteStatus::TrashRefused,
+                    QStringLiteral("Cannot replace \"%1\": it could not be moved to the trash (%2)").arg(target, why)};
+        }
+    }
+    int err = 0;
+    if (!renameNoReplace(finished, target, &err)) {
+        QFile::remove(finished);
+        return WriteErrorFor(target, err);
+    }
+    return {WriteStatus::Ok, QString()};
 }
 
 FileOpResult CopyFilesToFolder(const QStringList& files, const QString& folder, const FileOpOptions& options)

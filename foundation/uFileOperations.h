@@ -9,12 +9,15 @@
 // - two sources of the same name in one call never replace each other: a later one lands
 //   under a free numbered name ("a (2).jpg"), so both are kept;
 // - copies are written under a temporary name in the target folder and renamed into place,
-//   and keep the source's modification time.
+//   and keep the source's modification time; an existing target goes to the trash only once
+//   its replacement is completely written.
 // Questions are asked through an asker; only Yes (6) counts as agreement.
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include "uAtomicWrite.h"
 
 // Asks a yes/no question; returns 6 for Yes and anything else for No (7, or a closed box).
 using TAsker = std::function<int(const QString& question)>;
@@ -60,6 +63,11 @@ struct FileOpOptions {
 
 // True when both paths name one existing file (through links, "..", doubled slashes).
 bool IsSameFile(const QString& a, const QString& b);
+// Puts a finished file (written completely, best beside the target) in target's place under
+// the replace policy above: an existing target, or a link there, goes to the trash first;
+// when the trash refuses it, the target stays, the finished file is removed and the result
+// fails (TrashRefused). Across file systems the file is copied through the atomic writer.
+WriteResult MoveIntoPlace(const QString& finished, const QString& target);
 // Copies src to dst (which must not exist) through a temporary file in dst's folder and gives
 // it src's modification time. False, with the reason, when anything failed; dst then does not
 // exist.

@@ -1,5 +1,6 @@
 #include "uFileUtils.h"
 #include "uNativePath.h"
+#include "uAtomicWrite.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -7,8 +8,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -814,14 +815,61 @@ QString relativeEntryName(const QString& base, const QString& absPath)
     return rel;
 }
 
+// The archive library writes through this into the atomic file, so a short write or a full
+// disk is caught there and named.
+la_ssize_t writeToAtomicFile(struct archive* a, void* clientData, const void* buffer, size_t length)
+{
+    auto* out = static_cast<TAtomicFile*>(clientData);
+    if (out->write(static_cast<const char*>(buffer), qint64(length)) != qint64(length)) {
+        archive_set_error(a, EIO, "%s", out->Result().message.toUtf8().constData());
+        return -1;
+    }
+    return la_ssize_t(length);
+}
+
+// An entry name that extracts safely everywhere: "\" (a separator to Windows extractors) and
+// control characters become "_", and no part is empty, "." or "..", so the name cannot climb.
+QString safeEntryName(const QString& name)
+{
+    QStringList parts;
+    for (QString part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        for (QChar& c : part)
+            if (c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = QLatin1Char('_');
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            part.replace(QLatin1Char('.'), QLatin1Char('_'));
+        parts.append(part);
+    }
+    return parts.isEmpty() ? QStringLiteral("_") : parts.join(QLatin1Char('/'));
+}
+
+// The entry name made unique among those taken (ignoring letter case, as Windows extractors
+// do): "name.ext", then "name (2).ext", "name (3).ext", ...
+QString uniqueEntryName(const QString& name, QSet<QString>& taken)
+{
+    QString candidate = name;
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype split = dot > slash + 1 ? dot : name.size();
+    for (int n = 2; taken.contains(candidate.toCaseFolded()); ++n)
+        candidate = name.left(split) + QStringLiteral(" (%1)").arg(n) + name.mid(split);
+    taken.insert(candidate.toCaseFolded());
+    return candidate;
+}
+
 ZipResult writeZip(const QString& archive, const QString& baseFolder, const QStringList& files)
 {
     ZipResult result;
-    QSaveFile out(archive);
-    if (!out.open(QIODevice::WriteOnly)) {
-        result.message = out.errorString();
+    TAtomicFile out(archive);
+    if (!out.Open()) {
+        result.message = out.Result().message;
         return result;
     }
+    // The reason of a failed write to the file when there was one, else the library's.
+    const auto failure = [&out](struct archive* a) {
+        return !out.Result().message.isEmpty() ? out.Result().message
+                                               : QString::fromLocal8Bit(archive_error_string(a));
+    };
     const QString archiveAbs = QFileInfo(archive).absoluteFilePath();
     struct ArchiveDeleter {
         void operator()(struct archive* a) const { archive_write_free(a); }
@@ -829,24 +877,31 @@ ZipResult writeZip(const QString& archive, const QString& baseFolder, const QStr
     std::unique_ptr<struct archive, ArchiveDeleter> a(archive_write_new());
     archive_write_set_format_zip(a.get());
     archive_write_set_option(a.get(), "zip", "hdrcharset", "UTF-8");
-    if (archive_write_open_fd(a.get(), int(out.handle())) != ARCHIVE_OK) {
-        result.message = QString::fromLocal8Bit(archive_error_string(a.get()));
-        out.cancelWriting();
+    archive_write_set_bytes_in_last_block(a.get(), 1);  // no padding after the last entry
+    if (archive_write_open2(a.get(), &out, nullptr, writeToAtomicFile, nullptr, nullptr) != ARCHIVE_OK) {
+        result.message = failure(a.get());
+        out.Discard();
         return result;
     }
 
     constexpr qint64 kBlock = 1 << 20;
     std::unique_ptr<char[]> buf(new char[kBlock]);
     const QString base = baseFolder.isEmpty() ? QString() : QDir(baseFolder).absolutePath();
+    QSet<QString> storedFiles;  // each file once, however often or under whatever path it is listed
+    QSet<QString> takenNames;
     for (const QString& file : files) {
         const QFileInfo fi(base.isEmpty() ? QFileInfo(file) : QFileInfo(QDir(base), file));
         const QString abs = fi.absoluteFilePath();
         if (!fi.isFile() || abs == archiveAbs)
             continue;
+        const QString identity = fi.canonicalFilePath().isEmpty() ? QDir::cleanPath(abs) : fi.canonicalFilePath();
+        if (storedFiles.contains(identity))
+            continue;
         Fd in(abs);
         if (!in.ok())
             continue;
-        const QString entryName = relativeEntryName(base, QDir::cleanPath(abs));
+        storedFiles.insert(identity);
+        const QString entryName = uniqueEntryName(safeEntryName(relativeEntryName(base, QDir::cleanPath(abs))), takenNames);
         archive_entry* e = archive_entry_new();
         archive_entry_set_pathname_utf8(e, entryName.toUtf8().constData());
         archive_entry_set_filetype(e, AE_IFREG);
@@ -864,19 +919,20 @@ ZipResult writeZip(const QString& archive, const QString& baseFolder, const QStr
             remaining -= n;
         }
         if (!ok) {
-            result.message = QString::fromLocal8Bit(archive_error_string(a.get()));
-            out.cancelWriting();
+            result.message = failure(a.get());
+            out.Discard();
             return result;
         }
         ++result.added;
     }
     if (archive_write_close(a.get()) != ARCHIVE_OK) {
-        result.message = QString::fromLocal8Bit(archive_error_string(a.get()));
-        out.cancelWriting();
+        result.message = failure(a.get());
+        out.Discard();
         return result;
     }
-    if (!out.commit()) {
-        result.message = out.errorString();
+    const WriteResult committed = out.Commit();
+    if (!committed) {
+        result.message = committed.message;
         return result;
     }
     result.ok = true;

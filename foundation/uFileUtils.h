@@ -149,7 +149,9 @@ struct ZipResult {
     explicit operator bool() const { return ok; }
 };
 // Writes a new ZIP archive (replacing one of that name only once it is complete) holding each
-// listed file that exists and can be read, in list order, under its bare file name.
+// listed file that exists and can be read, in list order, under its bare file name. A file
+// listed more than once is stored once. Entry names hold no "\" or control characters (each
+// becomes "_") and are unique ignoring letter case: a second "a.jpg" is stored as "a (2).jpg".
 ZipResult ZipFiles(const QString& archive, const QStringList& files);
 // As ZipFiles, each entry named by the file's path relative to baseFolder; a file outside
 // baseFolder is stored under its bare file name, so no entry name climbs out or is absolute.

@@ -2,6 +2,7 @@
 
 #include "uFileKinds.h"
 #include "uNativePath.h"
+#include "uAtomicWrite.h"
 #include "uFileUtils.h"
 #include "uResample.h"
 #include "readers/uImageReaders.h"
@@ -14,7 +15,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMutex>
-#include <QSaveFile>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <QThread>
 #include <QTransform>
 
@@ -25,6 +29,11 @@
 #include <webp/encode.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cmath>
 #include <memory>
@@ -98,10 +107,12 @@ void report(const QString& title, const QString& text)
 
 void initOnce() { InitImageCodecs(); }
 
+// Converts in place where the pixel size allows (RGB32, premultiplied ARGB32), so a decoded
+// picture is not copied once more at full size.
 QImage toArgb32(QImage img)
 {
     if (img.format() != QImage::Format_ARGB32)
-        img = img.convertToFormat(QImage::Format_ARGB32);
+        img.convertTo(QImage::Format_ARGB32);
     return img;
 }
 
@@ -169,8 +180,11 @@ int exifOrientationOf(const QByteArray& exifBlock)
 ImageResult tooLarge(QSize s)
 {
     return ImageResult::failure(ImageStatus::DecodeError,
-                                QStringLiteral("Image too large (%1 x %2)").arg(s.width()).arg(s.height()));
+                                QStringLiteral("Larger than the decoder's limit: %1 x %2 pixels (at most %3)")
+                                    .arg(s.width()).arg(s.height()).arg(ImageLimits::kMaxPixels));
 }
+
+const QString kNotAPicture = QStringLiteral("Not a picture: no image reader recognises the content");
 
 // ---- WebP ------------------------------------------------------------------------------
 
@@ -187,35 +201,50 @@ ImageResult decodeWebP(const QByteArray& data, const ImageLoadOptions& o)
     int frames = 1;
     int orientation = 1;
     WebPData wd{bytes, size_t(data.size())};
-    if (WebPDemuxer* demux = WebPDemux(&wd)) {
-        frames = int(WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT));
+    std::unique_ptr<WebPDemuxer, decltype(&WebPDemuxDelete)> demux(WebPDemux(&wd), &WebPDemuxDelete);
+    if (demux) {
+        frames = int(WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT));
         WebPChunkIterator chunk;
-        if (o.autoOrient && WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) {
+        if (o.autoOrient && WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
             orientation = exifOrientationOf(
                 QByteArray(reinterpret_cast<const char*>(chunk.chunk.bytes), int(chunk.chunk.size)));
             WebPDemuxReleaseChunkIterator(&chunk);
         }
-        WebPDemuxDelete(demux);
     }
     if (f.has_animation) {
-        WebPAnimDecoderOptions ao;
-        WebPAnimDecoderOptionsInit(&ao);
-        ao.color_mode = MODE_BGRA;
-        ao.use_threads = 0;
-        std::unique_ptr<WebPAnimDecoder, decltype(&WebPAnimDecoderDelete)> dec(WebPAnimDecoderNew(&wd, &ao),
-                                                                               &WebPAnimDecoderDelete);
-        WebPAnimInfo info;
-        uint8_t* buf = nullptr;
-        int ts = 0;
-        if (!dec || !WebPAnimDecoderGetInfo(dec.get(), &info) ||
-            !ImageLimits::sizeAllowed(info.canvas_width, info.canvas_height) ||
-            !WebPAnimDecoderGetNext(dec.get(), &buf, &ts))
+        // Only the first frame is shown. It lies on a transparent canvas, so it is decoded
+        // straight into the picture at its offset: one canvas-sized buffer, where the
+        // animation decoder would hold two of its own besides ours.
+        if (!demux)
             return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("Damaged animated WebP file"));
-        img = QImage(int(info.canvas_width), int(info.canvas_height), QImage::Format_ARGB32);
+        const qint64 cw = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH);
+        const qint64 ch = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT);
+        if (!ImageLimits::sizeAllowed(cw, ch))
+            return tooLarge(QSize(int(cw), int(ch)));
+        WebPIterator it;
+        if (!WebPDemuxGetFrame(demux.get(), 1, &it))
+            return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("Damaged animated WebP file"));
+        const bool inside = it.x_offset >= 0 && it.y_offset >= 0 && it.width > 0 && it.height > 0
+            && qint64(it.x_offset) + it.width <= cw && qint64(it.y_offset) + it.height <= ch;
+        if (inside) {
+            img = QImage(int(cw), int(ch), QImage::Format_ARGB32);
+            if (!img.isNull())
+                img.fill(0);
+        }
+        bool decoded = false;
+        if (!img.isNull()) {
+            const qsizetype bpl = img.bytesPerLine();
+            uint8_t* at = img.bits() + qsizetype(it.y_offset) * bpl + qsizetype(it.x_offset) * 4;
+            const size_t room = size_t(bpl) * size_t(it.height - 1) + size_t(it.width) * 4;
+            decoded = WebPDecodeBGRAInto(it.fragment.bytes, it.fragment.size, at, room, int(bpl)) != nullptr;
+        }
+        WebPDemuxReleaseIterator(&it);
+        if (!inside)
+            return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("Damaged animated WebP file"));
         if (img.isNull())
-            return tooLarge(QSize(int(info.canvas_width), int(info.canvas_height)));
-        for (int y = 0; y < img.height(); ++y)
-            memcpy(img.scanLine(y), buf + size_t(y) * info.canvas_width * 4, size_t(info.canvas_width) * 4);
+            return tooLarge(QSize(int(cw), int(ch)));
+        if (!decoded)
+            return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("Damaged animated WebP file"));
     } else {
         img = QImage(f.width, f.height, QImage::Format_ARGB32);
         if (img.isNull())
@@ -312,6 +341,169 @@ bool looksLikeAvif(const QByteArray& head)
     return head.size() >= 12 && head.mid(4, 4) == "ftyp" && (head.mid(8, 4) == "avif" || head.mid(8, 4) == "avis");
 }
 
+// ---- SVG -------------------------------------------------------------------------------
+
+// Largest SVG text rendered (after inflating a compressed one).
+constexpr qint64 kMaxSvgText = qint64(64) << 20;
+
+bool isSvgFormat(const QByteArray& fmt) { return fmt == "svg" || fmt == "svgz"; }
+
+// Inflates a gzip stream, refusing output beyond `cap` bytes.
+bool gunzipCapped(const QByteArray& in, QByteArray& out, qint64 cap)
+{
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    z.avail_in = uInt(in.size());
+    char buf[65536];
+    int r = Z_OK;
+    while (r != Z_STREAM_END) {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        r = inflate(&z, Z_NO_FLUSH);
+        if (r != Z_OK && r != Z_STREAM_END)
+            break;
+        const qint64 n = qint64(sizeof buf - z.avail_out);
+        if (out.size() + n > cap) {
+            r = Z_MEM_ERROR;
+            break;
+        }
+        out.append(buf, qsizetype(n));
+        if (r == Z_OK && n == 0 && z.avail_in == 0)
+            break;  // truncated
+    }
+    inflateEnd(&z);
+    return r == Z_STREAM_END;
+}
+
+// A reference the renderer may follow: a part of the same document or data carried inline.
+bool isInlineReference(QStringView value)
+{
+    const QStringView v = value.trimmed();
+    return v.startsWith(QLatin1Char('#')) || v.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+}
+
+// Rewrites an SVG document so that rendering it reads nothing but the document: every link
+// attribute ("href" in any namespace) that points outside it is dropped, as are the document
+// type (its entities) and processing instructions. Elements and other attributes stay as
+// they are, so what the document draws by itself is unchanged.
+bool selfContainedSvg(const QByteArray& in, QByteArray& out, QString& error)
+{
+    QXmlStreamReader r(in);
+    // The renderer reads names as written (prefix included); so does this filter.
+    r.setNamespaceProcessing(false);
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    QXmlStreamWriter w(&buf);
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            w.writeStartDocument();
+            break;
+        case QXmlStreamReader::EndDocument:
+            w.writeEndDocument();
+            break;
+        case QXmlStreamReader::StartElement: {
+            w.writeStartElement(r.qualifiedName().toString());
+            for (const QXmlStreamNamespaceDeclaration& ns : r.namespaceDeclarations())
+                w.writeAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns")
+                                                       : QStringLiteral("xmlns:") + ns.prefix().toString(),
+                                 ns.namespaceUri().toString());
+            for (const QXmlStreamAttribute& a : r.attributes()) {
+                const QStringView name = a.qualifiedName();
+                const QStringView local = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+                if (local.compare(QLatin1String("href"), Qt::CaseInsensitive) == 0 && !isInlineReference(a.value()))
+                    continue;
+                w.writeAttribute(name.toString(), a.value().toString());
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            w.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (r.isCDATA())
+                w.writeCDATA(r.text().toString());
+            else
+                w.writeCharacters(r.text().toString());
+            break;
+        case QXmlStreamReader::Comment:
+            w.writeComment(r.text().toString());
+            break;
+        default:  // document type, entity references, processing instructions
+            break;
+        }
+        if (out.size() > kMaxSvgText) {
+            error = QStringLiteral("The SVG document is too large");
+            return false;
+        }
+    }
+    if (r.hasError()) {
+        error = QStringLiteral("Damaged SVG file: ") + r.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Parses the document (compressed or not) with outside references removed.
+bool loadSvg(const QByteArray& data, QSvgRenderer& renderer, QString& error)
+{
+    QByteArray text;
+    if (data.startsWith("\x1f\x8b")) {
+        if (!gunzipCapped(data, text, kMaxSvgText)) {
+            error = QStringLiteral("Damaged or oversized compressed SVG file");
+            return false;
+        }
+    } else {
+        text = data;
+    }
+    QByteArray clean;
+    if (!selfContainedSvg(text, clean, error))
+        return false;
+    text.clear();
+    if (!renderer.load(clean)) {
+        error = QStringLiteral("Not a readable SVG document");
+        return false;
+    }
+    return true;
+}
+
+bool svgDefaultSize(const QByteArray& data, QSize& size)
+{
+    QSvgRenderer renderer;
+    QString error;
+    if (!loadSvg(data, renderer, error))
+        return false;
+    size = renderer.defaultSize();
+    return !size.isEmpty();
+}
+
+// Renders an SVG document at its own size, or fitted into the box, straight into the
+// result's pixels. References outside the document are not followed.
+ImageResult decodeSvg(const QByteArray& data, const ImageLoadOptions& o)
+{
+    QSvgRenderer renderer;
+    QString error;
+    if (!loadSvg(data, renderer, error))
+        return ImageResult::failure(ImageStatus::DecodeError, error);
+    const QSize own = renderer.defaultSize();
+    if (own.isEmpty())
+        return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("The SVG document has no size"));
+    if (!ImageLimits::sizeAllowed(own.width(), own.height()))
+        return tooLarge(own);
+    const QSize size = o.fitBox.isEmpty() ? own : fitTarget(own, o.fitBox);
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return tooLarge(size);
+    img.fill(0);
+    {
+        QPainter p(&img);
+        renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    return ImageResult::success(toArgb32(std::move(img)));
+}
+
 // ---- Qt readers ------------------------------------------------------------------------
 
 // The largest DCT reduction (1/8, 1/4, 1/2) that still decodes at least the target size.
@@ -330,7 +522,10 @@ ImageResult readWithQt(QImageReader& reader, const ImageLoadOptions& o)
     reader.setAutoTransform(o.autoOrient);
     const QByteArray fmt = reader.format();
     if (fmt.isEmpty())
-        return ImageResult::failure(ImageStatus::Unsupported, QStringLiteral("Unknown image format"));
+        return ImageResult::failure(ImageStatus::Unsupported, kNotAPicture);
+    // SVG goes through decodeSvg, which keeps the renderer inside the document.
+    if (isSvgFormat(fmt))
+        return ImageResult::failure(ImageStatus::Unsupported, QStringLiteral("SVG content under another name"));
     // Count first: Qt's TIFF handler miscounts once the header has been read for the size.
     int pages = 1;
     if (fmt == "tiff" || fmt == "gif" || fmt == "ico" || fmt == "cur")
@@ -351,7 +546,7 @@ ImageResult readWithQt(QImageReader& reader, const ImageLoadOptions& o)
         }
         if (best.isNull())
             return ImageResult::failure(ImageStatus::DecodeError, reader.errorString());
-        best = toArgb32(best);
+        best = toArgb32(std::move(best));
         if (!o.fitBox.isEmpty())
             best = scaleTo(best, fitTarget(best.size(), o.fitBox), o.quality);
         return ImageResult::success(best, pages);
@@ -374,7 +569,10 @@ ImageResult readWithQt(QImageReader& reader, const ImageLoadOptions& o)
     QImage img = reader.read();
     if (img.isNull())
         return ImageResult::failure(ImageStatus::DecodeError, reader.errorString());
-    img = toArgb32(img);
+    // Some handlers (GIF) keep the frame they returned; dropping the handler lets the
+    // conversion below work in place instead of on a full-size copy.
+    reader.setDevice(nullptr);
+    img = toArgb32(std::move(img));
     if (!o.fitBox.isEmpty()) {
         if (!target.isValid())
             target = fitTarget(img.size(), o.fitBox);
@@ -388,6 +586,9 @@ ImageResult readDataWithQt(const QByteArray& data, const QByteArray& format, con
     QBuffer buf;
     buf.setData(data);
     buf.open(QIODevice::ReadOnly);
+    if (isSvgFormat(QImageReader::imageFormat(&buf)))
+        return decodeSvg(data, o);
+    buf.seek(0);
     QImageReader reader(&buf, format);
     ImageResult r = readWithQt(reader, o);
     if (!r.ok() && !format.isEmpty()) {
@@ -460,7 +661,7 @@ ImageResult decodeByExtension(const QByteArray& data, const QString& ext, const 
     if (isOwnFormat(ext)) {
         ImageResult own = readOwnFormat(ext, data);
         if (own.ok()) {
-            own.image = toArgb32(own.image);
+            own.image = toArgb32(std::move(own.image));
             if (!o.fitBox.isEmpty())
                 own.image = scaleTo(own.image, fitTarget(own.image.size(), o.fitBox), o.quality);
             return own;
@@ -469,17 +670,21 @@ ImageResult decodeByExtension(const QByteArray& data, const QString& ext, const 
         ImageResult byContent = readDataWithQt(data, {}, o);
         return byContent.ok() ? byContent : own;
     }
+    if (ext == QLatin1String(".svg"))
+        return decodeSvg(data, o);
     return readDataWithQt(data, qtFormatForExtension(ext), o);
 }
+
+// Files bigger than any image we accept plus generous container overhead are refused
+// before reading them into memory.
+constexpr qint64 kMaxFileBytes = ImageLimits::kMaxPixels * 4 + (qint64(64) << 20);
 
 bool readWholeFile(const QString& fileName, QByteArray& out, QString& error)
 {
     QFile f;
     if (!OpenFileForReading(f, fileName, &error))
         return false;
-    // Files bigger than any image we accept plus generous container overhead are refused
-    // before reading them into memory.
-    if (f.size() > ImageLimits::kMaxPixels * 4 + (qint64(64) << 20)) {
+    if (f.size() > kMaxFileBytes) {
         error = QStringLiteral("The file is too large");
         return false;
     }
@@ -501,38 +706,55 @@ ImageResult LoadImageFile(const QString& fileName, const ImageLoadOptions& optio
 {
     initOnce();
     const TPathInfo fi = PathInfo(fileName);
-    if (fileName.isEmpty() || !fi.exists || fi.isDir)
+    if (fileName.isEmpty() || !fi.exists || fi.isDir) {
+        // A file behind a folder that may not be searched is out of reach, not missing.
+        struct stat st;
+        if (!fileName.isEmpty() && !fi.isDir && ::stat(NativePath(fileName).constData(), &st) != 0 && errno == EACCES)
+            return ImageResult::failure(ImageStatus::Unreadable, QString::fromLocal8Bit(strerror(EACCES)));
         return ImageResult::failure(ImageStatus::Missing, QStringLiteral("File is Missing: ") + fileName);
+    }
     const QString ext = LowerFileExt(fileName);
     if (!IsImageExtension(ext) && ext != QLatin1String(".svg"))
         return ImageResult::failure(ImageStatus::Unsupported, kUnsupportedText);
 
-    const bool streamWithQt = ext != QLatin1String(".webp") && ext != QLatin1String(".avif") && !isOwnFormat(ext);
-    if (streamWithQt) {
-        // Qt formats decode straight from the file, which keeps large JPEGs out of memory.
-        QFile file;
+    QFile file;
+    {
         QString error;
         if (!OpenFileForReading(file, fileName, &error))
-            return ImageResult::failure(ImageStatus::DecodeError, error);
-        if (file.size() == 0)
-            return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("The file is empty"));
-        const QByteArray head = file.peek(16);
-        if (!looksLikeWebP(head) && !looksLikeAvif(head)) {
-            QImageReader reader(&file, qtFormatForExtension(ext));
-            ImageResult r = readWithQt(reader, options);
-            if (r.ok())
-                return r;
-            file.seek(0);
+            return ImageResult::failure(ImageStatus::Unreadable, error);
+    }
+    if (file.size() == 0)
+        return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("The file is empty"));
+    const QByteArray head = file.peek(16);
+    const bool streamWithQt = ext != QLatin1String(".webp") && ext != QLatin1String(".avif") && !isOwnFormat(ext)
+        && ext != QLatin1String(".svg") && !looksLikeWebP(head) && !looksLikeAvif(head);
+    if (streamWithQt) {
+        // Qt formats decode straight from the file, which keeps large JPEGs out of memory.
+        QImageReader reader(&file, qtFormatForExtension(ext));
+        ImageResult r = readWithQt(reader, options);
+        if (r.ok())
+            return r;
+        file.seek(0);
+        const QByteArray content = QImageReader::imageFormat(&file);
+        file.seek(0);
+        if (content.isEmpty())
+            return ImageResult::failure(ImageStatus::Unsupported, kNotAPicture);
+        if (!isSvgFormat(content)) {
             QImageReader byContent(&file);
             byContent.setDecideFormatFromContent(true);
             ImageResult second = readWithQt(byContent, options);
             return second.ok() ? second : r;
         }
+        // SVG text under another name: rendered by decodeSvg below.
     }
+    const qint64 size = file.size();
+    file.close();
+    if (size > kMaxFileBytes)
+        return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("The file is too large"));
     QByteArray data;
     QString error;
     if (!readWholeFile(fileName, data, error))
-        return ImageResult::failure(ImageStatus::DecodeError, error);
+        return ImageResult::failure(ImageStatus::Unreadable, error);
     return decodeByExtension(data, ext, options);
 }
 
@@ -581,6 +803,16 @@ std::optional<QSize> GetImageDimensions(const QString& fileName)
             s.transpose();
         return s;
     }
+    if (isSvgFormat(QImageReader::imageFormat(&file))) {
+        file.seek(0);
+        if (file.size() > kMaxSvgText)
+            return std::nullopt;
+        QSize s;
+        if (!svgDefaultSize(file.readAll(), s))
+            return std::nullopt;
+        return s;
+    }
+    file.seek(0);
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     QSize s = reader.size();
@@ -589,6 +821,23 @@ std::optional<QSize> GetImageDimensions(const QString& fileName)
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         s.transpose();
     return s;
+}
+
+qint64 EstimateDecodeBytes(const QString& fileName, QSize fitBox)
+{
+    const std::optional<QSize> dims = GetImageDimensions(fileName);
+    if (!dims || dims->isEmpty())
+        return -1;
+    QSize decoded = *dims;
+    if (!fitBox.isEmpty()) {
+        const QString ext = LowerFileExt(fileName);
+        const QSize target = fitTarget(decoded, fitBox);
+        if (ext == QLatin1String(".svg"))
+            decoded = target;
+        else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg") || ext == QLatin1String(".jpe"))
+            decoded = jpegReducedSize(decoded, target);
+    }
+    return qint64(decoded.width()) * decoded.height() * 4;
 }
 
 int ImagePageCount(const QString& fileName)
@@ -800,12 +1049,43 @@ ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image, cons
     res.writtenName = outName;
     const QString ext = LowerFileExt(outName);
 
+    if (ext != QLatin1String(".png") && ext != QLatin1String(".jpg") && ext != QLatin1String(".jpeg")
+        && ext != QLatin1String(".bmp") && ext != QLatin1String(".ico") && ext != QLatin1String(".cur")
+        && ext != QLatin1String(".webp") && ext != QLatin1String(".avif"))
+        return fail(ImageStatus::Unsupported, QStringLiteral("No image writer for ") + ext + QStringLiteral(" files"));
+    const QFileInfo target(outName);
+    // A link at the target counts as an existing file (it is replaced, never written through).
+    const bool present = target.exists() || target.isSymLink();
+    if (present && !options.replaceExisting)
+        return fail(ImageStatus::WriteError, QStringLiteral("The file already exists: ") + outName);
+    if (target.isDir() && !target.isSymLink())
+        return fail(ImageStatus::WriteError, QStringLiteral("A folder has that name: ") + outName);
+
+    // The picture is encoded straight into a temporary file beside the target; the old file
+    // goes (to the trash when asked) only once the new one is completely on disk.
+    TAtomicFile out(outName, options.trashReplaced ? OldFilePolicy::Trash : OldFilePolicy::Replace);
+    auto failWrite = [&](const WriteResult& w) {
+        res.writeStatus = w.status;
+        return fail(ImageStatus::WriteError, w.message);
+    };
+    if (!out.Open())
+        return failWrite(out.Result());
+
     QString error;
     QByteArray bytes;
+    bool streamed = false;
+    auto streamWithQt = [&](const QImage& img, const char* format, int quality) {
+        streamed = true;
+        QImageWriter writer(&out, format);
+        if (quality >= 0)
+            writer.setQuality(quality);
+        if (!writer.write(img))  // a failed write to the file has already given its reason
+            out.Fail(writer.errorString().isEmpty() ? QStringLiteral("Encoding failed") : writer.errorString());
+    };
     if (ext == QLatin1String(".png"))
-        bytes = encodeWithQt(image, "png", -1, &error);
+        streamWithQt(image, "png", -1);
     else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
-        bytes = encodeWithQt(image.convertToFormat(QImage::Format_RGB32), "jpeg", options.jpegQuality, &error);
+        streamWithQt(image.convertToFormat(QImage::Format_RGB32), "jpeg", options.jpegQuality);
     else if (ext == QLatin1String(".bmp"))
         bytes = image.hasAlphaChannel() ? encodeBmpWithAlpha(image) : encodeWithQt(image, "bmp", -1, &error);
     else if (ext == QLatin1String(".ico"))
@@ -822,28 +1102,17 @@ ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image, cons
         bytes = EncodeAvif(image, 30, &error);
         if (bytes.isEmpty() && !avifCodecName(AVIF_CODEC_CHOICE_AUTO, AVIF_CODEC_FLAG_CAN_ENCODE))
             return fail(ImageStatus::LibraryMissing, error);
-    } else
-        return fail(ImageStatus::Unsupported, QStringLiteral("No image writer for ") + ext + QStringLiteral(" files"));
-    if (bytes.isEmpty())
-        return fail(ImageStatus::WriteError, error.isEmpty() ? QStringLiteral("Encoding failed") : error);
-
-    const QFileInfo target(outName);
-    if (target.exists() && !options.replaceExisting)
-        return fail(ImageStatus::WriteError, QStringLiteral("The file already exists: ") + outName);
-    if (target.isDir())
-        return fail(ImageStatus::WriteError, QStringLiteral("A folder has that name: ") + outName);
-
-    QSaveFile out(outName);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(ImageStatus::WriteError, out.errorString());
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return fail(ImageStatus::WriteError, out.errorString());
     }
-    if (target.exists() && options.trashReplaced)
-        MoveToTrash(outName);  // best effort: without a trash the rename replaces it
-    if (!out.commit())
-        return fail(ImageStatus::WriteError, out.errorString());
+    if (!streamed) {
+        if (bytes.isEmpty())
+            return fail(ImageStatus::WriteError, error.isEmpty() ? QStringLiteral("Encoding failed") : error);
+        if (out.write(bytes) != bytes.size())
+            out.Fail(QStringLiteral("Cannot write \"%1\"").arg(outName));
+    }
+    const WriteResult written = out.Commit();
+    if (!written)
+        return failWrite(written);
+    res.writeStatus = WriteStatus::Ok;
     res.status = ImageStatus::Ok;
     return res;
 }

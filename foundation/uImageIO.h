@@ -3,6 +3,7 @@
 // return a result; the thin wrappers at the end report through the message sink as the
 // viewer, quick view and other GUI callers expect.
 #include "uImageTypes.h"
+#include "uAtomicWrite.h"
 
 #include <QImage>
 #include <QPoint>
@@ -60,6 +61,10 @@ ImageResult LoadImageData(const QByteArray& data, const QString& extension,
 // (our own formats and AVIF/WebP by their headers). Sides are swapped for images whose
 // orientation turns them. std::nullopt when no reader recognises the file.
 std::optional<QSize> GetImageDimensions(const QString& fileName);
+// Bytes the decoded picture of the file will take when loaded with this fit box (JPEG files
+// decode at a reduced size, SVG renders at the box size), from the header alone; -1 when
+// the header gives no size.
+qint64 EstimateDecodeBytes(const QString& fileName, QSize fitBox = {});
 // Number of pages (TIFF) or frames (GIF, WebP); 1 for single images, 0 when unreadable.
 int ImagePageCount(const QString& fileName);
 
@@ -73,12 +78,15 @@ struct ImageSaveResult {
     ImageStatus status = ImageStatus::WriteError;
     QString message;
     QString writtenName;          // the name actually written (".gif" becomes ".png")
+    WriteStatus writeStatus = WriteStatus::Failed;  // how the file write itself ended
     bool ok() const { return status == ImageStatus::Ok; }
 };
 
 // Writes the image in the format its extension names (PNG for unlisted extensions, under a
-// ".png" name). The file appears complete or not at all: the data goes to a temporary file
-// in the target folder that is then renamed over the target.
+// ".png" name) through the atomic writer: the file appears complete or not at all, a full
+// disk is named in the message, a link at the target is replaced rather than written
+// through, and with trashReplaced the old file goes to the trash only after the new one is
+// written (a file the trash refuses stays, and the save fails).
 ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image,
                               const ImageSaveOptions& options = {});
 // The name SaveImageFile writes for a requested name.

@@ -9,7 +9,8 @@ enum class ImageStatus {
     Missing,          // the file does not exist
     Unsupported,      // no reader or writer for this extension or content
     LibraryMissing,   // the codec library is not available
-    DecodeError,      // the file is damaged, truncated or exceeds the size limits
+    DecodeError,      // the file is damaged, truncated, empty or exceeds the size limits
+    Unreadable,       // the file exists but cannot be opened or read (permissions, I/O)
     WriteError        // the output could not be written
 };
 
@@ -43,6 +44,8 @@ constexpr qint64 kMaxPixels = qint64(1) << 28;
 constexpr int kMaxSide = 65535;
 // Largest uncompressed member read from an archive-based image format (ORA).
 constexpr qint64 kMaxArchiveMember = qint64(512) << 20;
+// Largest XML text (an ORA stack, an SVG document, inflated) a reader parses.
+constexpr qint64 kMaxXmlText = qint64(8) << 20;
 inline bool sizeAllowed(qint64 w, qint64 h)
 {
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;

@@ -3,16 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 
+#include "uAtomicWrite.h"
 #include "uBigIni.h"
 #include "uDataStores.h"
 #include "uFileUtils.h"
+#include "uTextUtils.h"
 
 namespace {
 
@@ -38,8 +39,10 @@ QString absoluteClean(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// The lines of a text file without their line ends; empty lines are skipped. Text that is not
-// valid UTF-8 (older lists written in a Windows code page) is read as Latin-1.
+// The lines of a text file without their line ends; empty lines are skipped. Each line is
+// decoded on its own with the lossless codec: a line that is not valid UTF-8 (written in a
+// Windows code page, or naming a file whose name is not UTF-8) keeps its bytes as
+// U+DC80..U+DCFF, so writing it back gives the same bytes, and the other lines stay UTF-8.
 std::optional<QStringList> readLines(const QString& fileName, QString* error)
 {
     QFile f(fileName);
@@ -51,18 +54,15 @@ std::optional<QStringList> readLines(const QString& fileName, QString* error)
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
     QStringList lines;
+    const char* data = bytes.constData();
     qsizetype start = 0;
-    const qsizetype n = text.size();
+    const qsizetype n = bytes.size();
     for (qsizetype i = 0; i <= n; ++i) {
-        if (i == n || text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')) {
+        if (i == n || data[i] == '\n' || data[i] == '\r') {
             if (i > start)
-                lines.append(text.mid(start, i - start));
-            if (i + 1 < n && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n'))
+                lines.append(DecodeUtf8Lossless(data + start, i - start));
+            if (i + 1 < n && data[i] == '\r' && data[i + 1] == '\n')
                 ++i;
             start = i + 1;
         }
@@ -72,16 +72,14 @@ std::optional<QStringList> readLines(const QString& fileName, QString* error)
 
 ListFileResult writeLines(const QString& fileName, const QStringList& lines)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return failure(ListFileStatus::WriteFailed, QStringLiteral("Unable to write [%1]: %2").arg(fileName, f.errorString()), fileName);
     QByteArray bytes;
     for (const QString& line : lines) {
-        bytes += line.toUtf8();
+        AppendUtf8Lossless(bytes, line);
         bytes += "\r\n";
     }
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        return failure(ListFileStatus::WriteFailed, QStringLiteral("Unable to write [%1]: %2").arg(fileName, f.errorString()), fileName);
+    const WriteResult w = WriteFileAtomic(fileName, bytes);
+    if (!w)
+        return failure(ListFileStatus::WriteFailed, QStringLiteral("Unable to write [%1]: %2").arg(fileName, w.message), fileName);
     ListFileResult ok;
     ok.FileName = fileName;
     ok.Written = int(lines.size());
@@ -122,6 +120,20 @@ QString existingSpelling(const QString& fileName)
     return fileName;
 }
 
+// Whether something exists at the path; names that are not UTF-8 are reached through the
+// lossless codec, as the list lines hold them.
+bool pathExists(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(EncodeUtf8Lossless(path).constData(), &st) == 0;
+}
+
+bool isRegularFile(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(EncodeUtf8Lossless(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 QStringList toPaths(const QString& folder, const QStringList& lines)
 {
     QStringList out;
@@ -145,8 +157,12 @@ public:
     {
         if (path.isEmpty())
             return dropDeleted ? std::nullopt : std::optional<QString>(path);
-        if (isForeignAbsolute(path))
-            return path;
+        if (isForeignAbsolute(path)) {
+            // Stored as Windows wrote it, with "\" separators.
+            QString windows = path;
+            windows.replace(QLatin1Char('/'), QLatin1Char('\\'));
+            return windows;
+        }
         const QString abs = path.startsWith(QLatin1Char('/')) ? QDir::cleanPath(path) : ListLineToPath(m_folder, path);
         const auto fileDev = m_probe(abs);
         if (!fileDev) {
@@ -185,7 +201,7 @@ QStringList toLines(const QString& folder, const QStringList& paths, bool dropDe
 std::optional<quint64> FileSystemDevice(const QString& path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(EncodeUtf8Lossless(path).constData(), &st) != 0)
         return std::nullopt;
     return quint64(st.st_dev);
 }
@@ -231,7 +247,7 @@ ListFileResult LoadListFile(const QString& fileName, QStringList& list, const TL
     const QString folder = QFileInfo(fileName).absolutePath();
     QStringList paths = toPaths(folder, *lines);
     if (options.AutoCullOnLoad)
-        paths.erase(std::remove_if(paths.begin(), paths.end(), [](const QString& p) { return !QFileInfo::exists(p); }), paths.end());
+        paths.erase(std::remove_if(paths.begin(), paths.end(), [](const QString& p) { return !pathExists(p); }), paths.end());
     if (options.AutoSort)
         std::stable_sort(paths.begin(), paths.end(),
             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -258,9 +274,9 @@ ListFileResult ValidateCategoryName(const QString& name)
     return {};
 }
 
-ListFileResult CategoryFileName(const QString& category)
+ListFileResult CategoryFileName(const QString& category, const QString& categoriesDir)
 {
-    const QString dir = QDir::cleanPath(ProgramDataPaths().CategoriesDir);
+    const QString dir = QDir::cleanPath(categoriesDir.isEmpty() ? ProgramDataPaths().CategoriesDir : categoriesDir);
     QString file;
     if (category.startsWith(QLatin1Char('/'))) {
         const QFileInfo fi(QDir::cleanPath(category));
@@ -281,12 +297,23 @@ ListFileResult CategoryFileName(const QString& category)
     return r;
 }
 
+QString CategoryNameOfFile(const QString& categoryFileOrName)
+{
+    QString name = categoryFileOrName;
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        name = name.mid(slash + 1);
+    if (name.endsWith(QLatin1String(".ivList"), Qt::CaseInsensitive) && name.size() > 7)
+        name.chop(7);
+    return name;
+}
+
 ListFileResult AddToCategory(const QString& category, const QString& file)
 {
     ListFileResult r = CategoryFileName(category);
     if (!r.Ok())
         return r;
-    if (!QFileInfo(file).isFile())
+    if (!isRegularFile(file))
         return r;
     return AddFilesToCategory(category, QStringList{file});
 }
@@ -301,8 +328,10 @@ ListFileResult AddFilesToCategory(const QString& category, const QStringList& fi
     const auto lines = readExisting(catFile, r);
     if (!lines)
         return r;
+    // The stored lines are written back as they stand; only the new entries are turned into
+    // lines, so lines written elsewhere (Windows paths, other encodings) keep their bytes.
     QStringList entries = toPaths(folder, *lines);
-    int added = 0;
+    QStringList added;
     for (const QString& f : files) {
         if (f.isEmpty())
             continue;
@@ -310,18 +339,18 @@ ListFileResult AddFilesToCategory(const QString& category, const QStringList& fi
         if (entries.contains(abs))
             continue;
         entries.append(abs);
-        ++added;
+        added.append(abs);
     }
     QDir().mkpath(folder);
-    ListFileResult w = writeLines(catFile, toLines(folder, entries, false));
-    w.Added = w.Ok() ? added : 0;
+    ListFileResult w = writeLines(catFile, *lines + toLines(folder, added, false));
+    w.Added = w.Ok() ? int(added.size()) : 0;
     return w;
 }
 
 ListFileResult RemoveFromCategory(const QString& category, const QString& file)
 {
     ListFileResult r = CategoryFileName(category);
-    if (!r.Ok() || !QFileInfo::exists(r.FileName) || !QFileInfo::exists(file))
+    if (!r.Ok() || !QFileInfo::exists(r.FileName) || !pathExists(file))
         return r;
     const QString catFile = r.FileName;
     const auto lines = readExisting(catFile, r);
@@ -333,10 +362,44 @@ ListFileResult RemoveFromCategory(const QString& category, const QString& file)
     for (qsizetype i = 0; i < kept.size(); ++i) {
         if (ListLineToPath(folder, kept[i]) == abs) {
             kept.removeAt(i);
-            return writeLines(catFile, kept);
+            ListFileResult w = writeLines(catFile, kept);
+            w.Removed = w.Ok() ? 1 : 0;
+            return w;
         }
     }
     return r;
+}
+
+ListFileResult RemoveFilesFromCategory(const QString& category, const QStringList& files)
+{
+    ListFileResult r = CategoryFileName(category);
+    if (!r.Ok())
+        return r;
+    const QString catFile = r.FileName;
+    if (!QFileInfo(catFile).isFile())
+        return failure(ListFileStatus::Missing, QStringLiteral("Category file not found [%1]").arg(catFile), catFile);
+    const auto lines = readExisting(catFile, r);
+    if (!lines)
+        return r;
+    const QString folder = QFileInfo(catFile).absolutePath();
+    QStringList kept = *lines;
+    QStringList named = toPaths(folder, kept);
+    int removed = 0;
+    for (const QString& f : files) {
+        if (f.isEmpty())
+            continue;
+        const qsizetype i = named.indexOf(absoluteClean(f));
+        if (i < 0)
+            continue;
+        kept.removeAt(i);
+        named.removeAt(i);
+        ++removed;
+    }
+    if (removed == 0)
+        return r;
+    ListFileResult w = writeLines(catFile, kept);
+    w.Removed = w.Ok() ? removed : 0;
+    return w;
 }
 
 QStringList ReadCategoryNames(const QString& categoryFile)
@@ -381,7 +444,7 @@ ListFileResult AddToListFile(const QString& fileName, const QString& path)
 {
     ListFileResult r;
     r.FileName = fileName;
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (!pathExists(path))
         return r;
     auto lines = readExisting(fileName, r);
     if (!lines)
@@ -398,7 +461,7 @@ ListFileResult RemoveFromListFile(const QString& fileName, const QString& path)
 {
     ListFileResult r;
     r.FileName = fileName;
-    if (!QFileInfo::exists(path) || !QFileInfo::exists(fileName))
+    if (!pathExists(path) || !QFileInfo::exists(fileName))
         return r;
     auto lines = readExisting(fileName, r);
     if (!lines)

@@ -19,6 +19,7 @@ struct ListFileResult {
     QString Message;
     QString FileName;  // the list file the call worked on (categories: the resolved file)
     int Added = 0;     // entries appended by the add routines
+    int Removed = 0;   // entries taken out by the remove routines
     int Written = 0;   // lines written to the file
     bool Ok() const { return Status == ListFileStatus::Ok; }
 };
@@ -49,8 +50,16 @@ ListFileResult SaveListFile(const QString& fileName, const QStringList& list);
 // Categories. A category is a bare name ("Landscapes" is Landscapes.ivList in the
 // categories folder; a name with an extension keeps it) or the path of a file directly in
 // the categories folder. Names holding "/", "\" or "..", or that are empty, are refused.
+// This is the one place where category names become files: the category manager, the
+// dialogs and every category menu resolve names here. Only the list extensions ".ivList",
+// ".lst" and ".vtlist" count as extensions, so "St. Louis" is "St. Louis.ivList".
+// categoriesDir: the categories folder; empty for the program's own.
 ListFileResult ValidateCategoryName(const QString& name);
-ListFileResult CategoryFileName(const QString& category);
+ListFileResult CategoryFileName(const QString& category, const QString& categoriesDir = QString());
+// The name a category file (or a name) is known by in the menus and the recent categories:
+// the file name without its folder and without ".ivList"; any other extension is kept, so
+// CategoryFileName(CategoryNameOfFile(f)) gives f back.
+QString CategoryNameOfFile(const QString& categoryFileOrName);
 // Adds one existing file; Added is 1 when it was appended, 0 when it was listed already or
 // is missing. Saves the category (relative) in every accepted case.
 ListFileResult AddToCategory(const QString& category, const QString& file);
@@ -59,6 +68,10 @@ ListFileResult AddFilesToCategory(const QString& category, const QStringList& fi
 // Removes the first entry naming the file, when the category and the file exist; the other
 // lines are written back as they were.
 ListFileResult RemoveFromCategory(const QString& category, const QString& file);
+// Removes, for each path in turn, the first entry naming it (whether or not the file still
+// exists); the other lines are written back as they were. Removed is the number taken out;
+// nothing is written when none was. A category whose file does not exist gives Missing.
+ListFileResult RemoveFilesFromCategory(const QString& category, const QStringList& files);
 
 // The category name list (Categories.lst): one name a line.
 QStringList ReadCategoryNames(const QString& categoryFile);

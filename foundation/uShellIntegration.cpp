@@ -9,11 +9,11 @@
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "uAtomicWrite.h"
 #include "uDialogUtil.h"
 #include "uImageProperties.h"
 #include "uProcessRunner.h"
@@ -68,9 +68,9 @@ QString normalisedExtension(const QString& extension)
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *error = f.errorString();
+    const WriteResult w = WriteFileAtomic(path, bytes);
+    if (!w) {
+        *error = w.message;
         return false;
     }
     return true;

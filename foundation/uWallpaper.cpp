@@ -174,6 +174,17 @@ TDesktopApplyResult recordFailure(const QString& message)
     return r;
 }
 
+// An apply whose record could not be written: reported as a failure whether or not the
+// desktop took it, with both reasons when it did not.
+TDesktopApplyResult notRecorded(const TDesktopApplyResult& applied, const QString& why)
+{
+    TDesktopApplyResult r = recordFailure(applied.applied() || applied.message.isEmpty()
+                                              ? why
+                                              : why + QStringLiteral("; not applied either: ") + applied.message);
+    r.recordSaved = false;
+    return r;
+}
+
 bool writeRecord(const std::function<void(TBigIniFile&)>& write, QString* error)
 {
     const QString file = DesktopRecordFile();
@@ -599,6 +610,8 @@ QString DesktopRecordFile()
 
 QString DesktopApplyMessage(const TDesktopApplyResult& result)
 {
+    if (!result.recordSaved)
+        return result.message.left(1).toUpper() + result.message.mid(1);
     if (result.applied())
         return {};
     return QStringLiteral("Wallpaper recorded but not applied: ") + result.message;
@@ -667,8 +680,8 @@ TDesktopApplyResult SetWallpaper(const QString& fileName, int style)
     a.record.wallpaper = fileName;
     a.record.style = style;
     TDesktopApplyResult r = apply(a);
-    if (!recorded && r.applied())
-        return recordFailure(QStringLiteral("the wallpaper record could not be saved: ") + error);
+    if (!recorded)
+        return notRecorded(r, QStringLiteral("the wallpaper record could not be saved: ") + error);
     return r;
 }
 
@@ -702,8 +715,8 @@ TDesktopApplyResult SetDesktopColor(TColor color)
     if (b == DesktopBackend::Sway || b == DesktopBackend::Feh)
         a.wallpaper = true;
     TDesktopApplyResult r = apply(a);
-    if (!recorded && r.applied())
-        return recordFailure(QStringLiteral("the colour record could not be saved: ") + error);
+    if (!recorded)
+        return notRecorded(r, QStringLiteral("the colour record could not be saved: ") + error);
     return r;
 }
 

@@ -58,10 +58,12 @@ enum class DesktopApplyStatus {
 struct TDesktopApplyResult {
     DesktopApplyStatus status = DesktopApplyStatus::NotApplied;
     DesktopBackend backend = DesktopBackend::None;
-    QString message;  // why it was not applied
+    QString message;  // why it was not applied, or why it was not recorded
+    bool recordSaved = true;  // false: the record could not be written (see message)
     bool applied() const { return status == DesktopApplyStatus::Applied; }
 };
-// The status-line text for a result that was not applied; empty when applied.
+// The status-line text for a result that was not applied or not recorded; empty when both
+// were done.
 QString DesktopApplyMessage(const TDesktopApplyResult& result);
 
 // The backend for an XDG_CURRENT_DESKTOP text (entries separated by ":"), checking that its

@@ -2,26 +2,56 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "uAtomicWrite.h"
 #include "uListFiles.h"
 #include "uTextUtils.h"
 #include "uWallpaper.h"
+
+namespace {
+
+// A stored line ends in "|<style>||||". Read from the right, everything before those five
+// fields is the path, so a path holding "|" comes back whole.
+bool splitFromRight(const QString& line, QString& path, QString& style)
+{
+    static const QLatin1String kTail("||||");
+    if (!line.endsWith(kTail))
+        return false;
+    const qsizetype styleEnd = line.size() - kTail.size();
+    const qsizetype bar = line.lastIndexOf(QLatin1Char('|'), styleEnd - 1);
+    if (bar < 0)
+        return false;
+    bool ok = false;
+    line.mid(bar + 1, styleEnd - bar - 1).trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    path = line.left(bar);
+    style = line.mid(bar + 1, styleEnd - bar - 1);
+    return true;
+}
+
+}  // namespace
 
 std::optional<TWallpaperListEntry> ParseWallpaperListLine(const QString& line, const QString& listFolder)
 {
     TWallpaperListEntry entry;
     if (!line.contains(QLatin1Char('|')))
         return entry;
-    QStringList fields;
-    SplitByChar(fields, line, QLatin1Char('|'));
-    if (fields.size() < 2)
-        return entry;
+    QString path, style;
+    if (!splitFromRight(line, path, style)) {
+        // Other shapes: the first field is the path, the second the style, the rest ignored.
+        QStringList fields;
+        SplitByChar(fields, line, QLatin1Char('|'));
+        if (fields.size() < 2)
+            return entry;
+        path = fields.at(0);
+        style = fields.at(1);
+    }
     bool ok = false;
-    entry.Style = fields.at(1).trimmed().toInt(&ok);
+    entry.Style = style.trimmed().toInt(&ok);
     if (!ok)
         return std::nullopt;
-    const QString path = fields.at(0).trimmed();
+    path = path.trimmed();
     entry.Path = path.isEmpty() ? QString() : ListLineToPath(listFolder, path);
     return entry;
 }
@@ -31,7 +61,8 @@ QStringList ReadWallpaperListLines(const QString& file)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    // Lossless: a path that is not UTF-8 keeps its bytes through reading and writing.
+    QStringList lines = DecodeUtf8Lossless(f.readAll()).split(QLatin1Char('\n'));
     for (QString& l : lines)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
@@ -113,15 +144,19 @@ TWallpaperListResult LoadWallpaperList(const QString& file, TWallpaperListConten
 TWallpaperListResult SaveWallpaperList(const QString& file, const TWallpaperListContent& content)
 {
     QByteArray bytes;
-    for (const TWallpaperListEntry& e : content.Entries)
-        bytes += FormatWallpaperListLine(e.Path, e.Style).toUtf8() + "\r\n";
-    for (const QString& l : content.KeptLines)
-        bytes += l.toUtf8() + "\r\n";
+    for (const TWallpaperListEntry& e : content.Entries) {
+        AppendUtf8Lossless(bytes, FormatWallpaperListLine(e.Path, e.Style));
+        bytes += "\r\n";
+    }
+    for (const QString& l : content.KeptLines) {
+        AppendUtf8Lossless(bytes, l);
+        bytes += "\r\n";
+    }
     TWallpaperListResult r;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    const WriteResult w = WriteFileAtomic(file, bytes);
+    if (!w) {
         r.Status = WallpaperListStatus::WriteFailed;
-        r.Message = QStringLiteral("Unable to write [") + file + QStringLiteral("]: ") + out.errorString();
+        r.Message = QStringLiteral("Unable to write [") + file + QStringLiteral("]: ") + w.message;
     }
     return r;
 }

@@ -15,9 +15,10 @@ struct TWallpaperListEntry {
     bool operator==(const TWallpaperListEntry&) const = default;
 };
 
-// Fewer than two fields give an empty path; a second field that is not an integer gives
-// nullopt (the line is not used). A relative path is taken from the list's folder, with "/"
-// or "\" as separator.
+// A line in the stored shape "path|style||||" is read from the right, so the path may hold
+// "|". Any other line: fewer than two fields give an empty path; a second field that is not
+// an integer gives nullopt (the line is not used). A relative path is taken from the list's
+// folder, with "/" or "\" as separator.
 std::optional<TWallpaperListEntry> ParseWallpaperListLine(const QString& line, const QString& listFolder);
 // The lines of a wallpaper list file (empty lines included, as stored); empty when unreadable.
 QStringList ReadWallpaperListLines(const QString& file);

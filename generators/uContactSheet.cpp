@@ -1,6 +1,8 @@
 #include "uContactSheet.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageWriter>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -32,7 +34,9 @@
 
 #include <cmath>
 
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uFileOperations.h"
 #include "foundation/uDLGRenameMacro.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
@@ -198,6 +202,8 @@ QString ReplacePageTokens(const QString& text, int page, int total)
     t = ReplaceAllText(t, QStringLiteral("{pagetotal}"), QString::number(total));
     t = ReplaceAllText(t, QStringLiteral("{pagetotalleadzero}"), ZeroPadNumber(total, false));
     t = ReplaceAllText(t, QStringLiteral("{pagetotalleadhundred}"), ZeroPadNumber(total, true));
+    // The default footer's token: the page count.
+    t = ReplaceAllText(t, QStringLiteral("{pagecount}"), QString::number(total));
     return t;
 }
 
@@ -215,7 +221,10 @@ QString ContactSheetFileName(const TContactSheetSettings& s, int page, int total
     if (dot > name.lastIndexOf(QLatin1Char('/')) && dot >= 0 && IsImageExtension(name.mid(dot).toLower()))
         name.truncate(dot);
     name = ReplacePageTokens(name, page, total);
-    return ImageOutputName(AddTrailingBackslash(s.OutputDir.trimmed()) + name + ContactSheetExtension(s.Type));
+    const QString ext = ContactSheetExtension(s.Type);
+    const QString full = AddTrailingBackslash(s.OutputDir.trimmed()) + name + ext;
+    // TIFF sheets are written here (see saveSheet); the other types by the shared writer.
+    return ext == QLatin1String(".tif") ? full : ImageOutputName(full);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -266,6 +275,9 @@ bool TContactSheetJob::Prepare()
     const int k = m_layout.PerSheet();
     m_total = (int(m_placed.size()) + k - 1) / k;
     const QStringList names = OutputFiles();
+    for (const QString& name : names)
+        if (!PathInsideFolder(name, dir))
+            return refuse(QStringLiteral("The file name leads outside the output folder:\n") + name);
     if (QSet<QString>(names.cbegin(), names.cend()).size() != names.size())
         return refuse(QStringLiteral("The file name gives several sheets the same name (") + QFileInfo(names[0]).fileName()
                       + QStringLiteral("); put a page token such as {page} into it."));
@@ -361,6 +373,42 @@ QImage TContactSheetJob::RenderSheet(int page, TContactSheetResult* result, TCon
     return sheet.convertToFormat(QImage::Format_ARGB32);
 }
 
+namespace {
+// Writes one sheet; an existing file is replaced only when allowed, and then goes to the
+// trash. The shared image writer has no TIFF output, so TIFF sheets are encoded here and
+// written through the atomic writer.
+ImageSaveResult saveSheet(const QString& name, const QImage& sheet, bool replaceExisting)
+{
+    if (LowerFileExt(name) != QLatin1String(".tif")) {
+        ImageSaveOptions o;
+        o.replaceExisting = replaceExisting;
+        o.trashReplaced = true;
+        return SaveImageFile(name, sheet, o);
+    }
+    ImageSaveResult res;
+    res.writtenName = name;
+    if (QFileInfo::exists(name) && !replaceExisting) {
+        res.message = QStringLiteral("The file already exists: ") + name;
+        return res;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    if (!writer.write(sheet)) {
+        res.message = QStringLiteral("TIFF encoding failed: ") + writer.errorString();
+        return res;
+    }
+    const WriteResult written = WriteFileAtomic(name, bytes, OldFilePolicy::Trash);
+    if (!written.ok()) {
+        res.message = written.message;
+        return res;
+    }
+    res.status = ImageStatus::Ok;
+    return res;
+}
+}  // namespace
+
 TContactSheetResult TContactSheetJob::Run(bool replaceExisting, TContactSheetProgress* progress)
 {
     TContactSheetResult r = m_result;
@@ -375,10 +423,7 @@ TContactSheetResult TContactSheetJob::Run(bool replaceExisting, TContactSheetPro
             r.Message = QStringLiteral("Stopped after %1 of %2 sheets.").arg(n - 1).arg(m_total);
             return r;
         }
-        ImageSaveOptions o;
-        o.replaceExisting = replaceExisting;
-        o.trashReplaced = true;
-        const ImageSaveResult saved = SaveImageFile(names[n - 1], sheet, o);
+        const ImageSaveResult saved = saveSheet(names[n - 1], sheet, replaceExisting);
         if (!saved.ok()) {
             r.status = TContactSheetResult::Status::WriteError;
             r.Message = QStringLiteral("The sheet could not be written to ") + names[n - 1] + QStringLiteral(":\n")

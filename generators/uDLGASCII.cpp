@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -26,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileUtils.h"
@@ -106,16 +106,12 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const char* icon, const
     return b;
 }
 
-bool writeTextFile(const QString& file, const QStringList& lines)
+WriteResult writeTextFile(const QString& file, const QStringList& lines)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     QString text = lines.join(QStringLiteral("\r\n"));
     if (!lines.isEmpty())
         text += QStringLiteral("\r\n");
-    out.write(text.toUtf8());
-    return out.commit();
+    return WriteFileAtomic(file, text.toUtf8());
 }
 }
 
@@ -376,7 +372,7 @@ TfrmDLGASCII::TfrmDLGASCII(IVistrelServices& services, QWidget* parent, const QS
         rememberFolder(lastDocumentDir(m_services), file);
     });
 
-    // Remembered settings, then the remembered work is redone.
+    // Remembered settings, then the remembered work is shown again.
     {
         TBigIniFile ini(m_iniFile);
         PageControl1->setCurrentIndex(ini.ReadInteger(kDialogs, QStringLiteral("ASCII_PageIndex"), 0));
@@ -393,8 +389,12 @@ TfrmDLGASCII::TfrmDLGASCII(IVistrelServices& services, QWidget* parent, const QS
         showPreview(imgPreview, picture);
         btnToASCIIClick();
     }
-    if (!memFromASCII->toPlainText().trimmed().isEmpty())
-        btnFromASCIIClick();
+    // Remembered text is shown as its picture; the file is written only when the user asks
+    // (Generate Image), so opening never replaces the file written last time.
+    if (!memFromASCII->toPlainText().trimmed().isEmpty()) {
+        m_output = AsciiToImage(TextLines(memFromASCII->toPlainText()));
+        showPreview(imgOutput, m_output);
+    }
     pump();
 }
 
@@ -497,8 +497,9 @@ QString TfrmDLGASCII::saveTextAs()
     if (file.isEmpty())
         return {};
     rememberFolder(lastExportDir(m_services), file);
-    if (!writeTextFile(file, TextLines(memToASCII->toPlainText()))) {
-        ShellPrompts::Warning(kTitle, QStringLiteral("Could not write [") + file + QLatin1Char(']'));
+    const WriteResult written = writeTextFile(file, TextLines(memToASCII->toPlainText()));
+    if (!written) {
+        ShellPrompts::Warning(kTitle, QStringLiteral("Could not write [") + file + QStringLiteral("]: ") + written.message);
         return {};
     }
     return file;

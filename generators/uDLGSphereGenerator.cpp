@@ -71,8 +71,10 @@ QImage RenderSphere(const TSphereParams& p)
             const double dist = toLight.length();
             const Vec l = toLight.normalized();
             double strength = 0;
+            // With no distance term and the light on the surface the denominator nears zero:
+            // held at one pixel, so the light stays finite instead of flashing white.
             if (p.LightIntensity != 0)
-                strength = p.LightIntensity / std::max(1e-6, p.LightDistance + dist * kDistanceFactor);
+                strength = p.LightIntensity / std::max(1.0, p.LightDistance + dist * kDistanceFactor);
             const double ndl = n.dot(l);
             const double diffuse = ndl > 0 ? ndl * kDiffusionFactor : ndl * kNegativeDiffusionFactor;
             double specular = 0;
@@ -156,7 +158,18 @@ TfrmDLGSphereGenerator::TfrmDLGSphereGenerator(QWidget* parent, const QString& i
         l->setFont(f);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(l, row, 0);
-        grid->addWidget(w, row++, 1);
+        grid->addWidget(w, row, 1);
+        // A scroll bar shows no number of its own: its value stands beside it.
+        if (auto* bar = qobject_cast<QScrollBar*>(w)) {
+            auto* value = new QLabel(this);
+            value->setObjectName(bar->objectName() + QStringLiteral("Value"));
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-100000")));
+            value->setNum(bar->value());
+            connect(bar, &QScrollBar::valueChanged, value, qOverload<int>(&QLabel::setNum));
+            grid->addWidget(value, row, 2);
+        }
+        ++row;
     };
     addRow("Light Position Z : ", sbLightPosZ);
     addRow("Specular Index : ", sbSpecular);
@@ -198,14 +211,16 @@ void TfrmDLGSphereGenerator::loadSettings()
     using namespace ColorText;
     TBigIniFile ini(m_iniFile);
     auto readInt = [&](const char* key, int def) { return ini.ReadInteger(kDialogs, QString::fromLatin1(key), def); };
-    sbLightPosZ->setValue(readInt("Sphere_LightPosZ", 0));
-    sbSpecular->setValue(readInt("Sphere_Specular", 0));
-    sbLightIntensity->setValue(readInt("Sphere_LightIntensity", 0));
-    sbLightDistance->setValue(readInt("Sphere_sbLightDistance", 0));
-    sbLightX->setValue(readInt("Sphere_LightX", 0));
-    sbLightY->setValue(readInt("Sphere_LightY", 0));
+    // First use: the lit sphere of TSphereParams' defaults.
+    const TSphereParams first;
+    sbLightPosZ->setValue(readInt("Sphere_LightPosZ", first.LightPosZ));
+    sbSpecular->setValue(readInt("Sphere_Specular", first.Specular));
+    sbLightIntensity->setValue(readInt("Sphere_LightIntensity", first.LightIntensity));
+    sbLightDistance->setValue(readInt("Sphere_sbLightDistance", first.LightDistance));
+    sbLightX->setValue(readInt("Sphere_LightX", first.LightX));
+    sbLightY->setValue(readInt("Sphere_LightY", first.LightY));
     // The size bounds the light position; positions above it come down to it.
-    seSize->setValue(readInt("Sphere_Size", 256));
+    seSize->setValue(readInt("Sphere_Size", first.Size));
     sbLightX->setMaximum(seSize->value());
     sbLightY->setMaximum(seSize->value());
     cb01->SetColor(ToQColor(StringToColorDef(ini.ReadString(kDialogs, QStringLiteral("Sphere_Color"), QStringLiteral("clYellow")),

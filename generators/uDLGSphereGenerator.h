@@ -12,12 +12,14 @@ class QScrollBar;
 class QSpinBox;
 class TGeneratorPreview;
 
+// The defaults are the first-use settings: a light above the upper left corner with the
+// shader's usual strength, so the first sphere is shaded and has its highlight.
 struct TSphereParams {
     int Size = 256;            // side of the square picture
-    int LightPosZ = 0;         // light height above the picture plane, pixels
-    int Specular = 0;          // specular index (shininess exponent)
-    int LightIntensity = 0;
-    int LightDistance = 0;     // term added to the light's distance
+    int LightPosZ = 100;       // light height above the picture plane, pixels
+    int Specular = 10;         // specular index (shininess exponent)
+    int LightIntensity = 500;
+    int LightDistance = 150;   // term added to the light's distance
     int LightX = 0, LightY = 0;  // light position in picture pixels
     double Ambient = 0.4;
     QColor SphereColor = Qt::yellow;

@@ -1,7 +1,8 @@
 #include "uHexDocument.h"
 
+#include "foundation/uAtomicWrite.h"
+
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 
@@ -67,22 +68,23 @@ void THexDocument::Clear()
 
 HexResult THexDocument::SaveTo(const QString& path, const std::function<void(qint64, qint64)>& progress)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return {HexStatus::Failed, out.errorString()};
+    TAtomicFile out(path);
+    if (!out.Open())
+        return {HexStatus::Failed, out.Result().message};
     for (qint64 done = 0; done < m_size;) {
         const QByteArray chunk = Read(done, std::min(kScanChunk, m_size - done));
         if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            const QString why = out.errorString();
-            out.cancelWriting();
+            const QString why = out.Result().message;
+            out.Discard();
             return {HexStatus::Failed, why.isEmpty() ? QStringLiteral("The file could not be written.") : why};
         }
         done += chunk.size();
         if (progress)
             progress(done, m_size);
     }
-    if (!out.commit())
-        return {HexStatus::Failed, out.errorString()};
+    const WriteResult written = out.Commit();
+    if (!written)
+        return {HexStatus::Failed, written.message};
     // Show the file just written; the old file stays readable through our handle until then.
     return adoptFile(path);
 }

@@ -105,20 +105,23 @@ int THexEditor::addressDigits() const { return m_doc.Size() > 0xFFFFFFFFLL ? 12 
 int THexEditor::charWidth() const { return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0'))); }
 int THexEditor::lineHeight() const { return fontMetrics().height() + 2; }
 int THexEditor::digitsX() const { return charWidth() * (addressDigits() + 3); }
-// Three characters a byte, one more between the two halves of a row.
-int THexEditor::byteX(int column) const { return digitsX() + charWidth() * (column * 3 + (column >= 8 ? 1 : 0)); }
-int THexEditor::textX() const { return byteX(BytesPerRow) + charWidth() * 2; }
+// Three characters a byte, one more between groups of eight.
+int THexEditor::byteX(int column) const
+{
+    return digitsX() + charWidth() * (column * 3 + std::min(column, m_bytesPerRow - 1) / 8);
+}
+int THexEditor::textX() const { return byteX(m_bytesPerRow) + charWidth() * 2; }
 
-qint64 THexEditor::RowCount() const { return m_doc.Size() / BytesPerRow + 1; }
+qint64 THexEditor::RowCount() const { return m_doc.Size() / m_bytesPerRow + 1; }
 
 THexEditor::RowText THexEditor::Row(qint64 row) const
 {
     RowText r;
     if (row < 0 || row >= RowCount())
         return r;
-    const qint64 offset = row * BytesPerRow;
+    const qint64 offset = row * m_bytesPerRow;
     r.Address = QStringLiteral("%1").arg(offset, addressDigits(), 16, QLatin1Char('0')).toUpper();
-    const QByteArray bytes = m_doc.Read(offset, BytesPerRow);
+    const QByteArray bytes = m_doc.Read(offset, m_bytesPerRow);
     r.Digits = hexOf(bytes);
     for (char c : bytes)
         r.Text += shownChar(uchar(c));
@@ -130,19 +133,20 @@ int THexEditor::visibleRows() const { return std::max(1, viewport()->height() / 
 
 void THexEditor::updateScrollBars()
 {
+    fitRowLength();
     const qint64 rows = RowCount();
     m_scrollScale = std::max<qint64>(1, rows / (INT_MAX / 2) + 1);
     const qint64 maxTop = std::max<qint64>(0, rows - visibleRows());
     verticalScrollBar()->setRange(0, int((maxTop + m_scrollScale - 1) / m_scrollScale));
     verticalScrollBar()->setPageStep(std::max(1, int(visibleRows() / m_scrollScale)));
-    const int width = textX() + charWidth() * (BytesPerRow + 1);
+    const int width = textX() + charWidth() * (m_bytesPerRow + 1);
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
 }
 
 void THexEditor::ensureCaretVisible()
 {
-    const qint64 row = m_caret / BytesPerRow;
+    const qint64 row = m_caret / m_bytesPerRow;
     const qint64 top = topRow();
     if (row < top)
         verticalScrollBar()->setValue(int(row / m_scrollScale));
@@ -151,10 +155,30 @@ void THexEditor::ensureCaretVisible()
     viewport()->update();
 }
 
+bool THexEditor::fitRowLength()
+{
+    // Measured against the frame less a vertical scroll bar, whether or not one shows, so the
+    // bar coming and going cannot make the rows change back and forth.
+    const int width = contentsRect().width() - verticalScrollBar()->sizeHint().width();
+    const int cw = charWidth();
+    // A row of n bytes: address, digits with a gap each eight, two blanks, text, one blank.
+    auto needed = [&](int n) { return digitsX() + cw * (4 * n + (n - 1) / 8 + 3); };
+    int n = 16;
+    while (needed(n + 8) <= width)
+        n += 8;
+    if (n == m_bytesPerRow)
+        return false;
+    m_bytesPerRow = n;
+    return true;
+}
+
 void THexEditor::resizeEvent(QResizeEvent* e)
 {
+    const int before = m_bytesPerRow;
     QAbstractScrollArea::resizeEvent(e);
     updateScrollBars();
+    if (m_bytesPerRow != before)
+        ensureCaretVisible();
 }
 
 void THexEditor::scrollContentsBy(int, int) { viewport()->update(); }
@@ -168,7 +192,7 @@ void THexEditor::paintEvent(QPaintEvent*)
     const int dx = -horizontalScrollBar()->value();
     const qint64 top = topRow();
     const int rows = visibleRows() + 1;
-    const QByteArray bytes = m_doc.Read(top * BytesPerRow, qint64(rows) * BytesPerRow);
+    const QByteArray bytes = m_doc.Read(top * m_bytesPerRow, qint64(rows) * m_bytesPerRow);
     const qint64 selStart = SelStart(), selEnd = SelEnd();
     const QColor selBack = palette().color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
     const QColor selText = palette().color(QPalette::HighlightedText);
@@ -180,13 +204,13 @@ void THexEditor::paintEvent(QPaintEvent*)
     p.drawLine(sep2 + dx, 0, sep2 + dx, viewport()->height());
 
     for (int r = 0; r < rows && top + r < RowCount(); ++r) {
-        const qint64 rowOffset = (top + r) * BytesPerRow;
+        const qint64 rowOffset = (top + r) * m_bytesPerRow;
         const int y = r * lh;
         p.setPen(kAddressColor);
         p.drawText(cw + dx, y + ascent,
                    QStringLiteral("%1").arg(rowOffset, addressDigits(), 16, QLatin1Char('0')).toUpper());
-        for (int c = 0; c < BytesPerRow; ++c) {
-            const qint64 i = qint64(r) * BytesPerRow + c;
+        for (int c = 0; c < m_bytesPerRow; ++c) {
+            const qint64 i = qint64(r) * m_bytesPerRow + c;
             const qint64 offset = rowOffset + c;
             if (i >= bytes.size())
                 break;
@@ -205,9 +229,9 @@ void THexEditor::paintEvent(QPaintEvent*)
     }
 
     // The caret: a solid bar in the active area, an outline at the same byte in the other.
-    const qint64 caretRow = m_caret / BytesPerRow;
+    const qint64 caretRow = m_caret / m_bytesPerRow;
     if (caretRow >= top && caretRow < top + rows) {
-        const int c = int(m_caret % BytesPerRow);
+        const int c = int(m_caret % m_bytesPerRow);
         const int y = int(caretRow - top) * lh;
         const QRect digitRect(byteX(c) + dx + (m_nibble ? cw : 0), y, m_insert ? 2 : cw, lh);
         const QRect textRect(textX() + c * cw + dx, y, m_insert ? 2 : cw, lh);
@@ -264,10 +288,10 @@ bool THexEditor::hitTest(const QPoint& pos, qint64& offset, EditArea& area, int&
     nibble = 0;
     if (x >= textX() - cw / 2) {
         area = eaText;
-        column = std::clamp((x - textX() + cw / 2) / cw, 0, BytesPerRow - 1);
+        column = std::clamp((x - textX() + cw / 2) / cw, 0, m_bytesPerRow - 1);
     } else if (x >= digitsX() - cw) {
         area = eaDigits;
-        for (int c = BytesPerRow - 1; c >= 0; --c)
+        for (int c = m_bytesPerRow - 1; c >= 0; --c)
             if (x >= byteX(c) - cw / 2) {
                 column = c;
                 nibble = x >= byteX(c) + cw ? 1 : 0;
@@ -277,7 +301,7 @@ bool THexEditor::hitTest(const QPoint& pos, qint64& offset, EditArea& area, int&
     } else {
         return false;
     }
-    offset = std::min(row * BytesPerRow + column, m_doc.Size());
+    offset = std::min(row * m_bytesPerRow + column, m_doc.Size());
     if (offset == m_doc.Size())
         nibble = 0;
     return true;
@@ -368,7 +392,7 @@ void THexEditor::keyPressEvent(QKeyEvent* e)
     }
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    const qint64 page = qint64(visibleRows()) * BytesPerRow;
+    const qint64 page = qint64(visibleRows()) * m_bytesPerRow;
     auto move = [&](qint64 to) { SetCaretOffset(to, shift); };
     switch (e->key()) {
     case Qt::Key_Left:
@@ -380,13 +404,13 @@ void THexEditor::keyPressEvent(QKeyEvent* e)
         }
         return;
     case Qt::Key_Right: move(m_caret + 1); return;
-    case Qt::Key_Up: move(m_caret - BytesPerRow); return;
-    case Qt::Key_Down: move(m_caret + BytesPerRow); return;
+    case Qt::Key_Up: move(m_caret - m_bytesPerRow); return;
+    case Qt::Key_Down: move(m_caret + m_bytesPerRow); return;
     case Qt::Key_PageUp: move(m_caret - page); return;
     case Qt::Key_PageDown: move(m_caret + page); return;
-    case Qt::Key_Home: move(ctrl ? 0 : m_caret - m_caret % BytesPerRow); return;
+    case Qt::Key_Home: move(ctrl ? 0 : m_caret - m_caret % m_bytesPerRow); return;
     case Qt::Key_End:
-        move(ctrl ? m_doc.Size() : std::min(m_doc.Size(), m_caret - m_caret % BytesPerRow + BytesPerRow - 1));
+        move(ctrl ? m_doc.Size() : std::min(m_doc.Size(), m_caret - m_caret % m_bytesPerRow + m_bytesPerRow - 1));
         return;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: SetActiveArea(m_area == eaDigits ? eaText : eaDigits); return;

@@ -40,7 +40,8 @@ class THexEditor : public QAbstractScrollArea {
 public:
     enum EditArea { eaNone, eaDigits, eaText };
     enum Command { ecUndo, ecRedo, ecCopy, ecCut, ecPaste, ecSearch, ecReplace };
-    static constexpr int BytesPerRow = 16;
+    // Bytes a row shows: as many groups of eight as the width takes, sixteen at least.
+    int BytesPerRow() const { return m_bytesPerRow; }
 
     explicit THexEditor(QWidget* parent = nullptr);
 
@@ -99,6 +100,8 @@ private:
     qint64 topRow() const;
     int visibleRows() const;
     void updateScrollBars();
+    // Fits the row length to the width; true when it changed.
+    bool fitRowLength();
     void ensureCaretVisible();
     bool hitTest(const QPoint& pos, qint64& offset, EditArea& area, int& nibble) const;
     void edited(qint64 caret);
@@ -117,4 +120,5 @@ private:
     bool m_insert = false;
     qint64 m_scopeStart = 0, m_scopeEnd = -1;  // selected-only scope of the running search
     qint64 m_scrollScale = 1;
+    int m_bytesPerRow = 16;
 };

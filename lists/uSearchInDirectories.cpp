@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <dirent.h>
@@ -39,14 +40,17 @@ bool compareNumber(qint64 value, const TSearchCriterion& row, QString* error)
     return false;
 }
 
-bool sameDay(const QDateTime& when, const QString& param)
+// The file's date falls on the row's day. A row whose date cannot be read sets error, so a
+// search never quietly matches nothing because of it.
+bool sameDay(const QDateTime& when, const QString& param, QString* error)
 {
-    if (!when.isValid())
-        return false;
     const QDate wanted = SearchDateFromText(param);
-    if (!wanted.isValid())
+    if (!wanted.isValid()) {
+        if (error)
+            *error = QStringLiteral("\"%1\" is not a date (use year-month-day, e.g. 2026-12-17)").arg(param);
         return false;
-    return SearchDateText(when.toLocalTime().date()) == SearchDateText(wanted);
+    }
+    return when.isValid() && when.toLocalTime().date() == wanted;
 }
 
 struct FolderId {
@@ -165,11 +169,34 @@ QString SearchFilterExtensions(int filterIndex)
     }
 }
 
-QString SearchDateText(const QDate& date) { return QLocale::system().toString(date, QLocale::ShortFormat); }
+QString SearchDateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
 QDate SearchDateFromText(const QString& text)
 {
-    return QLocale::system().toDate(text.trimmed(), QLocale::ShortFormat);
+    const QString t = text.trimmed();
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,4})([-./])(\\d{1,2})\\2(\\d{1,4})$"));
+    const QRegularExpressionMatch m = form.match(t);
+    if (!m.hasMatch())
+        return QLocale().toDate(t, QLocale::ShortFormat);
+    const QString sep = m.captured(2);
+    const QString first = m.captured(1), last = m.captured(4);
+    const int a = first.toInt(), b = m.captured(3).toInt(), c = last.toInt();
+    // Two-digit years are this century's, as the short forms that write them mean.
+    const auto year = [](const QString& digits, int value) { return digits.size() <= 2 ? 2000 + value : value; };
+    if (first.size() == 4)  // year first: "2026-12-17", "2026/12/17", "2026.12.17"
+        return last.size() <= 2 ? QDate(a, b, c) : QDate();
+    if (last.size() == 3)
+        return {};
+    const int y = year(last, c);
+    if (sep == QLatin1String("."))  // "17.12.2026"
+        return QDate(y, b, a);
+    // "12/17/2026" or "17/12/2026": the locale's order of day and month decides; when that
+    // gives no date, the other order is tried ("17/12/2026" under a month-first locale).
+    const QString shortForm = QLocale().dateFormat(QLocale::ShortFormat);
+    const qsizetype d = shortForm.indexOf(QLatin1Char('d')), mo = shortForm.indexOf(QLatin1Char('M'));
+    const bool dayFirst = d >= 0 && mo >= 0 && d < mo;
+    const QDate preferred = dayFirst ? QDate(y, b, a) : QDate(y, a, b);
+    return preferred.isValid() ? preferred : (dayFirst ? QDate(y, a, b) : QDate(y, b, a));
 }
 
 unsigned SearchPropertyParts(const QVector<TSearchCriterion>& rows)
@@ -210,9 +237,9 @@ bool SearchCriterionMatches(const TSearchCriterion& row, const QString& path, co
     case CtHeight:
         return compareNumber(prop.Height, row, error);
     case CtModified:
-        return sameDay(prop.Modified, row.Param1);
+        return sameDay(prop.Modified, row.Param1, error);
     case CtCreated:
-        return sameDay(prop.Created, row.Param1);
+        return sameDay(prop.Created, row.Param1, error);
     case CtMegapixel:
         return !row.Param1.trimmed().isEmpty() && row.Param1.trimmed() + QStringLiteral(" mp") == prop.MegaPixels;
     default:
@@ -319,8 +346,19 @@ QVector<TSearchCriterion> ReadSearchPreset(const TBigIniFile& ini, const QString
     for (const QString& line : lines) {
         pieces.clear();
         SplitByChar(pieces, line, QLatin1Char('|'));
-        if (pieces.size() > 2)
-            rows.append({pieces[0], pieces[1], pieces[2]});
+        if (pieces.size() <= 2)
+            continue;
+        TSearchCriterion row{pieces[0], pieces[1], pieces[2]};
+        // Dates from older or Windows-made presets come in a short form: kept as the stored
+        // year-month-day from here on. One that cannot be read stays as it is and is reported
+        // when the search uses it.
+        const int type = typeIndex(row.Type);
+        if (type == CtModified || type == CtCreated) {
+            const QDate date = SearchDateFromText(row.Param1);
+            if (date.isValid())
+                row.Param1 = SearchDateText(date);
+        }
+        rows.append(row);
     }
     return rows;
 }

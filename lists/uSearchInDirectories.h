@@ -17,7 +17,7 @@ class TBigIniFile;
 // One criterion row: the Type cell and its two parameters, as shown and as stored.
 struct TSearchCriterion {
     QString Type;    // "Filename", "File Ext", "File Size", ... (SearchCriterionTypes)
-    QString Param1;  // the value: text, whole number or short date
+    QString Param1;  // the value: text, whole number or date (yyyy-MM-dd)
     QString Param2;  // "Equal To", "Less Than" or "Greater Than" for size, width and height
     bool operator==(const TSearchCriterion&) const = default;
 };
@@ -33,15 +33,18 @@ const QStringList& SearchComparisons();
 // formats, anything else "*.*" (every file).
 QString SearchFilterExtensions(int filterIndex);
 
-// Dates are entered and compared as the system's short date text.
+// A date row's text as shown and stored: "yyyy-MM-dd".
 QString SearchDateText(const QDate& date);
+// Reads "yyyy-MM-dd" and the short forms older presets hold: "MM/dd/yyyy" or "dd/MM/yyyy" by
+// the locale's order of day and month, "dd.MM.yyyy", two-digit years as 20xx, and the
+// locale's own short form. An invalid date when none of them fits.
 QDate SearchDateFromText(const QString& text);
 
 // Which image properties the rows need read (dimensions, dates).
 unsigned SearchPropertyParts(const QVector<TSearchCriterion>& rows);
 
-// Whether one row matches a file. A number parameter that is not a whole number sets error
-// to the message and does not match. A row of unknown type never matches.
+// Whether one row matches a file. A number parameter that is not a whole number, or a date
+// that cannot be read, sets error to the message and does not match. A row of unknown type never matches.
 bool SearchCriterionMatches(const TSearchCriterion& row, const QString& path, const FImageProperty& prop,
                             QString* error = nullptr);
 

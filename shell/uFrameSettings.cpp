@@ -40,6 +40,7 @@
 #include "foundation/uDataStores.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
+#include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uPicker.h"
@@ -208,8 +209,9 @@ int indexOfNoCase(const QStringList& list, const QString& text)
     return -1;
 }
 
-// Writes into a file beside the target, then trashes the old target and renames; false when
-// nothing new could be written (the old file is then untouched).
+// Writes into a file beside the target, then puts it in the target's place (the old target
+// going to the trash); false when nothing new could be written or the trash refused the old
+// file (the old file is then untouched).
 bool replaceFile(const QString& target, const std::function<bool(const QString& temp)>& write)
 {
     const QString temp = target + QStringLiteral(".part");
@@ -218,10 +220,7 @@ bool replaceFile(const QString& target, const std::function<bool(const QString& 
         QFile::remove(temp);
         return false;
     }
-    if (QFileInfo::exists(target))
-        ShellDeleteFile(target, true);
-    QFile::remove(target);
-    return QFile::rename(temp, target);
+    return MoveIntoPlace(temp, target).ok();
 }
 
 }  // namespace
@@ -1723,12 +1722,14 @@ void TframeSettings::taggedCommand(const QString& n)
             entries = list;
         entries.removeIf([](const QString& s) { return !QFileInfo::exists(s); });
         int written = 0;
-        replaceFile(target, [&](const QString& temp) {
+        const bool saved = replaceFile(target, [&](const QString& temp) {
             const ListFileResult res = SaveListFile(temp, entries);
             written = res.Written;
             return res.Ok();
         });
-        if (QFileInfo::exists(target)) {
+        if (!saved)
+            ShellPrompts::Warning(kTagTitle, QStringLiteral("Unable to write [") + target + QLatin1Char(']'));
+        if (saved) {
             ShellPrompts::Information(kTagTitle, QStringLiteral("[") + QString::number(written) +
                                                      QStringLiteral("] - File(s) Saved to [") + QFileInfo(target).fileName());
             if (ShellPrompts::Ask(QStringLiteral("Would you like to open [") + QFileInfo(target).fileName() +

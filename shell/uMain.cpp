@@ -20,7 +20,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSet>
 #include <QStatusBar>
@@ -34,6 +33,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uFileKinds.h"
 #include "foundation/uNativePath.h"
@@ -885,11 +885,8 @@ void TfrmMain::WriteErrorLog(const QString& line)
     while (keep < lines.size() && keep < kLogMaxLines && bytes + lines[keep].size() + 1 <= kLogMaxBytes)
         bytes += lines[keep++].toUtf8().size() + 1;
     lines = lines.mid(0, std::max(1, keep));
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        out.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
-        out.commit();
-    }
+    // A log that cannot be written (full disk) keeps its previous lines.
+    WriteFileAtomic(path, lines.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
 void TfrmMain::ProgressBegin(int maximum)
@@ -916,6 +913,21 @@ int TfrmMain::ProgressValue() const
 QMetaObject::Connection TfrmMain::OnStopRequested(QObject* context, std::function<void()> slot)
 {
     return connect(this, &TfrmMain::stopRequested, context, std::move(slot));
+}
+
+int TfrmMain::Ask(const QString& question)
+{
+    return ShellPrompts::Ask(question);
+}
+
+void TfrmMain::Warn(const QString& text)
+{
+    ShellPrompts::Warning(ApplicationTitle(), text);
+}
+
+void TfrmMain::Inform(const QString& text)
+{
+    ShellPrompts::Information(ApplicationTitle(), text);
 }
 
 QList<QAction*> TfrmMain::MainWindowActions() const
@@ -1128,9 +1140,10 @@ void TfrmMain::OpenHexEditorTab(const QString& path)
         ShowStatus(unavailableMessage(path));
 }
 
-void TfrmMain::record(const QString& path)
+void TfrmMain::record(const QString& path, bool opened)
 {
-    ShowStatus(QStringLiteral("Loaded - [") + fileNameOf(path) + QLatin1Char(']'));
+    if (opened)
+        ShowStatus(QStringLiteral("Loaded - [") + fileNameOf(path) + QLatin1Char(']'));
     AddToMRU(QStringLiteral("MRU"), path, 500);
     AddToMRU(QStringLiteral("History"), path, 500);
     txtAddress->setEditText(path);
@@ -1162,6 +1175,7 @@ void TfrmMain::OpenPath(const QString& path)
         Options.Dirs.LastDocumentDir = d.DocumentDir;
 
     QString unavailable;
+    bool opened = true;  // false when the page could not open the path; it says why itself
     auto activateKind = [this](int kind) {
         for (int i = 0; i < pcMDI->count(); ++i)
             if (Page(i)->PageKind() == kind) {
@@ -1211,7 +1225,7 @@ void TfrmMain::OpenPath(const QString& path)
     case DispatchAction::OpenTab: {
         TframePage* reuse = d.ReuseKind ? activateKind(d.Kind) : nullptr;
         if (reuse) {
-            reuse->OpenDocument(d.Target);
+            opened = reuse->OpenDocument(d.Target);
             break;
         }
         // Viewer and browser tabs are named after the folder; their frames rename them on load.
@@ -1220,7 +1234,7 @@ void TfrmMain::OpenPath(const QString& path)
                                                                   : fileNameOf(path);
         TframePage* p = openPageOfKind(d.Kind, path, caption, available);
         if (available)
-            p->OpenDocument(d.Target);
+            opened = p->OpenDocument(d.Target);
         break;
     }
     case DispatchAction::HexEditor:
@@ -1228,7 +1242,7 @@ void TfrmMain::OpenPath(const QString& path)
         OpenHexEditorTab(path);
         return;
     }
-    record(path);
+    record(path, opened);
     if (!available)
         ShowStatus(unavailableMessage(path));
 }
@@ -1249,6 +1263,7 @@ void TfrmMain::OpenFileInNewTab(int kind, int view, int position, const QString&
         return;
     SetBusy(true);
     pcMDI->setVisible(true);
+    bool opened = true;
     if (!FindTabByPath(path)) {
         QString target = path;
         QString caption = fileNameOf(path);
@@ -1261,15 +1276,17 @@ void TfrmMain::OpenFileInNewTab(int kind, int view, int position, const QString&
         bool available = false;
         TframePage* p = openPageOfKind(kind, path, caption, available);
         if (available) {
-            p->OpenDocument(target);
+            opened = p->OpenDocument(target);
             p->RestoreView(view, position);
         }
     }
-    ShowStatus(QStringLiteral("Loaded - [") + fileNameOf(path) + QLatin1Char(']'));
+    if (opened)
+        ShowStatus(QStringLiteral("Loaded - [") + fileNameOf(path) + QLatin1Char(']'));
     AddToMRU(QStringLiteral("MRU"), path, 500);
     AddToMRU(QStringLiteral("History"), path, 500);
     txtAddress->setEditText(path);
-    ShowStatus(QStringLiteral("Opened File [") + path + QLatin1Char(']'));
+    if (opened)
+        ShowStatus(QStringLiteral("Opened File [") + path + QLatin1Char(']'));
     RebuildMenus();
     SetBusy(false);
 }

@@ -58,6 +58,10 @@ public:
     int ProgressValue() const override;
     QMetaObject::Connection OnStopRequested(QObject* context, std::function<void()> slot) override;
     recOptions& ProgramOptions() override { return Options; }
+    // Questions and messages go through the shell's prompts, which tests answer.
+    int Ask(const QString& question) override;
+    void Warn(const QString& text) override;
+    void Inform(const QString& text) override;
     QList<QAction*> MainWindowActions() const override;
     void SetAddressText(const QString& path) override;
     void CloseActiveTab() override { actTabsCloseExecute(); }
@@ -159,7 +163,9 @@ private:
     void doRebuildMenus();
     void fillRecentMenu(QMenu* menu, const QStringList& entries);
     void fillBookmarkMenu(QMenu* menu);
-    void record(const QString& path);
+    // Records an opened path (recent lists, address bar); "Loaded" is shown only when the
+    // page could open it, so a page's own failure text stays on the status bar.
+    void record(const QString& path, bool opened = true);
     void updateCloseGlyph();
     void pcMDIChange();
     void updateCategoryCommand();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uTextUtils.h"
@@ -186,13 +187,10 @@ PresetResult ExportSizePresets(const QString& iniFile, const QString& target)
             return r;
         }
     }
-    if (QFileInfo::exists(target))
-        ShellDeleteFile(target, true);
-    QFile::remove(target);  // where no trash took it
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
-        return presetFailure(PresetStatus::WriteFailed, QStringLiteral("Unable to write [") + target + QLatin1Char(']'));
-    }
+    // The old export goes to the trash; one the trash refuses stays and the export fails.
+    if (const WriteResult w = MoveIntoPlace(temp, target); !w)
+        return presetFailure(PresetStatus::WriteFailed,
+                             QStringLiteral("Unable to write [") + target + QStringLiteral("]: ") + w.message);
     return {};
 }
 

@@ -3,20 +3,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTabWidget>
 
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uListFiles.h"
 #include "uBookmarks.h"
 #include "uMain.h"
-
-namespace {
-QString readText(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-}
 
 void mnuRecentItemClick(TfrmMain& w, const QString& hint)
 {
@@ -32,12 +24,8 @@ void mnuBookMarkItemClick(TfrmMain& w, const QString& hint)
 
 QString CompleteCategoryPath(const QString& categoriesDir, const QString& hint)
 {
-    QString c = hint;
-    if (!c.contains(QLatin1Char('/')))
-        c = QDir(categoriesDir).filePath(c);
-    if (QFileInfo(c).suffix().isEmpty())
-        c += QStringLiteral(".ivList");
-    return c;
+    const ListFileResult r = CategoryFileName(hint, categoriesDir);
+    return r.Ok() ? r.FileName : QString();
 }
 
 void mnuCatAddToItemClick(TfrmMain& w, const QString& hint, const QString& caption)
@@ -45,7 +33,7 @@ void mnuCatAddToItemClick(TfrmMain& w, const QString& hint, const QString& capti
     if (!w.ActivePage())
         return;
     const QString c = CompleteCategoryPath(w.Options.Dirs.CategoriesDir, hint);
-    if (!QFileInfo::exists(c))
+    if (c.isEmpty() || !QFileInfo::exists(c))
         return;
     w.AddRecentCategory(c);
     const ListFileResult r = AddFilesToCategory(c, w.ActivePageSelection());
@@ -62,38 +50,17 @@ void mnuCatDeleteFromItemClick(TfrmMain& w, const QString& hint, const QString& 
     if (!w.ActivePage())
         return;
     const QString c = CompleteCategoryPath(w.Options.Dirs.CategoriesDir, hint);
-    if (!QFileInfo::exists(c))
+    if (c.isEmpty() || !QFileInfo::exists(c))
         return;
     w.AddRecentCategory(c);
-    // Lines are matched by the file they name, whether stored relative or absolute.
-    const QString folder = QFileInfo(c).absolutePath();
-    const QString text = readText(c);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    int removed = 0;
-    for (const QString& sel : w.ActivePageSelection()) {
-        const QString want = QDir::cleanPath(QFileInfo(sel).absoluteFilePath());
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            if (!lines[i].trimmed().isEmpty() && QDir::cleanPath(ListLineToPath(folder, lines[i])) == want) {
-                lines.removeAt(i);
-                ++removed;
-                break;
-            }
+    // Entries are matched by the file they name, whether stored relative or absolute; the
+    // other lines keep their bytes.
+    const ListFileResult r = RemoveFilesFromCategory(c, w.ActivePageSelection());
+    if (!r.Ok()) {
+        w.ShowStatus(QStringLiteral("Could not save category [") + caption + QStringLiteral("]: ") + r.Message);
+        return;
     }
-    if (removed > 0) {
-        QSaveFile out(c);
-        while (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        if (!out.open(QIODevice::WriteOnly)
-            || out.write((lines.join(QStringLiteral("\r\n")) + (lines.isEmpty() ? "" : "\r\n")).toUtf8()) < 0
-            || !out.commit()) {
-            w.ShowStatus(QStringLiteral("Could not save category [") + caption + QLatin1Char(']'));
-            return;
-        }
-    }
-    w.ShowStatus(QLatin1Char('[') + QString::number(removed) + QStringLiteral("] - Items Removed from Category [")
+    w.ShowStatus(QLatin1Char('[') + QString::number(r.Removed) + QStringLiteral("] - Items Removed from Category [")
                  + caption + QStringLiteral("]!"));
     w.SetPageCategory(c);
 }
@@ -103,6 +70,8 @@ void mnuCatViewItemClick(TfrmMain& w, const QString& hint)
     if (!w.ActivePage())
         return;
     const QString c = CompleteCategoryPath(w.Options.Dirs.CategoriesDir, hint);
+    if (c.isEmpty())
+        return;
     w.AddRecentCategory(c);
     w.SetPageCategory(c);
     if (QFileInfo::exists(c))

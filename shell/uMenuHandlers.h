@@ -9,8 +9,9 @@ class TfrmMain;
 void mnuRecentItemClick(TfrmMain& w, const QString& hint);
 // Bookmarks and desktops.
 void mnuBookMarkItemClick(TfrmMain& w, const QString& hint);
-// A category name completed to its file: the categories folder when it has no folder part,
-// ".ivList" when it has no extension.
+// A category name or file completed to its file by the list routines' resolver (a bare name
+// lies in the categories folder and gets ".ivList" unless it ends in a list extension); empty
+// for a name that is refused.
 QString CompleteCategoryPath(const QString& categoriesDir, const QString& hint);
 void mnuCatAddToItemClick(TfrmMain& w, const QString& hint, const QString& caption);
 void mnuCatDeleteFromItemClick(TfrmMain& w, const QString& hint, const QString& caption);

@@ -15,12 +15,12 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
 #include "foundation/uFileUtils.h"
@@ -84,18 +84,10 @@ std::pair<QString, QString> splitExtension(const QString& path)
 // goes to the trash once the new contents are written, before they take its place.
 bool writeNewDocument(const QString& file, const QByteArray& bytes, QString* error)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-        *error = out.errorString();
-        return false;
-    }
-    if (QFileInfo::exists(file))
-        MoveToTrash(file);
-    if (!out.commit()) {
-        *error = out.errorString();
-        return false;
-    }
-    return true;
+    const WriteResult w = WriteFileAtomic(file, bytes, OldFilePolicy::Trash);
+    if (!w)
+        *error = w.message;
+    return w.ok();
 }
 
 // A clipboard line as a path or address: "file://" addresses become local paths.

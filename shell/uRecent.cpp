@@ -4,6 +4,7 @@
 
 #include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uListFiles.h"
 #include "uShellPrompts.h"
 
 QStringList MRUListAdd(const QStringList& list, const QString& item, int limit,
@@ -36,8 +37,7 @@ QStringList MRUListAdd(const QStringList& list, const QString& item, int limit,
 
 QStringList RecentCategoryAdd(const QStringList& list, const QString& category)
 {
-    const QString name = QFileInfo(category).completeBaseName().isEmpty() ? QFileInfo(category).fileName()
-                                                                           : QFileInfo(category).completeBaseName();
+    const QString name = CategoryNameOfFile(category);
     QStringList out = list;
     for (int i = 0; i < out.size(); ++i)
         if (out[i].compare(name, Qt::CaseInsensitive) == 0) {

@@ -10,7 +10,8 @@
 QStringList MRUListAdd(const QStringList& list, const QString& item, int limit,
                        const std::function<bool(const QString&)>& exists);
 
-// The list after moving a category name to the top; the name loses folder and extension.
+// The list after moving a category name to the top; the name loses its folder and ".ivList"
+// (as the list routines name categories, so "St. Louis.ivList" is "St. Louis").
 QStringList RecentCategoryAdd(const QStringList& list, const QString& category);
 
 // Menu caption of a recent entry: itself when it has a scheme, else shortened to 50 characters.

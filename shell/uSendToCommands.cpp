@@ -11,10 +11,10 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QTime>
 #include <QVBoxLayout>
 
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileOperations.h"
@@ -104,24 +104,10 @@ QStringList withoutDuplicates(const QStringList& files)
 // existing file goes to the trash and the new one takes its name.
 bool replaceFileWith(const QString& target, const QByteArray& bytes, QString& error)
 {
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-        error = out.errorString();
-        return false;
-    }
-    if (QFileInfo::exists(target)) {
-        const DeleteResult d = ShellDeleteFile(target, true);
-        if (!d.ok()) {
-            out.cancelWriting();
-            error = d.message.isEmpty() ? QStringLiteral("the old file could not be moved to the trash") : d.message;
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        error = out.errorString();
-        return false;
-    }
-    return true;
+    const WriteResult w = WriteFileAtomic(target, bytes, OldFilePolicy::Trash);
+    if (!w)
+        error = w.message;
+    return w.ok();
 }
 }  // namespace
 
@@ -660,16 +646,15 @@ void TSendToCommands::actCatAddToLastUsedExecute()
         m_w.ShowStatus(QStringLiteral("No Category to Add To!"));
         return;
     }
-    if (!c.contains(QLatin1Char('/')) && !c.contains(QLatin1Char('\\')))
-        c = EnsureTrailingBackslash(m_w.Options.Dirs.CategoriesDir) + c;
-    if (QFileInfo(c).suffix().isEmpty())
-        c += QStringLiteral(".ivList");
-    if (QFileInfo(c).isFile()) {
+    const ListFileResult resolved = CategoryFileName(c, m_w.Options.Dirs.CategoriesDir);
+    if (resolved.Ok())
+        c = resolved.FileName;
+    if (resolved.Ok() && QFileInfo(c).isFile()) {
         const ListFileResult r = AddFilesToCategory(c, selectionOrItem());
         if (r.Ok()) {
             m_w.AddRecentCategory(c);
             m_w.ShowStatus(QStringLiteral("Added [") + thousands(r.Added) + QStringLiteral("] to (")
-                           + QFileInfo(c).completeBaseName() + QLatin1Char(')'));
+                           + CategoryNameOfFile(c) + QLatin1Char(')'));
         } else {
             m_w.ShowStatus(r.Message);
         }

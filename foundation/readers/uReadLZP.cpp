@@ -241,7 +241,14 @@ ImageResult decodeDeflateRecord(ByteCursor& c)
     if (need > packed * kMaxDeflateRatio)
         return decodeError("LZP", QStringLiteral("truncated image data"));
 
-    std::vector<uchar> pixels(static_cast<size_t>(need));
+    // The stored rows are B, G, R, A: the memory order of Format_ARGB32. They are inflated
+    // straight into the picture, packed at the region's first row, then moved into place, so
+    // the file never costs a second full-size buffer.
+    QImage img = newImage(w, h);
+    if (img.isNull())
+        return decodeError("LZP", QStringLiteral("out of memory"));
+    const qint64 bpl = img.bytesPerLine();
+    uchar* base = img.bits() + top * bpl;
     qint64 got = 0;
     for (const auto& [p, len] : chunks) {
         z_stream z{};
@@ -252,7 +259,7 @@ ImageResult decodeDeflateRecord(ByteCursor& c)
         uchar countBytes[4];
         bool ok = inflateExact(z, countBytes, 4, false);
         const qint64 n = ok ? qint64(qint32(countBytes[0] | countBytes[1] << 8 | countBytes[2] << 16 | quint32(countBytes[3]) << 24)) : -1;
-        ok = ok && n >= 0 && n <= need - got && inflateExact(z, pixels.data() + got, n, true);
+        ok = ok && n >= 0 && n <= need - got && inflateExact(z, base + got, n, true);
         inflateEnd(&z);
         if (!ok)
             return decodeError("LZP", QStringLiteral("damaged compressed data"));
@@ -261,15 +268,29 @@ ImageResult decodeDeflateRecord(ByteCursor& c)
     if (got != need)
         return decodeError("LZP", QStringLiteral("image data too short"));
 
-    QImage img = newImage(w, h);
-    if (img.isNull())
-        return decodeError("LZP", QStringLiteral("out of memory"));
-    for (qint64 k = 0; k < rh; ++k) {
-        const qint64 y = lineOrder == 0 ? top + k : bottom - 1 - k;
-        const uchar* s = pixels.data() + k * rw * 4;
-        QRgb* r = row(img, int(y)) + left;
-        for (qint64 x = 0; x < rw; ++x, s += 4)
-            r[x] = s[3] ? qRgba(s[2], s[1], s[0], s[3]) : 0;
+    // Last row first: each row's place lies at or after where it was packed, and clearing the
+    // margins of a row never reaches the packed rows before it.
+    for (qint64 k = rh - 1; k >= 0; --k) {
+        uchar* line = base + k * bpl;
+        if (rw * 4 != bpl || left != 0) {
+            memmove(line + left * 4, base + k * rw * 4, size_t(rw * 4));
+            memset(line, 0, size_t(left * 4));
+            memset(line + right * 4, 0, size_t(bpl - right * 4));
+        }
+    }
+    if (lineOrder == 1) {
+        std::vector<uchar> tmp(static_cast<size_t>(bpl));
+        for (qint64 a = 0, b = rh - 1; a < b; ++a, --b) {
+            memcpy(tmp.data(), base + a * bpl, size_t(bpl));
+            memcpy(base + a * bpl, base + b * bpl, size_t(bpl));
+            memcpy(base + b * bpl, tmp.data(), size_t(bpl));
+        }
+    }
+    for (qint64 y = top; y < bottom; ++y) {
+        QRgb* r = row(img, int(y));
+        for (qint64 x = left; x < right; ++x)
+            if (qAlpha(r[x]) == 0)
+                r[x] = 0;
     }
     return ImageResult::success(std::move(img));
 }

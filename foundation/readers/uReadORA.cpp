@@ -34,7 +34,8 @@ constexpr qint64 kIsolationBudget = qint64(1) << 30;
 // reason. With `streamable` the local headers are read in order, which works on a truncated
 // head of the file; what was read before the damage is kept.
 QString readMembers(const QByteArray& data, const std::function<bool(const QString&)>& want,
-                    QHash<QString, QByteArray>& out, bool streamable = false)
+                    QHash<QString, QByteArray>& out, bool streamable = false,
+                    qint64 memberCap = ImageLimits::kMaxArchiveMember)
 {
     std::unique_ptr<archive, int (*)(archive*)> a(archive_read_new(), archive_read_free);
     if (streamable)
@@ -63,7 +64,7 @@ QString readMembers(const QByteArray& data, const std::function<bool(const QStri
                 return QStringLiteral("damaged member %1").arg(name);
             if (n == 0)
                 break;
-            if (bytes.size() + n > ImageLimits::kMaxArchiveMember || total + n > kMaxTotalMembers)
+            if (bytes.size() + n > memberCap || total + n > kMaxTotalMembers)
                 return QStringLiteral("member %1 is too large").arg(name);
             bytes.append(buf, n);
             total += n;
@@ -74,6 +75,9 @@ QString readMembers(const QByteArray& data, const std::function<bool(const QStri
         return QStringLiteral("damaged ZIP archive");
     return {};
 }
+
+// The layer stack is a small XML text: a larger one is refused before it is read whole.
+bool isStackXml(const QString& name) { return name == QLatin1String("stack.xml"); }
 
 struct Node {
     bool isStack = false;
@@ -173,14 +177,26 @@ QImage decodePng(const QByteArray& bytes)
     return reader.read();
 }
 
-// Draws the visible children of a stack, bottom first, onto a premultiplied canvas, moved by
-// `offset` and faded by `opacity`. A translucent or blended nested stack is drawn into a canvas
-// of its own first while those extra canvases stay within the memory budget; past it, its
-// layers go straight onto the parent with the stack's opacity.
-bool drawStack(const Node& stack, QImage& canvas, const QHash<QString, QByteArray>& files, QPoint offset,
-               double opacity, int isolated)
+// Makes the blank canvas of the given size; false when the memory is not there.
+bool allocateCanvas(QImage& canvas, QSize size)
 {
-    const qint64 canvasBytes = qint64(canvas.width()) * canvas.height() * 4;
+    canvas = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return false;
+    canvas.fill(0);
+    return true;
+}
+
+// Draws the visible children of a stack, bottom first, onto a premultiplied canvas of `size`,
+// moved by `offset` and faded by `opacity`. The canvas is made on first need: a bottom layer
+// that covers it exactly, opaque and plainly drawn, becomes the canvas itself, so a one-layer
+// document costs one picture. A translucent or blended nested stack is drawn into a canvas of
+// its own first while those extra canvases stay within the memory budget; past it, its layers
+// go straight onto the parent with the stack's opacity.
+bool drawStack(const Node& stack, QImage& canvas, QSize size, const QHash<QString, QByteArray>& files,
+               QPoint offset, double opacity, int isolated)
+{
+    const qint64 canvasBytes = qint64(size.width()) * size.height() * 4;
     for (auto it = stack.children.rbegin(); it != stack.children.rend(); ++it) {
         const Node& n = *it;
         if (!n.visible || n.opacity <= 0.0)
@@ -192,15 +208,15 @@ bool drawStack(const Node& stack, QImage& canvas, const QHash<QString, QByteArra
             const bool ownCanvas = (n.opacity < 1.0 || mode != QPainter::CompositionMode_SourceOver)
                 && isolated < kMaxIsolated && (isolated + 2) * canvasBytes <= kIsolationBudget;
             if (!ownCanvas) {
-                if (!drawStack(n, canvas, files, at, opacity * n.opacity, isolated))
+                if (!drawStack(n, canvas, size, files, at, opacity * n.opacity, isolated))
                     return false;
                 continue;
             }
-            layer = QImage(canvas.size(), QImage::Format_ARGB32_Premultiplied);
-            if (layer.isNull())
+            if (!drawStack(n, layer, size, files, QPoint(), 1.0, isolated + 1))
                 return false;
-            layer.fill(0);
-            if (!drawStack(n, layer, files, QPoint(), 1.0, isolated + 1))
+            if (layer.isNull())
+                continue;  // nothing visible in it
+            if (canvas.isNull() && !allocateCanvas(canvas, size))
                 return false;
             QPainter p(&canvas);
             p.setCompositionMode(mode);
@@ -213,6 +229,14 @@ bool drawStack(const Node& stack, QImage& canvas, const QHash<QString, QByteArra
             return false;
         layer = decodePng(*f);
         if (layer.isNull())
+            return false;
+        if (canvas.isNull() && at.isNull() && layer.size() == size && opacity * n.opacity >= 1.0
+            && (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_Plus)) {
+            layer.convertTo(QImage::Format_ARGB32_Premultiplied);
+            canvas = std::move(layer);
+            continue;
+        }
+        if (canvas.isNull() && !allocateCanvas(canvas, size))
             return false;
         QPainter p(&canvas);
         p.setCompositionMode(mode);
@@ -243,7 +267,8 @@ ImageResult fromMerged(const QByteArray& data, const QString& why)
     QImage img = decodePng(files.value(QStringLiteral("mergedimage.png")));
     if (img.isNull())
         return decodeError("ORA", QStringLiteral("mergedimage.png cannot be decoded"));
-    return ImageResult::success(img.convertToFormat(QImage::Format_ARGB32));
+    img.convertTo(QImage::Format_ARGB32);
+    return ImageResult::success(std::move(img));
 }
 
 }
@@ -251,7 +276,7 @@ ImageResult fromMerged(const QByteArray& data, const QString& why)
 std::optional<QSize> ProbeORASize(const QByteArray& head)
 {
     QHash<QString, QByteArray> files;
-    readMembers(head, [](const QString& n) { return n == QLatin1String("stack.xml"); }, files, true);
+    readMembers(head, isStackXml, files, true, ImageLimits::kMaxXmlText);
     QSize size;
     Node root;
     if (!files.contains(QStringLiteral("stack.xml")))
@@ -265,7 +290,7 @@ std::optional<QSize> ProbeORASize(const QByteArray& head)
 ImageResult ReadORA(const QByteArray& data)
 {
     QHash<QString, QByteArray> files;
-    QString err = readMembers(data, [](const QString& n) { return n == QLatin1String("stack.xml"); }, files);
+    QString err = readMembers(data, isStackXml, files, false, ImageLimits::kMaxXmlText);
     if (!err.isEmpty())
         return decodeError("ORA", err);
     QSize size;
@@ -284,12 +309,12 @@ ImageResult ReadORA(const QByteArray& data)
     if (!err.isEmpty())
         return decodeError("ORA", err);
 
-    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
-    if (canvas.isNull())
-        return decodeError("ORA", QStringLiteral("out of memory"));
-    canvas.fill(0);
-    if (!drawStack(root, canvas, files, QPoint(), 1.0, 0))
+    QImage canvas;
+    if (!drawStack(root, canvas, size, files, QPoint(), 1.0, 0))
         return fromMerged(data, QStringLiteral("a layer is missing or cannot be decoded"));
+    files.clear();
+    if (canvas.isNull() && !allocateCanvas(canvas, size))
+        return decodeError("ORA", QStringLiteral("out of memory"));
     canvas.convertTo(QImage::Format_ARGB32);
     return ImageResult::success(std::move(canvas));
 }

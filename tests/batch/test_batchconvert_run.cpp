@@ -7,7 +7,11 @@
 #include <QFileInfo>
 
 #include "BatchFixtures.h"
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uImageIO.h"
+
+#include <cerrno>
+#include <unistd.h>
 
 using namespace BatchFixtures;
 
@@ -214,4 +218,128 @@ TEST(BatchConvertRun, StopEndsBetweenFilesAndLeavesOnlyWholeFiles)
     EXPECT_EQ(written, QStringList({QStringLiteral("f0.bmp"), QStringLiteral("f1.bmp")}));
     for (const QString& w : written)
         EXPECT_EQ(LoadImageFile(out + QLatin1Char('/') + w).image.size(), QSize(30, 20));
+}
+
+namespace {
+// Lets the first `allowed` bytes of every later file write through, then reports a full disk.
+struct DiskFullAfter {
+    explicit DiskFullAfter(qint64 allowed)
+    {
+        SetAtomicWriteSyscallForTest([allowed](int fd, const void* data, size_t len) -> ssize_t {
+            const off_t at = ::lseek(fd, 0, SEEK_CUR);
+            if (at >= allowed) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::write(fd, data, std::min<size_t>(len, size_t(allowed - at)));
+        });
+    }
+    ~DiskFullAfter() { SetAtomicWriteSyscallForTest(nullptr); }
+};
+}  // namespace
+
+TEST(BatchConvertRun, AFailedWriteIsLoggedAndKeepsTheOldTargetAndTheSource)
+{
+    const QString dir = TestUtil::freshDir();
+    QImage big(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            big.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+    const QString src = dir + QStringLiteral("/big.bmp");
+    ASSERT_TRUE(big.save(src));
+    const QByteArray srcBytes = TestUtil::readFile(src);
+    const QString out = dir + QStringLiteral("/out");
+    const QString old = TestUtil::writeFile(out + QStringLiteral("/big.png"), "the previous conversion");
+    TBatchConvertOptions o = toFolder(out, 1);
+    o.Overwrite = true;
+    o.DeleteOriginal = true;
+    const int trashedBefore = int(trashedNames().size());
+    RunLog r;
+    {
+        DiskFullAfter full(4096);
+        r = run({src}, o);
+    }
+    EXPECT_EQ(r.result.Converted, 0);
+    EXPECT_EQ(r.result.Failed, 1);
+    EXPECT_TRUE(r.logged(QStringLiteral("Error with file [") + old + QStringLiteral("]! Disk full")));
+    EXPECT_FALSE(r.logged(QStringLiteral("Converted: [") + src));
+    EXPECT_FALSE(r.logged(QStringLiteral("recycle bin")));
+    EXPECT_EQ(TestUtil::readFile(old), QByteArray("the previous conversion"));
+    EXPECT_EQ(TestUtil::readFile(src), srcBytes);
+    EXPECT_EQ(int(trashedNames().size()), trashedBefore);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("big.png")}));
+
+    // The same on a file system that really is nearly full.
+    TestUtil::SmallDisk disk(300 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    const QString smallOld = TestUtil::writeFile(disk.path() + QStringLiteral("/big.png"), "kept");
+    disk.leaveFree(8 * 1024);
+    const RunLog s = run({src}, toFolder(disk.path(), 1));
+    EXPECT_EQ(s.result.Failed, 1);
+    EXPECT_TRUE(s.logged(QStringLiteral("Disk full")));
+    EXPECT_EQ(TestUtil::readFile(smallOld), QByteArray("kept"));
+    EXPECT_TRUE(QFileInfo::exists(src));
+}
+
+TEST(BatchConvertRun, ALinkAtTheTargetCountsAsExistingAndIsReplacedNeverWrittenThrough)
+{
+    struct Case {
+        const char* name;
+        bool targetExists;
+        bool targetIsFolder;
+    };
+    const Case cases[] = {{"link to a file", true, false}, {"dangling link", false, false}, {"link to a folder", true, true}};
+    const QString src = writeImage(TestUtil::freshDir() + QStringLiteral("/a.bmp"), 6, 4);
+    for (const Case& c : cases)
+        for (const bool overwrite : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (overwrite ? " overwrite" : " keep"));
+            const QString root = TestUtil::freshDir();
+            const QString outside = root + QStringLiteral("/outside/ghost.jpg");
+            QDir().mkpath(root + QStringLiteral("/outside"));
+            QDir().mkpath(root + QStringLiteral("/out"));
+            if (c.targetIsFolder)
+                QDir().mkpath(outside);
+            else if (c.targetExists)
+                TestUtil::writeFile(outside, "not yours");
+            const QString link = root + QStringLiteral("/out/a.jpg");
+            ASSERT_TRUE(QFile::link(outside, link));
+            TBatchConvertOptions o = toFolder(root + QStringLiteral("/out"), 0);
+            o.Overwrite = overwrite;
+            const RunLog r = run({src}, o);
+            if (overwrite) {
+                EXPECT_EQ(r.result.Converted, 1);
+                EXPECT_FALSE(QFileInfo(link).isSymLink());
+                EXPECT_EQ(LoadImageFile(link).image.size(), QSize(6, 4));
+                EXPECT_TRUE(r.logged(QStringLiteral("Existing file sent to recycle bin [") + link + QStringLiteral("]")));
+            } else {
+                EXPECT_EQ(r.result.Skipped, 1);
+                EXPECT_TRUE(QFileInfo(link).isSymLink());
+                EXPECT_TRUE(r.logged(link + QStringLiteral(" - Exists - Skipping Due to Options!")));
+            }
+            if (c.targetIsFolder)
+                EXPECT_TRUE(QFileInfo(outside).isDir());
+            else if (c.targetExists)
+                EXPECT_EQ(TestUtil::readFile(outside), QByteArray("not yours"));
+            else
+                EXPECT_FALSE(QFileInfo::exists(outside));
+        }
+}
+
+TEST(BatchConvertRun, AnOldTargetTheTrashRefusesStaysAndTheRowIsSkipped)
+{
+    const QString src = writeImage(TestUtil::freshDir() + QStringLiteral("/pic.bmp"), 6, 6);
+    const QString out = TestUtil::freshDir();
+    const QString old = TestUtil::writeFile(out + QStringLiteral("/pic.png"), "old bytes");
+    TBatchConvertOptions o = toFolder(out, 1);
+    o.Overwrite = true;
+    o.DeleteOriginal = true;
+    TestUtil::TrashRefuses refuse;
+    const RunLog r = run({src}, o);
+    EXPECT_EQ(r.result.Skipped, 1);
+    EXPECT_EQ(r.result.Converted, 0);
+    EXPECT_TRUE(r.logged(old + QStringLiteral(" - Exists - Skipping Due to Options!")));
+    EXPECT_EQ(TestUtil::readFile(old), QByteArray("old bytes"));
+    EXPECT_TRUE(QFileInfo::exists(src));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("pic.png")}));
 }

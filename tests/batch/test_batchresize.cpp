@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 
 #include "TestServices.h"
 #include "BatchFixtures.h"
+#include "DialogDriver.h"
 #include "batch/uBatchResizeJob.h"
 #include "batch/uDLGBatchConvert.h"
 #include "batch/uDLGBatchResize.h"
@@ -222,6 +224,75 @@ TEST(BatchResizeRun, ExistingOutputsGoToTheTrashOrAreKeptByTheOptions)
     EXPECT_TRUE(on.logged(QStringLiteral("kept.png - Existed - Automatically removed to Recycle Bin.")));
 }
 
+TEST(BatchResizeRun, RefusesSubFoldersAndMasksLeadingOutOfTheOutputFolder)
+{
+    const QString ini = presetFile({{QStringLiteral("A"), 8, 6, QString()}});
+    {
+        // A preset imported with a folder that climbs out, as a Windows-made file stores it.
+        TBigIniFile f(ini);
+        f.WriteInteger(QStringLiteral("SizePreset_Up"), QStringLiteral("Width"), 8);
+        f.WriteInteger(QStringLiteral("SizePreset_Up"), QStringLiteral("Height"), 6);
+        f.WriteString(QStringLiteral("SizePreset_Up"), QStringLiteral("Dir"), QStringLiteral("..\\..\\x\\"));
+        ASSERT_TRUE(f.UpdateFile());
+    }
+    const QString root = TestUtil::freshDir(QStringLiteral("root"));
+    const QString out = root + QStringLiteral("/o/d");
+    const QString outside = root + QStringLiteral("/x");
+    QDir().mkpath(out);
+    QDir().mkpath(outside);
+    ASSERT_TRUE(QFile::link(outside, out + QStringLiteral("/link")));
+    const QString defaultName = QStringLiteral("/a - 8 x 6.png");
+
+    struct Case {
+        const char* what;
+        QString preset, subFolder, mask;
+        QString escaped;  // where the output would land without the check
+    };
+    const Case cases[] = {
+        {"sub-folder", QStringLiteral("A"), QStringLiteral("../../x"), QString(), outside + defaultName},
+        {"preset folder", QStringLiteral("Up"), BatchResizePresetDir(ini, QStringLiteral("Up")), QString(),
+         outside + defaultName},
+        {"mask with ../", QStringLiteral("A"), QString(), QStringLiteral("../../x/#FILEPART#"),
+         outside + QStringLiteral("/a.png")},
+        {"absolute mask", QStringLiteral("A"), QString(), outside + QStringLiteral("/abs#EXTPART#"),
+         outside + QStringLiteral("/abs.png")},
+        {"absolute sub-folder", QStringLiteral("A"), outside, QString(), outside + defaultName},
+        {"link leading out", QStringLiteral("A"), QStringLiteral("link"), QString(), outside + defaultName},
+    };
+    const QString src = TestUtil::freshDir(QStringLiteral("src"));
+    const QString source = writeImage(src + QStringLiteral("/a.png"), 20, 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString existing = TestUtil::writeFile(c.escaped, "keep");
+        TBatchResizeJob job;
+        job.Files = {source};
+        job.Sizes = {{c.preset, c.subFolder}};
+        job.Options.OutputDir = out;
+        job.Options.Overwrite = true;
+        if (!c.mask.isEmpty())
+            job.Options.Mask = c.mask;
+        const QStringList trashedBefore = trashedNames();
+        const ResizeLog r = runResize(job, ini);
+        EXPECT_EQ(r.result.Created, 0) << r.log.join('\n').toStdString();
+        EXPECT_EQ(r.result.Failed, 1);
+        EXPECT_TRUE(r.logged(QStringLiteral("] - leads outside the output folder [")));
+        EXPECT_EQ(TestUtil::readFile(existing), QByteArray("keep"));
+        EXPECT_EQ(trashedNames(), trashedBefore);
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{QFileInfo(existing).fileName()});
+        QFile::remove(existing);
+    }
+
+    // Folders below the output folder, named by the row or by the mask, are still written.
+    TBatchResizeJob job;
+    job.Files = {source};
+    job.Sizes = {{QStringLiteral("A"), QStringLiteral("in/../small")}};
+    job.Options.OutputDir = out;
+    job.Options.Mask = QStringLiteral("#FILEPARTNOEXT#/#WIDTH##EXTPART#");
+    const ResizeLog ok = runResize(job, ini);
+    EXPECT_EQ(ok.result.Created, 1) << ok.log.join('\n').toStdString();
+    EXPECT_EQ(sizeOf(out + QStringLiteral("/small/a/8.png")), QSize(8, 6));
+}
+
 TEST(BatchResizeRun, FailuresAreCountedAndReported)
 {
     const QString ini = presetFile({{QStringLiteral("A"), 8, 6, QString()}});
@@ -416,4 +487,79 @@ TEST(BatchResizeWindow, OffersStoredPresetsAndRunsTheJobItOpened)
     while (w && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(w.isNull());
+}
+
+TEST(BatchResizeRun, OutputsReplaceLinksAndKeepWhatTheTrashRefusesOrAFullDiskCannotReplace)
+{
+    const QString ini = presetFile({{QStringLiteral("A"), 8, 6, QString()}});
+    const QString src = TestUtil::freshDir(QStringLiteral("src"));
+    TBatchResizeJob job;
+    job.Files = {writeImage(src + QStringLiteral("/a.png"), 20, 10)};
+    job.Sizes = {{QStringLiteral("A"), QString()}};
+    job.Options.Mask = QStringLiteral("kept#EXTPART#");
+    job.Options.Overwrite = true;
+
+    // A dangling link at the output name is replaced by the picture, never written through.
+    const QString root = TestUtil::freshDir();
+    const QString out = root + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QString ghost = root + QStringLiteral("/outside/ghost.png");
+    ASSERT_TRUE(QFile::link(ghost, out + QStringLiteral("/kept.png")));
+    job.Options.OutputDir = out;
+    const ResizeLog linked = runResize(job, ini);
+    EXPECT_EQ(linked.result.Created, 1);
+    EXPECT_FALSE(QFileInfo(out + QStringLiteral("/kept.png")).isSymLink());
+    EXPECT_EQ(sizeOf(out + QStringLiteral("/kept.png")), QSize(8, 6));
+    EXPECT_FALSE(QFileInfo::exists(ghost));
+
+    // An output the trash refuses stays as it was.
+    const QString old = TestUtil::writeFile(out + QStringLiteral("/kept.png"), "older");
+    {
+        TestUtil::TrashRefuses refuse;
+        const ResizeLog refused = runResize(job, ini);
+        EXPECT_EQ(refused.result.Failed, 1);
+        EXPECT_TRUE(refused.logged(QStringLiteral("kept.png - Existed - Failed to Recycle!")));
+        EXPECT_EQ(TestUtil::readFile(old), QByteArray("older"));
+    }
+
+    // On a nearly full disk the output fails and the older one stays.
+    TestUtil::SmallDisk disk(300 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    job.Sizes = {{QStringLiteral("B"), QString()}};
+    const QString big = presetFile({{QStringLiteral("B"), 400, 200, QString()}});
+    QImage noisy(400, 200, QImage::Format_RGB32);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+    ASSERT_TRUE(noisy.save(job.Files[0]));
+    job.Options.OutputDir = disk.path();
+    const QString smallOld = TestUtil::writeFile(disk.path() + QStringLiteral("/kept.png"), "older");
+    disk.leaveFree(8 * 1024);
+    const ResizeLog full = runResize(job, big);
+    EXPECT_EQ(full.result.Failed, 1);
+    EXPECT_EQ(full.result.Created, 0);
+    EXPECT_TRUE(full.logged(QStringLiteral("Disk full")));
+    EXPECT_EQ(TestUtil::readFile(smallOld), QByteArray("older"));
+}
+
+TEST(BatchResizeWindow, OpenAndAddDirectoryDialogsCarryTheirOwnTitles)
+{
+    auto* w = new TfrmDLGBatchResize(SharedTestServices());
+    w->show();
+    const std::pair<QAction*, QString> cases[] = {
+        {w->actFileOpen, QStringLiteral("OPen Batch Resize Job...")},
+        {w->actContentAddDirectory, QStringLiteral("Add files to from directory to job...")},
+    };
+    for (const auto& [action, title] : cases) {
+        QString seen;
+        WhenModal<QFileDialog>([&](QFileDialog* d) {
+            seen = d->windowTitle();
+            d->reject();
+        });
+        action->trigger();
+        EXPECT_EQ(seen, title);
+    }
+    w->Modified = false;
+    delete w;
 }

@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTreeWidget>
 
+#include "../foundation/ImageFixtures.h"
 #include "BrowseFixtures.h"
+#include "NoFileOverride.h"
 #include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uBrowserListing.h"
@@ -22,6 +25,7 @@
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
 #include "browse/uFolderMonitor.h"
+#include "browse/uFolderPanel.h"
 #include "browse/uDirectoryFile.h"
 
 using namespace TestUtil;
@@ -99,6 +103,44 @@ TEST_F(Browser, EmptyAndMissingFoldersShowNoImages)
         f->btnThumb_NavNextClick();
         EXPECT_EQ(f->CurrentIndex, -1);
     }
+}
+
+// A picture that cannot be shown, or a folder that cannot be listed, says why.
+TEST_F(Browser, FailuresShowTheirReasonInsteadOfLoadedOrNoImages)
+{
+    const QString dir = folderOf(1, false);
+    const QString locked = writeImage(dir + QStringLiteral("locked.png"), Qt::red, 8, 8);
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {writeFile(dir + QStringLiteral("empty.jpg"), {}), QStringLiteral("The file is empty")},
+        {writeFile(dir + QStringLiteral("notes.png"), "plain words\n"), QStringLiteral("Not a picture")},
+        {writeFile(dir + QStringLiteral("huge.png"), ImageFixtures::pngHeaderOnly(20000, 20000)),
+         QStringLiteral("Larger than the decoder's limit: 20000 x 20000 pixels")},
+        {locked, QStringLiteral("Permission denied")},
+    };
+    const QString closed = freshDir(QStringLiteral("closed")) + QLatin1Char('/');
+    writeImage(closed + QStringLiteral("inside.jpg"), Qt::blue);
+    QFile::setPermissions(closed, QFileDevice::Permissions());
+
+    NoFileOverride asUser;
+    ASSERT_TRUE(asUser.active());
+    f->LoadDirectory(dir);
+    for (const auto& c : cases) {
+        f->ShowPreview(c.path);
+        const QString shown = f->lblFilename->text();
+        EXPECT_TRUE(shown.startsWith(QFileInfo(c.path).fileName() + QStringLiteral(" - [Failed To Load!] (") + c.reason))
+            << shown.toStdString();
+        EXPECT_EQ(f->PreviewWidth, 0);
+        EXPECT_EQ(f->CurrentIndex, f->Files.indexOf(c.path)) << "the entry stays current";
+    }
+    EXPECT_TRUE(Warnings.isEmpty()) << Warnings.join(QLatin1Char('|')).toStdString();
+
+    f->LoadDirectory(closed);
+    EXPECT_TRUE(f->Files.isEmpty());
+    EXPECT_EQ(f->lblFilename->text(), QStringLiteral("Unable to read [") + closed + QStringLiteral("]! (Permission denied)"));
 }
 
 TEST_F(Browser, NavigationWrapsAtTheEnds)
@@ -246,6 +288,41 @@ TEST_F(Browser, MonitorAsksAndReloadsWhenTheFolderChanges)
     f->tmrMonitorTimer();
     EXPECT_EQ(f->Files.size(), 4);
     EXPECT_TRUE(f->Files.contains(dir + QStringLiteral("newer.jpg")));
+    o = saved;
+}
+
+// A filter narrows the shown entries, not the folder: the monitor leaves a filtered list alone
+// until the folder itself changes.
+TEST_F(Browser, MonitorKeepsAFilterUntilTheFolderChanges)
+{
+    const QString dir = folderOf(3, false);
+    recOptions& o = f->Options();
+    const recOptions saved = o;
+    o.IB_ReloadOnChange = o.IB_AskToReload = true;
+    f->LoadDirectory(dir);
+    TFileProperties rated;
+    rated.Rating = 8;
+    ASSERT_TRUE(WriteFileProperties(dir, QStringLiteral("p01.jpg"), rated));
+    QTreeWidget* tree = f->FolderPanel->tvFilter;
+    QTreeWidgetItem* rating8 = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c)
+            if (tree->topLevelItem(i)->child(c)->text(0) == QStringLiteral("Rating - [8]"))
+                rating8 = tree->topLevelItem(i)->child(c);
+    ASSERT_NE(rating8, nullptr);
+    tree->setCurrentItem(rating8);
+    emit f->FolderPanel->filterActivated();
+    ASSERT_EQ(f->Files, QStringList{dir + QStringLiteral("p01.jpg")});
+
+    f->tmrMonitorTimer();  // the folder is as loaded (its directory file was rewritten)
+    EXPECT_TRUE(Questions.isEmpty());
+    EXPECT_EQ(f->Files.size(), 1);
+
+    writeImage(dir + QStringLiteral("new.jpg"), Qt::green, 20, 20);
+    Answer = 6;
+    f->tmrMonitorTimer();
+    EXPECT_EQ(Questions.size(), 1);
+    EXPECT_EQ(f->Files.size(), 4);
     o = saved;
 }
 

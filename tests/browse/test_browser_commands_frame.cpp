@@ -410,3 +410,53 @@ TEST_F(BrowserCommandsFrame, InTheMainWindowTheTabAnswersItsCommandsAndLeavesThe
     EXPECT_TRUE(main.StatusText().contains(done)) << main.StatusText().toStdString();
     ShellPrompts::MessageOverride = nullptr;
 }
+
+// Page Down, Page Up, Home and End in the thumbnail grid of a tab in the main window move
+// through the folder as they do in the list, showing the page of the new current entry.
+TEST_F(BrowserCommandsFrame, ThumbnailGridPagesWithTheListsKeysInTheMainWindow)
+{
+    RegisterBrowsePages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
+    TfrmMain main;
+    main.resize(1100, 750);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QStringList names;
+    for (int i = 0; i < 45; ++i)
+        names << QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0'));
+    const QString dir = folderWith(names);
+    main.OpenPath(dir);
+    auto* tab = qobject_cast<TframeImageBrowser*>(main.ActivePage());
+    ASSERT_NE(tab, nullptr);
+    tab->btnView_ThumbsClick();
+    QCoreApplication::processEvents();
+    const int size = tab->sbThumbs->PageSize();
+    ASSERT_GT(size, 0);
+    ASSERT_LT(size, 45) << "the folder must span several pages";
+    tab->sbThumbs->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), tab->sbThumbs);
+    const int last = 44;
+    auto current = [&] { return tab->sbThumbs->currentIndex().row(); };
+    auto pageOf = [&](int row) { return (row / size) * size; };
+
+    struct Press {
+        Qt::Key key;
+        int row;
+    } presses[] = {{Qt::Key_Home, 0},
+                   {Qt::Key_PageDown, size},
+                   {Qt::Key_PageDown, qMin(last, 2 * size)},
+                   {Qt::Key_PageUp, size},
+                   {Qt::Key_End, last},
+                   {Qt::Key_PageDown, last},
+                   {Qt::Key_Home, 0},
+                   {Qt::Key_PageUp, 0}};
+    for (const Press& p : presses) {
+        QTest::keyClick(tab->sbThumbs, p.key);
+        EXPECT_EQ(current(), p.row) << QKeySequence(p.key).toString().toStdString();
+        EXPECT_EQ(tab->sbThumbs->PageStart(), pageOf(p.row));
+        EXPECT_EQ(tab->PageStart, pageOf(p.row));
+        EXPECT_TRUE(tab->Selection->isRowSelected(p.row, {}));
+    }
+    ShellPrompts::MessageOverride = nullptr;
+}

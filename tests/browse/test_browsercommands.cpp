@@ -5,13 +5,16 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QWidget>
 
 #include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uBrowserCommands.h"
+#include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uListFiles.h"
 #include "shell/uOptions.h"
 
 using TestUtil::freshDir;
@@ -156,4 +159,52 @@ TEST(BrowserCommands, RoutedClipboardCommandsAndCategories)
     v.selected = {};
     cmd.mnuAddToCatItemClick("Cats", "/cats/Cats.ivList");
     EXPECT_EQ(v.lastCategory, QStringList{"/cats/Cats.ivList"});
+}
+
+// The browser's category menus find a category whose name holds a dot, as the category
+// manager made it, for adding and for deleting.
+TEST(BrowserCommands, CategoryMenusFindNamesHoldingADot)
+{
+    const QString data = freshDir("catdata");
+    TProgramDataPaths paths = DefaultProgramDataPaths();
+    paths.AppDir = data + "/";
+    paths.CategoriesDir = data + "/Categories/";
+    SetProgramDataPaths(paths);
+    recOptions options;
+    options.ConfigFile = data + "/Tamrindo.cfg";
+    options.CategoryFile = data + "/Categories.lst";
+    options.Dirs.CategoriesDir = paths.CategoriesDir;
+    ASSERT_TRUE(AddCategory(options.CategoryFile, "St. Louis").Ok());
+    const QString cat = paths.CategoriesDir + "St. Louis.ivList";
+
+    const QString dir = freshDir();
+    FakeView v;
+    v.folder = dir + "/";
+    v.entries = {writeFile(dir + "/p1.jpg", "1"), writeFile(dir + "/p2.jpg", "2")};
+    v.selected = {0, 1};
+    QWidget owner;
+    TBrowserCommands cmd(SharedTestServices(), &v, &owner);
+    cmd.OptionsOverride = &options;
+    QStringList warnings;
+    cmd.Context.Warn = [&](const QString& t, const QString& m) { warnings << t + ": " + m; };
+    auto click = [&](QMenu* menu) {
+        cmd.popCategoryPopup();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_FALSE(menu->actions().isEmpty());
+        ASSERT_EQ(menu->actions()[0]->text(), "St. Louis");
+        menu->actions()[0]->trigger();
+    };
+
+    click(cmd.CatMenus.Add);
+    QStringList listed;
+    ASSERT_TRUE(LoadListFile(cat, listed).Ok());
+    EXPECT_EQ(listed, v.entries);
+    EXPECT_EQ(v.lastCategory.value(0), cat);
+
+    v.selected = {0};
+    click(cmd.CatMenus.Delete);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+    ASSERT_TRUE(LoadListFile(cat, listed).Ok());
+    EXPECT_EQ(listed, QStringList{v.entries[1]});
+    ResetProgramDataPaths();
 }

@@ -133,3 +133,74 @@ TEST(DirectoryFile, TagsAndFilters)
     EXPECT_EQ(FilterFolderFiles(dir, files, FilterKind::ColorTag, 2, {}), QStringList{dir + "one.png"});
     EXPECT_TRUE(FilterFolderFiles(dir, files, FilterKind::Rating, 0, {}).isEmpty());  // no section, no match
 }
+
+// Text written by another program is read as it stands; only what this program escaped (and
+// marked) is unescaped, and one-line text is stored unescaped.
+TEST(DirectoryFile, DescriptionsOfOtherProgramsReadAsTheyStand)
+{
+    const QString dir = freshDir(QStringLiteral("foreign-desc"));
+    writeFile(dir + QStringLiteral("/a.png"), "x");
+    writeFile(dir + QStringLiteral("/b.png"), "x");
+    writeFile(dir + QStringLiteral("/c.png"), "x");
+    writeFile(dir + QStringLiteral("/directory.vtdir"),
+              "[a.png]\r\nDescription=D:\\raw\\new\\n1.cr2\r\n\r\n"
+              // The marker no longer matches: the description was rewritten elsewhere.
+              "[b.png]\r\nDescription=C:\\new\r\nEscapedDescription=x\\ny\r\n\r\n");
+    EXPECT_EQ(ReadFileProperties(dir, QStringLiteral("a.png")).Description, QStringLiteral("D:\\raw\\new\\n1.cr2"));
+    EXPECT_EQ(ReadFileProperties(dir, QStringLiteral("b.png")).Description, QStringLiteral("C:\\new"));
+
+    const QString cases[] = {QStringLiteral("D:\\raw\\new\\n1.cr2"), QStringLiteral("two\nlines \\n here"),
+                             QStringLiteral("cr\r\nlf\\"), QString()};
+    for (const QString& c : cases) {
+        TFileProperties p;
+        p.Description = c;
+        ASSERT_TRUE(WriteFileProperties(dir, QStringLiteral("c.png"), p));
+        EXPECT_EQ(ReadFileProperties(dir, QStringLiteral("c.png")).Description, c) << c.toStdString();
+    }
+    TFileProperties one;
+    one.Description = QStringLiteral("D:\\raw\\new");
+    ASSERT_TRUE(WriteFileProperties(dir, QStringLiteral("c.png"), one));
+    const QString text = QString::fromUtf8(readFile(dir + QStringLiteral("/directory.vtdir")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Description=D:\\raw\\new\r\n"))) << text.toStdString();
+}
+
+// Names that differ only in case are two files with two records; a record stored under a
+// name of another case is still found while no file has that exact name.
+TEST(DirectoryFile, NamesDifferingInCaseKeepTheirOwnRecords)
+{
+    const QString dir = freshDir(QStringLiteral("case-names"));
+    writeFile(dir + QStringLiteral("/A.png"), "x");
+    writeFile(dir + QStringLiteral("/a.png"), "y");
+    TFileProperties upper, lower;
+    upper.Caption = QStringLiteral("upper");
+    upper.Rating = 9;
+    upper.Tags = QStringLiteral("big");
+    lower.Caption = QStringLiteral("lower");
+    lower.Rating = 2;
+    lower.Tags = QStringLiteral("small");
+    ASSERT_TRUE(WriteFileProperties(dir, QStringLiteral("A.png"), upper));
+    ASSERT_TRUE(WriteFileProperties(dir, QStringLiteral("a.png"), lower));
+    EXPECT_EQ(ReadFileProperties(dir, QStringLiteral("A.png")).Caption, QStringLiteral("upper"));
+    EXPECT_EQ(ReadFileProperties(dir, QStringLiteral("a.png")).Caption, QStringLiteral("lower"));
+    const QStringList files{dir + QStringLiteral("/A.png"), dir + QStringLiteral("/a.png")};
+    EXPECT_EQ(FilterFolderFiles(dir, files, FilterKind::Rating, 9, QString()), QStringList{files[0]});
+    EXPECT_EQ(CollectFolderTags(dir, files), (QStringList{QStringLiteral("big"), QStringLiteral("small")}));
+
+    // Both records survive a folder refresh; deleting one file drops only its record.
+    UpdateDirectoryFile(dir, QString());
+    ASSERT_TRUE(QFile::remove(dir + QStringLiteral("/a.png")));
+    UpdateDirectoryFile(dir, QString());
+    EXPECT_EQ(ReadFileProperties(dir, QStringLiteral("A.png")).Caption, QStringLiteral("upper"));
+    EXPECT_TRUE(ReadFileProperties(dir, QStringLiteral("a.png")).Caption.isEmpty());
+
+    // A record under another case with no file of that name belongs to the file.
+    writeFile(dir + QStringLiteral("/photo.jpg"), "z");
+    writeFile(dir + QStringLiteral("/directory.vtdir"), "[PHOTO.JPG]\r\nCaption=from elsewhere\r\n\r\n");
+    EXPECT_EQ(ReadFileProperties(dir, QStringLiteral("photo.jpg")).Caption, QStringLiteral("from elsewhere"));
+    TFileProperties edited;
+    edited.Caption = QStringLiteral("edited");
+    ASSERT_TRUE(WriteFileProperties(dir, QStringLiteral("photo.jpg"), edited));
+    const QString text = QString::fromUtf8(readFile(dir + QStringLiteral("/directory.vtdir")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[photo.jpg]")));
+    EXPECT_FALSE(text.contains(QStringLiteral("[PHOTO.JPG]")));
+}

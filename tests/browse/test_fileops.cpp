@@ -231,3 +231,43 @@ TEST(BrowserFileOps, ClipboardTextsAndTagToggle)
     EXPECT_FALSE(ToggleTag(list, file, &status));
     EXPECT_EQ(status, "Untagged - " + file);
 }
+
+// A copy or move that could not write a file names it and the reason, not only "finished".
+TEST(BrowserFileOps, FailedCopiesAndMovesNameTheFilesAndWhy)
+{
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        const QString dir = freshDir();
+        const QString ok = writeFile(dir + "/ok.jpg", "fine");
+        const QString blocked = writeFile(dir + "/blocked.jpg", "blocked");
+        const QString target = freshDir();
+        ASSERT_TRUE(QDir().mkpath(target + "/blocked.jpg"));  // a folder of that name is in the way
+        Recorder r(dir);
+        r.chosenFolder = target;
+        r.answers = {6, 6};
+        const TBrowserOpOutcome out = move ? MoveFilesTo(r.c, {ok, blocked}) : CopyFilesTo(r.c, {ok, blocked});
+        EXPECT_EQ(out.Result.Done, 1);
+        EXPECT_EQ(r.statuses.last(), move ? "Move finished" : "Copy finished");
+        ASSERT_EQ(r.warnings.size(), 1);
+        EXPECT_TRUE(r.warnings[0].startsWith(move ? "Some files weren't moved!" : "Some files weren't copied!"));
+        EXPECT_TRUE(r.warnings[0].contains("[blocked.jpg] - A folder of that name is in the way")) << r.warnings[0].toStdString();
+        EXPECT_FALSE(r.warnings[0].contains("ok.jpg"));
+    }
+
+    TestUtil::SmallDisk disk;
+    if (!disk.ok())
+        GTEST_SKIP() << "no small file system to fill";
+    const QString dir = freshDir();
+    const QString big = writeFile(dir + "/big.png", QByteArray(64 * 1024, 'x'));
+    disk.leaveFree(8 * 1024);
+    Recorder r(dir);
+    r.chosenFolder = disk.path();
+    r.answers = {6, 6};
+    const TBrowserOpOutcome out = CopyFilesTo(r.c, {big});
+    EXPECT_EQ(out.Result.Failed, 1);
+    ASSERT_EQ(r.warnings.size(), 1);
+    EXPECT_TRUE(r.warnings[0].contains("[big.png] - ")) << r.warnings[0].toStdString();
+    EXPECT_TRUE(r.warnings[0].contains("space", Qt::CaseInsensitive) || r.warnings[0].contains("full", Qt::CaseInsensitive))
+        << r.warnings[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(disk.path() + "/big.png"));
+}

@@ -195,3 +195,30 @@ TEST(SlideShowPlayer, NothingToPlayAndTheFailureLimit)
     EXPECT_TRUE(player.Finished());
     EXPECT_FALSE(player.tmrSlideShow->isActive());
 }
+
+// An interval below 1 ms turns the timed advance off; the keys still move through the show
+// and the stored value is not rewritten.
+TEST(SlideShowPlayer, IntervalBelowOneMeansNoTimedAdvance)
+{
+    const QString dir = freshDir();
+    const QString a = makeImage(dir + "/a.png", {10, 10}, Qt::red);
+    const QString b = makeImage(dir + "/b.png", {10, 10}, Qt::blue);
+    for (const char* interval : {"0", "-5"}) {
+        SCOPED_TRACE(interval);
+        const QString show = writeShow(dir + "/zero.vtSlideShow", {a, b},
+                                       QByteArray("Fullscreen=0\r\nAutomatic=1\r\nInterval=") + interval + "\r\n");
+        const QByteArray before = TestUtil::readFile(show);
+        TfrmSlideShow player;
+        ASSERT_TRUE(player.LoadFromFile(show));
+        EXPECT_FALSE(player.tmrSlideShow->isActive());
+        player.tmrSlideShowTimer();  // a stray tick advances once and does not start the timer
+        EXPECT_FALSE(player.tmrSlideShow->isActive());
+        player.actNavNextExecute();
+        EXPECT_EQ(player.CurrentFile(), a);
+        EXPECT_EQ(TestUtil::readFile(show), before);
+    }
+    TfrmSlideShow player;
+    ASSERT_TRUE(player.LoadFromFile(writeShow(dir + "/one.vtSlideShow", {a, b}, "Fullscreen=0\r\nAutomatic=1\r\nInterval=1\r\n")));
+    EXPECT_TRUE(player.tmrSlideShow->isActive());
+    EXPECT_EQ(player.tmrSlideShow->interval(), 1);
+}

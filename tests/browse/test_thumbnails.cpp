@@ -62,10 +62,13 @@ TEST(ThumbPages, LabelsAndPaging)
 
     const auto items = PageSkipItems(10, 25);
     ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0].first, QStringLiteral("Page 1 - (1/11)"));
-    EXPECT_EQ(items[1].first, QStringLiteral("Page 2 - (11/21)"));
-    EXPECT_EQ(items[2].first, QStringLiteral("Page 3 - (21/31)"));
+    // Each caption names the page's own first and last entry.
+    EXPECT_EQ(items[0].first, QStringLiteral("Page 1 - (1/10)"));
+    EXPECT_EQ(items[1].first, QStringLiteral("Page 2 - (11/20)"));
+    EXPECT_EQ(items[2].first, QStringLiteral("Page 3 - (21/25)"));
     EXPECT_EQ(items[2].second, 20);
+    EXPECT_EQ(PageSkipItems(10, 20).last().first, QStringLiteral("Page 2 - (11/20)"));
+    EXPECT_EQ(PageSkipItems(10, 1), (QList<QPair<QString, int>>{{QStringLiteral("Page 1 - (1/1)"), 0}}));
     EXPECT_TRUE(PageSkipItems(0, 25).isEmpty());
 }
 
@@ -287,4 +290,35 @@ TEST(ThumbnailGrid, HiddenGridDecodesNothingUntilShown)
     TThumbnailLoader::Shared().WaitForIdle();
     for (int row : h.grid.PageRows())
         EXPECT_NE(h.grid.ThumbOf(row), nullptr) << row;
+}
+
+// Workers decode together only while the pictures they will hold fit the loader's memory
+// budget: two 1000 x 1000 pictures (4 MB each) under a 6 MB budget never decode at once,
+// however many threads there are; small ones still share it.
+TEST(ThumbnailLoader, AdmitsDecodesByTheirMemory)
+{
+    const QString dir = freshDir(QStringLiteral("budget"));
+    TThumbnailLoader loader;
+    loader.DecodeBudget().SetCapacity(qint64(6) << 20);
+    const QSize box(1000, 1000);  // no reduction: the full picture is the cost
+    struct Case {
+        int side;
+        int files;
+        qint64 maxPeak;  // most admitted at once
+    } cases[] = {{1000, 6, qint64(4000000)}, {200, 12, qint64(6) << 20}};
+    int n = 0;
+    for (const Case& c : cases) {
+        QList<TThumbnailLoader::Job> jobs;
+        for (int i = 0; i < c.files; ++i) {
+            const QString p = writeImage(dir + QStringLiteral("/p%1.png").arg(n++), colourOf(i), c.side, c.side);
+            jobs.append({p, TThumbnailLoader::KeyFor(p, box, 0)});
+        }
+        loader.DecodeBudget().ResetPeak();
+        loader.Request(&loader, jobs, box, 0);
+        loader.WaitForIdle();
+        for (const auto& j : jobs)
+            ASSERT_NE(loader.Find(j.Key), nullptr) << "every job ran";
+        EXPECT_LE(loader.DecodeBudget().Peak(), c.maxPeak) << c.side;
+        EXPECT_GE(loader.DecodeBudget().Peak(), qint64(c.side) * c.side * 4);
+    }
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "../foundation/ImageFixtures.h"
+#include "NoFileOverride.h"
 #include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uFilterGamma.h"
@@ -179,9 +180,14 @@ TEST_F(Viewer, MultiPageTiffReachesEveryPage)
     v->LoadFromFile(f);
     EXPECT_EQ(v->PagedCaption(), "Page (1 / 3)");
     EXPECT_TRUE(enabled("actPagedNext"));
+    EXPECT_EQ(v->InfoText("lblIndex"), "0");
+    EXPECT_EQ(v->InfoText("lblTotal"), "1");
     v->btnPagedNextClick();
     EXPECT_EQ(v->PagedCaption(), "Page (2 / 3)");
     EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgb(0, 255, 0));
+    // After a page move the position pair names the page too, counted from 0.
+    EXPECT_EQ(v->InfoText("lblIndex"), "0 [1]");
+    EXPECT_EQ(v->InfoText("lblTotal"), "0 [2]");
     v->btnPagedNextClick();
     EXPECT_EQ(v->PagedCaption(), "Page (3 / 3)");
     EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgb(0, 0, 255)) << "the last page is drawn";
@@ -203,11 +209,42 @@ TEST_F(Viewer, FailedLoadClearsThePictureAndDisablesEditAndSave)
     EXPECT_EQ(Questions, QStringList{"File is modified, save first?"});
     EXPECT_EQ(v->Doc.FileName, files[1]);
     EXPECT_TRUE(v->Doc.Bitmap.isNull()) << "the previous picture is not shown under the new name";
-    EXPECT_EQ(v->LastStatus, "Unable to load [" + files[1] + "]!");
+    EXPECT_TRUE(v->LastStatus.startsWith("Unable to load [" + files[1] + "]! - ")) << v->LastStatus.toStdString();
     for (const char* a : {"actIVSave", "actIVSaveAs", "actIVFlipHoriz", "actIVToolsResize", "actIVCopy"})
         EXPECT_FALSE(enabled(a)) << a;
     EXPECT_FALSE(v->Execute("actFileSave"));
     EXPECT_TRUE(enabled("actIVNavNext")) << "the folder can still be stepped through";
+}
+
+// Each file that cannot be shown says so with its reason, never "Loaded".
+TEST_F(Viewer, FailedLoadsShowTheReasonInTheStatus)
+{
+    const QString dir = TestUtil::freshDir(QStringLiteral("whyfail"));
+    const QString locked = dir + "/locked.png";
+    ASSERT_TRUE(solid(4, 4, qRgb(1, 2, 3)).save(locked));
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {TestUtil::writeFile(dir + "/empty.jpg", {}), "The file is empty"},
+        {TestUtil::writeFile(dir + "/notes.png", "plain words\n"), "Not a picture"},
+        {TestUtil::writeFile(dir + "/huge.png", ImageFixtures::pngHeaderOnly(20000, 20000)),
+         "Larger than the decoder's limit: 20000 x 20000 pixels"},
+        {locked, "Permission denied"},
+    };
+    NoFileOverride asUser;
+    ASSERT_TRUE(asUser.active());
+    for (const auto& c : cases) {
+        v->LoadFromFile(c.path);
+        EXPECT_TRUE(v->LastStatus.startsWith("Unable to load [" + c.path + "]! - " + c.reason)) << v->LastStatus.toStdString();
+        EXPECT_TRUE(v->Doc.Bitmap.isNull());
+        EXPECT_EQ(v->FailureText(), "Unable to load [" + c.path + "]!\n" + v->Doc.LoadError) << "the view says it too";
+        EXPECT_FALSE(v->OpenDocument(c.path));
+    }
+    ASSERT_TRUE(solid(4, 4, qRgb(1, 2, 3)).save(dir + "/ok.png"));
+    v->LoadFromFile(dir + "/ok.png");
+    EXPECT_TRUE(v->FailureText().isEmpty());
 }
 
 TEST_F(Viewer, UndoIsOneLevelDeep)
@@ -354,5 +391,81 @@ TEST(ViewerInMainWindow, KeysTheWindowBindsAreLeftToTheWindow)
     for (QAction* a : viewer.findChildren<QAction*>())
         if (!a->shortcut().isEmpty())
             EXPECT_FALSE(windowKeys.contains(a->shortcut())) << a->objectName().toStdString();
+    ShellPrompts::MessageOverride = nullptr;
+}
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+
+#include "shell/uSendToCommands.h"
+
+// Ctrl+L and Ctrl+B are the viewer's second keys for Next and Back: inside a viewer tab they
+// step through the folder, elsewhere the main window keeps them (Ctrl+L sends to an image list).
+TEST(ViewerInMainWindow, CtrlLAndCtrlBStepInsideTheViewer)
+{
+    RegisterViewerPages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
+    ShellPrompts::AskOverride = [](const QString&) { return 7; };
+    TfrmMain main;
+    QStringList sendTo;
+    auto* send = main.findChild<TSendToCommands*>();
+    ASSERT_NE(send, nullptr);
+    send->ChooseOpenFile = [&](const QString& title, const QString&, const QString&, const QString&) {
+        sendTo << title;
+        return QString();
+    };
+    main.resize(1000, 700);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const QStringList files = makeFolder(3, QStringLiteral("keys"));
+    main.OpenPath(files[0]);
+    auto* viewer = qobject_cast<TframeImageViewer*>(main.ActivePage());
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->Doc.FileName, files[0]);
+    auto* area = viewer->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    area->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(viewer->isAncestorOf(QApplication::focusWidget()));
+
+    struct Press {
+        Qt::Key key;
+        QString expected;
+    } presses[] = {{Qt::Key_L, files[1]}, {Qt::Key_L, files[2]}, {Qt::Key_B, files[1]}};
+    for (const Press& p : presses) {
+        QTest::keyClick(QApplication::focusWidget(), p.key, Qt::ControlModifier);
+        EXPECT_EQ(viewer->Doc.FileName, p.expected);
+    }
+    EXPECT_TRUE(sendTo.isEmpty()) << sendTo.join(',').toStdString();
+
+    // Outside the viewer the window's Ctrl+L still sends to an image list.
+    auto* other = new QLineEdit(&main);
+    other->show();
+    other->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(other, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(sendTo, QStringList{"Send to IVList..."});
+    ShellPrompts::AskOverride = nullptr;
+}
+
+// Opening a file the viewer cannot show leaves its failure text, with the reason, on the
+// main window's status bar; "Loaded" is said only of what loaded.
+TEST(ViewerInMainWindow, FailedOpenKeepsTheReasonOnTheStatusBar)
+{
+    RegisterViewerPages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};  // the first-run notice
+    TfrmMain main;
+    QCoreApplication::processEvents();
+    const QString dir = TestUtil::freshDir(QStringLiteral("mainfail"));
+    const QString empty = TestUtil::writeFile(dir + "/empty.jpg", {});
+    const QString good = dir + "/good.png";
+    ASSERT_TRUE(solid(4, 4, qRgb(1, 2, 3)).save(good));
+
+    main.OpenPath(empty);
+    EXPECT_TRUE(main.StatusText().endsWith("Unable to load [" + empty + "]! - The file is empty"))
+        << main.StatusText().toStdString();
+    main.OpenPath(good);
+    EXPECT_TRUE(main.StatusText().endsWith("Loaded - [good.png]")) << main.StatusText().toStdString();
     ShellPrompts::MessageOverride = nullptr;
 }

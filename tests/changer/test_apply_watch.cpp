@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "ChangerFixture.h"
 #include "foundation/uListFiles.h"
 #include "uChangerSources.h"
@@ -223,4 +225,81 @@ TEST_F(ChangerTest, ToggleTimerAndClearOnExit)
     runner.runs.clear();
     start().Start({});
     EXPECT_EQ(applied(), QStringList{shown});
+}
+
+TEST_F(ChangerTest, ChangeWithoutAUsableEntrySaysSoAndNamesNoEntry)
+{
+    const QString good = image(QStringLiteral("good.jpg"));
+    const QString fake = TestUtil::writeFile(pics + QStringLiteral("/fake.txt"), "hello");
+    const QString gone = pics + QStringLiteral("/gone.jpg");
+    const QString list = pics + QStringLiteral("/l.ivList");
+    ASSERT_TRUE(SaveListFile(list, {good}).Ok());
+    preset({{"Filename", list}, {"Style", QStringLiteral("1")}, {"DoNotifiers", QStringLiteral("1")},
+            {"MonitorStyle", QStringLiteral("2")}, {"LastIDX", QStringLiteral("-1")}});
+    auto& m = start();
+    m.tmrChangeTimer();
+    ASSERT_EQ(applied(), QStringList{good});
+    const QString hintBefore = m.TrayHint;
+
+    TestUtil::writeFile(list, (fake + "\r\n" + gone + "\r\n").toUtf8());
+    notices.clear();
+    warnings.clear();
+    runner.runs.clear();
+    m.tmrChangeTimer();
+    EXPECT_TRUE(applied().isEmpty());
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('|').toStdString();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("No usable wallpaper found!")));
+    EXPECT_FALSE(warnings.first().contains(QStringLiteral("fake.txt")));
+    EXPECT_EQ(m.TrayHint, hintBefore);
+    // The desktop still shows the last wallpaper the changer set: nothing to ask about.
+    for (int i = 0; i < 20; ++i)
+        m.tmrCurrentTimer();
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(ChangerTest, FullDiskWarningsFollowTheNoticeAndTheWatchKeepsItsOwnWallpaper)
+{
+    TestUtil::SmallDisk disk;
+    if (!disk.ok())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString a = image(QStringLiteral("a.jpg"));
+    const QString b = image(QStringLiteral("b.jpg"));
+    const QString list = pics + QStringLiteral("/l.ivList");
+    ASSERT_TRUE(SaveListFile(list, {a, b}).Ok());
+    // The data folder and the wallpaper record on the small disk; the pictures elsewhere.
+    root = disk.path();
+    TDesktopLayerOptions o = DesktopLayerOptions();
+    o.RecordFile = root + QStringLiteral("/Desktop.cfg");
+    SetDesktopLayerOptions(o);
+    preset({{"Filename", list}, {"Style", QStringLiteral("1")}, {"DoNotifiers", QStringLiteral("1")},
+            {"MonitorStyle", QStringLiteral("2")}, {"LastIDX", QStringLiteral("-1")}});
+    auto& m = start();
+    QStringList balloons;
+    m.OnBalloon = [&](const QString& text, bool warning) { balloons << (warning ? "W:" : "N:") + text; };
+    m.tmrChangeTimer();
+    ASSERT_EQ(GetWallpaper(), a);
+    ASSERT_TRUE(balloons.isEmpty() || balloons.last().startsWith(QStringLiteral("N:Wallpaper Set to")));
+
+    disk.leaveFree(0);
+    const QByteArray configBefore = TestUtil::readFile(config());
+    balloons.clear();
+    runner.runs.clear();
+    m.tmrChangeTimer();
+    EXPECT_EQ(applied(), QStringList{b});  // the desktop took it; only the records failed
+    EXPECT_EQ(GetWallpaper(), a);
+    EXPECT_EQ(TestUtil::readFile(config()), configBefore);
+    ASSERT_GE(balloons.size(), 3) << balloons.join('|').toStdString();
+    EXPECT_TRUE(balloons.first().startsWith(QStringLiteral("N:Wallpaper Set to")));
+    EXPECT_TRUE(std::any_of(balloons.cbegin(), balloons.cend(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("W:The wallpaper record could not be saved: Disk full"));
+    })) << balloons.join('|').toStdString();
+    EXPECT_TRUE(balloons.last().startsWith(QStringLiteral("W:Disk full"))) << balloons.join('|').toStdString();
+
+    // The record still names the older picture, but nothing outside changed the desktop.
+    runner.runs.clear();
+    for (int i = 0; i < 20; ++i)
+        m.tmrCurrentTimer();
+    EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();
+    EXPECT_TRUE(applied().isEmpty());
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ChangerFixture.h"
+#include "foundation/uChangerHandover.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uTextUtils.h"
 #include "uChangerSources.h"
@@ -209,6 +210,18 @@ TEST_F(ChangerTest, WallpaperListAppliesPathWithItsStyle)
     EXPECT_EQ(LoadChangerSettings(config()).MFilename, list);
 }
 
+TEST_F(ChangerTest, WallpaperListPathHoldingABarIsApplied)
+{
+    const QString barred = image(QStringLiteral("left|right.jpg"));
+    const QString list = pics + QStringLiteral("/bars.mxFile");
+    TestUtil::writeFile(list, (barred + "|2||||\r\n").toUtf8());
+    auto& m = start();
+    m.HandleArgument(list);
+    ASSERT_EQ(runner.runs.size(), 1u);
+    EXPECT_EQ(runner.runs[0].second.last(), barred);
+    EXPECT_EQ(GetWallpaper(), barred);
+}
+
 TEST_F(ChangerTest, CollectionSectionsRandomSectionDiffersEachChange)
 {
     const QString coll = pics + QStringLiteral("/c.pzCollection");
@@ -238,6 +251,30 @@ TEST_F(ChangerTest, CollectionSectionsRandomSectionDiffersEachChange)
     runner.runs.clear();
     m.tmrChangeTimer();
     EXPECT_TRUE(applied().isEmpty());
+}
+
+// A collection handed over by the main program is shown from the section chosen there.
+TEST_F(ChangerTest, HandedOverCollectionShowsTheChosenSection)
+{
+    const QString coll = pics + QStringLiteral("/h.pzCollection");
+    {
+        TBigIniFile ini(coll);
+        ini.WriteNumberedList(QStringLiteral("Sections"), {QStringLiteral("{A}"), QStringLiteral("{B}"), QStringLiteral("{C}")});
+        for (const char* k : {"A", "B", "C"}) {
+            const QString key = QStringLiteral("{%1}").arg(QLatin1String(k));
+            ini.WriteString(key, QStringLiteral("Name"), QString::fromLatin1(k));
+            ini.WriteNumberedList(key + QStringLiteral("_Contents"), {image(QStringLiteral("h") + QString::fromLatin1(k) + QStringLiteral(".jpg"))});
+        }
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    preset({{"Type", QStringLiteral("0")}, {"LastSection", QStringLiteral("0")}});
+    ASSERT_TRUE(WriteChangerHandover(pics + QStringLiteral("/absent-Vistrel.cfg"), config(), {coll, false, 2}).Ok);
+    auto& m = start();
+    runner.runs.clear();
+    m.tmrChangeTimer();
+    EXPECT_EQ(m.LastSection, 2);
+    ASSERT_EQ(applied().size(), 1);
+    EXPECT_EQ(applied().first(), pics + QStringLiteral("/hC.jpg"));
 }
 
 TEST_F(ChangerTest, IntervalZeroDoesNotSpinAndAnUnchangedIntervalKeepsItsWait)

@@ -91,3 +91,14 @@ void SmallDisk::leaveFree(qint64 bytes)
     f.close();
 }
 }
+
+namespace TestUtil {
+TrashRefuses::TrashRefuses() : m_saved(qgetenv("XDG_DATA_HOME"))
+{
+    const QString dir = freshDir(QStringLiteral("notrash"));
+    writeFile(dir + QStringLiteral("/Trash"), "not a folder");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir));
+}
+
+TrashRefuses::~TrashRefuses() { qputenv("XDG_DATA_HOME", m_saved); }
+}

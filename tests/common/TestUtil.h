@@ -35,4 +35,17 @@ private:
     QString m_path;
     bool m_ok = false;
 };
+
+// While it lives, the trash of files beside the test home refuses every file: the data
+// folder is pointed at a fresh folder whose "Trash" is a plain file.
+class TrashRefuses {
+public:
+    TrashRefuses();
+    ~TrashRefuses();
+    TrashRefuses(const TrashRefuses&) = delete;
+    TrashRefuses& operator=(const TrashRefuses&) = delete;
+
+private:
+    QByteArray m_saved;
+};
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <exiv2/exiv2.hpp>
+#include <zlib.h>
 
 #include <utility>
 
@@ -28,6 +29,30 @@ inline QImage quadrants(int w = 64, int h = 48)
             img.setPixel(x, y, c);
         }
     return img;
+}
+
+// A PNG that declares w x h pixels and carries no pixel data: its header alone tells a
+// reader how large the picture would be.
+inline QByteArray pngHeaderOnly(quint32 w, quint32 h)
+{
+    auto be32 = [](QByteArray& b, quint32 v) {
+        for (int i = 3; i >= 0; --i)
+            b.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto chunk = [&](QByteArray& png, const char* type, const QByteArray& body) {
+        be32(png, quint32(body.size()));
+        const QByteArray t = QByteArray(type, 4) + body;
+        png += t;
+        be32(png, quint32(crc32(0, reinterpret_cast<const Bytef*>(t.constData()), uInt(t.size()))));
+    };
+    QByteArray png("\x89PNG\r\n\x1a\n", 8), ihdr;
+    be32(ihdr, w);
+    be32(ihdr, h);
+    ihdr.append("\x08\x02\x00\x00\x00", 5);
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));  // an empty zlib stream
+    chunk(png, "IEND", {});
+    return png;
 }
 
 inline void putLE16(QByteArray& b, int v)

@@ -126,6 +126,24 @@ TEST(FileRegistry, NewComicsGoFirstAndVanishedOnesAreDropped)
     EXPECT_EQ(GetComicLastPage(two), 0);
 }
 
+// A comic whose folder is away while another comic's page is stored keeps its page.
+TEST(FileRegistry, ComicOnAnAbsentFolderKeepsItsPage)
+{
+    DataHere data;
+    const QString disk = freshDir(QStringLiteral("usb"));
+    const QString away = writeFile(disk + QStringLiteral("/Comics/away.cbz"), "x");
+    const QString windows = QStringLiteral("D:\\Comics\\old.cbr");
+    const QString here = writeFile(freshDir(QStringLiteral("cr")) + QStringLiteral("/here.cbz"), "x");
+    SetComicLastPage(away, 42);
+    SetComicLastPage(windows, 9);
+    ASSERT_TRUE(QDir(disk + QStringLiteral("/Comics")).rename(disk + QStringLiteral("/Comics"), disk + QStringLiteral("/Unplugged")));
+
+    ASSERT_TRUE(SetComicLastPage(here, 1));
+    EXPECT_EQ(numbered(FileRegFile(), QStringLiteral("Files")), (QStringList{here, windows, away}));
+    EXPECT_EQ(GetComicLastPage(away), 42);
+    EXPECT_EQ(GetComicLastPage(windows), 9);
+}
+
 TEST(RecentLists, TidyKeepsAddressesAndExistingPaths)
 {
     DataHere data;

@@ -310,10 +310,10 @@ TEST(FileUtils, ZipEntriesNeverEscape)
                             outsideFile, base + "/../base/pages/001.png", archive};
     const ZipResult r = ZipFilesRelative(archive, base + "/", files);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
-    EXPECT_EQ(r.added, 4);
+    EXPECT_EQ(r.added, 3);  // the page listed twice is stored once
     QHash<QString, QByteArray> contents;
     const QStringList names = zipEntries(archive, &contents);
-    EXPECT_EQ(names, (QStringList{"properties.ini", "pages/001.png", "secret.txt", "pages/001.png"}));
+    EXPECT_EQ(names, (QStringList{"properties.ini", "pages/001.png", "secret.txt"}));
     for (const QString& n : names) {
         EXPECT_FALSE(n.startsWith('/')) << n.toStdString();
         EXPECT_FALSE(n.split('/').contains(QStringLiteral(".."))) << n.toStdString();
@@ -330,6 +330,46 @@ TEST(FileUtils, ZipEntriesNeverEscape)
     const ZipResult bad = ZipFiles(dir + "/no/such/folder/x.zip", files);
     EXPECT_FALSE(bad.ok);
     EXPECT_FALSE(bad.message.isEmpty());
+}
+
+// Files of one name from different folders, names holding "\" or control characters, and one
+// file listed twice (also through a link): every file is kept once, under a unique safe name.
+TEST(FileUtils, ZipEntryNamesAreUniqueAndSafe)
+{
+    const QString dir = freshDir();
+    const QString one = writeFile(dir + "/one/a.jpg", "one");
+    const QString two = writeFile(dir + "/two/a.jpg", "two");
+    const QString upper = writeFile(dir + "/three/A.JPG", "three");
+    const QString climber = writeFile(dir + "/one/..\\..\\x", "climber");
+    const QString control = writeFile(dir + "/one/tab\there.txt", "control");
+    const QString noExt = writeFile(dir + "/two/README", "r1");
+    const QString noExt2 = writeFile(dir + "/three/README", "r2");
+    ASSERT_TRUE(QFile::link(one, dir + "/link.jpg"));
+
+    const QStringList files{one, two, one, dir + "/link.jpg", upper, climber, control, noExt, noExt2, dir + "/one/../one/a.jpg"};
+    const struct {
+        const char* label;
+        bool relative;
+    } modes[] = {{"ZipFiles", false}, {"ZipFilesRelative outside base", true}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.label);
+        const QString archive = dir + "/" + m.label + ".zip";
+        const ZipResult r = m.relative ? ZipFilesRelative(archive, dir + "/elsewhere", files) : ZipFiles(archive, files);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(r.added, 7);
+        QHash<QString, QByteArray> contents;
+        const QStringList names = zipEntries(archive, &contents);
+        EXPECT_EQ(names, (QStringList{"a.jpg", "a (2).jpg", "A (3).JPG", ".._.._x", "tab_here.txt", "README", "README (2)"}));
+        const QByteArray expected[] = {"one", "two", "three", "climber", "control", "r1", "r2"};
+        for (int i = 0; i < names.size() && i < 7; ++i)
+            EXPECT_EQ(contents.value(names[i]), expected[i]) << names[i].toStdString();
+    }
+
+    // Relative names keep their folders and are made unique inside them.
+    const QString rel = dir + "/rel.zip";
+    const QString upperA = writeFile(dir + "/one/A.jpg", "upper");
+    ASSERT_TRUE(ZipFilesRelative(rel, dir, {one, upperA, climber, upperA}).ok);
+    EXPECT_EQ(zipEntries(rel), (QStringList{"one/a.jpg", "one/A (2).jpg", "one/.._.._x"}));
 }
 
 TEST(FileUtils, UrlEncodeAndCopyTrim)

@@ -258,10 +258,10 @@ TEST(ImageIO, MissingUnsupportedAndDamagedFiles)
     EXPECT_EQ(messages, QStringList{QStringLiteral(
                             "Vistrel 2024|This file format isn's supported to be loaded as an image!")});
 
-    // A damaged file never leaves the previous picture under the new name.
+    // A file that is no picture never leaves the previous picture under the new name.
     bitmap = previous;
     const QString junk = TestUtil::writeFile(dir + QStringLiteral("/junk.png"), QByteArray(300, 'z'));
-    EXPECT_EQ(LoadImageFile(junk, bitmap), ImageStatus::DecodeError);
+    EXPECT_EQ(LoadImageFile(junk, bitmap), ImageStatus::Unsupported);
     EXPECT_TRUE(bitmap.isNull());
 
     // A header claiming a huge image is refused before any pixel memory is taken.
@@ -279,7 +279,7 @@ TEST(ImageIO, MissingUnsupportedAndDamagedFiles)
     png.append(QByteArray("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12));  // empty IDAT with its CRC
     ImageResult huge = LoadImageFile(TestUtil::writeFile(dir + QStringLiteral("/huge.png"), png));
     EXPECT_EQ(huge.status, ImageStatus::DecodeError);
-    EXPECT_TRUE(huge.message.contains(QStringLiteral("too large"))) << huge.message.toStdString();
+    EXPECT_TRUE(huge.message.contains(QStringLiteral("Larger than the decoder's limit"))) << huge.message.toStdString();
     EXPECT_TRUE(huge.image.isNull());
     SetImageMessageSink(nullptr);
 }

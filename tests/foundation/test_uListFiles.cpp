@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "TestUtil.h"
 #include "uBigIni.h"
 #include "uDataStores.h"
 #include "uListFiles.h"
+#include "uTextUtils.h"
 
 using TestUtil::freshDir;
 using TestUtil::readFile;
@@ -16,6 +20,15 @@ namespace {
 QString touch(const QString& path)
 {
     return writeFile(path, "x");
+}
+
+// Creates a file whose name is the given bytes (not necessarily UTF-8) inside a folder.
+void touchRaw(const QString& folder, const QByteArray& name)
+{
+    const QByteArray full = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << full.constData();
+    ::close(fd);
 }
 
 // Points the category routines at a fresh data folder for one test.
@@ -129,13 +142,21 @@ TEST(Categories, NameResolutionAndRefusedNames)
         {QStringLiteral("Landscapes"), cats.file(QStringLiteral("Landscapes.ivList"))},
         {QStringLiteral("Fav.lst"), cats.file(QStringLiteral("Fav.lst"))},
         {QStringLiteral("Trip.2020"), cats.file(QStringLiteral("Trip.2020.ivList"))},
+        {QStringLiteral("St. Louis"), cats.file(QStringLiteral("St. Louis.ivList"))},
+        {QStringLiteral("Notes.VTLIST"), cats.file(QStringLiteral("Notes.VTLIST"))},
         {cats.file(QStringLiteral("Cars.ivList")), cats.file(QStringLiteral("Cars.ivList"))},
     };
     for (const auto& c : accepted) {
         const ListFileResult r = CategoryFileName(c.name);
         EXPECT_TRUE(r.Ok()) << c.name.toStdString();
         EXPECT_EQ(r.FileName, c.file);
+        // The name shown for the file resolves to the same file again.
+        EXPECT_EQ(CategoryFileName(CategoryNameOfFile(r.FileName)).FileName, c.file) << c.name.toStdString();
     }
+    EXPECT_EQ(CategoryNameOfFile(cats.file(QStringLiteral("St. Louis.ivList"))), QStringLiteral("St. Louis"));
+    // Another categories folder given by the caller.
+    EXPECT_EQ(CategoryFileName(QStringLiteral("St. Louis"), QStringLiteral("/elsewhere/cats/")).FileName,
+        QStringLiteral("/elsewhere/cats/St. Louis.ivList"));
     for (const QString& bad : {QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral(".."), QStringLiteral("x..y"),
              QStringLiteral("  "), QStringLiteral("/etc/passwd"), cats.file(QStringLiteral("../escape.ivList"))}) {
         const ListFileResult r = AddToCategory(bad, touch(freshDir() + QStringLiteral("/p.jpg")));
@@ -225,4 +246,88 @@ TEST(IniLists, ReadAppendsAndWriteKeepsOtherSections)
     QStringList untouched;
     ReadFilesSection(file + QStringLiteral(".missing"), untouched);
     EXPECT_TRUE(untouched.isEmpty());
+}
+
+// Lists holding a line in a Windows code page beside UTF-8 lines: every line keeps its bytes.
+TEST(ListFiles, MixedEncodingLinesKeepTheirBytes)
+{
+    const QString root = freshDir(QStringLiteral("enc"));
+    const QString folder = root + QStringLiteral("/l");
+    QDir().mkpath(folder);
+    touchRaw(folder, "\xC3\xBC" "ber.jpg");  // UTF-8 "über.jpg"
+    touchRaw(folder, "caf\xE9.jpg");          // Latin-1 "café.jpg"
+    touchRaw(folder, "plain.jpg");
+    const QByteArray stored = QByteArray("\xC3\xBC" "ber.jpg\r\n")
+        + "caf\xE9.jpg\r\n"
+        + "C:\\Bilder\\Gr\xFC\xDF" "e.jpg\r\n"
+        + "/offline/disk/\xE9t\xE9.jpg\r\n"
+        + "plain.jpg\r\n";
+
+    // Image list: load + save writes the same bytes.
+    const QString ivList = writeFile(folder + QStringLiteral("/mixed.ivList"), stored);
+    QStringList loaded;
+    ASSERT_TRUE(LoadListFile(ivList, loaded).Ok());
+    ASSERT_EQ(loaded.size(), 5);
+    EXPECT_EQ(loaded[0], folder + QStringLiteral("/\u00FCber.jpg"));
+    ASSERT_TRUE(SaveListFile(ivList, loaded).Ok());
+    EXPECT_EQ(readFile(ivList), stored);
+    QStringList culled;
+    ASSERT_TRUE(LoadListFile(ivList, culled, TListLoadOptions{true, false}).Ok());
+    EXPECT_EQ(culled.size(), 3) << "the existing Latin-1 named file counts as present";
+
+    // Plain list: adding and removing an entry leaves the other lines' bytes.
+    const QString extra = touch(root + QStringLiteral("/n\u00E4he.jpg"));
+    const QString plain = writeFile(root + QStringLiteral("/Tagged.lst"), stored);
+    ASSERT_TRUE(AddToListFile(plain, extra).Ok());
+    EXPECT_EQ(readFile(plain), stored + extra.toUtf8() + "\r\n");
+    ASSERT_TRUE(RemoveFromListFile(plain, extra).Ok());
+    EXPECT_EQ(readFile(plain), stored);
+    // An entry that is not UTF-8 is found and removed as the bytes it names.
+    const QString latin = DecodeUtf8Lossless(QFile::encodeName(folder) + "/caf\xE9.jpg");
+    EXPECT_FALSE(ListFileContains(plain, latin));
+    writeFile(plain, stored + QFile::encodeName(folder) + "/caf\xE9.jpg\r\n");
+    EXPECT_TRUE(ListFileContains(plain, latin));
+    ASSERT_TRUE(RemoveFromListFile(plain, latin).Ok());
+    EXPECT_EQ(readFile(plain), stored);
+}
+
+TEST(Categories, RemoveKeepsOtherLinesBytes)
+{
+    CategoriesHere cats;
+    const QString pics = freshDir(QStringLiteral("pics"));
+    const QString a = touch(pics + QStringLiteral("/a.jpg"));
+    const QByteArray others = QByteArray("C:\\Bilder\\Gr\xFC\xDF" "e.jpg\r\n") + "/offline/\xC3\xA9t\xC3\xA9.jpg\r\n"
+        + "/offline/caf\xE9.jpg\r\n";
+    const QString file = writeFile(cats.file(QStringLiteral("Mixed.ivList")), others + QFile::encodeName(a) + "\r\n");
+    ASSERT_TRUE(RemoveFromCategory(QStringLiteral("Mixed"), a).Ok());
+    EXPECT_EQ(readFile(file), others);
+    EXPECT_EQ(AddToCategory(QStringLiteral("Mixed"), a).Added, 1);
+    EXPECT_EQ(readFile(file).left(others.size()), others);
+}
+
+TEST(Categories, RemoveFilesCountsWhatItTookOutAndNeedsTheFile)
+{
+    CategoriesHere cats;
+    const QString pics = freshDir(QStringLiteral("pics"));
+    const QString a = touch(pics + QStringLiteral("/a.jpg"));
+    const QString b = touch(pics + QStringLiteral("/b.jpg"));
+    const QString gone = pics + QStringLiteral("/gone.jpg");
+    ASSERT_EQ(AddFilesToCategory(QStringLiteral("St. Louis"), {a, gone, b}).Added, 3);
+    const QString file = cats.file(QStringLiteral("St. Louis.ivList"));
+    const QByteArray before = readFile(file);
+
+    // A missing file named by the category is removed too; a path not listed counts nothing.
+    const ListFileResult r = RemoveFilesFromCategory(QStringLiteral("St. Louis"), {gone, a, pics + QStringLiteral("/x.jpg")});
+    ASSERT_TRUE(r.Ok()) << r.Message.toStdString();
+    EXPECT_EQ(r.Removed, 2);
+    QStringList left;
+    ASSERT_TRUE(LoadListFile(file, left).Ok());
+    EXPECT_EQ(left, QStringList{b});
+
+    const QByteArray after = readFile(file);
+    EXPECT_EQ(RemoveFilesFromCategory(QStringLiteral("St. Louis"), {a}).Removed, 0);
+    EXPECT_EQ(readFile(file), after);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(RemoveFilesFromCategory(QStringLiteral("Nowhere"), {b}).Status, ListFileStatus::Missing);
+    EXPECT_FALSE(QFileInfo::exists(cats.file(QStringLiteral("Nowhere.ivList"))));
 }

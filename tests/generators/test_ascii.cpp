@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -120,7 +123,7 @@ TEST(AsciiArt, FontTextIsSpacedByTheFontSizeAndCentredOnRequest)
 
 using AsciiDialog = GeneratorTest;
 
-TEST_F(AsciiDialog, RememberedTextIsWrittenAgainAtOpeningAndStoredOnClose)
+TEST_F(AsciiDialog, RememberedTextIsPreviewedAtOpeningWrittenOnRequestAndStoredOnClose)
 {
     const QString out = TestUtil::freshDir() + QStringLiteral("/art.png");
     {
@@ -130,9 +133,21 @@ TEST_F(AsciiDialog, RememberedTextIsWrittenAgainAtOpeningAndStoredOnClose)
         ini.WriteNumberedList(QStringLiteral("Dialogs_ASCII_FromASCII"), {QStringLiteral("ab"), QStringLiteral(" c")});
         ini.UpdateFile();
     }
+    // The picture written last time: opening shows the remembered text but leaves it alone.
+    const QByteArray earlier = TestUtil::readFile(TestUtil::writeFile(out, "written last time"));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
+    const QStringList trashedBefore = QDir(trash).entryList(QDir::Files);
     {
         TfrmDLGASCII dlg(*w, w.get(), w->Options.ConfigFile);
         EXPECT_EQ(dlg.PageControl1->currentIndex(), 1);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
+        EXPECT_EQ(TestUtil::readFile(out), earlier);
+        EXPECT_EQ(QDir(trash).entryList(QDir::Files), trashedBefore);
+        ASSERT_NE(dlg.imgOutput->pixmap().isNull(), true);
+        EXPECT_EQ(dlg.imgOutput->pixmap().size(), QSize(2, 2));
+
+        // Generate Image writes it.
+        dlg.btnFromASCIIClick();
         EXPECT_EQ(Messages, QStringList{QStringLiteral("ASCII Generator|File Created\nFilename: ") + out});
         QImage written;
         LoadImageFile(out, written);
@@ -149,9 +164,11 @@ TEST_F(AsciiDialog, RememberedTextIsWrittenAgainAtOpeningAndStoredOnClose)
     EXPECT_EQ(lines, QStringList({QStringLiteral("x"), QStringLiteral(" y"), QStringLiteral("  z")}));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Dialogs"), QStringLiteral("ASCII_OutputFilename"), QStringLiteral("?")), QString());
 
+    // Without an output name the remembered text is still shown, and nothing is said.
     Messages.clear();
     TfrmDLGASCII again(*w, w.get(), w->Options.ConfigFile);
-    EXPECT_EQ(Messages, QStringList{QStringLiteral("ASCII Generator|Cannot save to an empty filename!")});
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(again.imgOutput->pixmap().size(), QSize(3, 3));
 }
 
 TEST_F(AsciiDialog, PictureToTextAndItsErrors)

@@ -1,6 +1,8 @@
 // Contact sheets: cell layout, drawn pixels, sheet names, refusals and the remembered options.
 #include <gtest/gtest.h>
 
+#include <QImageReader>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,7 +113,8 @@ TEST(ContactSheetNames, PageTokensAndOutputNames)
     EXPECT_EQ(ReplacePageTokens("{Page}/{pagetotal} {pageleadzero} {pageleadhundred} {PAGETOTALLEADZERO} "
                                 "{pagetotalleadhundred} {pagecount}",
                                 7, 12),
-              "7/12 007 07 012 12 {pagecount}");
+              "7/12 007 07 012 12 12");
+    EXPECT_EQ(ReplacePageTokens(TContactSheetSettings().Footer, 2, 5), "Page Count: 5");
     TContactSheetSettings s;
     s.OutputDir = "/out";
     struct Case {
@@ -121,7 +124,7 @@ TEST(ContactSheetNames, PageTokensAndOutputNames)
     } cases[] = {
         {"Sheet {pageleadhundred}", 1, "/out/Sheet 03.png"},
         {"Sheet {pageleadhundred}", 2, "/out/Sheet 03.jpg"},
-        {"Sheet {pageleadhundred}", 0, "/out/Sheet 03.png"},  // no TIFF writer: the name says what is written
+        {"Sheet {pageleadhundred}", 0, "/out/Sheet 03.tif"},
         {"Sheet {page}.png", 3, "/out/Sheet 3.bmp"},          // a typed image extension is dropped
         {"contact.sheet {page}", 1, "/out/contact.sheet 3.png"},
     };
@@ -217,8 +220,42 @@ TEST(ContactSheetRun, SheetCountNamesAndOverwriteProtection)
     EXPECT_TRUE(same.Result().Message.contains("page token"));
 }
 
+TEST(ContactSheetRun, TiffTypeWritesTiffSheetsAndReplacesOnlyWithConsent)
+{
+    const QString dir = TestUtil::freshDir("cs"), out = TestUtil::freshDir("csout");
+    TContactSheetSettings s = smallSheet(out);
+    s.Type = 0;
+    TContactSheetJob job(s, makeImages(dir, {Qt::blue}));
+    ASSERT_TRUE(job.Prepare()) << job.Result().Message.toStdString();
+    TContactSheetResult r = job.Run(false);
+    ASSERT_EQ(r.status, TContactSheetResult::Status::Ok) << r.Message.toStdString();
+    ASSERT_EQ(r.Written, QStringList{out + "/Sheet 01.tif"});
+    QImageReader reader(r.Written[0]);
+    EXPECT_EQ(reader.format(), QByteArray("tiff"));
+    const QImage sheet = reader.read();
+    ASSERT_EQ(sheet.size(), QSize(400, 300));
+    EXPECT_EQ(sheet.pixelColor(20 + 45, 10 + 20), QColor(Qt::blue));
+
+    const QByteArray before = TestUtil::readFile(r.Written[0]);
+    r = job.Run(false);
+    EXPECT_EQ(r.status, TContactSheetResult::Status::WriteError);
+    EXPECT_EQ(TestUtil::readFile(out + "/Sheet 01.tif"), before);
+    EXPECT_EQ(job.Run(true).status, TContactSheetResult::Status::Ok);
+}
+
 TEST(ContactSheetRun, RunsThatCannotWriteAreRefusedUpFront)
 {
+    {
+        // A file name may name a sub-folder of the output folder, never a place outside it.
+        const QString dir = TestUtil::freshDir("cs");
+        TContactSheetSettings s = smallSheet(TestUtil::freshDir("csout"));
+        for (const char* name : {"../Sheet {page}", "a/../../Sheet {page}"}) {
+            s.Filename = name;
+            TContactSheetJob job(s, makeImages(dir, {Qt::blue}));
+            EXPECT_FALSE(job.Prepare()) << name;
+            EXPECT_TRUE(job.Result().Message.contains("outside the output folder")) << name;
+        }
+    }
     const QString dir = TestUtil::freshDir("cs");
     const QStringList files = makeImages(dir, {Qt::blue});
     TContactSheetSettings s = smallSheet(dir + "/no such folder");

@@ -4,13 +4,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QMimeData>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 
 #include "TestServices.h"
@@ -83,6 +86,47 @@ TEST_F(HexTabFixture, ShowsOffsetDigitsAndTextPerRow)
     EXPECT_EQ(r1.Address, "00000010");
     EXPECT_EQ(r1.Digits, "74 61 69 6C");
     EXPECT_EQ(r1.Text, "tail");
+}
+
+TEST_F(HexTabFixture, RowsFillTheWidthOfTheTab)
+{
+    QByteArray bytes(4000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i);
+    const QString path = TestUtil::writeFile(TestUtil::freshDir() + "/wide.bin", bytes);
+    TframeHexEdit tab(services);
+    ASSERT_TRUE(tab.LoadFromFile(path));
+    tab.show();
+    THexEditor* hex = tab.hexEdit;
+    const int cw = QFontMetrics(hex->font()).horizontalAdvance(QLatin1Char('0'));
+    // Width of a row of n bytes: address and gap, digits with a gap each eight, text.
+    const auto rowWidth = [&](int n) { return cw * (8 + 3 + 4 * n + (n - 1) / 8 + 3); };
+    struct Case {
+        int width;
+        bool wide;
+    };
+    for (const Case c : {Case{1500, true}, Case{900, true}, Case{300, false}}) {
+        SCOPED_TRACE(c.width);
+        tab.resize(c.width, 400);
+        QCoreApplication::processEvents();
+        const int n = hex->BytesPerRow();
+        EXPECT_EQ(n % 8, 0);
+        EXPECT_EQ(hex->Row(0).Text.size(), n);
+        EXPECT_EQ(hex->Row(1).Address, QStringLiteral("%1").arg(n, 8, 16, QLatin1Char('0')).toUpper());
+        const int room = hex->viewport()->width();
+        if (c.wide) {
+            // The rows take the width: eight bytes more would not fit.
+            EXPECT_GT(n, 16);
+            EXPECT_LE(rowWidth(n), room);
+            EXPECT_GT(rowWidth(n + 8), room - hex->verticalScrollBar()->width());
+        } else {
+            EXPECT_EQ(n, 16);  // never fewer: a narrow tab scrolls sideways
+        }
+        // The caret keys step by the row shown.
+        hex->SetCaretOffset(0);
+        QTest::keyClick(hex, Qt::Key_Down);
+        EXPECT_EQ(hex->CaretOffset(), n);
+    }
 }
 
 TEST_F(HexTabFixture, EditMarksModifiedAndSaveWritesExactlyTheChangedBytes)

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSet>
 #include <QScrollBar>
 #include <QSpinBox>
 
@@ -35,10 +37,33 @@ TEST(Sphere, FillsTheSquareWithTransparentCorners)
 
 TEST(Sphere, UnlitSphereShowsTheAmbientShareOfItsColour)
 {
-    TSphereParams p;  // the first-use settings: no light, ambient 0.4, yellow
+    TSphereParams p;  // no light, ambient 0.4, yellow
+    p.LightIntensity = 0;
     const QImage img = RenderSphere(p);
     EXPECT_EQ(img.pixel(128, 128), qRgba(102, 102, 0, 255));
     EXPECT_EQ(img.pixel(60, 200), qRgba(102, 102, 0, 255));
+}
+
+TEST(Sphere, FirstUseSettingsGiveAShadedSphereWithAHighlight)
+{
+    const TSphereParams p;
+    const QImage img = RenderSphere(p);
+    ASSERT_EQ(img.size(), QSize(256, 256));
+    // Lit from the upper left: bright there, darker than the bare ambient share far from it.
+    const QRgb lit = img.pixel(80, 80), far = img.pixel(200, 200);
+    EXPECT_GT(brightness(lit), brightness(far) + 150);
+    EXPECT_LT(brightness(far), 102 + 102);
+    // A highlight in the light's colour: some pixel has blue although the sphere has none.
+    int highlight = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            highlight += qAlpha(img.pixel(x, y)) == 255 && qBlue(img.pixel(x, y)) > 128;
+    EXPECT_GT(highlight, 20);
+    // Not one flat colour: many distinct shades across the disc.
+    QSet<QRgb> shades;
+    for (int x = 10; x < 246; ++x)
+        shades.insert(img.pixel(x, x));
+    EXPECT_GT(shades.size(), 40);
 }
 
 TEST(Sphere, LightPositionDecidesTheLitSide)
@@ -71,7 +96,18 @@ TEST_F(SphereCommand, FirstUseDefaultsAndCancelStoresEverySetting)
         auto& s = static_cast<TfrmDLGSphereGenerator&>(d);
         EXPECT_EQ(s.seSize->value(), 256);
         EXPECT_DOUBLE_EQ(s.fseAmbient->value(), 0.4);
-        EXPECT_EQ(s.sbLightIntensity->value(), 0);
+        EXPECT_EQ(s.sbLightIntensity->value(), 500);
+        EXPECT_EQ(s.sbLightDistance->value(), 150);
+        EXPECT_EQ(s.sbSpecular->value(), 10);
+        EXPECT_EQ(s.sbLightPosZ->value(), 100);
+        EXPECT_EQ(s.Bitmap(), RenderSphere(TSphereParams{}));
+        // Every scroll bar shows its value beside it, following it.
+        for (QScrollBar* bar : {s.sbLightPosZ, s.sbSpecular, s.sbLightIntensity, s.sbLightDistance, s.sbLightX,
+                                s.sbLightY}) {
+            const QLabel* value = s.findChild<QLabel*>(bar->objectName() + QStringLiteral("Value"));
+            ASSERT_NE(value, nullptr) << bar->objectName().toStdString();
+            EXPECT_EQ(value->text(), QString::number(bar->value()));
+        }
         EXPECT_EQ(s.cb01->Color(), QColor(Qt::yellow));
         EXPECT_EQ(s.cbLight->Color(), QColor(Qt::white));
         EXPECT_FALSE(s.chkClipboard->isChecked());
@@ -80,6 +116,8 @@ TEST_F(SphereCommand, FirstUseDefaultsAndCancelStoresEverySetting)
         s.sbLightY->setValue(150);
         s.seSize->setValue(100);  // the light position comes down to the size
         EXPECT_EQ(s.Bitmap().size(), QSize(100, 100));
+        EXPECT_EQ(s.findChild<QLabel*>(QStringLiteral("sbLightXValue"))->text(), QStringLiteral("100"));
+        s.sbLightIntensity->setValue(0);
         s.fseAmbient->setValue(0.55);
         s.cb01->SetColor(QColor(0x12, 0x34, 0x56));
         d.reject();
@@ -94,8 +132,10 @@ TEST_F(SphereCommand, FirstUseDefaultsAndCancelStoresEverySetting)
     EXPECT_EQ(stored(QStringLiteral("Sphere_Color")), QStringLiteral("$00563412"));
     EXPECT_EQ(stored(QStringLiteral("Sphere_LightColor")), QStringLiteral("clWhite"));
     EXPECT_EQ(stored(QStringLiteral("Sphere_Clipboard")), QStringLiteral("0"));
-    for (const char* key : {"Sphere_LightPosZ", "Sphere_Specular", "Sphere_LightIntensity", "Sphere_sbLightDistance"})
-        EXPECT_EQ(stored(QString::fromLatin1(key)), QStringLiteral("0")) << key;
+    EXPECT_EQ(stored(QStringLiteral("Sphere_LightIntensity")), QStringLiteral("0"));
+    EXPECT_EQ(stored(QStringLiteral("Sphere_LightPosZ")), QStringLiteral("100"));
+    EXPECT_EQ(stored(QStringLiteral("Sphere_Specular")), QStringLiteral("10"));
+    EXPECT_EQ(stored(QStringLiteral("Sphere_sbLightDistance")), QStringLiteral("150"));
 }
 
 TEST_F(SphereCommand, StoredValuesComeBackAndOkOpensOrCopiesTheSphere)

@@ -78,6 +78,7 @@ TEST_F(ChangerHandoverTest, ChangerReadsTheCollectionAndOtherKeysStay)
     EXPECT_EQ(seen.Collection, req.CollectionFile);
     EXPECT_TRUE(seen.RandomSection);
     EXPECT_EQ(seen.CurrentSection, 1);
+    EXPECT_EQ(seen.LastSection, 1) << "the section the changer shows";
     EXPECT_EQ(seen.Interval, 12345);
     EXPECT_EQ(seen.Filename, before.Filename);
 
@@ -96,6 +97,7 @@ TEST_F(ChangerHandoverTest, ChangerReadsTheCollectionAndOtherKeysStay)
         dlg->chkRandom->setChecked(false);
     });
     EXPECT_EQ(murl::LoadChangerSettings(req.MainIniFile).CurrentSection, -1);
+    EXPECT_EQ(murl::LoadChangerSettings(req.MainIniFile).LastSection, -1);
     EXPECT_EQ(TBigIniFile(req.HandoverFile).ReadInteger("Config", "CurrentSection", 0), -1);
 
     // Cancel leaves both files as they are.

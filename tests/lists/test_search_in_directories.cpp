@@ -103,7 +103,8 @@ TEST_F(SearchTree, EachCriterionFindsExactlyItsFiles)
         {{"Megapixel", "3", ""}, {"sub/big.bmp"}},
         {{"Date Modified", SearchDateText(QDate(2020, 3, 4)), ""}, {"photo.tif"}},
         {{"Date Created", SearchDateText(QDate(2001, 1, 1)), ""}, {}},
-        {{"Date Modified", "not a date", ""}, {}},
+        {{"Date Modified", "2020-03-04", ""}, {"photo.tif"}},
+        {{"Date Modified", "04.03.2020", ""}, {"photo.tif"}},
         {{"Colour", "red", ""}, {}},
     };
     for (const Case& c : cases)
@@ -166,6 +167,62 @@ TEST_F(SearchTree, NumberThatIsNoIntegerStopsWithMessage)
     EXPECT_EQ(r.Status, SearchStatus::Failed);
     EXPECT_TRUE(r.Message.contains("12x"));
     EXPECT_TRUE(r.Matches.isEmpty());
+}
+
+TEST_F(SearchTree, DateThatCannotBeReadStopsWithMessage)
+{
+    for (const char* text : {"not a date", "31.02.2020", "13/13/2020"}) {
+        const TSearchResult r = RunSearch({root, "*.*", true, false, {{"Date Modified", text, ""}}});
+        EXPECT_EQ(r.Status, SearchStatus::Failed) << text;
+        EXPECT_TRUE(r.Message.contains(text)) << r.Message.toStdString();
+    }
+}
+
+TEST(SearchDates, StoredAsYearMonthDayAndReadInEveryShortForm)
+{
+    const QLocale before;
+    struct Case {
+        QLocale::Language language;
+        QLocale::Territory territory;
+        const char* text;
+        QDate expected;
+    };
+    const QDate day(2026, 12, 17), march4(2026, 3, 4);
+    const Case cases[] = {
+        {QLocale::English, QLocale::UnitedStates, "2026-12-17", day},
+        {QLocale::English, QLocale::UnitedStates, "12/17/26", day},  // two-digit year: 20xx, not 1926
+        {QLocale::English, QLocale::UnitedStates, "12/17/2026", day},
+        {QLocale::English, QLocale::UnitedStates, "3/4/2026", march4},
+        {QLocale::English, QLocale::UnitedStates, "17/12/2026", day},  // no 17th month: day first
+        {QLocale::English, QLocale::UnitedKingdom, "04/03/2026", march4},
+        {QLocale::English, QLocale::UnitedKingdom, "17/12/26", day},
+        {QLocale::German, QLocale::Germany, "17.12.2026", day},
+        {QLocale::English, QLocale::UnitedStates, "17.12.26", day},
+        {QLocale::English, QLocale::UnitedStates, " 2026/12/17 ", day},
+        {QLocale::English, QLocale::UnitedStates, "12/17", QDate()},
+        {QLocale::English, QLocale::UnitedStates, "2026-02-30", QDate()},
+        {QLocale::English, QLocale::UnitedStates, "", QDate()},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(QLocale(c.language, c.territory));
+        EXPECT_EQ(SearchDateFromText(c.text), c.expected) << c.text << " " << QLocale().name().toStdString();
+    }
+    QLocale::setDefault(before);
+    EXPECT_EQ(SearchDateText(day), "2026-12-17");
+
+    // A preset written by the Windows program comes back as the stored form, and saves so.
+    const QString ini = freshDir("ini") + "/Tamrindo.cfg";
+    {
+        TBigIniFile file(ini);
+        file.WriteNumberedList("SearchPreset_Old",
+                               {"Date Modified|12/17/2026||||||", "Date Created|17.12.26||||||",
+                                "Date Created|soon||||||", "Filename|12/17/2026||||||"});
+        ASSERT_TRUE(file.UpdateFile());
+    }
+    const QVector<TSearchCriterion> expected{
+        {"Date Modified", "2026-12-17", ""}, {"Date Created", "2026-12-17", ""}, {"Date Created", "soon", ""},
+        {"Filename", "12/17/2026", ""}};
+    EXPECT_EQ(ReadSearchPreset(TBigIniFile(ini), "Old"), expected);
 }
 
 TEST(SearchJob, StopEndsEarlyKeepingPartialResults)

@@ -93,6 +93,51 @@ TEST_F(WallpaperListEditor, ListsFromWindowsLoadAndNothingIsLostOnSave)
     EXPECT_EQ(LoadWallpaperList(dir + "/nope.mxFile", none).Status, WallpaperListStatus::Missing);
 }
 
+// A path holding "|" is written and read back whole; Windows-made and hand-made lines read as before.
+TEST_F(WallpaperListEditor, PathsHoldingABarComeBackWhole)
+{
+    const QString barred = writePng(dir + "/a|b||c.png");
+    const QString trailing = writePng(dir + "/ends|.png");
+    const struct {
+        QString line;
+        std::optional<TWallpaperListEntry> entry;
+    } cases[] = {
+        {barred + "|10||||", TWallpaperListEntry{barred, 10}},
+        {trailing + "|2||||", TWallpaperListEntry{trailing, 2}},
+        {"C:\\Walls\\x.jpg|6||||", TWallpaperListEntry{"C:/Walls/x.jpg", 6}},  // as Windows writes it
+        {"sub\\b.png|1||||", TWallpaperListEntry{b, 1}},
+        {a + "|1", TWallpaperListEntry{a, 1}},           // hand-made: no empty fields
+        {a + "|0|extra|||", TWallpaperListEntry{a, 0}},  // fields after the style ignored
+        {a + "|x||||", std::nullopt},
+        {"|6||||", TWallpaperListEntry{QString(), 6}},
+        {a, TWallpaperListEntry{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        EXPECT_EQ(ParseWallpaperListLine(c.line, dir), c.entry);
+    }
+
+    // Through the editor: load, save, load again.
+    const QString list = writeFile(dir + "/bars.mxFile", (barred + "|10||||\r\n" + trailing + "|2||||\r\n").toUtf8());
+    TframeMFile f(SharedTestServices());
+    ASSERT_TRUE(f.LoadFromFile(list));
+    const QVector<TWallpaperListEntry> expected = {{barred, 10}, {trailing, 2}};
+    EXPECT_EQ(f.Content().Entries, expected);
+    EXPECT_TRUE(f.Content().KeptLines.isEmpty());
+    const QByteArray before = readFile(list);
+    ASSERT_TRUE(f.SaveToFile(list));
+    EXPECT_EQ(readFile(list), before);
+
+    // Bytes that are not UTF-8 (a Latin-1 path, a Latin-1 note) are written back unchanged.
+    const QByteArray latin = QByteArray("/offline/caf\xE9|x.jpg|6||||\r\nnotiz \xE9t\xE9\r\n");
+    const QString latinList = writeFile(dir + "/latin.mxFile", latin);
+    TWallpaperListContent c;
+    ASSERT_TRUE(LoadWallpaperList(latinList, c).Ok());
+    ASSERT_EQ(c.Entries.size(), 1);
+    ASSERT_TRUE(SaveWallpaperList(latinList, c).Ok());
+    EXPECT_EQ(readFile(latinList), latin);
+}
+
 TEST(WallpaperStyles, NamesAndCodes)
 {
     const struct {

@@ -35,6 +35,9 @@ TEST(ShellRecentLists, RecentCategoryNamesAndCaptions)
 {
     EXPECT_EQ(RecentCategoryAdd({"Cats", "Dogs"}, "/x/Categories/dogs.ivList"), (QStringList{"Dogs", "Cats"}));
     EXPECT_EQ(RecentCategoryAdd({"Cats"}, "Birds"), (QStringList{"Birds", "Cats"}));
+    EXPECT_EQ(RecentCategoryAdd({"Cats"}, "/x/Categories/St. Louis.ivList"), (QStringList{"St. Louis", "Cats"}));
+    EXPECT_EQ(RecentCategoryAdd({"Cats"}, "St. Louis"), (QStringList{"St. Louis", "Cats"}));
+    EXPECT_EQ(RecentCategoryAdd({"Cats"}, "/x/Categories/Fav.lst"), (QStringList{"Fav.lst", "Cats"}));
     EXPECT_EQ(RecentCaption("about://welcome"), "about://welcome");
     const QString longPath = "/home/user/Pictures/holidays/2023/summer/beach/IMG_0001.jpg";
     EXPECT_EQ(RecentCaption(longPath), "/home/user/Pict.../beach/IMG_0001.jpg");

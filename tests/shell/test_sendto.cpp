@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QPointer>
 
 #include "ShellFixture.h"
@@ -475,3 +476,51 @@ TEST_F(SendTo, BatchResizeGetsEverySelectedFileAndStaysOpen)
 }
 
 #include "test_sendto.moc"
+
+// A category whose name holds a dot: the menus of the main window find the file the category
+// manager made, for adding, adding through the recent categories, deleting and viewing.
+TEST_F(SendTo, CategoryMenusFindNamesHoldingADot)
+{
+    const QString a = writeImage(dir + "/a.png"), b = writeImage(dir + "/b.png");
+    QFile::remove(w->Options.CategoryFile);
+    ASSERT_TRUE(AddCategory(w->Options.CategoryFile, "St. Louis").Ok());
+    const QString cat = w->Options.Dirs.CategoriesDir + "St. Louis.ivList";
+    ASSERT_TRUE(QFileInfo::exists(cat));
+    clearList("RecentCats");
+    w->RebuildMenus();
+    QCoreApplication::processEvents();
+    w->tmrUpdateTimer();
+    auto click = [&](const char* menuName) {
+        auto* menu = w->findChild<QMenu*>(QString::fromLatin1(menuName));
+        if (!menu)
+            return false;
+        for (QAction* act : menu->actions())
+            if (act->text() == "St. Louis") {
+                act->trigger();
+                return true;
+            }
+        return false;
+    };
+
+    page->Selection = {a};
+    ASSERT_TRUE(click("mnuCatAddTo"));
+    EXPECT_EQ(loadList(cat), QStringList{a});
+    EXPECT_TRUE(status().endsWith("[1] - Files Added to [St. Louis]")) << status().toStdString();
+    EXPECT_EQ(iniList("RecentCats"), QStringList{"St. Louis"});
+
+    w->RebuildMenus();
+    QCoreApplication::processEvents();
+    page->Selection = {b};
+    ASSERT_TRUE(click("mnuAddToRecent"));
+    EXPECT_EQ(loadList(cat), (QStringList{a, b}));
+
+    page->Selection = {a, dir + "/never-listed.png"};
+    ASSERT_TRUE(click("mnuPopDeleteFromCat"));
+    EXPECT_EQ(loadList(cat), QStringList{b});
+    EXPECT_TRUE(status().endsWith("[1] - Items Removed from Category [St. Louis]!")) << status().toStdString();
+
+    const int tabs = w->TabCount();
+    ASSERT_TRUE(click("mnuCatView"));
+    EXPECT_EQ(page->LastCategory.toStdString(), cat.toStdString());
+    EXPECT_EQ(w->TabCount(), tabs + 1) << "the category opens as an image list";
+}

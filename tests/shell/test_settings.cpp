@@ -417,3 +417,32 @@ TEST_F(SettingsPage, AltClickOnAListedImageShowsTheQuickView)
     EXPECT_EQ(shown->FileName(), img);
     shown->close();
 }
+
+TEST_F(SettingsPage, CategoryExportKeepsAnOlderFileTheTrashRefuses)
+{
+    page->ShowPage(4);
+    const QString name = "Export" + unique();
+    InputAnswer = name;
+    click("btnCat_Add");
+    ASSERT_TRUE(ReadTextList(w->Options.CategoryFile).contains(name));
+    auto* cats = child<QTreeWidget>("lvCats");
+    for (int i = 0; i < cats->topLevelItemCount(); ++i)
+        cats->topLevelItem(i)->setSelected(cats->topLevelItem(i)->text(0) == name);
+    const QString target = TestUtil::writeFile(TestUtil::freshDir() + "/export.ivList", "an older export");
+    FileAnswer = {target};
+    Messages.clear();
+    {
+        TestUtil::TrashRefuses refuse;
+        click("btnCat_ExportToIVList");
+    }
+    EXPECT_EQ(TestUtil::readFile(target), QByteArray("an older export"));
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages.last().endsWith("Unable to Export File")) << Messages.last().toStdString();
+    EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden), QStringList({"export.ivList"}));
+
+    Messages.clear();
+    click("btnCat_ExportToIVList");
+    EXPECT_NE(TestUtil::readFile(target), QByteArray("an older export"));
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages.last().contains("Exported To")) << Messages.last().toStdString();
+}

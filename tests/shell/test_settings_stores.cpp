@@ -194,3 +194,39 @@ TEST(BookmarkStore, ImportingTheOldListTitlesByNameAndSkipsWhatIsThere)
     EXPECT_EQ(added, 0);
     EXPECT_EQ(failed, 3);
 }
+
+TEST(SizePresetStore, ExportKeepsAnOlderFileTheTrashRefusesOrAFullDiskCannotReplace)
+{
+    const QString dir = TestUtil::freshDir();
+    const QString cfg = dir + "/a.cfg";
+    ASSERT_TRUE(AddSizePreset(cfg, preset("Wall", 2560, 1440)).Ok());
+    const QString file = TestUtil::writeFile(dir + "/presets.vtSp", "an older export");
+    {
+        TestUtil::TrashRefuses refuse;
+        const PresetResult r = ExportSizePresets(cfg, file);
+        EXPECT_FALSE(r.Ok());
+    }
+    EXPECT_EQ(TestUtil::readFile(file), QByteArray("an older export"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList({"a.cfg", "presets.vtSp"}));
+
+    TestUtil::SmallDisk disk(200 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    {   // Enough presets that their export does not fit in what is left.
+        TBigIniFile ini(cfg);
+        QStringList titles;
+        for (int i = 0; i < 300; ++i) {
+            titles << QString("A rather long preset title %1").arg(i);
+            ini.WriteInteger("SizePreset_" + titles.last(), "Width", i + 1);
+            ini.WriteInteger("SizePreset_" + titles.last(), "Height", i + 1);
+        }
+        ini.WriteNumberedList("SizePresets", titles);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    ASSERT_EQ(ReadSizePresetTitles(cfg).size(), 300);
+    const QString small = TestUtil::writeFile(disk.path() + "/presets.vtSp", "kept");
+    disk.leaveFree(8 * 1024);
+    const PresetResult r = ExportSizePresets(cfg, small);
+    EXPECT_FALSE(r.Ok());
+    EXPECT_EQ(TestUtil::readFile(small), QByteArray("kept"));
+}
