@@ -456,3 +456,24 @@ TEST(HexDigits, ParsesDigitsSkippingOtherCharacters)
     EXPECT_TRUE(HexDigitsToBytes("zz ").isEmpty());
 }
 }
+
+// Without a main window the tab reports its save through the services it was given: busy while
+// writing, the progress bar on a 0..1000 scale, and a failed save as a warning.
+TEST_F(HexTabFixture, SavingReportsBusyProgressAndFailureThroughItsServices)
+{
+    const QString dir = TestUtil::freshDir();
+    const QString path = TestUtil::writeFile(dir + "/data.bin", QByteArray(300000, 'x'));
+    TframeHexEdit tab(services);
+    ASSERT_TRUE(tab.LoadFromFile(path));
+    ASSERT_TRUE(tab.SaveToFile(dir + "/copy.bin"));
+    EXPECT_EQ(services.BusyChanges, (QList<bool>{true, false}));
+    ASSERT_FALSE(services.ProgressCalls.isEmpty());
+    EXPECT_EQ(services.ProgressCalls.first(), "begin 1000");
+    EXPECT_EQ(services.ProgressCalls.last(), "step 1000");
+    EXPECT_TRUE(warnings.isEmpty());
+
+    EXPECT_FALSE(tab.SaveToFile(dir + "/missing/folder/copy.bin"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("The file could not be saved; your changes are kept:"));
+    EXPECT_FALSE(services.Busy());
+}
