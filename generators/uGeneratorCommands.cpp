@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uColorText.h"
 #include "foundation/uDLGInputTXT.h"
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
@@ -19,9 +20,16 @@
 #include "uCodeGenerators.h"
 #include "uDLGSphereGenerator.h"
 #include "uDLGTextureGenerator.h"
+#include "uGeneratorPreview.h"
 
 namespace {
 const QString kDialogs = QStringLiteral("Dialogs");
+
+// The previews draw the image viewer's grid behind the picture.
+TPreviewGrid viewerGrid(const recOptions& o)
+{
+    return {o.IV_DrawGrid, o.IV_CellSize, ColorText::ToQColor(o.IV_GridLight), ColorText::ToQColor(o.IV_GridDark)};
+}
 }
 
 TGeneratorCommands::TGeneratorCommands(IVistrelServices& services)
@@ -126,6 +134,7 @@ void TGeneratorCommands::actGeneratorQRCodeExecute()
 void TGeneratorCommands::actGeneratorSphereExecute()
 {
     TfrmDLGSphereGenerator dlg(m_w.ParentWidget(), m_w.ProgramOptions().ConfigFile);
+    dlg.pnlImage->SetGrid(viewerGrid(m_w.ProgramOptions()));
     if (ExecDialog(dlg) != QDialog::Accepted || dlg.Bitmap().isNull())
         return;
     if (dlg.chkClipboard->isChecked()) {
@@ -140,6 +149,7 @@ void TGeneratorCommands::actGeneratorSphereExecute()
 void TGeneratorCommands::actGeneratorPerlinExecute()
 {
     TfrmDLGPerlin dlg(m_w.ParentWidget(), m_w.ProgramOptions().ConfigFile);
+    dlg.pnlImage->SetGrid(viewerGrid(m_w.ProgramOptions()));
     if (ExecDialog(dlg) == QDialog::Accepted && !dlg.Bitmap().isNull())
         m_w.OpenBitmapInNewTab(dlg.Bitmap());
 }
