@@ -220,16 +220,17 @@ TEST(BatchParallel, ResizeStartedFromABusyGlobalPoolFinishes)
     // Every global pool thread is held, as when other work fills the pool; the run itself is
     // started from a pool thread too. Its workers and the resampler must not wait for a free
     // global thread.
+    // The semaphores outlive this test: a held thread may still be inside acquire() after it.
     QThreadPool* pool = QThreadPool::globalInstance();
-    QSemaphore release;
-    QSemaphore holding;
+    const auto release = std::make_shared<QSemaphore>();
+    const auto holding = std::make_shared<QSemaphore>();
     const int held = pool->maxThreadCount() - 1;
     for (int i = 0; i < held; ++i)
-        pool->start([&] {
-            holding.release();
-            release.acquire();
+        pool->start([release, holding] {
+            holding->release();
+            release->acquire();
         });
-    holding.acquire(held);
+    holding->acquire(held);
 
     const QString root = TestUtil::freshDir(QStringLiteral("busy"));
     const QString ini = root + QStringLiteral("/main.ini");
@@ -248,7 +249,7 @@ TEST(BatchParallel, ResizeStartedFromABusyGlobalPoolFinishes)
     while (!f.isFinished() && !deadline.hasExpired())
         QThread::msleep(20);
     const bool finished = f.isFinished();
-    release.release(held);
+    release->release(held);
     f.waitForFinished();
     EXPECT_TRUE(finished) << "the run waited on the busy global pool";
     EXPECT_EQ(f.result().Created, 4);
