@@ -128,3 +128,52 @@ private:
     QMutex m_lock;
     std::map<QString, std::shared_ptr<QTemporaryDir>> m_dirs;
 };
+
+// For runs whose items are made on the calling thread (a sheet drawn there) and only finished
+// on workers (encoded, staged): Add() hands the finishing work to a private pool, TakeOldest()
+// gives the results back in the order they were added. The caller keeps at most Capacity()
+// items in flight by taking the oldest before adding more. Destroying it waits for the workers.
+template <typename R>
+class TOrderedTail {
+public:
+    explicit TOrderedTail(const TOrderedRunOptions& options)
+    {
+        const int threads = OrderedRunThreads(options);
+        m_pool.setMaxThreadCount(threads);
+        m_capacity = options.MaxInFlight > 0 ? options.MaxInFlight : threads * 2;
+    }
+    ~TOrderedTail() { m_pool.waitForDone(); }
+    int Capacity() const { return m_capacity; }
+    bool Full() const { return int(m_items.size()) >= m_capacity; }
+    bool Empty() const { return m_items.empty(); }
+    void Add(std::function<R()> work)
+    {
+        auto item = std::make_shared<Item>();
+        m_items.push_back(item);
+        m_pool.start([item, work = std::move(work)] {
+            R r = work();
+            QMutexLocker l(&item->lock);
+            item->result.emplace(std::move(r));
+            item->ready.wakeAll();
+        });
+    }
+    R TakeOldest()
+    {
+        std::shared_ptr<Item> item = m_items.front();
+        m_items.erase(m_items.begin());
+        QMutexLocker l(&item->lock);
+        while (!item->result)
+            item->ready.wait(&item->lock);
+        return std::move(*item->result);
+    }
+
+private:
+    struct Item {
+        QMutex lock;
+        QWaitCondition ready;
+        std::optional<R> result;
+    };
+    QThreadPool m_pool;
+    int m_capacity = 2;
+    std::vector<std::shared_ptr<Item>> m_items;
+};
