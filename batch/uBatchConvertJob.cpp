@@ -229,7 +229,6 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
             cb.Progress(i);
         if (stop.load() || !p.ran) {
             result.Stopped = true;
-            discard(p);
             return false;
         }
         const QString source = input.Files[i];

@@ -323,7 +323,6 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
             cb.FileProgress(i);
         if (stop.load() || !p.ran) {
             result.Stopped = true;
-            discard(p);
             return false;
         }
         const QString source = job.Files[i];
@@ -343,7 +342,6 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
             if (stop.load() || k >= int(p.sizes.size())) {
                 // The file's closing rule is written as after its last resize.
                 result.Stopped = true;
-                discard(p);
                 log(rule);
                 return false;
             }

@@ -36,7 +36,7 @@ int OrderedRunThreads(const TOrderedRunOptions& options);
 // Prepares items 0..count-1 with prepare(i) on workers and passes each result to commit(i, r)
 // on the calling thread in index order. commit returns false to end the run there; the
 // result is then true for "stopped". discard(r) receives every prepared result that is not
-// committed (to remove its staging files).
+// committed, the one whose commit returned false included (to remove its staging files).
 template <typename R>
 bool RunInOrder(int count, const TOrderedRunOptions& options, const std::function<R(int)>& prepare,
                 const std::function<bool(int, R&)>& commit, const std::function<void(R&)>& discard = {})
@@ -45,8 +45,11 @@ bool RunInOrder(int count, const TOrderedRunOptions& options, const std::functio
     if (threads <= 1) {
         for (int i = 0; i < count; ++i) {
             R r = prepare(i);
-            if (!commit(i, r))
+            if (!commit(i, r)) {
+                if (discard)
+                    discard(r);
                 return true;
+            }
         }
         return false;
     }
@@ -94,6 +97,8 @@ bool RunInOrder(int count, const TOrderedRunOptions& options, const std::functio
         }
         if (!commit(i, *r)) {
             stopped = true;
+            if (discard)
+                discard(*r);
             break;
         }
     }
