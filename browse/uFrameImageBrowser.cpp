@@ -843,6 +843,11 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
         const QString why = FolderReadError(d);
         lblFilename->setText(why.isEmpty() ? QStringLiteral("No Images Found!") : unreadableFolderText(d, why));
         m_folderError = why;
+        // Nothing is current: the labels must not go on describing the folder left behind.
+        for (QLabel* l : {lblWidth, lblHeight, lblSize, lblMD5, lblMP})
+            l->clear();
+        lblIndex->setText(QStringLiteral("0"));
+        lblTotal->setText(QStringLiteral("0"));
     }
     if (CurrentPage() == BrowserPage::List) {
         requestVisibleRows();
