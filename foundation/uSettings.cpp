@@ -181,7 +181,12 @@ TSettingsFile::TSettingsFile(const QString& path)
     m_ini = m_own.get();
 }
 
-TSettingsFile::~TSettingsFile() = default;
+TSettingsFile::~TSettingsFile()
+{
+    // Changes left in the shared store are saved as a save call would.
+    if (!m_own && m_ini->HasChanged())
+        MainSettingsService().Changed();
+}
 
 bool TSettingsFile::Save()
 {

@@ -73,7 +73,8 @@ void MainSettingsChanged();
 
 // The settings stored in the file at `path`: the shared main store when `path` is the main
 // settings file and the caller is on the GUI thread, otherwise a store of its own read from
-// the file. Lets routines that take a settings file path serve both cases.
+// the file. Lets routines that take a settings file path serve both cases. Changes not saved
+// by the caller are saved when it goes (own store) or scheduled (shared store).
 class TSettingsFile {
 public:
     explicit TSettingsFile(const QString& path);

@@ -36,6 +36,7 @@
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uDLGRenameMacro.h"
 #include "foundation/uFileUtils.h"
@@ -737,7 +738,8 @@ void TfrmDLGContactSheet::done(int result)
 
 void actGenerateContactSheetExecute(TfrmMain& w)
 {
-    TBigIniFile ini(w.Options.ConfigFile);
+    TSettingsFile iniStore(w.Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     TfrmDLGContactSheet dlg(ini, &w);
     QStringList files = w.ActivePageSelection();
     if (files.isEmpty())

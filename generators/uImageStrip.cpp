@@ -19,6 +19,7 @@
 #include <QtConcurrent>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uResample.h"
 #include "foundation/uTextUtils.h"
@@ -333,7 +334,8 @@ void actGeneratorStripExecute(TfrmMain& w)
     w.ShowStatus(QStringLiteral("Collating Images..."));
     const QStringList selection = w.ActivePageSelection();
     w.ShowStatus(QStringLiteral("Collated Images!"));
-    TBigIniFile ini(w.Options.ConfigFile);
+    TSettingsFile iniStore(w.Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     TfrmDLGStrip dlg(ini, &w);
     for (const QString& f : selection)
         dlg.AddFile(f);
