@@ -19,6 +19,15 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include "TestServices.h"
+
+namespace {
+TTestServices& benchServices()
+{
+    static TTestServices services;
+    return services;
+}
+}  // namespace
 
 namespace {
 
@@ -89,7 +98,7 @@ void BM_OpenToFirstPaint24MP(benchmark::State& state)
 {
     const QString f = bigJpeg();
     for (auto _ : state) {
-        TframeImageViewer v;
+        TframeImageViewer v(benchServices());
         v.resize(1280, 860);
         v.LoadFromFile(f);
         paintOnce(v);
@@ -100,7 +109,7 @@ BENCHMARK(BM_OpenToFirstPaint24MP)->Unit(benchmark::kMillisecond)->MinTime(2);
 void BM_StepNext(benchmark::State& state)
 {
     const QString dir = folderOf(int(state.range(0)));
-    TframeImageViewer v;
+    TframeImageViewer v(benchServices());
     v.resize(1280, 860);
     v.LoadFromFile(dir + QStringLiteral("/p00000.jpg"));
     paintOnce(v);
