@@ -741,8 +741,8 @@ void TfrmDLGContactSheet::done(int result)
 void actGenerateContactSheetExecute(IVistrelServices& w)
 {
     TSettingsFile iniStore(w.ProgramOptions().ConfigFile);
-    TfrmDLGContactSheet dlg(w, ini, w.ParentWidget());
     TBigIniFile& ini = iniStore.Ini();
+    TfrmDLGContactSheet dlg(w, ini, w.ParentWidget());
     QStringList files = w.ActivePageSelection();
     if (files.isEmpty())
         files << w.ActivePageItem();

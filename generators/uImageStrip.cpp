@@ -337,8 +337,8 @@ void actGeneratorStripExecute(IVistrelServices& w)
     const QStringList selection = w.ActivePageSelection();
     w.ShowStatus(QStringLiteral("Collated Images!"));
     TSettingsFile iniStore(w.ProgramOptions().ConfigFile);
-    TfrmDLGStrip dlg(w, ini, w.ParentWidget());
     TBigIniFile& ini = iniStore.Ini();
+    TfrmDLGStrip dlg(w, ini, w.ParentWidget());
     for (const QString& f : selection)
         dlg.AddFile(f);
     if (dlg.exec() != QDialog::Accepted)
