@@ -3,6 +3,7 @@
 #include "uBatchCommon.h"
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
@@ -152,7 +153,8 @@ QString BatchResizeReplaceName(const QString& name, const std::vector<TBatchResi
 
 QStringList BatchResizePresetTitles(const QString& iniFile)
 {
-    const TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    const TBigIniFile& ini = iniStore.Ini();
     QStringList titles;
     ini.ReadNumberedList(QStringLiteral("SizePresets"), titles);
     return titles;
@@ -160,7 +162,8 @@ QStringList BatchResizePresetTitles(const QString& iniFile)
 
 QString BatchResizePresetDir(const QString& iniFile, const QString& title)
 {
-    const TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    const TBigIniFile& ini = iniStore.Ini();
     return SlashesToBackslashes(
         ini.ReadString(QStringLiteral("SizePreset_") + title, QStringLiteral("Dir"), title + QLatin1Char('/')));
 }

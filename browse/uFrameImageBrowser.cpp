@@ -31,6 +31,7 @@
 
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDLGTagEdit.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uFileKinds.h"
@@ -1243,9 +1244,10 @@ void TframeImageBrowser::storeDefaultView(int page)
     const int code = BrowserViewForPage(page);
     opts().IB_DefaultView = code;
     const QString cfg = opts().ConfigFile.isEmpty() ? Host().MainIniFile() : opts().ConfigFile;
-    TBigIniFile ini(cfg);
+    TSettingsFile iniStore(cfg);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteInteger(QStringLiteral("ImageBrowser"), QStringLiteral("DefaultView"), code);
-    ini.UpdateFile();
+    iniStore.Save();
 }
 
 void TframeImageBrowser::btnView_ImageClick()

@@ -38,6 +38,7 @@
 
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uColorText.h"
 #include "foundation/uDLGGetValue.h"
 #include "foundation/uDialogUtil.h"
@@ -1148,7 +1149,8 @@ void TframeImageViewer::actIVToolsResizeExecute()
     d.StartHeight = Doc.Bitmap.height();
     const QString section = QStringLiteral("Dialogs");
     {
-        TBigIniFile ini(m_services.MainIniFile());
+        TSettingsFile iniStore(m_services.MainIniFile());
+        TBigIniFile& ini = iniStore.Ini();
         d.chkProportional->setChecked(ini.ReadBool(section, QStringLiteral("ImageResize_Proportional"), false));
         d.sePercent->setValue(ini.ReadInteger(section, QStringLiteral("ImageResize_Percent"), 100));
         d.cboResampleFilter->setCurrentIndex(
@@ -1160,12 +1162,13 @@ void TframeImageViewer::actIVToolsResizeExecute()
     if (m_services.ExecDialog(d) != 1)
         return;
     {
-        TBigIniFile ini(m_services.MainIniFile());
+        TSettingsFile iniStore(m_services.MainIniFile());
+        TBigIniFile& ini = iniStore.Ini();
         ini.WriteBool(section, QStringLiteral("ImageResize_Proportional"), d.chkProportional->isChecked());
         ini.WriteInteger(section, QStringLiteral("ImageResize_Percent"), d.sePercent->value());
         ini.WriteInteger(section, QStringLiteral("ImageResize_ResampleFilter"), d.cboResampleFilter->currentIndex());
         ini.WriteInteger(section, QStringLiteral("ImageResize_Type"), d.cboType->currentIndex());
-        ini.UpdateFile();
+        iniStore.Save();
     }
     Filters::ResizeRequest req;
     req.type = d.cboType->currentIndex() == 1 ? 1 : 0;
@@ -1358,7 +1361,8 @@ void TframeImageViewer::fillContextFolders()
 {
     QStringList folders;
     {
-        TBigIniFile ini(m_services.MainIniFile());
+        TSettingsFile iniStore(m_services.MainIniFile());
+        TBigIniFile& ini = iniStore.Ini();
         ini.ReadNumberedList(QStringLiteral("Folders"), folders);
     }
     for (auto [menu, move] : {std::pair{mnuFolder, false}, std::pair{mnuFolderMove, true}}) {

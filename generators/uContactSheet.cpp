@@ -37,6 +37,7 @@
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uDLGRenameMacro.h"
 #include "foundation/uFileUtils.h"
@@ -795,7 +796,8 @@ void TfrmDLGContactSheet::done(int result)
 
 void actGenerateContactSheetExecute(IVistrelServices& w)
 {
-    TBigIniFile ini(w.ProgramOptions().ConfigFile);
+    TSettingsFile iniStore(w.ProgramOptions().ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     TfrmDLGContactSheet dlg(w, ini, w.ParentWidget());
     QStringList files = w.ActivePageSelection();
     if (files.isEmpty())
