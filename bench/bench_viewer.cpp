@@ -108,7 +108,7 @@ void BM_StepNext(benchmark::State& state)
         v.actIVNavNextExecute();
         paintOnce(v);
     }
-    state.counters["files"] = double(v.Doc.Siblings.size());
+    state.counters["files"] = double(v.Doc.Siblings().size());
 }
 BENCHMARK(BM_StepNext)->Arg(20)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
