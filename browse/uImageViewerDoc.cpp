@@ -199,6 +199,8 @@ QThreadPool& decodePool()
 
 TImageViewerDoc::TImageViewerDoc(QObject* parent) : QObject(parent) {}
 
+bool TImageViewerDoc::WaitForDecoders(int timeoutMs) { return decodePool().waitForDone(timeoutMs); }
+
 TImageViewerDoc::~TImageViewerDoc()
 {
     // Running decodes finish on their own; their watchers die with this object, so no result

@@ -110,6 +110,9 @@ public:
     // Turns the decoded ahead images off (and frees them); on by default.
     void SetPreloading(bool on);
     int PreloadedCount() const { return int(m_ahead.size()); }
+    // Waits until no decode of any viewer document runs (tests and benchmarks); the results
+    // arrive with the next turn of the event loop.
+    static bool WaitForDecoders(int timeoutMs = 30000);
 
     void SetModified(bool modified);
     // Takes a still picture in place of an animation; the undo copy is emptied.
