@@ -26,6 +26,16 @@
 #include <cstdlib>
 #include <functional>
 
+#include "TestServices.h"
+
+namespace {
+TTestServices& benchServices()
+{
+    static TTestServices services;
+    return services;
+}
+}  // namespace
+
 namespace {
 
 QTemporaryDir& workDir()
@@ -122,7 +132,7 @@ void BM_OpenToFirstPicture24MP(benchmark::State& state)
     const QString f = bigJpeg();
     double stall = 0;
     for (auto _ : state) {
-        TframeImageViewer v;
+        TframeImageViewer v(benchServices());
         v.Doc.SetPreloading(false);
         v.resize(1280, 860);
         v.show();
@@ -144,7 +154,7 @@ void BM_OpenToFullPicture24MP(benchmark::State& state)
     const QString f = bigJpeg();
     double stall = 0;
     for (auto _ : state) {
-        TframeImageViewer v;
+        TframeImageViewer v(benchServices());
         v.Doc.SetPreloading(false);
         v.resize(1280, 860);
         v.show();
@@ -161,7 +171,7 @@ BENCHMARK(BM_OpenToFullPicture24MP)->Unit(benchmark::kMillisecond)->MinTime(2)->
 void BM_StepNext(benchmark::State& state)
 {
     const QString dir = folderOf(int(state.range(0)));
-    TframeImageViewer v;
+    TframeImageViewer v(benchServices());
     v.resize(1280, 860);
     v.show();
     v.LoadFromFile(dir + QStringLiteral("/p00000.jpg"));
@@ -189,7 +199,7 @@ void BM_StepNextPreloaded24MP(benchmark::State& state)
         for (int i = 0; i < 3; ++i)
             QFile::copy(bigJpeg(), dir + QStringLiteral("/b%1.jpg").arg(i));
     }
-    TframeImageViewer v;
+    TframeImageViewer v(benchServices());
     v.resize(1280, 860);
     v.show();
     v.LoadFromFile(dir + QStringLiteral("/b0.jpg"));

@@ -16,6 +16,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include "TestServices.h"
+
+namespace {
+TTestServices& benchServices()
+{
+    static TTestServices services;
+    return services;
+}
+}  // namespace
 
 namespace {
 
@@ -59,7 +68,7 @@ void BM_HugePictureZoomAndRotate(benchmark::State& state)
     }
     double peakMb = 0, decodedMb = 0;
     for (auto _ : state) {
-        TframeImageViewer v;
+        TframeImageViewer v(benchServices());
         v.resize(1280, 860);
         v.show();
         paint(v);

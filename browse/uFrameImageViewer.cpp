@@ -50,7 +50,8 @@
 #include "foundation/uListFiles.h"
 #include "foundation/uNativePath.h"
 #include "foundation/uWarning.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uPageKinds.h"
 #include "shell/uShellPrompts.h"
 #include "uDLGImageResize.h"
@@ -68,25 +69,10 @@ const QString kGridExtensions = QStringLiteral(" .gif .png .svg .tga .avif .pdn 
 const QString kModifiedQuestion = QStringLiteral("File is modified, save first?");
 constexpr int kYes = 6, kNo = 7;
 
-recOptions& opts()
-{
-    static recOptions defaults;
-    return frmMain ? frmMain->Options : defaults;
-}
 
 QString fileNameOnly(const QString& path) { return QFileInfo(path).fileName(); }
 QString folderOf(const QString& path) { return AddTrailingBackslash(QFileInfo(path).absolutePath()); }
 
-int ask(const QString& q) { return TViewerPrompts::Ask ? TViewerPrompts::Ask(q) : AskQuestion(q); }
-int execDialog(QDialog& d) { return TViewerPrompts::Exec ? TViewerPrompts::Exec(d) : d.exec(); }
-
-QString chooseSaveFile(const QString& title, const QString& filter, const QString& proposed)
-{
-    if (TViewerPrompts::SaveFile)
-        return TViewerPrompts::SaveFile(title, filter, proposed);
-    return QFileDialog::getSaveFileName(DialogParent(), title, proposed, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
-}
 
 // A movie reading the file by its exact name (Qt cannot open every name itself); null when
 // the file cannot be opened. The movie owns the file.
@@ -186,13 +172,14 @@ private:
 
 // ---- Construction --------------------------------------------------------------------------
 
-TframeImageViewer::TframeImageViewer(QWidget* parent) : TframePage(PageKind::ImageViewer, parent)
+TframeImageViewer::TframeImageViewer(IVistrelServices& services, QWidget* parent)
+    : TframePage(PageKind::ImageViewer, parent), m_services(services)
 {
     setObjectName(QStringLiteral("frameImageViewer"));
     FitToWindow = opts().IV_FitToWindow;
     CenterInWindow = opts().IV_CenterInWindow;
     buildActions();
-    DropShortcutsTheMainWindowBinds(m_actions.values());
+    DropShortcutsTheMainWindowBinds(m_services, m_actions.values());
     buildUi();
     Action(QStringLiteral("actSettingsFitToWindow"))->setChecked(FitToWindow);
     Action(QStringLiteral("actSettingsCenterInWindow"))->setChecked(CenterInWindow);
@@ -201,7 +188,7 @@ TframeImageViewer::TframeImageViewer(QWidget* parent) : TframePage(PageKind::Ima
     tmrUpdate = new QTimer(this);
     tmrUpdate->setInterval(750);
     connect(tmrUpdate, &QTimer::timeout, this, [this] {
-        if (!frmMain || frmMain->ActivePage() == this)
+        if (TframePage* active = m_services.ActivePage(); !active || active == this)
             UpdateCommandStates();
     });
     tmrUpdate->start();
@@ -283,7 +270,7 @@ void TframeImageViewer::buildActions()
     addAction("actViewFullscreen", "&Full Screen", "view-fullscreen", [this] {
         if (Doc.FileName().isEmpty())
             return;
-        ShowFullscreenFile(Doc.FileName(), window());
+        ShowFullscreenFile(Doc.FileName(), window(), opts().IV_SSInt);
     });
     auto* fit = addAction("actSettingsFitToWindow", "&Fit to Window", "zoom-fit-best", [this] {
         FitToWindow = Action("actSettingsFitToWindow")->isChecked();
@@ -303,9 +290,8 @@ void TframeImageViewer::buildActions()
         pnlImage->update();
     });
     grid->setCheckable(true);
-    addAction("actSettingsSetupGrid", "&Setup Grid...", "configure", [] {
-        if (frmMain)
-            frmMain->OpenPath(QStringLiteral("about://settings"));
+    addAction("actSettingsSetupGrid", "&Setup Grid...", "configure", [this] {
+        m_services.OpenPath(QStringLiteral("about://settings"));
     });
     addAction("actSlideShowPlayToggle", "&Play / Pause", "media-playback-start", [this] { toggleSlideShow(); });
     addAction("actIVSlideShowPlay", "&Play", "media-playback-start", [this] { tmrSlideShow->start(); });
@@ -331,7 +317,7 @@ void TframeImageViewer::buildActions()
         const auto size = TryAskScrollBarValue(QStringLiteral("Sharpen"), 255);
         if (!size || *size < 1)
             return;  // cancelled: nothing changes
-        const bool resample = ask(QStringLiteral("Use Resample Filter (Slower) ?")) == kYes;
+        const bool resample = m_services.Ask(QStringLiteral("Use Resample Filter (Slower) ?")) == kYes;
         const int n = *size;
         applyFilter([n, resample](const QImage& i) { return Filters::Pixelate(i, n, resample); });
     });
@@ -352,7 +338,7 @@ void TframeImageViewer::buildActions()
     addAction("actIFBlurRadial", "Blur &Radial", "", [] {});  // listed with the filters; does nothing
     addAction("actIVToolsResize", "&Resize Image", "transform-scale", [this] { actIVToolsResizeExecute(); });
     addAction("actIVCopy", "&Copy", "edit-copy", [this] { actIVCopyExecute(); });
-    addAction("actIVCut", "Cu&t", "edit-cut", [] {});
+    addAction("actIVCut", "Cu&t", "edit-cut", [this] {});
     addAction("actIVPaste", "&Paste", "edit-paste", [this] { actIVPasteExecute(); });
     addAction("actIVOpen", "&Open...", "document-open", [this] { actIVOpenExecute(); });
     addAction("actIVSave", "&Save", "document-save", [this] { actIVSaveExecute(); });
@@ -365,26 +351,25 @@ void TframeImageViewer::buildActions()
     addAction("actFileOpMove", "&Move Current File", "go-jump", [this] { copyOrMoveCurrent(true); });
     addAction("actFileOpDelete", "&Delete Current File", "edit-delete", [this] { actFileOpDeleteExecute(); });
     addAction("actTagToggle", "&Toggle Tag", "bookmark-new", [this] { actTagToggleExecute(); }, "Ctrl+T");
-    addAction("actTagsClear", "C&lear Tag List", "edit-clear", [] {
-        if (ask(QStringLiteral("This will clear the tag list, are you sure?")) == kNo)
+    addAction("actTagsClear", "C&lear Tag List", "edit-clear", [this] {
+        if (m_services.Ask(QStringLiteral("This will clear the tag list, are you sure?")) == kNo)
             return;
-        if (WriteFileAtomic(opts().TaggedFiles, QByteArray()).ok() && frmMain)
-            frmMain->ShowStatus(QStringLiteral("Tag List Has Been Cleared!"));
+        if (WriteFileAtomic(opts().TaggedFiles, QByteArray()).ok())
+            m_services.ShowStatus(QStringLiteral("Tag List Has Been Cleared!"));
     }, "Ctrl+Shift+Alt+T");
-    addAction("actToolsTagManager", "Tag &Manager", "document-edit", [] {
-        if (ask(QStringLiteral("This will open a seperate editor, okay to continue?")) == kYes && frmMain)
-            frmMain->OpenPath(opts().TaggedFiles);
+    addAction("actToolsTagManager", "Tag &Manager", "document-edit", [this] {
+        if (m_services.Ask(QStringLiteral("This will open a seperate editor, okay to continue?")) == kYes)
+            m_services.OpenPath(opts().TaggedFiles);
     }, "Ctrl+Shift+T");
-    addAction("actCatManager", "Category &Manager", "", [] {
-        if (frmMain)
-            if (QAction* a = frmMain->Action(QStringLiteral("actToolsCategoryManager")))
+    addAction("actCatManager", "Category &Manager", "", [this] {
+        if (QAction* a = m_services.Action(QStringLiteral("actToolsCategoryManager")))
                 a->trigger();
     });
     addAction("actFileHexEdit", "View in &Hex Editor", "document-properties", [this] { actFileHexEditExecute(); }, "Ctrl+H");
     addAction("actFileImageEditor", "View in &Image Editor", "image-x-generic", [] {}, "Ctrl+I");  // does nothing
     addAction("actToolsDirBrowser", "Go To Directory &Browser", "folder-open", [this] {
-        if (!Doc.FileName().trimmed().isEmpty() && PathIsFile(Doc.FileName()) && frmMain)
-            frmMain->OpenPath(folderOf(Doc.FileName()));
+        if (!Doc.FileName().trimmed().isEmpty() && PathIsFile(Doc.FileName()))
+            m_services.OpenPath(folderOf(Doc.FileName()));
     });
 
     // The main window's commands that this page answers, each through its own command.
@@ -499,9 +484,8 @@ void TframeImageViewer::buildUi()
     popContext->addSeparator();
     popContext->addActions({Action("actTagToggle"), Action("actToolsDirBrowser"), Action("actFileHexEdit")});
     popContext->addSeparator();
-    popContext->addAction(QStringLiteral("&Close"), this, [] {
-        if (frmMain)
-            frmMain->actTabsCloseExecute();
+    popContext->addAction(QStringLiteral("&Close"), this, [this] {
+        m_services.CloseActiveTab();
     });
     connect(sbImage, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         fillContextFolders();
@@ -626,18 +610,13 @@ void TframeImageViewer::LoadFromFile(const QString& path)
         m_waitCursor = true;
     }
     TrackUpdating = false;
-    if (frmMain) {
-        if (frmMain->txtAddress)
-            frmMain->txtAddress->setEditText(path);
-        frmMain->AddToMRU(QStringLiteral("MRU"), path, 500);
-        frmMain->RebuildMenus();
-    }
+    m_services.SetAddressText(path);
+    m_services.AddToMRU(QStringLiteral("MRU"), path, 500);
+    m_services.RebuildMenus();
     SetTimerIntervalKeepingWait(tmrSlideShow, opts().IV_SSInt > 0 ? opts().IV_SSInt : 5000);
     LastStatus = QStringLiteral("Loading [") + fileNameOnly(path) + QStringLiteral("]...");
-    if (frmMain) {
-        frmMain->ShowStatus(LastStatus);
-        frmMain->AddToMRU(QStringLiteral("History"), path, 500);
-    }
+    m_services.ShowStatus(LastStatus);
+    m_services.AddToMRU(QStringLiteral("History"), path, 500);
     stopMovie();
     m_scaled = QImage();
     // The document decodes on a worker and answers with loaded() or failed(), handled below;
@@ -676,11 +655,10 @@ void TframeImageViewer::docFinished(bool loaded)
     else
         LastStatus = QStringLiteral("Unable to load [") + path + QStringLiteral("]!")
             + (Doc.LoadError().isEmpty() ? QString() : QStringLiteral(" - ") + Doc.LoadError());
-    if (frmMain)
-        frmMain->ShowStatus(LastStatus);
-    if (m_hostOpen && loaded && frmMain) {
+    m_services.ShowStatus(LastStatus);
+    if (m_hostOpen && loaded) {
         // The main window said so when it opened the file; the load ended only now.
-        frmMain->ShowStatus(QStringLiteral("Loaded - [") + fileNameOnly(path) + QLatin1Char(']'));
+        m_services.ShowStatus(QStringLiteral("Loaded - [") + fileNameOnly(path) + QLatin1Char(']'));
     }
     m_hostOpen = false;
     for (QAction* a : popZoomOptions->actions())
@@ -804,7 +782,7 @@ bool TframeImageViewer::confirmDiscard()
 {
     if (!Doc.Modified())
         return true;
-    if (ask(kModifiedQuestion) != kYes) {
+    if (m_services.Ask(kModifiedQuestion) != kYes) {
         Doc.SetModified(false);  // No: the changes are dropped
         return true;
     }
@@ -1158,8 +1136,7 @@ void TframeImageViewer::afterEdit(const QString& status)
     UpdateCommandStates();
     if (!status.isEmpty()) {
         LastStatus = status;
-        if (frmMain)
-            frmMain->ShowStatus(status);
+        m_services.ShowStatus(status);
     }
 }
 
@@ -1182,7 +1159,7 @@ void TframeImageViewer::runFilterDialog(TfrmFilterDialog& dlg)
         return;
     dlg.SetSource(Doc.Bitmap());
     dlg.LoadSettings();
-    if (execDialog(dlg) != 1)
+    if (m_services.ExecDialog(dlg) != 1)
         return;  // Cancel: no undo step, no modified mark
     dlg.StoreSettings();
     Doc.ApplyEdit(dlg.ResultBitmap);
@@ -1208,7 +1185,7 @@ void TframeImageViewer::actIVToolsResizeExecute()
     d.StartHeight = Doc.Bitmap().height();
     const QString section = QStringLiteral("Dialogs");
     {
-        TBigIniFile ini(Host().MainIniFile());
+        TBigIniFile ini(m_services.MainIniFile());
         d.chkProportional->setChecked(ini.ReadBool(section, QStringLiteral("ImageResize_Proportional"), false));
         d.sePercent->setValue(ini.ReadInteger(section, QStringLiteral("ImageResize_Percent"), 100));
         d.cboResampleFilter->setCurrentIndex(
@@ -1217,10 +1194,10 @@ void TframeImageViewer::actIVToolsResizeExecute()
         d.cboTypeChange();
     }
     d.UpdatingValues = false;
-    if (execDialog(d) != 1)
+    if (m_services.ExecDialog(d) != 1)
         return;
     {
-        TBigIniFile ini(Host().MainIniFile());
+        TBigIniFile ini(m_services.MainIniFile());
         ini.WriteBool(section, QStringLiteral("ImageResize_Proportional"), d.chkProportional->isChecked());
         ini.WriteInteger(section, QStringLiteral("ImageResize_Percent"), d.sePercent->value());
         ini.WriteInteger(section, QStringLiteral("ImageResize_ResampleFilter"), d.cboResampleFilter->currentIndex());
@@ -1240,8 +1217,7 @@ void TframeImageViewer::actIVToolsResizeExecute()
     if (result.isNull()) {
         LastStatus = QStringLiteral("Unable to resize to (") + QString::number(target.width()) + QStringLiteral("px / ")
             + QString::number(target.height()) + QStringLiteral("px)");
-        if (frmMain)
-            frmMain->ShowStatus(LastStatus);
+        m_services.ShowStatus(LastStatus);
         return;
     }
     Doc.ApplyEdit(result);
@@ -1261,8 +1237,7 @@ void TframeImageViewer::actIVCopyExecute()
     }
     QGuiApplication::clipboard()->setImage(Doc.Bitmap());
     LastStatus = QStringLiteral("[") + fileNameOnly(Doc.FileName()) + QStringLiteral("] Image Copied To Clipboard");
-    if (frmMain)
-        frmMain->ShowStatus(LastStatus);
+    m_services.ShowStatus(LastStatus);
 }
 
 void TframeImageViewer::actIVPasteExecute()
@@ -1285,9 +1260,7 @@ void TframeImageViewer::actIVOpenExecute()
 {
     const QString start = AddTrailingBackslash(opts().Dirs.LastDocumentDir);
     const QString title = QStringLiteral("Load File into Image Viewer");
-    const QString path = TViewerPrompts::OpenFile
-        ? TViewerPrompts::OpenFile(title, KnownFormatsFilter, start)
-        : QFileDialog::getOpenFileName(frmMain, title, start, FilterToQt(KnownFormatsFilter));
+    const QString path = m_services.ChooseOpenFile(title, KnownFormatsFilter, start);
     if (path.isEmpty() || !confirmDiscard())
         return;
     opts().Dirs.LastDocumentDir = folderOf(path);
@@ -1302,17 +1275,14 @@ bool TframeImageViewer::SaveToFile(const QString& path)
     const ImageSaveResult r = Doc.SaveTo(path);
     if (!r.ok()) {
         LastStatus = QStringLiteral("Unable to save [") + path + QStringLiteral("] - ") + r.message;
-        if (frmMain)
-            frmMain->ShowStatus(LastStatus);
+        m_services.ShowStatus(LastStatus);
         ShowWarning(QStringLiteral("Image Viewer"), LastStatus);
         return false;
     }
     SetModified(false);
     LastStatus = QStringLiteral("Saved [") + Doc.FileName() + QLatin1Char(']');
-    if (frmMain) {
-        frmMain->ShowStatus(LastStatus);
-        frmMain->AddToMRU(QStringLiteral("History"), Doc.FileName(), 500);
-    }
+    m_services.ShowStatus(LastStatus);
+    m_services.AddToMRU(QStringLiteral("History"), Doc.FileName(), 500);
     TrackUpdating = true;
     sbPos->setRange(0, std::max(0, int(Doc.Siblings().size()) - 1));
     sbPos->setValue(std::max(0, Doc.SiblingIndex()));
@@ -1333,7 +1303,7 @@ void TframeImageViewer::actIVSaveAsExecute()
         proposed = AddTrailingBackslash(opts().Dirs.LastDocumentDir) + QStringLiteral("Untitled.png");
     // A source the writer cannot write is offered under a name it can.
     proposed = ImageOutputName(proposed);
-    const QString chosen = chooseSaveFile(QStringLiteral("Save Viewer Image To..."), ViewerSaveFilter(), proposed);
+    const QString chosen = m_services.ChooseSaveFile(QStringLiteral("Save Viewer Image To..."), ViewerSaveFilter(), proposed, false);
     if (chosen.isEmpty())
         return;
     QString target = chosen;
@@ -1341,7 +1311,7 @@ void TframeImageViewer::actIVSaveAsExecute()
         target += QStringLiteral(".png");
     target = ImageOutputName(target);
     if (QFileInfo::exists(target)
-        && ask(QStringLiteral("File Exists - [") + fileNameOnly(target) + QStringLiteral("] - Overwrite?")) != kYes)
+        && m_services.Ask(QStringLiteral("File Exists - [") + fileNameOnly(target) + QStringLiteral("] - Overwrite?")) != kYes)
         return;
     opts().Dirs.LastDocumentDir = folderOf(target);
     SaveToFile(target);
@@ -1374,8 +1344,7 @@ void TframeImageViewer::copyOrMoveCurrent(bool move)
         return;
     const QString title = QStringLiteral("Copy Current File...");
     const QString start = opts().Dirs.LastDocumentPath;
-    const QString folder = TViewerPrompts::Folder ? TViewerPrompts::Folder(title, start)
-                                                  : QFileDialog::getExistingDirectory(frmMain, title, start);
+    const QString folder = m_services.ChooseFolder(title, start);
     if (folder.isEmpty())
         return;
     const QString dir = AddTrailingBackslash(folder);
@@ -1387,8 +1356,7 @@ void TframeImageViewer::copyOrMoveCurrent(bool move)
         TSiblingCache::Instance().Invalidate(folderOf(file));
     LastStatus = QString(move ? (copied ? "Moved: " : "Failed to Move: ") : (copied ? "Copied: " : "Failed to Copy: "))
         + fileNameOnly(file) + QStringLiteral(" to [") + dir + QLatin1Char(']');
-    if (frmMain)
-        frmMain->ShowStatus(LastStatus);
+    m_services.ShowStatus(LastStatus);
 }
 
 void TframeImageViewer::actFileOpDeleteExecute()
@@ -1396,21 +1364,19 @@ void TframeImageViewer::actFileOpDeleteExecute()
     const QString file = currentFile();
     if (file.isEmpty())
         return;
-    if (ask(QStringLiteral("This will delete [") + fileNameOnly(file) + QStringLiteral("] - Are you sure?")) == kNo)
+    if (m_services.Ask(QStringLiteral("This will delete [") + fileNameOnly(file) + QStringLiteral("] - Are you sure?")) == kNo)
         return;
     DeleteResult r = ShellDeleteFile(file, true);
     if (r.status == DeleteStatus::NoTrash
-        && ask(QStringLiteral("The trash cannot take [") + fileNameOnly(file) + QStringLiteral("] - delete it for good?")) == kYes)
+        && m_services.Ask(QStringLiteral("The trash cannot take [") + fileNameOnly(file) + QStringLiteral("] - delete it for good?")) == kYes)
         r = ShellDeleteFile(file, false);
     if (!r.ok()) {
         LastStatus = QStringLiteral("Failed to Delete: ") + fileNameOnly(file);
-        if (frmMain)
-            frmMain->ShowStatus(LastStatus);
+        m_services.ShowStatus(LastStatus);
         return;
     }
     LastStatus = QStringLiteral("Deleted: ") + fileNameOnly(file);
-    if (frmMain)
-        frmMain->ShowStatus(LastStatus);
+    m_services.ShowStatus(LastStatus);
     TSiblingCache::Instance().Invalidate(folderOf(file));
     if (Doc.RemoveCurrentSibling() >= 0) {
         Doc.SetModified(false);
@@ -1424,7 +1390,7 @@ void TframeImageViewer::fillContextFolders()
 {
     QStringList folders;
     {
-        TBigIniFile ini(Host().MainIniFile());
+        TBigIniFile ini(m_services.MainIniFile());
         ini.ReadNumberedList(QStringLiteral("Folders"), folders);
     }
     for (auto [menu, move] : {std::pair{mnuFolder, false}, std::pair{mnuFolderMove, true}}) {
@@ -1444,9 +1410,8 @@ void TframeImageViewer::sendToFolder(const QString& folderText, bool move)
     const QString folder = AddTrailingBackslash(folderText);
     if (file.isEmpty() || !QFileInfo(folder).isDir())
         return;
-    const bool overwrite = ask(QStringLiteral("Overwrite any existing files in output?")) == kYes;
-    if (frmMain)
-        frmMain->AddToMRU(QStringLiteral("Folders"), folder, 150);
+    const bool overwrite = m_services.Ask(QStringLiteral("Overwrite any existing files in output?")) == kYes;
+    m_services.AddToMRU(QStringLiteral("Folders"), folder, 150);
     const QString target = folder + fileNameOnly(file);
     if (PathInfo(target, false).exists && !overwrite)
         return;  // left alone, as asked
@@ -1461,21 +1426,18 @@ void TframeImageViewer::sendToFolder(const QString& folderText, bool move)
         LastStatus = QStringLiteral("Copied: ");
     }
     LastStatus += fileNameOnly(file) + QStringLiteral(" to [") + folder + QLatin1Char(']');
-    if (frmMain)
-        frmMain->ShowStatus(LastStatus);
+    m_services.ShowStatus(LastStatus);
 }
 
 void TframeImageViewer::fillCategoryMenu()
 {
     popAddToCategory->clear();
-    if (frmMain) {
-        for (const char* n : {"actCatAddMulti", "actCatAddToLastMulti"})
-            if (QAction* a = frmMain->Action(QString::fromLatin1(n)))
-                popAddToCategory->addAction(a);
-        popAddToCategory->addSeparator();
-        if (QAction* a = frmMain->Action(QStringLiteral("actCatAddToLastUsed")))
+    for (const char* n : {"actCatAddMulti", "actCatAddToLastMulti"})
+        if (QAction* a = m_services.Action(QString::fromLatin1(n)))
             popAddToCategory->addAction(a);
-    }
+    popAddToCategory->addSeparator();
+    if (QAction* a = m_services.Action(QStringLiteral("actCatAddToLastUsed")))
+        popAddToCategory->addAction(a);
     const QStringList names = opts().CategoryFile.isEmpty() ? QStringList() : ReadCategoryNames(opts().CategoryFile);
     bool first = true;
     for (const QString& raw : names) {
@@ -1497,8 +1459,7 @@ void TframeImageViewer::fillCategoryMenu()
                 LastCategory = r.FileName;
                 LastStatus = QStringLiteral("Added [") + fileNameOnly(file) + QStringLiteral("] to (") + name + QLatin1Char(')');
             }
-            if (frmMain)
-                frmMain->ShowStatus(LastStatus);
+            m_services.ShowStatus(LastStatus);
         });
     }
 }
@@ -1519,24 +1480,22 @@ void TframeImageViewer::actTagToggleExecute()
 
 void TframeImageViewer::actFileHexEditExecute()
 {
-    if (!confirmDiscard() || Doc.FileName().isEmpty() || !frmMain)
+    if (!confirmDiscard() || Doc.FileName().isEmpty())
         return;
     const QString file = Doc.FileName();
-    frmMain->OpenHexEditorTab(file);
+    m_services.OpenHexEditorTab(file);
     // The tab closes once this command has returned: closing frees this frame.
     QPointer<TframeImageViewer> self(this);
-    QTimer::singleShot(0, frmMain, [self] {
-        if (!self || !frmMain)
-            return;
-        for (int i = 0; i < frmMain->TabCount(); ++i)
-            if (frmMain->Page(i) == self) {
-                frmMain->CloseTab(i);
-                return;
-            }
+    IVistrelServices* services = &m_services;
+    QTimer::singleShot(0, this, [self, services] {
+        if (self)
+            services->ClosePageTab(self);
     });
 }
 
+recOptions& TframeImageViewer::opts() const { return m_services.ProgramOptions(); }
+
 void RegisterViewerPages()
 {
-    RegisterPageKind(PageKind::ImageViewer, [] { return new TframeImageViewer; });
+    RegisterPageKind(PageKind::ImageViewer, [](IVistrelServices& s) { return new TframeImageViewer(s); });
 }

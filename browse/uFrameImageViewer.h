@@ -25,18 +25,8 @@ class TViewerCanvas;
 class TViewerPanel;
 class TfrmFilterDialog;
 
-// The questions and file pickers the viewer asks through; tests replace them.
-struct TViewerPrompts {
-    // 6 yes, 7 no.
-    static inline std::function<int(const QString& question)> Ask;
-    // A file name to save to, or empty for Cancel. The picker itself never asks about
-    // overwriting: the viewer asks once it knows the name it will write.
-    static inline std::function<QString(const QString& title, const QString& filter, const QString& proposed)> SaveFile;
-    static inline std::function<QString(const QString& title, const QString& filter, const QString& start)> OpenFile;
-    static inline std::function<QString(const QString& title, const QString& start)> Folder;
-    // Runs a modal dialog; returns its result (1 OK).
-    static inline std::function<int(QDialog& dialog)> Exec;
-};
+class IVistrelServices;
+struct recOptions;
 
 // The Save As filter: only the formats the image writer writes.
 QString ViewerSaveFilter();
@@ -44,7 +34,8 @@ QString ViewerSaveFilter();
 class TframeImageViewer : public TframePage {
     Q_OBJECT
 public:
-    explicit TframeImageViewer(QWidget* parent = nullptr);
+    // The viewer's questions, file pickers and dialogs go through services.
+    explicit TframeImageViewer(IVistrelServices& services, QWidget* parent = nullptr);
     ~TframeImageViewer() override;
 
     TImageViewerDoc Doc;
@@ -115,6 +106,8 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    IVistrelServices& m_services;
+    recOptions& opts() const;
     friend class TViewerPanel;
     friend class TViewerCanvas;
     void buildUi();

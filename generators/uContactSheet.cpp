@@ -43,7 +43,8 @@
 #include "foundation/uMacros.h"
 #include "foundation/uPicker.h"
 #include "foundation/uTextUtils.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uShellPrompts.h"
 #include "shell/uToolsCommands.h"
 #include "uGeneratorFileList.h"
@@ -196,11 +197,11 @@ QString ReplacePageTokens(const QString& text, int page, int total)
 {
     QString t = text;
     t = ReplaceAllText(t, QStringLiteral("{page}"), QString::number(page));
-    t = ReplaceAllText(t, QStringLiteral("{pageleadzero}"), TfrmMain::ZeroPadNumber(page, false));
-    t = ReplaceAllText(t, QStringLiteral("{pageleadhundred}"), TfrmMain::ZeroPadNumber(page, true));
+    t = ReplaceAllText(t, QStringLiteral("{pageleadzero}"), ZeroPadNumber(page, false));
+    t = ReplaceAllText(t, QStringLiteral("{pageleadhundred}"), ZeroPadNumber(page, true));
     t = ReplaceAllText(t, QStringLiteral("{pagetotal}"), QString::number(total));
-    t = ReplaceAllText(t, QStringLiteral("{pagetotalleadzero}"), TfrmMain::ZeroPadNumber(total, false));
-    t = ReplaceAllText(t, QStringLiteral("{pagetotalleadhundred}"), TfrmMain::ZeroPadNumber(total, true));
+    t = ReplaceAllText(t, QStringLiteral("{pagetotalleadzero}"), ZeroPadNumber(total, false));
+    t = ReplaceAllText(t, QStringLiteral("{pagetotalleadhundred}"), ZeroPadNumber(total, true));
     // The default footer's token: the page count.
     t = ReplaceAllText(t, QStringLiteral("{pagecount}"), QString::number(total));
     return t;
@@ -437,12 +438,12 @@ TContactSheetResult TContactSheetJob::Run(bool replaceExisting, TContactSheetPro
 // ---------------------------------------------------------------------------------------------
 // Dialog
 
-TGeneratorColorButton::TGeneratorColorButton(const QString& caption, QWidget* parent) : QPushButton(parent)
+TGeneratorColorButton::TGeneratorColorButton(const QString& caption, const QString& iniFile, QWidget* parent)
+    : QPushButton(parent)
 {
     SetColor(0);
-    connect(this, &QPushButton::clicked, this, [this, caption] {
-        const QString ini = frmMain ? frmMain->Options.ConfigFile : QString();
-        SetColor(PickColor(m_color, caption, ini));
+    connect(this, &QPushButton::clicked, this, [this, caption, iniFile] {
+        SetColor(PickColor(m_color, caption, iniFile));
     });
 }
 
@@ -479,13 +480,14 @@ QSpinBox* spin(QWidget* parent, const char* name)
 }
 }
 
-TfrmDLGContactSheet::TfrmDLGContactSheet(TBigIniFile& ini, QWidget* parent) : QDialog(parent), m_ini(ini)
+TfrmDLGContactSheet::TfrmDLGContactSheet(IVistrelServices& services, TBigIniFile& ini, QWidget* parent)
+    : QDialog(parent), m_services(services), m_ini(ini)
 {
     setObjectName(QStringLiteral("frmDLGContactSheet"));
     setWindowTitle(kTitle);
     resize(1000, 560);
 
-    FileList = new TGeneratorFileList(this);
+    FileList = new TGeneratorFileList(m_services, this);
     pcOptions = new QTabWidget(this);
     pcOptions->setObjectName(QStringLiteral("pcOptions"));
 
@@ -517,7 +519,7 @@ TfrmDLGContactSheet::TfrmDLGContactSheet(TBigIniFile& ini, QWidget* parent) : QD
     sheetForm->addRow(QStringLiteral("Height : "), seSheetHeight);
     seSheet_Margin = spin(sheetBox, "seSheet_Margin");
     sheetForm->addRow(QStringLiteral("Margin : "), seSheet_Margin);
-    cbSheetBackground = new TGeneratorColorButton(QStringLiteral("Background Color"), sheetBox);
+    cbSheetBackground = new TGeneratorColorButton(QStringLiteral("Background Color"), m_services.ProgramOptions().ConfigFile, sheetBox);
     cbSheetBackground->setObjectName(QStringLiteral("cbSheetBackground"));
     sheetForm->addRow(QStringLiteral("Background Color : "), cbSheetBackground);
 
@@ -529,7 +531,7 @@ TfrmDLGContactSheet::TfrmDLGContactSheet(TBigIniFile& ini, QWidget* parent) : QD
     cellForm->addRow(QStringLiteral("Height : "), seThumbHeight);
     seThumbMargin = spin(cellBox, "seThumbMargin");
     cellForm->addRow(QStringLiteral("Margin : "), seThumbMargin);
-    cbThumbBackground = new TGeneratorColorButton(QStringLiteral("Cell Background Color"), cellBox);
+    cbThumbBackground = new TGeneratorColorButton(QStringLiteral("Cell Background Color"), m_services.ProgramOptions().ConfigFile, cellBox);
     cbThumbBackground->setObjectName(QStringLiteral("cbThumbBackground"));
     cellForm->addRow(QStringLiteral("Cell Background Color : "), cbThumbBackground);
 
@@ -544,7 +546,7 @@ TfrmDLGContactSheet::TfrmDLGContactSheet(TBigIniFile& ini, QWidget* parent) : QD
     textForm->addRow(QStringLiteral("Font Face : "), cboFont);
     seFontSize = spin(textBox, "seFontSize");
     textForm->addRow(QStringLiteral("Size : "), seFontSize);
-    cbTextColor = new TGeneratorColorButton(QStringLiteral("Text Color"), textBox);
+    cbTextColor = new TGeneratorColorButton(QStringLiteral("Text Color"), m_services.ProgramOptions().ConfigFile, textBox);
     cbTextColor->setObjectName(QStringLiteral("cbTextColor"));
     textForm->addRow(QStringLiteral("Text Color : "), cbTextColor);
 
@@ -735,10 +737,10 @@ void TfrmDLGContactSheet::done(int result)
 // ---------------------------------------------------------------------------------------------
 // Command
 
-void actGenerateContactSheetExecute(TfrmMain& w)
+void actGenerateContactSheetExecute(IVistrelServices& w)
 {
-    TBigIniFile ini(w.Options.ConfigFile);
-    TfrmDLGContactSheet dlg(ini, &w);
+    TBigIniFile ini(w.ProgramOptions().ConfigFile);
+    TfrmDLGContactSheet dlg(w, ini, w.ParentWidget());
     QStringList files = w.ActivePageSelection();
     if (files.isEmpty())
         files << w.ActivePageItem();
@@ -774,7 +776,7 @@ void actGenerateContactSheetExecute(TfrmMain& w)
 
     TContactSheetProgress progress;
     TContactSheetResult result;
-    RunGeneratorWork(&w, QStringLiteral("Drawing %1 contact sheet(s)...").arg(job.SheetTotal()), progress,
+    RunGeneratorWork(w, w.ParentWidget(), QStringLiteral("Drawing %1 contact sheet(s)...").arg(job.SheetTotal()), progress,
                      [&] { result = job.Run(true, &progress); });
 
     QString summary = QStringLiteral("Contact sheets: %1 written").arg(result.Written.size());
@@ -800,5 +802,5 @@ void actGenerateContactSheetExecute(TfrmMain& w)
 
 void RegisterContactSheetGenerator()
 {
-    TToolsCommands::ContactSheetGenerator = [](TfrmMain& w) { actGenerateContactSheetExecute(w); };
+    TToolsCommands::ContactSheetGenerator = [](IVistrelServices& w) { actGenerateContactSheetExecute(w); };
 }

@@ -2123,7 +2123,7 @@ void TframeSettings::chkSettings_DesktopIconClick()
 
 void RegisterSettingsPage()
 {
-    RegisterPageKind(PageKind::Settings, [] { return new TframeSettings; });
+    RegisterPageKind(PageKind::Settings, [](IVistrelServices&) { return new TframeSettings; });
 }
 
 void TframeSettings::addCommandButtons(QToolBar* bar, std::initializer_list<TCommandButton> buttons,

@@ -879,7 +879,7 @@ void TfrmMain::CopyFilesToClipboard(const QString& names)
 void TfrmMain::OpenBitmapInNewTab(const QImage& image)
 {
     SetBusy(true);
-    TframePage* page = CreatePage(PageKind::ImageViewer);
+    TframePage* page = CreatePage(PageKind::ImageViewer, *this);
     if (!page || !page->OpenBitmap(image)) {
         delete page;
         ShowStatus(QStringLiteral("Generated images cannot be shown yet"));
@@ -916,15 +916,65 @@ void TfrmMain::WriteErrorLog(const QString& line)
     WriteFileAtomic(path, lines.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
-QString TfrmMain::ZeroPadNumber(int number, bool twoDigit)
+void TfrmMain::ProgressBegin(int maximum)
 {
-    if (twoDigit)
-        return number > 9 ? QString::number(number) : QStringLiteral("0") + QString::number(number);
-    if (number > 99)
-        return QString::number(number);
-    if (number >= 10)
-        return QStringLiteral("0") + QString::number(number);
-    return QStringLiteral("00") + QString::number(number);
+    pbar->setMaximum(maximum);
+    pbar->setValue(0);
+}
+
+void TfrmMain::ProgressStep(int value)
+{
+    pbar->setValue(value);
+}
+
+void TfrmMain::ProgressEnd()
+{
+    pbar->setValue(0);
+}
+
+int TfrmMain::ProgressValue() const
+{
+    return pbar->value();
+}
+
+QMetaObject::Connection TfrmMain::OnStopRequested(QObject* context, std::function<void()> slot)
+{
+    return connect(this, &TfrmMain::stopRequested, context, std::move(slot));
+}
+
+int TfrmMain::Ask(const QString& question)
+{
+    return ShellPrompts::Ask(question);
+}
+
+void TfrmMain::Warn(const QString& text)
+{
+    ShellPrompts::Warning(ApplicationTitle(), text);
+}
+
+void TfrmMain::Inform(const QString& text)
+{
+    ShellPrompts::Information(ApplicationTitle(), text);
+}
+
+QList<QAction*> TfrmMain::MainWindowActions() const
+{
+    return findChildren<QAction*>();
+}
+
+void TfrmMain::SetAddressText(const QString& path)
+{
+    if (txtAddress)
+        txtAddress->setEditText(path);
+}
+
+void TfrmMain::ClosePageTab(TframePage* page)
+{
+    for (int i = 0; i < TabCount(); ++i)
+        if (Page(i) == page) {
+            CloseTab(i);
+            return;
+        }
 }
 
 QString TfrmMain::GetPageCategory() const
@@ -1101,7 +1151,7 @@ bool TfrmMain::IsBatchDialogOpen(const QString& jobFile)
 
 TframePage* TfrmMain::openPageOfKind(int kind, const QString& pagePath, const QString& caption, bool& available)
 {
-    TframePage* page = CreatePage(kind);
+    TframePage* page = CreatePage(kind, *this);
     available = page != nullptr;
     if (!page)
         page = new TframeUnavailable(kind, unavailableMessage(pagePath));
@@ -1191,7 +1241,7 @@ void TfrmMain::OpenPath(const QString& path)
     }
     case DispatchAction::JobDialog:
         if (!IsBatchDialogOpen(path)) {
-            if (QWidget* dlg = CreateJobDialog(d.JobTag, this, path)) {
+            if (QWidget* dlg = CreateJobDialog(d.JobTag, *this, this, path)) {
                 dlg->setAttribute(Qt::WA_DeleteOnClose);
                 dlg->show();
             } else {
@@ -1646,7 +1696,7 @@ void TfrmMain::routeArgument(const QString& arg)
         OpenPath(arg);
         return;
     }
-    if (QWidget* dlg = CreateJobDialog(tag, this, arg)) {
+    if (QWidget* dlg = CreateJobDialog(tag, *this, this, arg)) {
         dlg->setAttribute(Qt::WA_DeleteOnClose);
         dlg->show();
     } else {
@@ -1797,12 +1847,10 @@ void TfrmMain::finishClose()
         sysTray->hide();
 }
 
-void DropShortcutsTheMainWindowBinds(const QList<QAction*>& frameActions)
+void DropShortcutsTheMainWindowBinds(IVistrelServices& services, const QList<QAction*>& frameActions)
 {
-    if (!frmMain)
-        return;
     QList<QKeySequence> mainKeys;
-    for (QAction* a : frmMain->findChildren<QAction*>())
+    for (QAction* a : services.MainWindowActions())
         if (!a->shortcut().isEmpty() && a->shortcutContext() != Qt::WidgetWithChildrenShortcut
             && a->shortcutContext() != Qt::WidgetShortcut)
             mainKeys << a->shortcut();

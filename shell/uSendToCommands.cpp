@@ -429,7 +429,7 @@ void TSendToCommands::actSendToSlideShowExecute()
 
 void TSendToCommands::sendToJobWindow(int kind, int windowTag, bool modal)
 {
-    QWidget* dlg = CreateJobDialog(kind, &m_w, QString());
+    QWidget* dlg = CreateJobDialog(kind, m_w, &m_w, QString());
     if (!dlg) {
         m_w.ShowStatus(QStringLiteral("The batch tools are not part of this build"));
         return;

@@ -125,7 +125,7 @@ QString TToolsCommands::ShutterSound() const
 void TToolsCommands::showSnapshot(const QImage& shot)
 {
     m_w.SetBusy(true);
-    TframePage* page = CreatePage(PageKind::ImageViewer);
+    TframePage* page = CreatePage(PageKind::ImageViewer, m_w);
     if (page && page->OpenBitmap(shot)) {
         m_w.AddPage(page, QStringLiteral("Untitled"), QStringLiteral("Untitled -*"));
     } else {

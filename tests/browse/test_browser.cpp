@@ -14,6 +14,7 @@
 #include "../foundation/ImageFixtures.h"
 #include "BrowseFixtures.h"
 #include "NoFileOverride.h"
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uBrowserListing.h"
 #include "browse/uBrowserModel.h"
@@ -36,7 +37,7 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(Host().DataFolder());
-        f = std::make_unique<TframeImageBrowser>();
+        f = std::make_unique<TframeImageBrowser>(SharedTestServices());
         f->Ask = [this](const QString& q) {
             Questions << q;
             return Answer;
@@ -185,7 +186,7 @@ TEST_F(Browser, ViewButtonsStoreTheDefaultViewUsedByTheNextLoad)
     for (const auto& row : table) {
         (f.get()->*row.click)();
         EXPECT_EQ(storedView(), row.code);
-        TframeImageBrowser other;
+        TframeImageBrowser other(SharedTestServices());
         other.resize(800, 600);
         other.LoadDirectory(dir);
         EXPECT_EQ(other.CurrentPage(), row.page);

@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 
 #include "BrowseFixtures.h"
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uBrowserModel.h"
 #include "browse/uFolderPanel.h"
@@ -75,7 +76,7 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(Host().DataFolder());
-        f = std::make_unique<TframeImageBrowser>();
+        f = std::make_unique<TframeImageBrowser>(SharedTestServices());
         f->Ask = [this](const QString& q) {
             Questions << q;
             return Answers.isEmpty() ? 7 : Answers.takeFirst();
@@ -234,13 +235,13 @@ TEST_F(BrowserCommandsFrame, RenameWorksOnTheSelectedRowsAndReloads)
 TEST_F(BrowserCommandsFrame, MainWindowCommandsReachTheFrameThroughItsRoutingRows)
 {
     RegisterBrowsePages();
-    std::unique_ptr<TframePage> page(CreatePage(PageKind::ImageBrowser));
+    std::unique_ptr<TframePage> page(CreatePage(PageKind::ImageBrowser, SharedTestServices()));
     ASSERT_NE(dynamic_cast<TframeImageBrowser*>(page.get()), nullptr);
     for (const QString& h : FrameHandlersOfKind(PageKind::ImageBrowser))
         EXPECT_TRUE(page->HasHandler(h)) << h.toStdString();
     for (const CommandRoute& r : CommandRouteTable()) {
         const QString handler = RoutedHandler(PageKind::ImageBrowser, QString::fromLatin1(r.Command));
-        EXPECT_EQ(page->Supports(r.Command), !handler.isEmpty() && !handler.startsWith("frmMain.")) << r.Command;
+        EXPECT_EQ(page->Supports(r.Command), !handler.isEmpty() && !IsMainWindowHandler(handler)) << r.Command;
     }
 
     // Copy file names acts on the rows selected in the list view.

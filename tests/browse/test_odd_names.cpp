@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uBrowserModel.h"
 #include "browse/uFrameImageBrowser.h"
@@ -98,7 +99,7 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(Host().DataFolder());
-        f = std::make_unique<TframeImageBrowser>();
+        f = std::make_unique<TframeImageBrowser>(SharedTestServices());
         f->Ask = [](const QString&) { return 6; };
         f->Warn = [this](const QString&, const QString& m) { Messages << m; };
         f->Inform = [this](const QString&, const QString& m) { Messages << m; };
@@ -206,18 +207,17 @@ class OddNamesViewer : public OddNames {
 protected:
     void SetUp() override
     {
-        TViewerPrompts::Ask = [](const QString&) { return 6; };
-        TViewerPrompts::Folder = [this](const QString&, const QString&) { return Target; };
-        v = std::make_unique<TframeImageViewer>();
+        services.AskAnswer = [](const QString&) { return 6; };
+        services.FolderAnswer = [this](const QString&, const QString&) { return Target; };
+        v = std::make_unique<TframeImageViewer>(services);
         v->resize(800, 600);
     }
     void TearDown() override
     {
         v.reset();
-        TViewerPrompts::Ask = nullptr;
-        TViewerPrompts::Folder = nullptr;
         OddNames::TearDown();
     }
+    TTestServices services;
     std::unique_ptr<TframeImageViewer> v;
     QString Target;
 };

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
 #include "shell/uShellPrompts.h"
@@ -46,7 +47,7 @@ QString md5(const QByteArray& b) { return QString::fromLatin1(QCryptographicHash
 
 TEST_F(SlideShowEditor, RowsCarrySizeAndDigestFilledInTheBackground)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     const QString a = file("a.jpg", "hello");
     const QString b = file("b.png", QByteArray(2048, 'x'));
     EXPECT_TRUE(ed.AddFile(a));
@@ -66,7 +67,7 @@ TEST_F(SlideShowEditor, RowsCarrySizeAndDigestFilledInTheBackground)
 
 TEST_F(SlideShowEditor, DigestsOfRemovedRowsAreDropped)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     QStringList files;
     for (int i = 0; i < 40; ++i)
         files << file(QString("f%1.jpg").arg(i), QByteArray(100000, char('a' + i % 26)));
@@ -86,7 +87,7 @@ TEST_F(SlideShowEditor, LoadAppendsSaveWritesOnceAndCaptionShowsChanges)
     const QString show = writeFile(dir + "/show.vtSlideShow",
                                    "[Options]\r\nFullscreen=0\r\nFormWidth=640\r\nRandom=1\r\n"
                                    "[Files]\r\nCount=3\r\n1=a.jpg\r\n2=" + b.toUtf8() + "\r\n3=a.jpg\r\n");
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     ASSERT_TRUE(ed.LoadFromFile(show));
     EXPECT_EQ(ed.RowPaths(), (QStringList{a, b}));
     EXPECT_EQ(ed.Caption(), "show.vtSlideShow");
@@ -124,7 +125,7 @@ TEST_F(SlideShowEditor, LoadAppendsSaveWritesOnceAndCaptionShowsChanges)
 
 TEST_F(SlideShowEditor, OptionChangesMarkTheShow)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     ASSERT_TRUE(ed.LoadFromFile(writeFile(dir + "/s.vtSlideShow", "[Options]\r\nInterval=5000\r\n")));
     EXPECT_EQ(ed.seInterval->value(), 5000);
     EXPECT_FALSE(ed.Modified());
@@ -135,7 +136,7 @@ TEST_F(SlideShowEditor, OptionChangesMarkTheShow)
 
 TEST_F(SlideShowEditor, SortFlipsDirection)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     for (const char* n : {"/p/b.jpg", "/p/c.jpg", "/p/a.jpg"})
         ed.AddFile(n);
     ed.actContentsSortExecute();
@@ -146,7 +147,7 @@ TEST_F(SlideShowEditor, SortFlipsDirection)
 
 TEST_F(SlideShowEditor, DeleteClearAndCheckForMissingAsk)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     const QString a = file("a.jpg"), b = file("b.jpg");
     for (const QString& p : {a, QString("/gone/1.jpg"), b, QString("/gone/2.jpg")})
         ed.AddFile(p);
@@ -181,7 +182,7 @@ TEST_F(SlideShowEditor, DeleteClearAndCheckForMissingAsk)
 
 TEST_F(SlideShowEditor, RoutedCommands)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     for (const char* c : {"actFileSave", "actFileSaveAs", "actFileExport", "actSelectAll", "actSelectNone",
                           "actSelectInvert", "actSelectBySearch", "actSelectByMissing"})
         EXPECT_TRUE(ed.Supports(c)) << c;
@@ -195,7 +196,7 @@ TEST_F(SlideShowEditor, RoutedCommands)
 
 TEST_F(SlideShowEditor, FailedSaveKeepsTheChanges)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     ed.AddFile("/p/a.jpg");
     ed.SetModified(true);
     EXPECT_FALSE(ed.SaveToFile(dir + "/missing/folder/s.vtSlideShow"));

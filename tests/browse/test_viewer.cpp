@@ -11,6 +11,7 @@
 
 #include "../foundation/ImageFixtures.h"
 #include "NoFileOverride.h"
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uFilterGamma.h"
 #include "browse/uFrameImageViewer.h"
@@ -57,30 +58,27 @@ class Viewer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TViewerPrompts::Ask = [this](const QString& q) {
+        services.AskAnswer = [this](const QString& q) {
             Questions << q;
             return Answer;
         };
-        TViewerPrompts::SaveFile = [this](const QString& title, const QString& filter, const QString& proposed) {
+        services.SaveFileAnswer = [this](const QString& title, const QString& filter, const QString& proposed) {
             SaveCalls << (title + "|" + filter + "|" + proposed);
             return SaveAnswer;
         };
-        TViewerPrompts::Exec = nullptr;
-        v = std::make_unique<TframeImageViewer>();
+        v = std::make_unique<TframeImageViewer>(services);
         v->resize(800, 600);
     }
     void TearDown() override
     {
         v.reset();
-        TViewerPrompts::Ask = nullptr;
-        TViewerPrompts::SaveFile = nullptr;
-        TViewerPrompts::Exec = nullptr;
     }
     bool enabled(const char* action)
     {
         v->UpdateCommandStates();
         return v->Action(QString::fromLatin1(action))->isEnabled();
     }
+    TTestServices services;
     std::unique_ptr<TframeImageViewer> v;
     QStringList Questions, SaveCalls;
     int Answer = 7;
@@ -296,14 +294,14 @@ TEST_F(Viewer, FilterDialogCancelLeavesNoTraceAndOkAppliesTheValueEntered)
     solid(4, 4, qRgba(128, 128, 128, 255)).save(files[0]);
     v->LoadFromFile(files[0]);
     ASSERT_TRUE(WaitForLoaded(v->Doc));
-    TViewerPrompts::Exec = [](QDialog&) { return 2; };
+    services.ExecAnswer = [](QDialog&) { return 2; };
     v->Execute("actFilterGamma");
     v->Execute("actIFEmboss");
     EXPECT_FALSE(v->Modified());
     EXPECT_FALSE(v->Doc.CanUndo());
     EXPECT_EQ(v->Caption(), "img0.png");
     // OK straight after typing a value, before any preview ran, applies that value.
-    TViewerPrompts::Exec = [](QDialog& d) {
+    services.ExecAnswer = [](QDialog& d) {
         auto& g = dynamic_cast<TfrmFilterGamma&>(d);
         g.fseGamma->setValue(2.0);
         d.done(1);
@@ -409,7 +407,7 @@ TEST(ViewerInMainWindow, KeysTheWindowBindsAreLeftToTheWindow)
     ShellPrompts::MessageOverride = [](const QString&, const QString&) {};  // the first-run notice
     TfrmMain main;
     QCoreApplication::processEvents();
-    TframeImageViewer viewer;
+    TframeImageViewer viewer(main);
     QList<QKeySequence> windowKeys;
     for (QAction* a : main.findChildren<QAction*>())
         if (!a->shortcut().isEmpty() && a->shortcutContext() != Qt::WidgetWithChildrenShortcut)
@@ -434,7 +432,7 @@ TEST(ViewerInMainWindow, CtrlLAndCtrlBStepInsideTheViewer)
 {
     RegisterViewerPages();
     ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    TViewerPrompts::Ask = [](const QString&) { return 7; };
+    ShellPrompts::AskOverride = [](const QString&) { return 7; };
     TfrmMain main;
     QStringList sendTo;
     auto* send = main.findChild<TSendToCommands*>();
@@ -476,7 +474,7 @@ TEST(ViewerInMainWindow, CtrlLAndCtrlBStepInsideTheViewer)
     QCoreApplication::processEvents();
     QTest::keyClick(other, Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(sendTo, QStringList{"Send to IVList..."});
-    TViewerPrompts::Ask = nullptr;
+    ShellPrompts::AskOverride = nullptr;
 }
 
 // Opening a file the viewer cannot show leaves its failure text, with the reason, on the

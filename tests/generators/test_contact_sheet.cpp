@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
 #include "generators/uContactSheet.h"
@@ -313,7 +314,7 @@ TEST(ContactSheetSettings, RoundTripInDialogsSectionAndDialogKeepsValuesOnCancel
 
     // The dialog shows the stored values and writes its own back even when cancelled.
     {
-        TfrmDLGContactSheet dlg(ini);
+        TfrmDLGContactSheet dlg(SharedTestServices(), ini);
         EXPECT_EQ(dlg.seSheetWidth->value(), 1000);
         EXPECT_EQ(dlg.seThumbMargin->value(), 15);
         dlg.AddFile("/a/b.png");
