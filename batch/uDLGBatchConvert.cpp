@@ -5,6 +5,7 @@
 
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
 #include "foundation/uFileUtils.h"
@@ -62,7 +63,8 @@ TfrmDLGBatchConvert::TfrmDLGBatchConvert(IVistrelServices& services, QWidget* pa
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     buildUi();
     TBatchConvertOptions o;
-    const TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    const TBigIniFile& ini = iniStore.Ini();
     ReadBatchConvertDefaults(ini, o);
     SetOptions(o);
     pcMain->setCurrentIndex(0);
@@ -407,7 +409,8 @@ bool TfrmDLGBatchConvert::SaveToFile(const QString& path)
 
 void TfrmDLGBatchConvert::RefreshMenus()
 {
-    const TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    const TBigIniFile& ini = iniStore.Ini();
     mnuRecent->clear();
     QStringList recent;
     ini.ReadNumberedList(QStringLiteral("BatchConvertMRU"), recent);
@@ -441,7 +444,8 @@ void TfrmDLGBatchConvert::RefreshMenus()
 
 void TfrmDLGBatchConvert::popDirsPopup()
 {
-    const TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    const TBigIniFile& ini = iniStore.Ini();
     QStringList mru;
     ini.ReadNumberedList(QStringLiteral("MRU"), mru);
     popDirs->clear();
@@ -686,9 +690,10 @@ void TfrmDLGBatchConvert::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    TBigIniFile& ini = iniStore.Ini();
     WriteBatchConvertDefaults(ini, CurrentOptions());
-    ini.UpdateFile();
+    iniStore.Save();
     if (!FileName.isEmpty())
         addMRU(QStringLiteral("RecentlyClosed"), FileName, 25);
     e->accept();

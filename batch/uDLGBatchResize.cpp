@@ -4,6 +4,7 @@
 
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDLGRenameMask.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
@@ -548,7 +549,8 @@ void TfrmDLGBatchResize::RefreshPresets()
 
 void TfrmDLGBatchResize::RefreshMenus()
 {
-    const TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    const TBigIniFile& ini = iniStore.Ini();
     mnuRecent->clear();
     QStringList recent;
     ini.ReadNumberedList(kRecent, recent);

@@ -78,8 +78,8 @@ void BM_HugePictureZoomAndRotate(benchmark::State& state)
         paint(v);
         if (std::getenv("BENCH_STEPS"))
             fprintf(stderr, "load: peak %lld MB, now %lld MB, format %d\n", (statusKb("VmHWM:") - idle) / 1024,
-                    (statusKb("VmRSS:") - idle) / 1024, int(v.Doc.Bitmap.format()));
-        decodedMb = double(v.Doc.Bitmap.sizeInBytes()) / (1 << 20);
+                    (statusKb("VmRSS:") - idle) / 1024, int(v.Doc.Bitmap().format()));
+        decodedMb = double(v.Doc.Bitmap().sizeInBytes()) / (1 << 20);
         for (const char* step : {"actIVZoomIn", "actIVZoomIn", "actIVRotateRight", "actIVZoomOut", "actIVZoomOut",
                                  "actIVZoomOut", "actIVUndo", "actIVZoomIn"}) {
             v.Execute(QString::fromLatin1(step));

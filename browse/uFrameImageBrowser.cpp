@@ -33,6 +33,7 @@
 
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDLGTagEdit.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uFileKinds.h"
@@ -845,6 +846,11 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
         const QString why = FolderReadError(d);
         lblFilename->setText(why.isEmpty() ? QStringLiteral("No Images Found!") : unreadableFolderText(d, why));
         m_folderError = why;
+        // Nothing is current: the labels must not go on describing the folder left behind.
+        for (QLabel* l : {lblWidth, lblHeight, lblSize, lblMD5, lblMP})
+            l->clear();
+        lblIndex->setText(QStringLiteral("0"));
+        lblTotal->setText(QStringLiteral("0"));
     }
     if (CurrentPage() == BrowserPage::List) {
         requestVisibleRows();
@@ -1294,9 +1300,10 @@ void TframeImageBrowser::storeDefaultView(int page)
     const int code = BrowserViewForPage(page);
     opts().IB_DefaultView = code;
     const QString cfg = opts().ConfigFile.isEmpty() ? Host().MainIniFile() : opts().ConfigFile;
-    TBigIniFile ini(cfg);
+    TSettingsFile iniStore(cfg);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteInteger(QStringLiteral("ImageBrowser"), QStringLiteral("DefaultView"), code);
-    ini.UpdateFile();
+    iniStore.Save();
 }
 
 void TframeImageBrowser::btnView_ImageClick()

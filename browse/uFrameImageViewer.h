@@ -3,6 +3,7 @@
 // picture fitted, centred or zoomed on a checkerboard, plays animated GIF and WebP files,
 // pages through multi-page TIFF files, steps through the images of the file's folder and
 // edits, saves and files the image.
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <functional>
@@ -79,8 +80,8 @@ public:
     // TframePage.
     bool OpenDocument(const QString& path) override;
     bool OpenBitmap(const QImage& image) override;
-    QString GetFileName() const override { return Doc.FileName; }
-    bool Modified() const override { return Doc.Modified; }
+    QString GetFileName() const override { return Doc.FileName(); }
+    bool Modified() const override { return Doc.Modified(); }
     SaveOutcome SaveDocument() override;
     void ClosePage() override;
     bool Supports(const QString& command) const override;
@@ -118,6 +119,10 @@ private:
     void paintCanvas(class QPainter& p);
     void layoutPanel();
     void stopMovie();
+    void docPreview();
+    void docFinished(bool loaded);
+    // The picture to draw: the document's, or its first picture while the full one decodes.
+    const QImage& shownPicture() const;
     bool stillPicture();  // stops an animation and takes the frame shown as the picture
     void afterEdit(const QString& status = {});
     void applyFilter(const std::function<QImage(const QImage&)>& fn);
@@ -162,6 +167,9 @@ private:
     qint64 m_pendingKey = 0;  // the smooth copy being made
     QSize m_pendingSize;
     int m_infoGeneration = 0;
+    QElapsedTimer m_loadClock;
+    bool m_waitCursor = false;
+    bool m_hostOpen = false;  // the load was asked for by the main window's open
 };
 
 // Makes kind 1 known to the main window's page factory; called once at start-up.

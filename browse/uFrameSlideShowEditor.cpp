@@ -56,6 +56,27 @@ const char* const kOptionItems[] = {"Center Image In Window", "Fit Large Images 
 const QString kListFilter = QStringLiteral("IVList|*.ivList;*.ivlist;*.vtlist;*.lst");
 
 
+// The theme's glyph drawn in white: the selector's background is dark, and the theme's
+// dark glyphs vanish on it.
+QIcon lightGlyph(const QIcon& themed, QSize size)
+{
+    if (themed.isNull())
+        return themed;
+    QIcon out;
+    for (qreal ratio : {1.0, 2.0}) {
+        QPixmap pm = themed.pixmap(size, ratio);
+        if (pm.isNull())
+            continue;
+        QPainter p(&pm);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(QRect(QPoint(0, 0), pm.deviceIndependentSize().toSize()), Qt::white);
+        p.end();
+        out.addPixmap(pm, QIcon::Normal);
+        out.addPixmap(pm, QIcon::Selected);
+    }
+    return out;
+}
+
 QString saveName(const QString& title, const QString& filter, const QString& start, const QString& ext)
 {
     return AskSaveFileName(title, filter, start, ext);
@@ -133,12 +154,13 @@ TframeSlideShowEditor::TframeSlideShowEditor(IVistrelServices& services, QWidget
     tvSelector->setIconSize(QSize(24, 24));
     tvSelector->setStyleSheet(QStringLiteral("QTreeWidget { background: #1E1E1E; color: white; font-family: Calibri;"
                                              " font-size: 20pt; border: none; }"));
+    EnsureIconTheme();
     auto* nContents = new QTreeWidgetItem(tvSelector, QStringList{QStringLiteral("Contents")});
     nContents->setData(0, Qt::UserRole, 0);
-    nContents->setIcon(0, QIcon::fromTheme(QStringLiteral("view-list-details")));
+    nContents->setIcon(0, lightGlyph(QIcon::fromTheme(QStringLiteral("view-list-details")), tvSelector->iconSize()));
     auto* nOptions = new QTreeWidgetItem(tvSelector, QStringList{QStringLiteral("Options")});
     nOptions->setData(0, Qt::UserRole, 1);
-    nOptions->setIcon(0, QIcon::fromTheme(QStringLiteral("configure")));
+    nOptions->setIcon(0, lightGlyph(QIcon::fromTheme(QStringLiteral("configure")), tvSelector->iconSize()));
     nbSelector = new QStackedWidget(split);
     nbSelector->setObjectName(QStringLiteral("nbSelector"));
     auto* pgContents = new QWidget(nbSelector);
@@ -346,7 +368,11 @@ void TframeSlideShowEditor::buildOptionsPage(QWidget* page)
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         it->setCheckState(Qt::Checked);
     }
-    lbOptions->setMaximumHeight(lbOptions->sizeHintForRow(0) * 7 + 8);
+    // Seven rows are few enough to show at once: the list takes the height of all of them,
+    // so no option hides behind a scroll bar; the page itself scrolls when the tab is small.
+    lbOptions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbOptions->setFixedHeight(lbOptions->sizeHintForRow(0) * lbOptions->count() + 2 * lbOptions->frameWidth()
+                              + 2 * lbOptions->spacing());
     f->addRow(lbOptions);
 
     f = group(QStringLiteral("EXE File Options : "));

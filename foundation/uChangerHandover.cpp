@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "uBigIni.h"
+#include "uSettings.h"
 #include "uDLGSetMXCollection.h"
 #include "uDialogUtil.h"
 #include "uWarning.h"
@@ -30,7 +31,8 @@ bool ChangerPresent(const QString& handoverFile, const QString& mainIniFile)
         return true;
     if (!QFileInfo(mainIniFile).isFile())
         return false;
-    TBigIniFile ini(mainIniFile);
+    TSettingsFile iniStore(mainIniFile);
+    TBigIniFile& ini = iniStore.Ini();
     return ini.SectionExists(kChanger);
 }
 
@@ -47,11 +49,12 @@ TChangerHandoverResult WriteChangerHandover(const QString& handoverFile, const Q
             return r;
         }
     }
-    TBigIniFile main(mainIniFile);
+    TSettingsFile mainStore(mainIniFile);
+    TBigIniFile& main = mainStore.Ini();
     writeKeys(main, kChanger, handover);
     // The changer takes the section it shows from LastSection (CurrentSection is only kept).
     main.WriteInteger(kChanger, QStringLiteral("LastSection"), handover.CurrentSection);
-    if (!main.UpdateFile()) {
+    if (!mainStore.Save()) {
         r.Ok = false;
         r.Message = QStringLiteral("Unable to write [") + mainIniFile + QStringLiteral("]: ") + main.LastError();
     }
@@ -66,7 +69,8 @@ QString SetMurafinCollection(const TSetMXCollectionRequest& request)
     }
     TfrmDLGSetMXCollection dlg(DialogParent());
     {
-        TBigIniFile ini(request.MainIniFile);
+        TSettingsFile iniStore(request.MainIniFile);
+        TBigIniFile& ini = iniStore.Ini();
         dlg.chkRandom->setChecked(ini.ReadBool(QStringLiteral("Dialogs"), QStringLiteral("SetMXCollection_Random"), false));
     }
     dlg.cboSections->clear();
@@ -80,9 +84,10 @@ QString SetMurafinCollection(const TSetMXCollectionRequest& request)
     if (dlg.exec() != QDialog::Accepted)
         return QString();
 
-    TBigIniFile ini(request.MainIniFile);
+    TSettingsFile iniStore(request.MainIniFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteBool(QStringLiteral("Dialogs"), QStringLiteral("SetMXCollection_Random"), dlg.chkRandom->isChecked());
-    ini.UpdateFile();
+    iniStore.Save();
     ChangerHandover h;
     h.Collection = dlg.feFilename->text();
     h.RandomSection = dlg.chkRandom->isChecked();

@@ -32,15 +32,18 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uDLGRenameMacro.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uMacros.h"
+#include "foundation/uOrderedRun.h"
 #include "foundation/uPicker.h"
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
@@ -374,39 +377,47 @@ QImage TContactSheetJob::RenderSheet(int page, TContactSheetResult* result, TCon
 }
 
 namespace {
-// Writes one sheet; an existing file is replaced only when allowed, and then goes to the
-// trash. The shared image writer has no TIFF output, so TIFF sheets are encoded here and
-// written through the atomic writer.
-ImageSaveResult saveSheet(const QString& name, const QImage& sheet, bool replaceExisting)
+// One sheet encoded into its staging file, waiting to take its name.
+struct StagedSheet {
+    QString temp;   // empty when the encoding or the write failed
+    QString error;  // why, naming the sheet's own file
+};
+
+// Encodes a sheet into a staging file. The shared image writer has no TIFF output, so TIFF
+// sheets are encoded here and written through the atomic writer.
+StagedSheet stageSheet(const QString& stage, int page, const QString& name, const QImage& sheet)
 {
+    StagedSheet st;
+    const QString temp = stage + QLatin1Char('/') + QString::number(page) + QLatin1Char('.') + QFileInfo(name).suffix();
     if (LowerFileExt(name) != QLatin1String(".tif")) {
         ImageSaveOptions o;
-        o.replaceExisting = replaceExisting;
-        o.trashReplaced = true;
-        return SaveImageFile(name, sheet, o);
-    }
-    ImageSaveResult res;
-    res.writtenName = name;
-    if (QFileInfo::exists(name) && !replaceExisting) {
-        res.message = QStringLiteral("The file already exists: ") + name;
-        return res;
+        o.replaceExisting = true;
+        o.trashReplaced = false;
+        const ImageSaveResult saved = SaveImageFile(temp, sheet, o);
+        if (saved.ok())
+            st.temp = saved.writtenName.isEmpty() ? temp : saved.writtenName;
+        else
+            st.error = QString(saved.message).replace(temp, name);
+        return st;
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "tiff");
     if (!writer.write(sheet)) {
-        res.message = QStringLiteral("TIFF encoding failed: ") + writer.errorString();
-        return res;
+        st.error = QStringLiteral("TIFF encoding failed: ") + writer.errorString();
+        return st;
     }
-    const WriteResult written = WriteFileAtomic(name, bytes, OldFilePolicy::Trash);
-    if (!written.ok()) {
-        res.message = written.message;
-        return res;
-    }
-    res.status = ImageStatus::Ok;
-    return res;
+    const WriteResult written = WriteFileAtomic(temp, bytes);
+    if (written.ok())
+        st.temp = temp;
+    else
+        st.error = QString(written.message).replace(temp, name);
+    return st;
 }
+
+// Largest total of sheet pixels waiting to be encoded at once.
+constexpr qint64 kSheetQueueBytes = qint64(1) << 30;
 }  // namespace
 
 TContactSheetResult TContactSheetJob::Run(bool replaceExisting, TContactSheetProgress* progress)
@@ -416,22 +427,68 @@ TContactSheetResult TContactSheetJob::Run(bool replaceExisting, TContactSheetPro
     if (progress)
         progress->Total = int(m_placed.size());
     const QStringList names = OutputFiles();
-    for (int n = 1; n <= m_total; ++n) {
-        const QImage sheet = RenderSheet(n, &r, progress);
-        if (progress && progress->Stop) {
-            r.status = TContactSheetResult::Status::Stopped;
-            r.Message = QStringLiteral("Stopped after %1 of %2 sheets.").arg(n - 1).arg(m_total);
-            return r;
+
+    // Sheets are drawn here one after another (their thumbnails decode in parallel) and
+    // encoded on workers; they take their names in page order, an existing file only when
+    // allowed and then going to the trash.
+    const qint64 sheetBytes = qint64(m_s.SheetWidth) * m_s.SheetHeight * 4;
+    TOrderedRunOptions options;
+    options.MaxInFlight = int(std::clamp<qint64>(kSheetQueueBytes / std::max<qint64>(sheetBytes, 1), 1,
+                                                 qint64(OrderedRunThreads(options)) * 2));
+    TStagingFolders staging(QStringLiteral(".sheets-XXXXXX"));
+    TOrderedTail<StagedSheet> tail(options);
+    int committed = 0;
+    bool failed = false;
+    const auto commitOldest = [&] {
+        StagedSheet st = tail.TakeOldest();
+        const QString& name = names[committed];
+        if (failed) {
+            QFile::remove(st.temp);
+            return;
         }
-        const ImageSaveResult saved = saveSheet(names[n - 1], sheet, replaceExisting);
-        if (!saved.ok()) {
+        const QFileInfo target(name);
+        if (st.error.isEmpty() && !replaceExisting && (target.exists() || target.isSymLink())) {
+            QFile::remove(st.temp);
+            st.error = QStringLiteral("The file already exists: ") + name;
+        }
+        if (st.error.isEmpty()) {
+            const WriteResult placed = MoveIntoPlace(st.temp, name);
+            if (!placed.ok())
+                st.error = placed.message;
+        }
+        if (!st.error.isEmpty()) {
+            failed = true;
             r.status = TContactSheetResult::Status::WriteError;
-            r.Message = QStringLiteral("The sheet could not be written to ") + names[n - 1] + QStringLiteral(":\n")
-                        + saved.message;
+            r.Message = QStringLiteral("The sheet could not be written to ") + name + QStringLiteral(":\n") + st.error;
+            return;
+        }
+        r.Written << name;
+        ++committed;
+    };
+
+    for (int n = 1; n <= m_total && !failed; ++n) {
+        QImage sheet = RenderSheet(n, &r, progress);
+        if (progress && progress->Stop) {
+            while (!tail.Empty())
+                commitOldest();
+            if (!failed) {
+                r.status = TContactSheetResult::Status::Stopped;
+                r.Message = QStringLiteral("Stopped after %1 of %2 sheets.").arg(n - 1).arg(m_total);
+            }
             return r;
         }
-        r.Written << saved.writtenName;
+        QString why;
+        const QString stage = staging.For(m_s.OutputDir.trimmed(), &why);
+        const QString name = names[n - 1];
+        tail.Add([stage, why, n, name, sheet = std::move(sheet)] {
+            return stage.isEmpty() ? StagedSheet{QString(), QStringLiteral("No room for a temporary file - ") + why}
+                                   : stageSheet(stage, n, name, sheet);
+        });
+        while (tail.Full() && !failed)
+            commitOldest();
     }
+    while (!tail.Empty())
+        commitOldest();
     return r;
 }
 
@@ -739,7 +796,8 @@ void TfrmDLGContactSheet::done(int result)
 
 void actGenerateContactSheetExecute(IVistrelServices& w)
 {
-    TBigIniFile ini(w.ProgramOptions().ConfigFile);
+    TSettingsFile iniStore(w.ProgramOptions().ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     TfrmDLGContactSheet dlg(w, ini, w.ParentWidget());
     QStringList files = w.ActivePageSelection();
     if (files.isEmpty())

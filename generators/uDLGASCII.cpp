@@ -27,6 +27,7 @@
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
@@ -165,7 +166,8 @@ TfrmDLGASCIIText::TfrmDLGASCIIText(QWidget* parent, const QString& iniFile) : QD
     connect(seFontSize, &QSpinBox::valueChanged, this, &TfrmDLGASCIIText::seFontSizeChange);
     connect(cboFont, &QComboBox::currentTextChanged, this, &TfrmDLGASCIIText::cboFontChange);
 
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     cboFont->setCurrentText(ini.ReadString(kDialogs, QStringLiteral("ASCIIText_FontFace"), QStringLiteral("Calibri")));
     seFontSize->setValue(ini.ReadInteger(kDialogs, QStringLiteral("ASCIIText_FontSize"), 10));
     chkItalic->setChecked(ini.ReadBool(kDialogs, QStringLiteral("ASCIIText_Italic"), false));
@@ -216,7 +218,8 @@ QStringList TfrmDLGASCIIText::Lines() const { return TextLines(memText->toPlainT
 
 void TfrmDLGASCIIText::done(int r)
 {
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteString(kDialogs, QStringLiteral("ASCIIText_FontFace"), cboFont->currentText());
     ini.WriteInteger(kDialogs, QStringLiteral("ASCIIText_FontSize"), seFontSize->value());
     ini.WriteBool(kDialogs, QStringLiteral("ASCIIText_Italic"), chkItalic->isChecked());
@@ -225,7 +228,7 @@ void TfrmDLGASCIIText::done(int r)
     ini.WriteBool(kDialogs, QStringLiteral("ASCIIText_Center"), chkCenter->isChecked());
     ini.WriteNumberedList(QStringLiteral("Dialogs_ASCIIText_Text"), Lines());
     ini.WriteBool(kDialogs, QStringLiteral("ASCIIText_Crop"), chkCrop->isChecked());
-    ini.UpdateFile();
+    iniStore.Save();
     QDialog::done(r);
 }
 
@@ -374,7 +377,8 @@ TfrmDLGASCII::TfrmDLGASCII(IVistrelServices& services, QWidget* parent, const QS
 
     // Remembered settings, then the remembered work is shown again.
     {
-        TBigIniFile ini(m_iniFile);
+        TSettingsFile iniStore(m_iniFile);
+        TBigIniFile& ini = iniStore.Ini();
         PageControl1->setCurrentIndex(ini.ReadInteger(kDialogs, QStringLiteral("ASCII_PageIndex"), 0));
         feFromASCII->setText(ini.ReadString(kDialogs, QStringLiteral("ASCII_OutputFilename"), QString()));
         feToASCII->setText(ini.ReadString(kDialogs, QStringLiteral("ASCII_ToASCII"), QString()));
@@ -440,12 +444,13 @@ bool TfrmDLGASCII::eventFilter(QObject* o, QEvent* e)
 
 void TfrmDLGASCII::done(int r)
 {
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteInteger(kDialogs, QStringLiteral("ASCII_PageIndex"), PageControl1->currentIndex());
     ini.WriteString(kDialogs, QStringLiteral("ASCII_OutputFilename"), feFromASCII->text());
     ini.WriteString(kDialogs, QStringLiteral("ASCII_ToASCII"), feToASCII->text());
     ini.WriteNumberedList(QStringLiteral("Dialogs_ASCII_FromASCII"), TextLines(memFromASCII->toPlainText()));
-    ini.UpdateFile();
+    iniStore.Save();
     QDialog::done(r);
 }
 

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uColorText.h"
 #include "foundation/uDLGInputTXT.h"
 #include "shell/uOptions.h"
@@ -90,7 +91,8 @@ void TGeneratorCommands::actGeneratorBarCodeExecute()
 {
     QString text;
     {
-        TBigIniFile ini(m_w.ProgramOptions().ConfigFile);
+        TSettingsFile iniStore(m_w.ProgramOptions().ConfigFile);
+        TBigIniFile& ini = iniStore.Ini();
         text = AskText(QStringLiteral("Bar Code Generator"), QStringLiteral("Enter Numeric Text : "),
                        ini.ReadString(kDialogs, QStringLiteral("BarCode_Text"), QString()));
         ini.WriteString(kDialogs, QStringLiteral("BarCode_Text"), text);
@@ -111,7 +113,8 @@ void TGeneratorCommands::actGeneratorQRCodeExecute()
 {
     QString text;
     {
-        TBigIniFile ini(m_w.ProgramOptions().ConfigFile);
+        TSettingsFile iniStore(m_w.ProgramOptions().ConfigFile);
+        TBigIniFile& ini = iniStore.Ini();
         text = AskText(QStringLiteral("QR Code Generator"), QStringLiteral("Enter Text To Encode : "),
                        ini.ReadString(kDialogs, QStringLiteral("QRCode_Text"), QString()))
                    .trimmed();

@@ -19,6 +19,7 @@
 #include <QtConcurrent>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uResample.h"
 #include "foundation/uTextUtils.h"
@@ -335,7 +336,8 @@ void actGeneratorStripExecute(IVistrelServices& w)
     w.ShowStatus(QStringLiteral("Collating Images..."));
     const QStringList selection = w.ActivePageSelection();
     w.ShowStatus(QStringLiteral("Collated Images!"));
-    TBigIniFile ini(w.ProgramOptions().ConfigFile);
+    TSettingsFile iniStore(w.ProgramOptions().ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     TfrmDLGStrip dlg(w, ini, w.ParentWidget());
     for (const QString& f : selection)
         dlg.AddFile(f);

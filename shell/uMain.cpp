@@ -37,6 +37,7 @@
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileKinds.h"
 #include "foundation/uNativePath.h"
 #include "uBookmarks.h"
@@ -625,7 +626,8 @@ void TfrmMain::createAddressBar()
         popOpen->addSeparator();
         TidyMRUSection(Options.ConfigFile, QStringLiteral("History"));
         TidyMRUSection(Options.ConfigFile, QStringLiteral("MRU"));
-        TBigIniFile ini(Options.ConfigFile);
+        TSettingsFile iniStore(Options.ConfigFile);
+        TBigIniFile& ini = iniStore.Ini();
         QStringList hist, mru;
         ini.ReadNumberedList(QStringLiteral("History"), hist);
         ini.ReadNumberedList(QStringLiteral("MRU"), mru);
@@ -682,7 +684,8 @@ void TfrmMain::createTray()
 
 void TfrmMain::LoadSettings()
 {
-    TBigIniFile ini(Options.ConfigFile);
+    TSettingsFile iniStore(Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     if (ini.ReadString(QStringLiteral("Properties"), QStringLiteral("GUID"), QString()).trimmed().isEmpty()) {
         ShellPrompts::Information(QStringLiteral("Vistrel"),
                                    QStringLiteral("First Run!\nThis message only displays once per user!\n"
@@ -690,7 +693,7 @@ void TfrmMain::LoadSettings()
                                                   "See the Help Menu for links to ways to support us, or view Help\\About\n\r"
                                                   "Default configuration will now be loaded!"));
         ini.WriteString(QStringLiteral("Properties"), QStringLiteral("GUID"), NewGUIDString());
-        ini.UpdateFile();
+        iniStore.Save();
     }
     LoadMainSettings(Settings, ini);
     applyControlStates();
@@ -750,9 +753,10 @@ void TfrmMain::readControlStates()
 void TfrmMain::SaveSettings()
 {
     readControlStates();
-    TBigIniFile ini(Options.ConfigFile);
+    TSettingsFile iniStore(Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     SaveMainSettings(Settings, ini);
-    if (!ini.UpdateFile())
+    if (!iniStore.Save())
         ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
 }
 
@@ -1331,7 +1335,8 @@ void TfrmMain::AddToMRU(const QString& section, const QString& item, int limit)
 {
     if (item.trimmed().isEmpty() || section.trimmed().isEmpty() || !Options.PelarOptions.CollectMRUs)
         return;
-    TBigIniFile ini(Options.ConfigFile);
+    TSettingsFile iniStore(Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList list;
     ini.ReadNumberedList(section, list);
     const QStringList out = MRUListAdd(list, item, std::min(limit, Settings.MRULimit), [](const QString& p) {
@@ -1339,7 +1344,7 @@ void TfrmMain::AddToMRU(const QString& section, const QString& item, int limit)
     });
     if (out != list) {
         ini.WriteNumberedList(section, out);
-        if (!ini.UpdateFile())
+        if (!iniStore.Save())
             ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
     }
     RebuildMenus();
@@ -1347,11 +1352,12 @@ void TfrmMain::AddToMRU(const QString& section, const QString& item, int limit)
 
 void TfrmMain::AddRecentCategory(const QString& category)
 {
-    TBigIniFile ini(Options.ConfigFile);
+    TSettingsFile iniStore(Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList list;
     ini.ReadNumberedList(QStringLiteral("RecentCats"), list);
     ini.WriteNumberedList(QStringLiteral("RecentCats"), RecentCategoryAdd(list, category));
-    ini.UpdateFile();
+    iniStore.Save();
 }
 
 void TfrmMain::RebuildMenus()
@@ -1422,7 +1428,8 @@ void TfrmMain::doRebuildMenus()
 {
     ++m_menuRebuilds;
     TidyMRUSection(Options.ConfigFile, QStringLiteral("MRU"));
-    TBigIniFile ini(Options.ConfigFile);
+    TSettingsFile iniStore(Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     auto list = [&ini](const char* section) {
         QStringList l;
         ini.ReadNumberedList(QString::fromLatin1(section), l);
@@ -1799,11 +1806,12 @@ void TfrmMain::finishClose()
     ShowStatus(QStringLiteral("Closing ... Saving Settings..."));
     SaveSettings();
     const recPelarOptions& p = Options.PelarOptions;
-    TBigIniFile ini(Options.ConfigFile);
-    auto erase = [&ini](std::initializer_list<const char*> sections) {
+    TSettingsFile iniStore(Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
+    auto erase = [&ini, &iniStore](std::initializer_list<const char*> sections) {
         for (const char* s : sections)
             ini.EraseSection(QString::fromLatin1(s));
-        ini.UpdateFile();
+        iniStore.Save();
     };
     if (p.ClearRecentlyClosed)
         erase({"RecentlyClosed"});

@@ -16,6 +16,7 @@
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
@@ -474,9 +475,10 @@ QStringList TSendToCommands::checkedCategories(const QString& section) const
 
 void TSendToCommands::storeCheckedCategories(const QString& section, const QStringList& names)
 {
-    TBigIniFile ini(m_w.Options.ConfigFile);
+    TSettingsFile iniStore(m_w.Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteNumberedList(section, names);
-    if (!ini.UpdateFile())
+    if (!iniStore.Save())
         m_w.ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
 }
 

@@ -140,9 +140,15 @@ TEST_F(Browser, FailuresShowTheirReasonInsteadOfLoadedOrNoImages)
     }
     EXPECT_TRUE(Warnings.isEmpty()) << Warnings.join(QLatin1Char('|')).toStdString();
 
+    f->ShowPreview(f->Files.last());
+    ASSERT_NE(f->lblTotal->text(), QStringLiteral("0"));
     f->LoadDirectory(closed);
     EXPECT_TRUE(f->Files.isEmpty());
     EXPECT_EQ(f->lblFilename->text(), QStringLiteral("Unable to read [") + closed + QStringLiteral("]! (Permission denied)"));
+    // The page is the folder that could not be read, with nothing in it.
+    EXPECT_EQ(f->PagePath(), closed);
+    EXPECT_EQ(f->lblIndex->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->lblTotal->text(), QStringLiteral("0"));
 }
 
 // The preview shows at once; its properties and hashes come from a worker and fill the

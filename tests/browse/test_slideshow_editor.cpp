@@ -4,6 +4,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QSpinBox>
 #include <QTreeWidget>
 
@@ -239,4 +241,48 @@ TEST_F(SlideShowEditor, MainWindowNewSlideShowCommandCreatesTheFileAndTab)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->RowPaths(), QStringList{dir + "/x.jpg"});
     EXPECT_EQ(main.TabCount(), 2);
+}
+
+namespace {
+// Share of the pixels in the rectangle that stand out from the given background.
+double contrastingShare(const QImage& img, const QRect& r, QRgb background)
+{
+    int bright = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x, ++all)
+            if (qAbs(qGray(img.pixel(x, y)) - qGray(background)) > 80)
+                ++bright;
+    return all ? double(bright) / all : 0.0;
+}
+}
+
+TEST_F(SlideShowEditor, SelectorIconsAndOtherOptionsAreReadableAtTheDefaultSize)
+{
+    TframeSlideShowEditor ed;
+    ed.resize(1024, 600);
+    ed.show();
+    ed.tvSelector->setCurrentItem(ed.tvSelector->topLevelItem(1));
+    ASSERT_EQ(ed.nbSelector->currentIndex(), 1);
+    QCoreApplication::processEvents();
+
+    // Every option row is on screen at once, without scrolling inside the small list.
+    QListWidget* list = ed.lbOptions;
+    ASSERT_EQ(list->count(), 7);
+    const int viewport = list->viewport()->height();
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect row = list->visualItemRect(list->item(i));
+        EXPECT_GE(row.top(), 0) << i;
+        EXPECT_LE(row.bottom(), viewport - 1) << "option row " << i << " is cut off or needs scrolling";
+    }
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+
+    // Each node's icon shows on the dark background, selected or not.
+    const QImage shot = ed.tvSelector->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int icon = ed.tvSelector->iconSize().width();
+    for (int i = 0; i < 2; ++i) {
+        const QRect row = ed.tvSelector->visualItemRect(ed.tvSelector->topLevelItem(i));
+        const QRect iconArea(row.left(), row.top(), qMin(icon + 6, row.width()), row.height());
+        const QRgb background = shot.pixel(row.right() - 2, row.center().y());
+        EXPECT_GT(contrastingShare(shot, iconArea, background), 0.02) << "icon of node " << i << " is not visible";
+    }
 }
