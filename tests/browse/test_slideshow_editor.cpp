@@ -258,7 +258,7 @@ double contrastingShare(const QImage& img, const QRect& r, QRgb background)
 
 TEST_F(SlideShowEditor, SelectorIconsAndOtherOptionsAreReadableAtTheDefaultSize)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     ed.resize(1024, 600);
     ed.show();
     ed.tvSelector->setCurrentItem(ed.tvSelector->topLevelItem(1));
