@@ -3,6 +3,7 @@
 // documents of the folder, each group in case-insensitive order.
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // Image extensions followed by the program's own document extensions.
 extern const QString BrowserExtensionList;
@@ -12,6 +13,19 @@ extern const QString BrowserDocumentList;
 // Full paths: sub-folders (each ending in "/") sorted, then the listed files sorted.
 // A missing folder lists nothing.
 QStringList ListBrowserEntries(const QString& folder);
+// One listed entry with what a single stat of it gave (links followed).
+struct TBrowserEntry {
+    QString path;             // full path; folders end in "/"
+    QString name;             // the file or folder name alone
+    bool folder = false;
+    qint64 size = 0;          // 0 for folders
+    qint64 modifiedMs = 0;    // milliseconds since the epoch (UTC)
+    qint64 createdMs = 0;     // birth time where the file system keeps it, else modifiedMs
+};
+// The same entries in the same order as ListBrowserEntries, read in one pass over the folder
+// with one stat each, so the browser does not have to stat them again.
+std::vector<TBrowserEntry> ReadBrowserEntries(const QString& folder);
+
 // Why an existing folder cannot be listed (the system's reason, "Permission denied"); empty
 // when it can be, or when it does not exist at all.
 QString FolderReadError(const QString& folder);

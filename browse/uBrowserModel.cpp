@@ -15,9 +15,11 @@
 #include "foundation/uTextUtils.h"
 
 namespace {
-QString dateText(const QDateTime& dt)
+// Dates are kept as UTC milliseconds; the time-zone conversion happens here, for shown
+// cells only, rather than for every entry of the folder when it is listed.
+QString dateText(qint64 ms)
 {
-    return dt.isValid() ? QLocale().toString(dt, QLocale::ShortFormat) : QString();
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime(), QLocale::ShortFormat);
 }
 
 QString joinDash(std::initializer_list<QString> parts)
@@ -95,8 +97,8 @@ QString TBrowserModel::cell(const Entry& e, int column) const
         case colWidth:
         case colHeight: return QStringLiteral("0px");
         case colMegaPixels: return QStringLiteral("0 mp");
-        case colCreated: return dateText(e.created);
-        case colModified: return dateText(e.modified);
+        case colCreated: return dateText(e.createdMs);
+        case colModified: return dateText(e.modifiedMs);
         default: return {};
         }
     }
@@ -118,8 +120,8 @@ QString TBrowserModel::cell(const Entry& e, int column) const
             return QStringLiteral("0 mp");
         return dims ? p.MegaPixels : QString();
     case colFileType: return e.typeText;
-    case colCreated: return dateText(e.created);
-    case colModified: return dateText(e.modified);
+    case colCreated: return dateText(e.createdMs);
+    case colModified: return dateText(e.modifiedMs);
     default: break;
     }
     if (!e.image || !exif)
@@ -160,6 +162,26 @@ QVariant TBrowserModel::data(const QModelIndex& index, int role) const
 
 void TBrowserModel::SetEntries(const QStringList& paths)
 {
+    std::vector<TBrowserEntry> entries;
+    entries.reserve(size_t(paths.size()));
+    for (const QString& path : paths) {
+        const TPathInfo fi = PathInfo(path);  // one stat per entry, by the name's exact bytes
+        if (!fi.exists)
+            continue;
+        TBrowserEntry e;
+        e.folder = fi.isDir;
+        e.path = e.folder ? AddTrailingBackslash(path) : path;
+        e.name = QFileInfo(path).fileName();
+        e.size = e.folder ? 0 : fi.size;
+        e.modifiedMs = fi.modified.toMSecsSinceEpoch();
+        e.createdMs = fi.created.toMSecsSinceEpoch();
+        entries.push_back(std::move(e));
+    }
+    SetEntries(std::move(entries));
+}
+
+void TBrowserModel::SetEntries(std::vector<TBrowserEntry> entries)
+{
     ++*m_generation;
     m_pool.clear();
     beginResetModel();
@@ -167,31 +189,35 @@ void TBrowserModel::SetEntries(const QStringList& paths)
     m_paths.clear();
     m_rowOf.clear();
     m_rowOfLower.clear();
-    m_entries.reserve(size_t(paths.size()));
-    for (const QString& path : paths) {
-        const TPathInfo fi = PathInfo(path);  // one stat per entry, by the name's exact bytes
-        if (!fi.exists)
-            continue;
-        Entry e;
-        e.folder = fi.isDir;
-        e.path = e.folder ? AddTrailingBackslash(path) : path;
-        e.caption = DisplayFileName(e.folder ? e.path : QFileInfo(path).fileName());
-        e.image = !e.folder && IsImageFile(path);
-        e.size = e.folder ? 0 : fi.size;
-        e.created = fi.created;
-        e.modified = fi.modified;
-        e.typeText = e.folder ? QStringLiteral("Directory") : FileTypeDescription(path);
-        e.prop.FileSize = e.size;
-        const int row = int(m_entries.size());
-        m_rowOf.insert(e.path, row);
-        m_rowOfLower.insert(e.path.toLower(), row);
-        m_paths << e.path;
-        m_entries.push_back(std::move(e));
-    }
+    m_entries.reserve(entries.size());
+    m_paths.reserve(qsizetype(entries.size()));
+    m_rowOf.reserve(qsizetype(entries.size()));
+    m_rowOfLower.reserve(qsizetype(entries.size()));
+    for (TBrowserEntry& e : entries)
+        addEntry(std::move(e));
     endResetModel();
     m_done = 0;
     m_queuedTotal = 0;
     setOutstanding(0);
+}
+
+void TBrowserModel::addEntry(TBrowserEntry&& in)
+{
+    Entry e;
+    e.folder = in.folder;
+    e.path = std::move(in.path);
+    e.caption = DisplayFileName(e.folder ? e.path : in.name);
+    e.image = !e.folder && IsImageFile(in.name);
+    e.size = in.size;
+    e.createdMs = in.createdMs;
+    e.modifiedMs = in.modifiedMs;
+    e.typeText = e.folder ? QStringLiteral("Directory") : FileTypeDescription(in.name);
+    e.prop.FileSize = e.size;
+    const int row = int(m_entries.size());
+    m_rowOf.insert(e.path, row);
+    m_rowOfLower.insert(e.path.toLower(), row);
+    m_paths << e.path;
+    m_entries.push_back(std::move(e));
 }
 
 void TBrowserModel::RemoveEntries(const QStringList& paths)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "browse/uBrowserListing.h"
 #include "foundation/uImageProperties.h"
 
 class TBrowserModel : public QAbstractTableModel {
@@ -37,6 +38,8 @@ public:
 
     // Replaces every row; entries that vanished meanwhile are skipped. Pending work is dropped.
     void SetEntries(const QStringList& paths);
+    // Replaces every row with a folder listing whose stat is already known (no second stat).
+    void SetEntries(std::vector<TBrowserEntry> entries);
     // Removes the rows of these paths (entries that left the folder); the other rows keep what
     // was read for them. Pending work is dropped; ask for rows again afterwards.
     void RemoveEntries(const QStringList& paths);
@@ -73,7 +76,7 @@ private:
         QString path, caption;
         bool folder = false, image = false;
         qint64 size = 0;
-        QDateTime created, modified;
+        qint64 createdMs = 0, modifiedMs = 0;  // UTC; turned into local time only when shown
         QString typeText;
         unsigned have = 0, pending = 0;
         FImageProperty prop;
@@ -82,6 +85,7 @@ private:
     void apply(int generation, int row, const QString& path, unsigned parts, const FImageProperty& prop);
     void setOutstanding(int n);
     void rebuildIndex();
+    void addEntry(TBrowserEntry&& entry);
     QString cell(const Entry& e, int column) const;
 
     std::vector<Entry> m_entries;

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QThreadPool>
+#include <QPointer>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -822,7 +824,7 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
     ThumbsBuilt = false;
     SyncFolderControls(d);
 
-    Model->SetEntries(ListBrowserEntries(d));
+    Model->SetEntries(ReadBrowserEntries(d));
     Files = Model->Paths();
     m_folderListing = Files;
     m_folderError.clear();
@@ -1123,13 +1125,14 @@ void TframeImageBrowser::ShowPreview(const QString& path)
             finish();
             return;
         }
+        // The picture's size comes from its header here; the full properties and the hashes
+        // are read on a worker once the picture shows.
         CurrentProperties = FImageProperty();
-        GetImageProperties(path, CurrentProperties, PropAll & ~PropHashes);
-        if (const auto d = ComputeFileDigests(path, true, true, true)) {
-            CurrentProperties.MD5 = d->md5;
-            CurrentProperties.SHA1 = d->sha1;
-            CurrentProperties.CRC32 = d->crc32;
-        }
+        CurrentProperties.FileName = path;
+        CurrentProperties.FileSize = FileSizeOf(path);
+        const QSize stored = GetImageDimensions(path).value_or(QSize());
+        CurrentProperties.Width = stored.width();
+        CurrentProperties.Height = stored.height();
         ImageLoadOptions o;
         const QSize view = pnlImageContainer->size();
         const QString ext = LowerFileExt(path);
@@ -1137,6 +1140,10 @@ void TframeImageBrowser::ShowPreview(const QString& path)
         if (jpeg && (view.width() < CurrentProperties.Width || view.height() < CurrentProperties.Height))
             o.fitBox = view;  // decoded at reduced size: the view cannot show more
         ImageResult r = LoadImageFile(path, o);
+        if (r.ok() && o.fitBox.isEmpty()) {
+            CurrentProperties.Width = r.image.width();
+            CurrentProperties.Height = r.image.height();
+        }
         if (r.ok()) {
             PreviewBitmap = r.image;
             PreviewWidth = PreviewBitmap.width();
@@ -1166,7 +1173,55 @@ void TframeImageBrowser::ShowPreview(const QString& path)
     sbPos->setValue(qMax(0, CurrentIndex));
     m_updatingPosition = false;
     m_previewPath = path;
+    ++m_previewGeneration;
+    if (image && PreviewWidth != 0)
+        startPreviewProperties(path);
     finish();
+}
+
+void TframeImageBrowser::startPreviewProperties(const QString& path)
+{
+    QPointer<TframeImageBrowser> self(this);
+    const int generation = m_previewGeneration;
+    QThreadPool::globalInstance()->start([self, generation, path] {
+        FImageProperty props;
+        GetImageProperties(path, props, PropAll & ~PropHashes);
+        if (const auto d = ComputeFileDigests(path, true, true, true)) {
+            props.MD5 = d->md5;
+            props.SHA1 = d->sha1;
+            props.CRC32 = d->crc32;
+        }
+        QMetaObject::invokeMethod(qApp, [self, generation, path, props] {
+            if (self)
+                self->applyPreviewProperties(generation, path, props);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void TframeImageBrowser::applyPreviewProperties(int generation, const QString& path, const FImageProperty& props)
+{
+    // A preview of another file (or the same file shown again) has taken over: drop these.
+    if (generation != m_previewGeneration || path != m_previewPath)
+        return;
+    CurrentProperties = props;
+    lblWidth->setText(IntToStrThousands(props.Width));
+    lblHeight->setText(IntToStrThousands(props.Height));
+    lblSize->setText(FormatByteSize(quint64(props.FileSize)));
+    lblMD5->setText(props.MD5);
+    lblMP->setText(MegapixelText(int(props.Width), int(props.Height)));
+    if (m_shownPropsFile != path)
+        return;
+    const TFileProperties stored = ReadFileProperties(Folder, QFileInfo(path).fileName());
+    if (!stored.MD5.isEmpty() && stored.MD5 != props.MD5)
+        m_services.ShowStatus(QStringLiteral("File: [") + QFileInfo(path).fileName()
+                            + QStringLiteral("] - MD5 has changed since last updated!  You may wish to update your properties."));
+    txtWidth->setText(IntToStrThousands(props.Width));
+    txtHeight->setText(IntToStrThousands(props.Height));
+    txtMD5->setText(props.MD5);
+    // What arrived from the file is not a change of the user's.
+    m_shownProps.Width = props.Width;
+    m_shownProps.Height = props.Height;
+    m_shownProps.MD5 = props.MD5;
 }
 
 void TframeImageBrowser::readFileProperties(const QString& path)
@@ -1194,7 +1249,8 @@ void TframeImageBrowser::readFileProperties(const QString& path)
     txtWidth->setText(IntToStrThousands(CurrentProperties.Width));
     txtHeight->setText(IntToStrThousands(CurrentProperties.Height));
     cboColorTag->setCurrentIndex(p.ColorTag);
-    if (!p.MD5.isEmpty() && p.MD5 != CurrentProperties.MD5)
+    // The MD5 check waits for the hash (applyPreviewProperties) when it is still being read.
+    if (!p.MD5.isEmpty() && !CurrentProperties.MD5.isEmpty() && p.MD5 != CurrentProperties.MD5)
         m_services.ShowStatus(QStringLiteral("File: [") + name
                             + QStringLiteral("] - MD5 has changed since last updated!  You may wish to update your properties."));
     txtMD5->setText(CurrentProperties.MD5);

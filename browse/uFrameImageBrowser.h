@@ -237,6 +237,9 @@ private:
     bool m_stopRequested = false;
     QString m_tagCheckedPath;
     QString m_previewPath;  // the entry the single-image view shows
+    int m_previewGeneration = 0;  // bumped per preview: property results of older ones are dropped
+    void startPreviewProperties(const QString& path);
+    void applyPreviewProperties(int generation, const QString& path, const FImageProperty& props);
     QString m_folderError;  // why the shown folder could not be listed; empty when it could
 };
 

@@ -13,11 +13,7 @@
 #include <memory>
 #include <optional>
 
-#ifdef VISTREL_HAVE_MULTIMEDIA
-#include <QSoundEffect>
-#include <QTimer>
-#include <QUrl>
-#endif
+#include <QLibrary>
 
 #include "uBigIni.h"
 #include "uSettings.h"
@@ -248,27 +244,31 @@ int CountComicPages(const QString& archivePath, QString* error)
     return pages;
 }
 
+namespace {
+using PlaySoundFn = void (*)(const QString&);
+
+// The sound module beside the program (or in its library folder), loaded once, on the first
+// sound: Qt Multimedia is not linked into the programs, which keeps it out of every start.
+PlaySoundFn soundPlayer()
+{
+    static const PlaySoundFn fn = [] () -> PlaySoundFn {
+        const QString dir = QCoreApplication::applicationDirPath();
+        for (const QString& name : {dir + QStringLiteral("/libvistrel_sound"),
+                                    dir + QStringLiteral("/../lib/vistrel/libvistrel_sound")}) {
+            QLibrary lib(name);
+            if (auto f = reinterpret_cast<PlaySoundFn>(lib.resolve("VistrelPlaySoundFile")))
+                return f;  // the library stays loaded for the rest of the run
+        }
+        return nullptr;
+    }();
+    return fn;
+}
+} // namespace
+
 void PlaySoundFile(const QString& path)
 {
-#ifdef VISTREL_HAVE_MULTIMEDIA
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || !QFileInfo(path).isFile())
+    if (!QCoreApplication::instance() || !QFileInfo(path).isFile())
         return;
-    auto* effect = new QSoundEffect(app);
-    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
-        if (effect->status() == QSoundEffect::Ready)
-            effect->play();
-        else if (effect->status() == QSoundEffect::Error)
-            effect->deleteLater();
-    });
-    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
-        if (!effect->isPlaying())
-            effect->deleteLater();
-    });
-    // Without an audio device the effect may never get ready; do not keep it forever.
-    QTimer::singleShot(120000, effect, &QObject::deleteLater);
-    effect->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-#else
-    Q_UNUSED(path);
-#endif
+    if (const PlaySoundFn play = soundPlayer())
+        play(path);
 }

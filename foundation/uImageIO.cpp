@@ -116,21 +116,64 @@ QImage toArgb32(QImage img)
     return img;
 }
 
+// The format a decoded picture is kept in: opaque pictures stay Format_RGB32 (nothing to
+// carry in an alpha byte, and no second full-size buffer), the rest become Format_ARGB32
+// (straight alpha). Converts in place where the pixel size allows.
+QImage toWorkingFormat(QImage img)
+{
+    const QImage::Format f = img.format();
+    if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32)
+        return img;
+    img.convertTo(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return img;
+}
+
+// Pixels in B, G, R, A memory order for the encoders: RGB32 already is (its fourth byte is
+// always 0xff), so only other formats are converted.
+QImage toBgraBytes(const QImage& img)
+{
+    if (img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32)
+        return img;
+    return toArgb32(img);
+}
+
+// True when every pixel of an ARGB32 image is opaque.
+bool allOpaque(const QImage& img)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+// What the PNG writer gets: an image without alpha, or whose alpha is opaque everywhere,
+// is written as RGB (colour type 2) rather than RGBA; the opaque ARGB32 case is viewed
+// as RGB32 over the same pixels, without a copy.
+QImage pngSource(const QImage& image)
+{
+    if (image.format() == QImage::Format_ARGB32 && allOpaque(image))
+        return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(), QImage::Format_RGB32);
+    return image;
+}
+
 QImage scaleTo(const QImage& img, QSize size, ImageScaleQuality quality)
 {
     if (img.size() == size)
         return img;
     switch (quality) {
     case ImageScaleQuality::Fast:
-        return toArgb32(img.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        return toWorkingFormat(img.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     case ImageScaleQuality::Best:
-        return toArgb32(ResampleImage(img, size, rfBestQuality));
+        return toWorkingFormat(ResampleImage(img, size, rfBestQuality));
     case ImageScaleQuality::Good:
         break;
     }
     // The linear filter of the shared resampler: a tent over the covered source pixels when
     // shrinking, bilinear when enlarging.
-    return toArgb32(ResampleImage(img, size, rfLinear));
+    return toWorkingFormat(ResampleImage(img, size, rfLinear));
 }
 
 // The target of a fitted load: never below one pixel, so that a sliver still shows.
@@ -246,10 +289,11 @@ ImageResult decodeWebP(const QByteArray& data, const ImageLoadOptions& o)
         if (!decoded)
             return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("Damaged animated WebP file"));
     } else {
-        img = QImage(f.width, f.height, QImage::Format_ARGB32);
+        // B, G, R, A in memory on little-endian machines; an opaque picture's fourth byte is
+        // 0xff, which is what Format_RGB32 holds there.
+        img = QImage(f.width, f.height, f.has_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         if (img.isNull())
             return tooLarge(QSize(f.width, f.height));
-        // QImage::Format_ARGB32 is B, G, R, A in memory on little-endian machines.
         if (!WebPDecodeBGRAInto(bytes, size_t(data.size()), img.bits(), size_t(img.sizeInBytes()),
                                 int(img.bytesPerLine())))
             return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("Damaged WebP file"));
@@ -311,7 +355,8 @@ ImageResult decodeAvif(const QByteArray& data, const ImageLoadOptions& o)
         return ImageResult::failure(ImageStatus::DecodeError,
                                     QStringLiteral("Damaged AVIF file: ") + QString::fromUtf8(avifResultToString(r)));
     avifImage* im = dec->image;
-    QImage img(int(im->width), int(im->height), QImage::Format_ARGB32);
+    // Without an alpha plane the decoder fills the fourth byte with 0xff: a valid RGB32 image.
+    QImage img(int(im->width), int(im->height), im->alphaPlane ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (img.isNull())
         return tooLarge(QSize(int(im->width), int(im->height)));
     avifRGBImage rgb;
@@ -572,7 +617,7 @@ ImageResult readWithQt(QImageReader& reader, const ImageLoadOptions& o)
     // Some handlers (GIF) keep the frame they returned; dropping the handler lets the
     // conversion below work in place instead of on a full-size copy.
     reader.setDevice(nullptr);
-    img = toArgb32(std::move(img));
+    img = toWorkingFormat(std::move(img));
     if (!o.fitBox.isEmpty()) {
         if (!target.isValid())
             target = fitTarget(img.size(), o.fitBox);
@@ -874,7 +919,7 @@ QString AvifEncoderName()
 
 QByteArray EncodeWebP(const QImage& image, float quality, QString* error)
 {
-    const QImage img = toArgb32(image);
+    const QImage img = toBgraBytes(image);
     if (img.width() > WEBP_MAX_DIMENSION || img.height() > WEBP_MAX_DIMENSION) {
         if (error)
             *error = QStringLiteral("WebP images are limited to %1 pixels a side").arg(WEBP_MAX_DIMENSION);
@@ -900,7 +945,7 @@ QByteArray EncodeAvif(const QImage& image, int quality, QString* error)
     };
     if (!avifCodecName(AVIF_CODEC_CHOICE_AUTO, AVIF_CODEC_FLAG_CAN_ENCODE))
         return fail(avifLibraryPath() + QStringLiteral(" has no AV1 encoder"));
-    const QImage img = toArgb32(image);
+    const QImage img = toBgraBytes(image);
     std::unique_ptr<avifImage, decltype(&avifImageDestroy)> im(
         avifImageCreate(uint32_t(img.width()), uint32_t(img.height()), 8, AVIF_PIXEL_FORMAT_YUV420), &avifImageDestroy);
     if (!im)
@@ -911,6 +956,7 @@ QByteArray EncodeAvif(const QImage& image, int quality, QString* error)
     rgb.depth = 8;
     rgb.pixels = const_cast<uint8_t*>(img.constBits());
     rgb.rowBytes = uint32_t(img.bytesPerLine());
+    rgb.ignoreAlpha = !img.hasAlphaChannel() ? AVIF_TRUE : AVIF_FALSE;
     avifResult r = avifImageRGBToYUV(im.get(), &rgb);
     if (r != AVIF_RESULT_OK)
         return fail(QString::fromUtf8(avifResultToString(r)));
@@ -1083,7 +1129,7 @@ ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image, cons
             out.Fail(writer.errorString().isEmpty() ? QStringLiteral("Encoding failed") : writer.errorString());
     };
     if (ext == QLatin1String(".png"))
-        streamWithQt(image, "png", -1);
+        streamWithQt(pngSource(image), "png", -1);
     else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
         streamWithQt(image.convertToFormat(QImage::Format_RGB32), "jpeg", options.jpegQuality);
     else if (ext == QLatin1String(".bmp"))

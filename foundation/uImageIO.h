@@ -50,7 +50,8 @@ struct ImageLoadOptions {
     bool autoOrient = true;       // apply the EXIF / container orientation
 };
 
-// Reads one still image (first frame, or the given TIFF page) as Format_ARGB32. JPEG files
+// Reads one still image (first frame, or the given TIFF page): opaque pictures as
+// Format_RGB32, the rest as Format_ARGB32 (straight alpha). JPEG files
 // decode at a reduced DCT size when a fitBox is given, which is the thumbnail fast path.
 ImageResult LoadImageFile(const QString& fileName, const ImageLoadOptions& options = {});
 // Decodes an in-memory file; the extension (".png", ".tga", ...) picks the reader.

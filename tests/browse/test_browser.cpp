@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThreadPool>
 #include <QTreeWidget>
 
 #include "../foundation/ImageFixtures.h"
@@ -20,6 +21,7 @@
 #include "browse/uBrowserModel.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameThumbNail.h"
+#include "foundation/uFileUtils.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uHost.h"
 #include "foundation/uTextUtils.h"
@@ -147,6 +149,43 @@ TEST_F(Browser, FailuresShowTheirReasonInsteadOfLoadedOrNoImages)
     EXPECT_EQ(f->PagePath(), closed);
     EXPECT_EQ(f->lblIndex->text(), QStringLiteral("0"));
     EXPECT_EQ(f->lblTotal->text(), QStringLiteral("0"));
+}
+
+// The preview shows at once; its properties and hashes come from a worker and fill the
+// labels afterwards, only for the file still shown.
+TEST_F(Browser, PreviewPropertiesArriveFromAWorkerForTheShownFileOnly)
+{
+    const QString dir = freshDir(QStringLiteral("props")) + QLatin1Char('/');
+    const QString first = writeImage(dir + QStringLiteral("a.png"), Qt::red, 64, 32);
+    const QString second = writeImage(dir + QStringLiteral("b.png"), Qt::blue, 20, 10);
+    f->LoadDirectory(dir);
+    const QString md5First = ComputeFileDigests(first, true, false, false)->md5;
+    const QString md5Second = ComputeFileDigests(second, true, false, false)->md5;
+
+    // A folder shown before the first picture's worker reports: that result is dropped.
+    QDir().mkpath(dir + QStringLiteral("sub"));
+    f->LoadDirectory(dir);
+    f->ShowPreview(first);
+    f->ShowPreview(dir + QStringLiteral("sub/"));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_NE(f->lblMD5->text(), md5First);
+    EXPECT_TRUE(f->CurrentProperties.MD5.isEmpty());
+
+    f->ShowPreview(second);
+    EXPECT_EQ(f->PreviewWidth, 20);
+    EXPECT_EQ(f->lblWidth->text(), QStringLiteral("20")) << "the header's size shows at once";
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->lblMD5->text(), md5Second);
+    EXPECT_EQ(f->CurrentProperties.MD5, md5Second);
+    EXPECT_EQ(f->lblHeight->text(), QStringLiteral("10"));
+
+    f->ShowPreview(first);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->lblMD5->text(), md5First);
+    EXPECT_EQ(f->lblWidth->text(), QStringLiteral("64"));
 }
 
 TEST_F(Browser, NavigationWrapsAtTheEnds)

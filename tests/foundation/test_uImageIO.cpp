@@ -107,12 +107,57 @@ TEST(ImageIO, EveryWritableExtensionRoundTrips)
         const ImageResult r = LoadImageFile(path);
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_EQ(r.image.size(), src.size());
-        EXPECT_EQ(r.image.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(r.image.format(), c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         expectQuadrants(r.image, c.tol, c.alpha);
     }
     // A cursor file says so in its header; Qt's icon writer alone would write an icon.
     const QByteArray cur = TestUtil::readFile(dir + QStringLiteral("/img.cur"));
     EXPECT_EQ(cur.left(4), QByteArray("\0\0\2\0", 4));
+}
+
+// The colour type byte of a PNG file's header chunk: 2 is RGB, 6 is RGBA.
+int pngColourType(const QString& path)
+{
+    const QByteArray b = TestUtil::readFile(path);
+    return b.size() > 25 && b.startsWith("\x89PNG") ? quint8(b[25]) : -1;
+}
+
+TEST(ImageIO, OpaquePicturesStayRgb32AndAreWrittenWithoutAlpha)
+{
+    const QString dir = TestUtil::freshDir(QStringLiteral("opaque"));
+    QImage opaque(64, 48, QImage::Format_RGB32);
+    opaque.fill(qRgb(20, 140, 220));
+    QImage opaqueArgb = opaque.convertToFormat(QImage::Format_ARGB32);
+    QImage translucent = opaqueArgb;
+    translucent.setPixel(3, 4, qRgba(1, 2, 3, 100));
+
+    struct Case { const char* name; QImage source; const char* via; QImage::Format loaded; int colourType; };
+    const Case cases[] = {
+        {"rgb32 via png", opaque, ".png", QImage::Format_RGB32, 2},
+        {"rgb32 via jpeg", opaque, ".jpg", QImage::Format_RGB32, 2},
+        {"rgb32 via webp", opaque, ".webp", QImage::Format_RGB32, 2},
+        {"opaque argb32 via png", opaqueArgb, ".png", QImage::Format_RGB32, 2},
+        {"translucent via png", translucent, ".png", QImage::Format_ARGB32, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = dir + QStringLiteral("/first") + QString::fromLatin1(c.via);
+        ASSERT_TRUE(SaveImageFile(first, c.source).ok());
+        const ImageResult r = LoadImageFile(first);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(r.image.format(), c.loaded);
+        // A fitted (thumbnail) load keeps the same format.
+        ImageLoadOptions fit;
+        fit.fitBox = QSize(16, 16);
+        EXPECT_EQ(LoadImageFile(first, fit).image.format(), c.loaded);
+        // Saved again as PNG: RGB when there is no alpha, RGBA otherwise.
+        const QString second = dir + QStringLiteral("/second.png");
+        ASSERT_TRUE(SaveImageFile(second, r.image).ok());
+        EXPECT_EQ(pngColourType(second), c.colourType);
+        const QImage back = LoadImageFile(second).image;
+        EXPECT_EQ(back.pixel(3, 4), r.image.pixel(3, 4));
+        EXPECT_EQ(back.pixel(40, 30), r.image.pixel(40, 30));
+    }
 }
 
 TEST(ImageIO, UnlistedExtensionsAreWrittenAsPng)
