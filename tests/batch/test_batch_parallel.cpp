@@ -88,6 +88,22 @@ struct Outcome {
     bool stopped = false;
 };
 
+// Runs the job on one thread, then on 3 and on 8 workers, each stopped at the same point: the
+// logs, the output files and the counts must not differ. Returns the one-thread outcome.
+Outcome sameOnManyWorkers(Outcome (*run)(int threads, int stopAt), int stopAt)
+{
+    const Outcome serial = run(1, stopAt);
+    for (const int threads : {3, 8}) {
+        SCOPED_TRACE(threads);
+        const Outcome parallel = run(threads, stopAt);
+        EXPECT_EQ(parallel.log, serial.log);
+        EXPECT_EQ(parallel.files, serial.files);  // same names, same bytes, no staging left
+        EXPECT_EQ(parallel.done, serial.done);
+        EXPECT_EQ(parallel.stopped, stopAt >= 0);
+    }
+    return serial;
+}
+
 Outcome convertRun(int threads, int stopAt)
 {
     const QString root = TestUtil::freshDir(QStringLiteral("conv"));
@@ -119,15 +135,7 @@ TEST(BatchParallel, ConversionOnManyWorkersLogsAndWritesAsOneThread)
 {
     for (const int stopAt : {-1, 0, 7}) {
         SCOPED_TRACE(stopAt);
-        const Outcome serial = convertRun(1, stopAt);
-        for (const int threads : {3, 8}) {
-            SCOPED_TRACE(threads);
-            const Outcome parallel = convertRun(threads, stopAt);
-            EXPECT_EQ(parallel.log, serial.log);
-            EXPECT_EQ(parallel.files, serial.files);  // same names, same bytes, no staging left
-            EXPECT_EQ(parallel.done, serial.done);
-            EXPECT_EQ(parallel.stopped, stopAt >= 0);
-        }
+        const Outcome serial = sameOnManyWorkers(convertRun, stopAt);
         if (stopAt < 0) {
             // The cases the list is made of really happened.
             const QString all = serial.log.join(QLatin1Char('\n'));
@@ -188,15 +196,7 @@ TEST(BatchParallel, ResizeOnManyWorkersLogsAndWritesAsOneThread)
 {
     for (const int stopAt : {-1, 1, 14}) {
         SCOPED_TRACE(stopAt);
-        const Outcome serial = resizeRun(1, stopAt);
-        for (const int threads : {3, 8}) {
-            SCOPED_TRACE(threads);
-            const Outcome parallel = resizeRun(threads, stopAt);
-            EXPECT_EQ(parallel.log, serial.log);
-            EXPECT_EQ(parallel.files, serial.files);
-            EXPECT_EQ(parallel.done, serial.done);
-            EXPECT_EQ(parallel.stopped, stopAt >= 0);
-        }
+        const Outcome serial = sameOnManyWorkers(resizeRun, stopAt);
         if (stopAt < 0) {
             const QString all = serial.log.join(QLatin1Char('\n'));
             EXPECT_TRUE(all.contains(QStringLiteral("same - 120 x 90.png - Is a source or an output of this run, writing [<root>/out/big/same - 120 x 90 (2).png]")));
