@@ -8,6 +8,7 @@
 
 #include "TestUtil.h"
 #include "batch/uBatchConvertJob.h"
+#include "batch/uBatchResizeJob.h"
 
 namespace BatchFixtures {
 // A two-colour image (left half red, right half blue) saved by its extension.
@@ -35,7 +36,8 @@ struct RunLog {
     }
 };
 
-inline RunLog run(const QStringList& files, const TBatchConvertOptions& options, int stopAt = -1)
+inline RunLog run(const QStringList& files, const TBatchConvertOptions& options, int stopAt = -1,
+                  const TOrderedRunOptions& runOptions = {})
 {
     RunLog r;
     std::atomic_bool stop{false};
@@ -45,7 +47,35 @@ inline RunLog run(const QStringList& files, const TBatchConvertOptions& options,
         if (i == stopAt)
             stop = true;
     };
-    r.result = RunBatchConvert({files, options}, stop, cb);
+    r.result = RunBatchConvert({files, options}, stop, cb, runOptions);
+    return r;
+}
+
+struct ResizeLog {
+    TBatchResizeResult result;
+    QStringList log;
+    bool logged(const QString& part) const
+    {
+        for (const QString& l : log)
+            if (l.contains(part))
+                return true;
+        return false;
+    }
+};
+
+// A batch resize run with its log collected; Stop is set once the given operation is reported.
+inline ResizeLog runResize(const TBatchResizeJob& job, const QString& ini, int stopAtOperation = -1,
+                           const TOrderedRunOptions& runOptions = {})
+{
+    ResizeLog r;
+    std::atomic_bool stop{false};
+    TBatchResizeCallbacks cb;
+    cb.Log = [&](const QString& l) { r.log << l; };
+    cb.SizeProgress = [&](int, int op) {
+        if (op == stopAtOperation)
+            stop = true;
+    };
+    r.result = RunBatchResize({job, ini}, stop, cb, runOptions);
     return r;
 }
 

@@ -112,18 +112,12 @@ Outcome convertRun(int threads, int stopAt)
     o.OutputDir = root + QStringLiteral("/out/");
     o.OutputFormat = 0;  // JPEG
     o.Overwrite = true;
+    TOrderedRunOptions workers;
+    workers.Threads = threads;
+    const RunLog ran = run(files, o, stopAt, workers);
+    const TBatchConvertResult& res = ran.result;
     Outcome r;
-    std::atomic_bool stop{false};
-    TBatchConvertCallbacks cb;
-    cb.Log = [&](const QString& l) { r.log << l; };
-    cb.Progress = [&](int i) {
-        if (i == stopAt)
-            stop = true;
-    };
-    TOrderedRunOptions run;
-    run.Threads = threads;
-    const TBatchConvertResult res = RunBatchConvert({files, o}, stop, cb, run);
-    r.log = comparable(r.log, root);
+    r.log = comparable(ran.log, root);
     r.files = tree(root + QStringLiteral("/out"));
     r.done = res.Converted * 10000 + res.Skipped * 100 + res.Failed;
     r.stopped = res.Stopped;
@@ -173,18 +167,12 @@ Outcome resizeRun(int threads, int stopAtOperation)
     job.Options.Proportional = true;
     job.Options.ResampleFilter = 2;
     TestUtil::writeFile(root + QStringLiteral("/out/p0 - 32 x 24.png"), "old output");
+    TOrderedRunOptions workers;
+    workers.Threads = threads;
+    const ResizeLog ran = runResize(job, ini, stopAtOperation, workers);
+    const TBatchResizeResult& res = ran.result;
     Outcome r;
-    std::atomic_bool stop{false};
-    TBatchResizeCallbacks cb;
-    cb.Log = [&](const QString& l) { r.log << l; };
-    cb.SizeProgress = [&](int, int op) {
-        if (op == stopAtOperation)
-            stop = true;
-    };
-    TOrderedRunOptions run;
-    run.Threads = threads;
-    const TBatchResizeResult res = RunBatchResize({job, ini}, stop, cb, run);
-    r.log = comparable(r.log, root);
+    r.log = comparable(ran.log, root);
     r.files = tree(root + QStringLiteral("/out"));
     r.done = res.Created * 10000 + res.Skipped * 100 + res.Failed;
     r.stopped = res.Stopped;
