@@ -1,12 +1,5 @@
-// What the image viewer benchmarks share: the tests' stand-in services for the viewer frames,
-// and a main() that runs without a display unless one is asked for.
+// The tests' stand-in services, shared by the image viewer benchmarks for their viewer frames.
 #pragma once
-
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-
-#include <cstdlib>
 
 #include "TestServices.h"
 
@@ -16,17 +9,6 @@ inline TTestServices& benchServices()
 {
     static TTestServices services;
     return services;
-}
-
-inline int runBenchmarks(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
 
 }  // namespace BenchViewer

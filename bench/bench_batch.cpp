@@ -7,10 +7,10 @@
 #include "shell/uManagers.h"
 
 #include "BenchImages.h"
+#include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -81,11 +81,4 @@ BENCHMARK(BM_BatchConvert)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMill
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMain::runCore(argc, argv); }

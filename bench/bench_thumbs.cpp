@@ -5,10 +5,10 @@
 #include "uImageIO.h"
 
 #include "BenchImages.h"
+#include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -62,11 +62,4 @@ BENCHMARK(BM_ThumbnailAllCores)->Arg(0)->Arg(4)->Arg(8)->Unit(benchmark::kMillis
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMain::runCore(argc, argv); }

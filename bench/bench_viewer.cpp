@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "BenchMain.h"
 #include "BenchViewer.h"
 
 namespace {
@@ -239,4 +240,4 @@ BENCHMARK(BM_Djpeg24MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime(
 
 }  // namespace
 
-int main(int argc, char** argv) { return BenchViewer::runBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return BenchMain::runWidgets(argc, argv); }

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include "BenchMain.h"
 #include "BenchViewer.h"
 
 namespace {
@@ -93,4 +94,4 @@ BENCHMARK(BM_HugePictureZoomAndRotate)->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-int main(int argc, char** argv) { return BenchViewer::runBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return BenchMain::runWidgets(argc, argv); }
