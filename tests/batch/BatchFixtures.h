@@ -24,8 +24,10 @@ inline QString writeImage(const QString& path, int w, int h)
     return path;
 }
 
-struct RunLog {
-    TBatchConvertResult result;
+// What a batch run returned, with the lines it logged.
+template <class Result>
+struct LoggedRun {
+    Result result;
     QStringList log;
     bool logged(const QString& part) const
     {
@@ -35,6 +37,8 @@ struct RunLog {
         return false;
     }
 };
+using RunLog = LoggedRun<TBatchConvertResult>;
+using ResizeLog = LoggedRun<TBatchResizeResult>;
 
 inline RunLog run(const QStringList& files, const TBatchConvertOptions& options, int stopAt = -1,
                   const TOrderedRunOptions& runOptions = {})
@@ -50,18 +54,6 @@ inline RunLog run(const QStringList& files, const TBatchConvertOptions& options,
     r.result = RunBatchConvert({files, options}, stop, cb, runOptions);
     return r;
 }
-
-struct ResizeLog {
-    TBatchResizeResult result;
-    QStringList log;
-    bool logged(const QString& part) const
-    {
-        for (const QString& l : log)
-            if (l.contains(part))
-                return true;
-        return false;
-    }
-};
 
 // A batch resize run with its log collected; Stop is set once the given operation is reported.
 inline ResizeLog runResize(const TBatchResizeJob& job, const QString& ini, int stopAtOperation = -1,
