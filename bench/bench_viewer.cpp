@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,17 +25,12 @@
 #include <cstdlib>
 #include <functional>
 
-#include "TestServices.h"
+#include "BenchMain.h"
+#include "BenchViewer.h"
 
 namespace {
-TTestServices& benchServices()
-{
-    static TTestServices services;
-    return services;
-}
-}  // namespace
 
-namespace {
+using BenchViewer::benchServices;
 
 QTemporaryDir& workDir()
 {
@@ -124,6 +118,15 @@ double runUntil(const std::function<bool()>& done)
     return double(longest) / 1e6;
 }
 
+// Shows the viewer at 1280 x 860 and opens the file, with no neighbours decoded ahead.
+void openWithoutPreloading(TframeImageViewer& v, const QString& file)
+{
+    v.Doc.SetPreloading(false);
+    v.resize(1280, 860);
+    v.show();
+    v.LoadFromFile(file);
+}
+
 // Address-bar open of the 24 MP JPEG in a 1280 x 860 viewer: the time until a picture is
 // painted (the first picture, decoded at the window's size) and the longest stall of the GUI
 // thread meanwhile.
@@ -133,10 +136,7 @@ void BM_OpenToFirstPicture24MP(benchmark::State& state)
     double stall = 0;
     for (auto _ : state) {
         TframeImageViewer v(benchServices());
-        v.Doc.SetPreloading(false);
-        v.resize(1280, 860);
-        v.show();
-        v.LoadFromFile(f);
+        openWithoutPreloading(v, f);
         stall = std::max(stall, runUntil([&] { return !v.Doc.Preview().isNull() || !v.Doc.IsLoading(); }));
         paintOnce(v);
         state.PauseTiming();
@@ -155,10 +155,7 @@ void BM_OpenToFullPicture24MP(benchmark::State& state)
     double stall = 0;
     for (auto _ : state) {
         TframeImageViewer v(benchServices());
-        v.Doc.SetPreloading(false);
-        v.resize(1280, 860);
-        v.show();
-        v.LoadFromFile(f);
+        openWithoutPreloading(v, f);
         stall = std::max(stall, runUntil([&] { return !v.Doc.IsLoading(); }));
         paintOnce(v);
     }
@@ -243,13 +240,4 @@ BENCHMARK(BM_Djpeg24MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime(
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMain::runWidgets(argc, argv); }

@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -16,17 +15,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include "TestServices.h"
+#include "BenchMain.h"
+#include "BenchViewer.h"
 
 namespace {
-TTestServices& benchServices()
-{
-    static TTestServices services;
-    return services;
-}
-}  // namespace
 
-namespace {
+using BenchViewer::benchServices;
 
 qint64 statusKb(const char* field)
 {
@@ -100,13 +94,4 @@ BENCHMARK(BM_HugePictureZoomAndRotate)->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMain::runWidgets(argc, argv); }

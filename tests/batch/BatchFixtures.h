@@ -8,6 +8,7 @@
 
 #include "TestUtil.h"
 #include "batch/uBatchConvertJob.h"
+#include "batch/uBatchResizeJob.h"
 
 namespace BatchFixtures {
 // A two-colour image (left half red, right half blue) saved by its extension.
@@ -23,8 +24,10 @@ inline QString writeImage(const QString& path, int w, int h)
     return path;
 }
 
-struct RunLog {
-    TBatchConvertResult result;
+// What a batch run returned, with the lines it logged.
+template <class Result>
+struct LoggedRun {
+    Result result;
     QStringList log;
     bool logged(const QString& part) const
     {
@@ -34,8 +37,11 @@ struct RunLog {
         return false;
     }
 };
+using RunLog = LoggedRun<TBatchConvertResult>;
+using ResizeLog = LoggedRun<TBatchResizeResult>;
 
-inline RunLog run(const QStringList& files, const TBatchConvertOptions& options, int stopAt = -1)
+inline RunLog run(const QStringList& files, const TBatchConvertOptions& options, int stopAt = -1,
+                  const TOrderedRunOptions& runOptions = {})
 {
     RunLog r;
     std::atomic_bool stop{false};
@@ -45,7 +51,23 @@ inline RunLog run(const QStringList& files, const TBatchConvertOptions& options,
         if (i == stopAt)
             stop = true;
     };
-    r.result = RunBatchConvert({files, options}, stop, cb);
+    r.result = RunBatchConvert({files, options}, stop, cb, runOptions);
+    return r;
+}
+
+// A batch resize run with its log collected; Stop is set once the given operation is reported.
+inline ResizeLog runResize(const TBatchResizeJob& job, const QString& ini, int stopAtOperation = -1,
+                           const TOrderedRunOptions& runOptions = {})
+{
+    ResizeLog r;
+    std::atomic_bool stop{false};
+    TBatchResizeCallbacks cb;
+    cb.Log = [&](const QString& l) { r.log << l; };
+    cb.SizeProgress = [&](int, int op) {
+        if (op == stopAtOperation)
+            stop = true;
+    };
+    r.result = RunBatchResize({job, ini}, stop, cb, runOptions);
     return r;
 }
 

@@ -88,6 +88,22 @@ struct Outcome {
     bool stopped = false;
 };
 
+// Runs the job on one thread, then on 3 and on 8 workers, each stopped at the same point: the
+// logs, the output files and the counts must not differ. Returns the one-thread outcome.
+Outcome sameOnManyWorkers(Outcome (*run)(int threads, int stopAt), int stopAt)
+{
+    const Outcome serial = run(1, stopAt);
+    for (const int threads : {3, 8}) {
+        SCOPED_TRACE(threads);
+        const Outcome parallel = run(threads, stopAt);
+        EXPECT_EQ(parallel.log, serial.log);
+        EXPECT_EQ(parallel.files, serial.files);  // same names, same bytes, no staging left
+        EXPECT_EQ(parallel.done, serial.done);
+        EXPECT_EQ(parallel.stopped, stopAt >= 0);
+    }
+    return serial;
+}
+
 Outcome convertRun(int threads, int stopAt)
 {
     const QString root = TestUtil::freshDir(QStringLiteral("conv"));
@@ -96,18 +112,12 @@ Outcome convertRun(int threads, int stopAt)
     o.OutputDir = root + QStringLiteral("/out/");
     o.OutputFormat = 0;  // JPEG
     o.Overwrite = true;
+    TOrderedRunOptions workers;
+    workers.Threads = threads;
+    const RunLog ran = run(files, o, stopAt, workers);
+    const TBatchConvertResult& res = ran.result;
     Outcome r;
-    std::atomic_bool stop{false};
-    TBatchConvertCallbacks cb;
-    cb.Log = [&](const QString& l) { r.log << l; };
-    cb.Progress = [&](int i) {
-        if (i == stopAt)
-            stop = true;
-    };
-    TOrderedRunOptions run;
-    run.Threads = threads;
-    const TBatchConvertResult res = RunBatchConvert({files, o}, stop, cb, run);
-    r.log = comparable(r.log, root);
+    r.log = comparable(ran.log, root);
     r.files = tree(root + QStringLiteral("/out"));
     r.done = res.Converted * 10000 + res.Skipped * 100 + res.Failed;
     r.stopped = res.Stopped;
@@ -119,15 +129,7 @@ TEST(BatchParallel, ConversionOnManyWorkersLogsAndWritesAsOneThread)
 {
     for (const int stopAt : {-1, 0, 7}) {
         SCOPED_TRACE(stopAt);
-        const Outcome serial = convertRun(1, stopAt);
-        for (const int threads : {3, 8}) {
-            SCOPED_TRACE(threads);
-            const Outcome parallel = convertRun(threads, stopAt);
-            EXPECT_EQ(parallel.log, serial.log);
-            EXPECT_EQ(parallel.files, serial.files);  // same names, same bytes, no staging left
-            EXPECT_EQ(parallel.done, serial.done);
-            EXPECT_EQ(parallel.stopped, stopAt >= 0);
-        }
+        const Outcome serial = sameOnManyWorkers(convertRun, stopAt);
         if (stopAt < 0) {
             // The cases the list is made of really happened.
             const QString all = serial.log.join(QLatin1Char('\n'));
@@ -165,18 +167,12 @@ Outcome resizeRun(int threads, int stopAtOperation)
     job.Options.Proportional = true;
     job.Options.ResampleFilter = 2;
     TestUtil::writeFile(root + QStringLiteral("/out/p0 - 32 x 24.png"), "old output");
+    TOrderedRunOptions workers;
+    workers.Threads = threads;
+    const ResizeLog ran = runResize(job, ini, stopAtOperation, workers);
+    const TBatchResizeResult& res = ran.result;
     Outcome r;
-    std::atomic_bool stop{false};
-    TBatchResizeCallbacks cb;
-    cb.Log = [&](const QString& l) { r.log << l; };
-    cb.SizeProgress = [&](int, int op) {
-        if (op == stopAtOperation)
-            stop = true;
-    };
-    TOrderedRunOptions run;
-    run.Threads = threads;
-    const TBatchResizeResult res = RunBatchResize({job, ini}, stop, cb, run);
-    r.log = comparable(r.log, root);
+    r.log = comparable(ran.log, root);
     r.files = tree(root + QStringLiteral("/out"));
     r.done = res.Created * 10000 + res.Skipped * 100 + res.Failed;
     r.stopped = res.Stopped;
@@ -188,15 +184,7 @@ TEST(BatchParallel, ResizeOnManyWorkersLogsAndWritesAsOneThread)
 {
     for (const int stopAt : {-1, 1, 14}) {
         SCOPED_TRACE(stopAt);
-        const Outcome serial = resizeRun(1, stopAt);
-        for (const int threads : {3, 8}) {
-            SCOPED_TRACE(threads);
-            const Outcome parallel = resizeRun(threads, stopAt);
-            EXPECT_EQ(parallel.log, serial.log);
-            EXPECT_EQ(parallel.files, serial.files);
-            EXPECT_EQ(parallel.done, serial.done);
-            EXPECT_EQ(parallel.stopped, stopAt >= 0);
-        }
+        const Outcome serial = sameOnManyWorkers(resizeRun, stopAt);
         if (stopAt < 0) {
             const QString all = serial.log.join(QLatin1Char('\n'));
             EXPECT_TRUE(all.contains(QStringLiteral("same - 120 x 90.png - Is a source or an output of this run, writing [<root>/out/big/same - 120 x 90 (2).png]")));

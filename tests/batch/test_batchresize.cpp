@@ -31,18 +31,6 @@
 using namespace BatchFixtures;
 
 namespace {
-struct ResizeLog {
-    TBatchResizeResult result;
-    QStringList log;
-    bool logged(const QString& part) const
-    {
-        for (const QString& l : log)
-            if (l.contains(part))
-                return true;
-        return false;
-    }
-};
-
 // A preset file of its own per test, in the layout the settings page writes.
 QString presetFile(const std::vector<TSizePreset>& presets)
 {
@@ -50,20 +38,6 @@ QString presetFile(const std::vector<TSizePreset>& presets)
     for (const TSizePreset& p : presets)
         EXPECT_TRUE(AddSizePreset(ini, p).Ok());
     return ini;
-}
-
-ResizeLog runResize(const TBatchResizeJob& job, const QString& ini, int stopAtOperation = -1)
-{
-    ResizeLog r;
-    std::atomic_bool stop{false};
-    TBatchResizeCallbacks cb;
-    cb.Log = [&](const QString& l) { r.log << l; };
-    cb.SizeProgress = [&](int, int op) {
-        if (op == stopAtOperation)
-            stop = true;
-    };
-    r.result = RunBatchResize({job, ini}, stop, cb);
-    return r;
 }
 
 QSize sizeOf(const QString& path) { return QImageReader(path).size(); }

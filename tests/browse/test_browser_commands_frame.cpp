@@ -25,6 +25,7 @@
 #include "TestServices.h"
 #include "NoFileOverride.h"
 #include "TestUtil.h"
+#include "WiredBrowser.h"
 #include "browse/uBrowserModel.h"
 #include "browse/uFolderPanel.h"
 #include "browse/uFrameImageBrowser.h"
@@ -77,18 +78,12 @@ class BrowserCommandsFrame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(Host().DataFolder());
-        f = std::make_unique<TframeImageBrowser>(SharedTestServices());
-        f->Ask = [this](const QString& q) {
-            Questions << q;
-            return Answers.isEmpty() ? 7 : Answers.takeFirst();
-        };
-        f->Warn = [this](const QString&, const QString& m) { Messages << m; };
-        f->Inform = [this](const QString&, const QString& m) { Messages << m; };
-        f->Commands->Context.ChooseFolder = [this](const QString&, const QString&) { return Target; };
-        f->resize(1200, 800);
-        f->show();
-        QApplication::processEvents();
+        f = WiredBrowser::open(
+            [this](const QString& q) {
+                Questions << q;
+                return Answers.isEmpty() ? 7 : Answers.takeFirst();
+            },
+            Messages, Target);
     }
     void TearDown() override
     {

@@ -18,12 +18,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "RawNames.h"
 #include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uBrowserModel.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
 #include "ViewerWait.h"
+#include "WiredBrowser.h"
 #include "browse/uFrameThumbNail.h"
 #include "foundation/uHost.h"
 #include "foundation/uNativePath.h"
@@ -31,33 +33,11 @@
 
 namespace {
 
+using namespace RawNames;
+
 const QByteArray kOdd("caf\xE9.png");  // Latin-1, not UTF-8
 
-QByteArray png(QRgb colour, int w = 40, int h = 30)
-{
-    QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(colour);
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return out;
-}
-
-// Files are made and checked with raw system calls only.
-void rawWrite(const QByteArray& path, const QByteArray& bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << path.constData();
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(fd);
-}
-
-bool rawExists(const QByteArray& path)
-{
-    struct stat st {};
-    return ::lstat(path.constData(), &st) == 0;
-}
+QByteArray png(QRgb colour, int w = 40, int h = 30) { return pngOf(colour, w, h); }
 
 template <class Fn>
 bool waitFor(Fn fn)
@@ -85,8 +65,7 @@ protected:
     {
         // Qt cannot remove names it cannot encode; the folders go by raw calls.
         for (const QByteArray& d : std::exchange(g_made, {}))
-            ::nftw(d.constData(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p), 0; }, 16,
-                   FTW_DEPTH | FTW_PHYS);
+            rawRemoveTree(d);
         for (const QByteArray& name : {kOdd, QByteArray("caf\xE9 (2).png")}) {
             ::unlink((trashFiles() + name).constData());
             ::unlink((trashFiles() + "../info/" + name + ".trashinfo").constData());
@@ -98,15 +77,7 @@ class OddNamesBrowser : public OddNames {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(Host().DataFolder());
-        f = std::make_unique<TframeImageBrowser>(SharedTestServices());
-        f->Ask = [](const QString&) { return 6; };
-        f->Warn = [this](const QString&, const QString& m) { Messages << m; };
-        f->Inform = [this](const QString&, const QString& m) { Messages << m; };
-        f->Commands->Context.ChooseFolder = [this](const QString&, const QString&) { return Target; };
-        f->resize(1200, 800);
-        f->show();
-        QApplication::processEvents();
+        f = WiredBrowser::open([](const QString&) { return 6; }, Messages, Target);
     }
     void TearDown() override
     {

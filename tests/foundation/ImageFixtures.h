@@ -1,6 +1,7 @@
 #pragma once
 // Image files built by the tests themselves: a four-quadrant test picture and hand-made
 // GIF and TIFF files for the cases Qt cannot write (animation, several pages).
+#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -13,6 +14,16 @@
 #include <utility>
 
 namespace ImageFixtures {
+
+// The picture as the bytes of a PNG file.
+inline QByteArray pngOf(const QImage& img)
+{
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "png");
+    return b;
+}
 
 // Top-left opaque red, top-right half-transparent green, bottom-left opaque blue,
 // bottom-right fully transparent.

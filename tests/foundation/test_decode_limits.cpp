@@ -89,14 +89,7 @@ QByteArray blackPng(int w, int h, bool pixels)
     return png;
 }
 
-QByteArray pngOf(const QImage& img)
-{
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "png");
-    return b;
-}
+using ImageFixtures::pngOf;
 
 // A ZIP holding the named members; a member's text may be repeated to inflate large.
 struct Member {

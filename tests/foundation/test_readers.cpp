@@ -2,6 +2,7 @@
 // shared reference files of the layered formats with their expected flattened PNGs.
 #include <gtest/gtest.h>
 
+#include "ImageFixtures.h"
 #include "TestUtil.h"
 #include "readers/uImageReaders.h"
 #include "readers/uReaderDetail.h"
@@ -542,14 +543,7 @@ TEST(ReadANI, BadFramesFailCleanly)
 
 // ---- ORA ------------------------------------------------------------------------------
 
-QByteArray pngBytes(const QImage& img)
-{
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return out;
-}
+using ImageFixtures::pngOf;
 
 QByteArray buildZip(const QList<QPair<QString, QByteArray>>& members)
 {
@@ -593,10 +587,10 @@ QByteArray buildOra(bool withStack = true)
     QList<QPair<QString, QByteArray>> m = {{QStringLiteral("mimetype"), "image/openraster"}};
     if (withStack)
         m.append({QStringLiteral("stack.xml"), stack});
-    m.append({QStringLiteral("data/green.png"), pngBytes(solid(2, 2, qRgb(0, 255, 0)))});
-    m.append({QStringLiteral("data/red.png"), pngBytes(solid(8, 6, qRgb(255, 0, 0)))});
-    m.append({QStringLiteral("data/bg.png"), pngBytes(solid(8, 6, qRgb(0, 0, 255)))});
-    m.append({QStringLiteral("mergedimage.png"), pngBytes(solid(8, 6, qRgba(9, 9, 9, 99)))});
+    m.append({QStringLiteral("data/green.png"), pngOf(solid(2, 2, qRgb(0, 255, 0)))});
+    m.append({QStringLiteral("data/red.png"), pngOf(solid(8, 6, qRgb(255, 0, 0)))});
+    m.append({QStringLiteral("data/bg.png"), pngOf(solid(8, 6, qRgb(0, 0, 255)))});
+    m.append({QStringLiteral("mergedimage.png"), pngOf(solid(8, 6, qRgba(9, 9, 9, 99)))});
     return buildZip(m);
 }
 
@@ -630,9 +624,9 @@ TEST(ReadORA, TranslucentNestedStackIsCompositedAsOneGroup)
         "<layer src=\"w.png\"/>"
         "</stack></image>";
     const ImageResult r = ReadORA(buildZip({{QStringLiteral("stack.xml"), stack},
-                                            {QStringLiteral("r.png"), pngBytes(solid(2, 2, qRgb(255, 0, 0)))},
-                                            {QStringLiteral("b.png"), pngBytes(solid(2, 2, qRgb(0, 0, 255)))},
-                                            {QStringLiteral("w.png"), pngBytes(solid(4, 4, qRgb(255, 255, 255)))}}));
+                                            {QStringLiteral("r.png"), pngOf(solid(2, 2, qRgb(255, 0, 0)))},
+                                            {QStringLiteral("b.png"), pngOf(solid(2, 2, qRgb(0, 0, 255)))},
+                                            {QStringLiteral("w.png"), pngOf(solid(4, 4, qRgb(255, 255, 255)))}}));
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(r.image.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(r.image.pixel(3, 3), qRgb(255, 255, 255));

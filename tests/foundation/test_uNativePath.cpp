@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "RawNames.h"
 #include "TestUtil.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
@@ -22,34 +23,12 @@
 
 namespace {
 
+using namespace RawNames;
+
 // A name in Latin-1 ("café"), as old cameras and archives write it: not valid UTF-8.
 const QByteArray kLatin1Name("caf\xE9.png");
 
-QByteArray pngBytes(QRgb colour = 0xff3366cc)
-{
-    QImage img(12, 8, QImage::Format_ARGB32);
-    img.fill(colour);
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return out;
-}
-
-// Creates a file by its raw bytes with open(2); Qt plays no part.
-void rawWrite(const QByteArray& path, const QByteArray& bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << path.constData();
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(fd);
-}
-
-bool rawExists(const QByteArray& path)
-{
-    struct stat st {};
-    return ::lstat(path.constData(), &st) == 0;
-}
+QByteArray pngBytes(QRgb colour = 0xff3366cc) { return RawNames::pngOf(colour, 12, 8); }
 
 QByteArray rawRead(const QByteArray& path)
 {
@@ -63,13 +42,6 @@ QByteArray rawRead(const QByteArray& path)
         out.append(buf, n);
     ::close(fd);
     return out;
-}
-
-// Qt cannot remove what it cannot name, so the test folders and the trash go by raw calls.
-void rawRemoveTree(const QByteArray& dir)
-{
-    ::nftw(dir.constData(), [](const char* p, const struct stat*, int, FTW*) { return ::remove(p), 0; }, 16,
-           FTW_DEPTH | FTW_PHYS);
 }
 
 QList<QByteArray> g_made;

@@ -30,6 +30,15 @@ QStringList makeImages(const QString& dir, const QList<QColor>& colours)
     return files;
 }
 
+// `count` fully saturated colours, the hue turning by `step` degrees from one to the next.
+QList<QColor> hueSteps(int count, int step)
+{
+    QList<QColor> colours;
+    for (int i = 0; i < count; ++i)
+        colours << QColor::fromHsv(i * step, 255, 200).toRgb();
+    return colours;
+}
+
 // A 400 x 300 sheet with 80-pixel thumbnails and 5-pixel cell margins: cells of 90 x 90 at
 // lefts 20, 111, 202, 293 and tops 10, 101, 192; twelve cells a sheet.
 TContactSheetSettings smallSheet(const QString& outDir)
@@ -179,9 +188,7 @@ TEST(ContactSheetRun, SheetHasCellsCaptionsAndFooterWhereTheLayoutSays)
 TEST(ContactSheetRun, SheetCountNamesAndOverwriteProtection)
 {
     const QString dir = TestUtil::freshDir("cs"), out = TestUtil::freshDir("csout");
-    QList<QColor> colours;
-    for (int i = 0; i < 13; ++i)
-        colours << QColor::fromHsv(i * 25, 255, 200).toRgb();
+    const QList<QColor> colours = hueSteps(13, 25);
     const QStringList files = makeImages(dir, colours);
     TContactSheetSettings s = smallSheet(out);
     s.ShowInformation = false;
@@ -347,9 +354,7 @@ TEST(ContactSheetRun, StopEndsTheRunWithoutWritingFurtherSheets)
 TEST(ContactSheetRun, SheetsEncodedTogetherTakeTheirNamesInPageOrder)
 {
     const QString dir = TestUtil::freshDir("csmany"), out = TestUtil::freshDir("csmanyout");
-    QList<QColor> colours;
-    for (int i = 0; i < 20; ++i)
-        colours << QColor::fromHsv(i * 17, 255, 200).toRgb();
+    const QList<QColor> colours = hueSteps(20, 17);
     const QStringList files = makeImages(dir, colours);
     TContactSheetSettings s = smallSheet(out);
     s.ShowInformation = false;
