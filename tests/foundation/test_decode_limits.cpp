@@ -368,6 +368,13 @@ TEST(SvgReferences, OnlyWhatTheDocumentCarriesIsDrawn)
 // times printed are for reading, not checked.)
 TEST(DecodeBombs, TinyFilesStayWithinTwiceTheirPicture)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator changes what a load costs; measured in the normal build";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's allocator changes what a load costs; measured in the normal build";
+#endif
+#endif
     const QString dir = freshDir(QStringLiteral("bombs"));
     QImage small(64, 64, QImage::Format_ARGB32);
     small.fill(qRgb(10, 20, 30));
