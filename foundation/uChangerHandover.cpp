@@ -1,14 +1,8 @@
 #include "uChangerHandover.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFileInfo>
-#include <QLineEdit>
 
 #include "uBigIni.h"
-#include "uDLGSetMXCollection.h"
-#include "uDialogUtil.h"
-#include "uWarning.h"
 
 namespace {
 const QString kConfig = QStringLiteral("Config");
@@ -56,41 +50,4 @@ TChangerHandoverResult WriteChangerHandover(const QString& handoverFile, const Q
         r.Message = QStringLiteral("Unable to write [") + mainIniFile + QStringLiteral("]: ") + main.LastError();
     }
     return r;
-}
-
-QString SetMurafinCollection(const TSetMXCollectionRequest& request)
-{
-    if (!ChangerPresent(request.HandoverFile, request.MainIniFile)) {
-        ShowWarning(QStringLiteral("Vistrel"), QStringLiteral("Murafin File is Missing!\nIs Murafin Installed?"));
-        return QString();
-    }
-    TfrmDLGSetMXCollection dlg(DialogParent());
-    {
-        TBigIniFile ini(request.MainIniFile);
-        dlg.chkRandom->setChecked(ini.ReadBool(QStringLiteral("Dialogs"), QStringLiteral("SetMXCollection_Random"), false));
-    }
-    dlg.cboSections->clear();
-    dlg.cboGUID->clear();
-    for (int i = 0; i < request.SectionNames.size(); ++i) {
-        dlg.cboSections->addItem(request.SectionNames.at(i));
-        dlg.cboGUID->addItem(request.SectionKeys.value(i));
-    }
-    dlg.cboSections->setCurrentIndex(-1);
-    dlg.feFilename->setText(request.CollectionFile);
-    if (dlg.exec() != QDialog::Accepted)
-        return QString();
-
-    TBigIniFile ini(request.MainIniFile);
-    ini.WriteBool(QStringLiteral("Dialogs"), QStringLiteral("SetMXCollection_Random"), dlg.chkRandom->isChecked());
-    ini.UpdateFile();
-    ChangerHandover h;
-    h.Collection = dlg.feFilename->text();
-    h.RandomSection = dlg.chkRandom->isChecked();
-    h.CurrentSection = dlg.cboSections->currentIndex();
-    const TChangerHandoverResult r = WriteChangerHandover(request.HandoverFile, request.MainIniFile, h);
-    if (!r.Ok) {
-        ShowWarning(QStringLiteral("Vistrel"), r.Message);
-        return QString();
-    }
-    return QFileInfo(request.CollectionFile).fileName() + QStringLiteral(" - Set As Murafin Collection");
 }
