@@ -9,7 +9,8 @@
 #include "foundation/uListFiles.h"
 #include "foundation/uWarning.h"
 #include "foundation/uTextUtils.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -63,29 +64,27 @@ QString TBatchClaimedNames::FreeName(const QString& target) const
 
 void TBatchClaimedNames::Claim(const QString& written) { m_keys.insert(BatchPathKey(written)); }
 
-QString BatchStartFolder() { return frmMain ? frmMain->Options.Dirs.LastDocumentDir : QString(); }
+QString BatchStartFolder(IVistrelServices& services) { return services.ProgramOptions().Dirs.LastDocumentDir; }
 
-void BatchRememberFolder(const QString& file)
+void BatchRememberFolder(IVistrelServices& services, const QString& file)
 {
-    if (frmMain && !file.isEmpty())
-        frmMain->Options.Dirs.LastDocumentDir = EnsureTrailingBackslash(QFileInfo(file).absolutePath());
+    if (!file.isEmpty())
+        services.ProgramOptions().Dirs.LastDocumentDir = EnsureTrailingBackslash(QFileInfo(file).absolutePath());
 }
 
-void BatchRebuildMainMenus()
+void BatchRebuildMainMenus(IVistrelServices& services)
 {
-    if (frmMain)
-        frmMain->RebuildMenus();
+    services.RebuildMenus();
 }
 
-void BatchSetMainBusy(bool busy)
+void BatchSetMainBusy(IVistrelServices& services, bool busy)
 {
-    if (frmMain)
-        frmMain->SetBusy(busy);
+    services.SetBusy(busy);
 }
 
-QStringList BatchAskFolderFiles(QWidget* parent, const QString& caption, const QString& recurseQuestion)
+QStringList BatchAskFolderFiles(IVistrelServices& services, QWidget* parent, const QString& caption, const QString& recurseQuestion)
 {
-    const QString dir = QFileDialog::getExistingDirectory(parent, caption, BatchStartFolder());
+    const QString dir = QFileDialog::getExistingDirectory(parent, caption, BatchStartFolder(services));
     if (dir.isEmpty())
         return {};
     const bool recurse = AskQuestion(recurseQuestion) == mrYes;
@@ -94,9 +93,9 @@ QStringList BatchAskFolderFiles(QWidget* parent, const QString& caption, const Q
     return found;
 }
 
-QStringList BatchAskListFiles(QWidget* parent, const QString& caption, const QString& filter)
+QStringList BatchAskListFiles(IVistrelServices& services, QWidget* parent, const QString& caption, const QString& filter)
 {
-    const QString file = QFileDialog::getOpenFileName(parent, caption, BatchStartFolder(), FilterToQt(filter));
+    const QString file = QFileDialog::getOpenFileName(parent, caption, BatchStartFolder(services), FilterToQt(filter));
     if (file.isEmpty() || !QFileInfo::exists(file))
         return {};
     QStringList list;
@@ -104,19 +103,19 @@ QStringList BatchAskListFiles(QWidget* parent, const QString& caption, const QSt
     return list;
 }
 
-QString BatchAskSaveName(QWidget* parent, const QString& caption, const QString& filter, const QString& ext,
+QString BatchAskSaveName(IVistrelServices& services, QWidget* parent, const QString& caption, const QString& filter, const QString& ext,
                          const QString& start)
 {
-    QString file = QFileDialog::getSaveFileName(parent, caption, start.isEmpty() ? BatchStartFolder() : start,
+    QString file = QFileDialog::getSaveFileName(parent, caption, start.isEmpty() ? BatchStartFolder(services) : start,
                                                 FilterToQt(filter));
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += ext;
     return file;
 }
 
-void BatchSaveLog(QWidget* parent, QListWidget* log, const QString& title)
+void BatchSaveLog(IVistrelServices& services, QWidget* parent, QListWidget* log, const QString& title)
 {
-    const QString file = BatchAskSaveName(parent, QStringLiteral("Save log to file..."), QStringLiteral("Log Files|*.log"),
+    const QString file = BatchAskSaveName(services, parent, QStringLiteral("Save log to file..."), QStringLiteral("Log Files|*.log"),
                                           QStringLiteral(".log"));
     if (file.isEmpty())
         return;
@@ -131,12 +130,12 @@ void BatchSaveLog(QWidget* parent, QListWidget* log, const QString& title)
         log->clear();
 }
 
-void BatchOpenHelp(const QString& page, const QString& title, const QString& missingText)
+void BatchOpenHelp(IVistrelServices& services, const QString& page, const QString& title, const QString& missingText)
 {
-    const QString help = frmMain ? EnsureTrailingBackslash(frmMain->Options.Dirs.HelpDir) : QString();
+    const QString help = EnsureTrailingBackslash(services.ProgramOptions().Dirs.HelpDir);
     const QString path = help + page;
     if (!help.isEmpty() && QFileInfo::exists(path))
-        Host().OpenPath(path);
+        services.OpenPath(path);
     else
         ShowWarning(title, missingText);
 }

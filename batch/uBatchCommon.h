@@ -30,25 +30,27 @@ private:
 // The extensions the Add Directory commands scan for.
 extern const QString BatchScanExtensions;
 
-// Hooks into the main window; each does nothing when there is none (tests).
-QString BatchStartFolder();
-void BatchRememberFolder(const QString& file);
-void BatchRebuildMainMenus();
-void BatchSetMainBusy(bool busy);
+class IVistrelServices;
+
+// The main window's start folder, menus and busy flag, through its services.
+QString BatchStartFolder(IVistrelServices& services);
+void BatchRememberFolder(IVistrelServices& services, const QString& file);
+void BatchRebuildMainMenus(IVistrelServices& services);
+void BatchSetMainBusy(IVistrelServices& services, bool busy);
 
 class QListWidget;
 class QWidget;
 
 // Shared commands of the batch windows; title heads their messages.
 // Asks for a folder and whether to search it recursively; the image files found, in order.
-QStringList BatchAskFolderFiles(QWidget* parent, const QString& caption, const QString& recurseQuestion);
+QStringList BatchAskFolderFiles(IVistrelServices& services, QWidget* parent, const QString& caption, const QString& recurseQuestion);
 // Asks for an image list file; its entries (none when cancelled or missing).
-QStringList BatchAskListFiles(QWidget* parent, const QString& caption, const QString& filter);
+QStringList BatchAskListFiles(IVistrelServices& services, QWidget* parent, const QString& caption, const QString& filter);
 // Asks for a file name to save to, starting at start (the batch start folder when empty); a name
 // typed without an extension gets ext. Empty when cancelled.
-QString BatchAskSaveName(QWidget* parent, const QString& caption, const QString& filter, const QString& ext,
+QString BatchAskSaveName(IVistrelServices& services, QWidget* parent, const QString& caption, const QString& filter, const QString& ext,
                          const QString& start = QString());
 // Saves the log's lines to a file the user names, then offers to clear the log.
-void BatchSaveLog(QWidget* parent, QListWidget* log, const QString& title);
+void BatchSaveLog(IVistrelServices& services, QWidget* parent, QListWidget* log, const QString& title);
 // Opens the help page from the program's help folder, or warns with missingText.
-void BatchOpenHelp(const QString& page, const QString& title, const QString& missingText);
+void BatchOpenHelp(IVistrelServices& services, const QString& page, const QString& title, const QString& missingText);

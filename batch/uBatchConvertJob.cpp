@@ -7,11 +7,13 @@
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uOrderedRun.h"
 #include "foundation/uTextUtils.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
@@ -131,7 +133,7 @@ void WriteBatchConvertDefaults(TBigIniFile& ini, const TBatchConvertOptions& o)
 }
 
 TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_bool& stop,
-                                    const TBatchConvertCallbacks& cb)
+                                    const TBatchConvertCallbacks& cb, const TOrderedRunOptions& runOptions)
 {
     const auto log = [&](const QString& line) {
         if (cb.Log)
@@ -165,23 +167,76 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
         result.Failed = int(input.Files.size());
     }
 
-    for (int i = 0; outDirOk && i < input.Files.size(); ++i) {
-        if (cb.Progress)
-            cb.Progress(i);
-        if (stop.load()) {
-            result.Stopped = true;
-            break;
-        }
+    // Workers read, decode and encode each file into a staging file beside its target; the
+    // steps that depend on what the run wrote before (free names, the trash, the move into
+    // place, the log) are taken here in list order.
+    struct Prepared {
+        bool ran = false;       // false: stopped before this file was read
+        bool isSource = false;  // the target is the source itself
+        QString target;         // the name asked for, before any free-name change
+        bool loaded = false;
+        QString loadError;
+        QString staged;         // the finished file, empty when the encoding failed
+        QString stageError;     // why, with the staging name standing for the target
+        WriteStatus stageStatus = WriteStatus::Ok;
+    };
+    TStagingFolders staging(QStringLiteral(".convert-XXXXXX"));
+    const auto prepare = [&](int i) {
+        Prepared p;
+        if (stop.load())
+            return p;
+        p.ran = true;
         const QString source = input.Files[i];
         const QFileInfo sfi(source);
         const QString folder = o.UseSource ? withSlash(sfi.absolutePath()) : outDir;
-        const QString requested = folder + sfi.completeBaseName() + ext;
-        QString target = ImageOutputName(requested);
-
-        if (BatchPathKey(target) == BatchPathKey(source) || IsSameFile(target, source)) {
+        p.target = ImageOutputName(folder + sfi.completeBaseName() + ext);
+        if (BatchPathKey(p.target) == BatchPathKey(source) || IsSameFile(p.target, source)) {
+            p.isSource = true;
+            return p;
+        }
+        const ImageResult image = LoadImageFile(source);
+        p.loaded = image.ok();
+        p.loadError = image.message;
+        if (!p.loaded)
+            return p;
+        QString why;
+        const QString stage = staging.For(folder, &why);
+        if (stage.isEmpty()) {
+            p.stageError = QStringLiteral("No room for a temporary file - ") + why;
+            p.stageStatus = WriteStatus::Failed;
+        } else {
+            const QString temp = stage + QLatin1Char('/') + QString::number(i) + QLatin1Char('.') + QFileInfo(p.target).suffix();
+            ImageSaveOptions so;
+            so.replaceExisting = true;
+            so.trashReplaced = false;
+            const ImageSaveResult saved = SaveImageFile(temp, image.image, so);
+            if (saved.ok()) {
+                p.staged = saved.writtenName.isEmpty() ? temp : saved.writtenName;
+            } else {
+                p.stageError = saved.message;
+                p.stageError.replace(temp, QStringLiteral("\x01"));
+                p.stageStatus = saved.writeStatus == WriteStatus::Ok ? WriteStatus::Failed : saved.writeStatus;
+            }
+        }
+        return p;
+    };
+    const auto discard = [](Prepared& p) {
+        if (!p.staged.isEmpty())
+            QFile::remove(p.staged);
+    };
+    const auto commit = [&](int i, Prepared& p) {
+        if (cb.Progress)
+            cb.Progress(i);
+        if (stop.load() || !p.ran) {
+            result.Stopped = true;
+            return false;
+        }
+        const QString source = input.Files[i];
+        QString target = p.target;
+        if (p.isSource) {
             log(target + QStringLiteral(" - Is the source file - Skipping!"));
             ++result.Skipped;
-            continue;
+            return true;
         }
         if (claimed.IsClaimed(target)) {
             const QString renamed = claimed.FreeName(target);
@@ -189,43 +244,43 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
                 + QStringLiteral("]"));
             target = renamed;
         }
-
-        const ImageResult loaded = LoadImageFile(source);
-        if (!loaded.ok()) {
-            log(QStringLiteral("Error with file [") + source + QStringLiteral("]! ") + loaded.message);
+        if (!p.loaded) {
+            log(QStringLiteral("Error with file [") + source + QStringLiteral("]! ") + p.loadError);
             ++result.Failed;
-            continue;
+            return true;
         }
         log(QStringLiteral("Loaded: [") + source + QStringLiteral("] For Conversion"));
 
         // A link at the target (even one leading nowhere) counts as an existing file. With
-        // Overwrite on, the save writes the new file first and only then sends the old one (or
-        // the link) to the trash; when the trash refuses it, the old file stays and the row is
-        // skipped.
+        // Overwrite on, the finished file takes its place and the old file (or the link) goes
+        // to the trash; when the trash refuses it, the old file stays and the row is skipped.
         const QFileInfo tfi(target);
         const bool existed = tfi.isSymLink() || tfi.exists();
         if (existed && (!o.Overwrite || (tfi.isDir() && !tfi.isSymLink()))) {
             log(target + QStringLiteral(" - Exists - Skipping Due to Options!"));
             ++result.Skipped;
-            continue;
+            discard(p);
+            return true;
         }
-        ImageSaveOptions so;
-        so.replaceExisting = o.Overwrite;
-        so.trashReplaced = true;
-        const ImageSaveResult saved = SaveImageFile(target, loaded.image, so);
-        if (!saved.ok() && saved.writeStatus == WriteStatus::TrashRefused) {
-            log(target + QStringLiteral(" - Exists - Skipping Due to Options! ") + saved.message);
+        WriteResult placed{p.stageStatus, QString(p.stageError).replace(QStringLiteral("\x01"), target)};
+        if (!p.staged.isEmpty()) {
+            if (existed && !tfi.isSymLink())
+                QFile::setPermissions(p.staged, tfi.permissions());
+            placed = MoveIntoPlace(p.staged, target);
+        }
+        if (placed.status == WriteStatus::TrashRefused) {
+            log(target + QStringLiteral(" - Exists - Skipping Due to Options! ") + placed.message);
             ++result.Skipped;
-            continue;
+            return true;
         }
-        if (!saved.ok()) {
-            log(QStringLiteral("Error with file [") + target + QStringLiteral("]! ") + saved.message);
+        if (!placed.ok()) {
+            log(QStringLiteral("Error with file [") + target + QStringLiteral("]! ") + placed.message);
             ++result.Failed;
-            continue;
+            return true;
         }
         if (existed)
             log(QStringLiteral("Existing file sent to recycle bin [") + target + QStringLiteral("]"));
-        claimed.Claim(saved.writtenName.isEmpty() ? target : saved.writtenName);
+        claimed.Claim(target);
         log(QStringLiteral("Converted: [") + source + QStringLiteral(" - To [") + ext + QStringLiteral("]"));
         ++result.Converted;
 
@@ -237,7 +292,10 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
                 log(QStringLiteral("Original file kept, recycle bin refused it [") + source + QStringLiteral("] ")
                     + d.message);
         }
-    }
+        return true;
+    };
+    if (outDirOk)
+        RunInOrder<Prepared>(int(input.Files.size()), runOptions, prepare, commit, discard);
     if (outDirOk && !result.Stopped && stop.load() && result.Converted + result.Skipped + result.Failed < input.Files.size())
         result.Stopped = true;
 

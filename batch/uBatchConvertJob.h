@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/uOrderedRun.h"
+
 #include <atomic>
 #include <functional>
 
@@ -60,13 +62,15 @@ struct TBatchConvertCallbacks {
     std::function<void(int index)> Progress;  // before each file
 };
 
-// Runs the conversion over every file in order, writing the framed log lines through
-// Log. Stop is tested before each file; a file being written is finished first (saves are
-// atomic, so a stopped run leaves no partial file). Never writes over a listed source file
+// Runs the conversion over every file, writing the framed log lines through Log. Files are
+// read and encoded on runOptions.Threads workers (all cores by default) and committed in list
+// order, so the log and the files written are those of a one-thread run. Stop is tested
+// before each file is committed; files being prepared are finished and dropped (a stopped run
+// leaves no partial or staging file). Never writes over a listed source file
 // or over a file written earlier in the same run: such targets get a free name instead.
 // With Overwrite on, an existing target (a link there included, which is replaced and never
 // written through) goes to the trash only once the new file is completely written; a target
 // the trash refuses stays and its row is skipped. A source goes to the trash only after its
 // output was written.
 TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_bool& stop,
-                                    const TBatchConvertCallbacks& callbacks);
+                                    const TBatchConvertCallbacks& callbacks, const TOrderedRunOptions& runOptions = {});

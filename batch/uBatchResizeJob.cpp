@@ -3,11 +3,13 @@
 #include "uBatchCommon.h"
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uMacros.h"
+#include "foundation/uOrderedRun.h"
 #include "foundation/uResample.h"
 #include "foundation/uTextUtils.h"
 
@@ -15,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 const QString BatchResizeDefaultMask = QStringLiteral("#FILEPARTNOEXT# - #WIDTH# x #HEIGHT##EXTPART#");
 
@@ -152,7 +153,8 @@ QString BatchResizeReplaceName(const QString& name, const std::vector<TBatchResi
 
 QStringList BatchResizePresetTitles(const QString& iniFile)
 {
-    const TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    const TBigIniFile& ini = iniStore.Ini();
     QStringList titles;
     ini.ReadNumberedList(QStringLiteral("SizePresets"), titles);
     return titles;
@@ -160,13 +162,14 @@ QStringList BatchResizePresetTitles(const QString& iniFile)
 
 QString BatchResizePresetDir(const QString& iniFile, const QString& title)
 {
-    const TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    const TBigIniFile& ini = iniStore.Ini();
     return SlashesToBackslashes(
         ini.ReadString(QStringLiteral("SizePreset_") + title, QStringLiteral("Dir"), title + QLatin1Char('/')));
 }
 
 TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_bool& stop,
-                                  const TBatchResizeCallbacks& cb)
+                                  const TBatchResizeCallbacks& cb, const TOrderedRunOptions& runOptions)
 {
     const auto log = [&](const QString& line) {
         if (cb.Log)
@@ -201,91 +204,93 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
     const int sizes = int(job.Sizes.size());
     int operations = 0;
 
-    // Results wait here until they are named; the folder and anything left in it go at the end.
-    QTemporaryDir tempDir(BatchDirWithSlash(GetTempFolder()) + QStringLiteral("resize-XXXXXX"));
-    if (!tempDir.isValid()) {
-        log(QStringLiteral("Could not create a temporary folder - ") + tempDir.errorString());
-        result.Failed = files * sizes;
-    }
-
-    for (int i = 0; tempDir.isValid() && i < files; ++i) {
-        if (cb.FileProgress)
-            cb.FileProgress(i);
-        if (stop.load()) {
-            result.Stopped = true;
-            break;
-        }
+    // Workers read each file once, resize it to every size row and encode each result into a
+    // staging folder inside its output folder (so it is later moved into place by a rename).
+    // What depends on the files written before (sub-folders, free names, the trash, the move,
+    // the log) happens here, in list order.
+    enum class Outcome { Failed, Ready };
+    struct SizeOut {
+        QStringList lines;  // log lines written before the output is placed
+        Outcome outcome = Outcome::Failed;
+        QString temp;       // the finished file
+        QString output;     // where it goes
+    };
+    struct Prepared {
+        bool ran = false;  // false: stopped before this file was read
+        bool found = false;
+        QString loadLine;
+        std::vector<SizeOut> sizes;  // fewer than the rows when a stop came in between
+    };
+    TStagingFolders staging(QStringLiteral(".resize-XXXXXX"));
+    const auto prepare = [&](int i) {
+        Prepared p;
+        if (stop.load())
+            return p;
+        p.ran = true;
         const QString source = job.Files[i];
         const QFileInfo sfi(source);
-        QString name = sfi.fileName();
-        if (!job.Replacements.empty()) {
-            log(QStringLiteral("Running Replacement Table - [") + IntToStrThousands(qint64(job.Replacements.size()))
-                + QStringLiteral("] items."));
-            name = BatchResizeReplaceName(name, job.Replacements);
-        }
-        if (!sfi.isFile()) {
-            log(QStringLiteral("File Not Found - Skipped - [") + source + QStringLiteral("]"));
-            result.Failed += sizes;
-            continue;
-        }
+        const QString name =
+            job.Replacements.empty() ? sfi.fileName() : BatchResizeReplaceName(sfi.fileName(), job.Replacements);
+        p.found = sfi.isFile();
+        if (!p.found)
+            return p;
         QImage image;
         const ImageResult loaded = LoadImageFile(source);
         if (loaded.ok()) {
             image = loaded.image;
-            log(QStringLiteral("Loaded [") + sfi.fileName() + QStringLiteral("] - [") + QString::number(image.width())
-                + QStringLiteral(" x ") + QString::number(image.height()) + QStringLiteral("] - For Resizing"));
+            p.loadLine = QStringLiteral("Loaded [") + sfi.fileName() + QStringLiteral("] - [") + QString::number(image.width())
+                + QStringLiteral(" x ") + QString::number(image.height()) + QStringLiteral("] - For Resizing");
         } else {
-            log(QStringLiteral("Error Loading [") + source + QStringLiteral("]! ") + loaded.message);
+            p.loadLine = QStringLiteral("Error Loading [") + source + QStringLiteral("]! ") + loaded.message;
         }
+        const QString baseFolder =
+            o.SameAsSource || outputDir.isEmpty() ? BatchDirWithSlash(sfi.absolutePath()) : outputDir;
 
         // Presets are read afresh for each file, so edits made during a long run take effect.
         const TBigIniFile presets(input.PresetFile);
         for (int k = 0; k < sizes; ++k) {
-            ++operations;
-            if (cb.SizeProgress)
-                cb.SizeProgress(k, operations);
-            if (stop.load()) {
-                result.Stopped = true;
+            if (stop.load())
                 break;
-            }
+            SizeOut& out = p.sizes.emplace_back();
             const TBatchResizeSize& row = job.Sizes[k];
             const QString section = QStringLiteral("SizePreset_") + row.Preset;
             const int w = presets.ReadInteger(section, QStringLiteral("Width"), -1);
             const int h = presets.ReadInteger(section, QStringLiteral("Height"), -1);
             if (w < 1 || h < 1) {
-                log(QStringLiteral("[") + row.Preset + QStringLiteral("] - Skipping, Corrupt Preset!"));
-                ++result.Failed;
+                out.lines << QStringLiteral("[") + row.Preset + QStringLiteral("] - Skipping, Corrupt Preset!");
                 continue;
             }
             if (image.isNull() || image.width() == 0 || image.height() == 0) {
-                log(QStringLiteral("Source Image is Empty - Skipped - [") + source + QStringLiteral("]"));
-                ++result.Failed;
+                out.lines << QStringLiteral("Source Image is Empty - Skipped - [") + source + QStringLiteral("]");
                 continue;
             }
             const QSize target = BatchResizeTarget(image.size(), QSize(w, h), o.Proportional);
             const QImage resized = ResampleImage(image, target, filter, o.FastResize);
             if (resized.isNull()) {
-                log(QStringLiteral("Error While Resizing [") + source + QStringLiteral("]"));
-                ++result.Failed;
+                out.lines << QStringLiteral("Error While Resizing [") + source + QStringLiteral("]");
                 continue;
             }
-            log(QStringLiteral("Resized To [") + IntToStrThousands(resized.width()) + QStringLiteral(" x ")
-                + IntToStrThousands(resized.height()) + QStringLiteral("]"));
+            out.lines << QStringLiteral("Resized To [") + IntToStrThousands(resized.width()) + QStringLiteral(" x ")
+                    + IntToStrThousands(resized.height()) + QStringLiteral("]");
 
             // The writer picks the format by extension and names a source it cannot write
-            // ".png"; the name it used is the one moved into place.
-            const QString tempRequested = BatchDirWithSlash(tempDir.path()) + sfi.fileName();
-            QFile::remove(ImageOutputName(tempRequested));
+            // ".png"; the name it used is the one the mask sees and the one moved into place.
+            QString why;
+            const QString stage = staging.For(baseFolder, &why);
+            if (stage.isEmpty()) {
+                out.lines << QStringLiteral("Could not create a temporary folder - ") + why;
+                continue;
+            }
+            const QString tempFolder = stage + QLatin1Char('/') + QString::number(i) + QLatin1Char('-') + QString::number(k);
+            const QString tempRequested = BatchDirWithSlash(tempFolder) + sfi.fileName();
+            QDir().mkpath(tempFolder);
             const ImageSaveResult saved = SaveImageFile(tempRequested, resized);
             if (!saved.ok()) {
-                log(QStringLiteral("Error While Saving [") + tempRequested + QStringLiteral("] ") + saved.message);
-                ++result.Failed;
+                out.lines << QStringLiteral("Error While Saving [") + tempRequested + QStringLiteral("] ") + saved.message;
                 continue;
             }
             const QString temp = saved.writtenName.isEmpty() ? tempRequested : saved.writtenName;
 
-            const QString baseFolder =
-                o.SameAsSource || outputDir.isEmpty() ? BatchDirWithSlash(sfi.absolutePath()) : outputDir;
             QString folder = baseFolder;
             const QString subFolder = SlashesToBackslashes(row.SubFolder);
             if (!row.SubFolder.trimmed().isEmpty())
@@ -300,14 +305,58 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
             // The sub-folder and the mask come from the job file: together they may only name
             // a place inside the output folder (no "..", no absolute part, no link leading out).
             if (BatchPathLeavesFolder(subFolder, outName, output, baseFolder)) {
-                log(QStringLiteral("Refused [") + output + QStringLiteral("] - leads outside the output folder [")
-                    + baseFolder + QStringLiteral("]"));
-                ++result.Failed;
+                out.lines << QStringLiteral("Refused [") + output + QStringLiteral("] - leads outside the output folder [")
+                        + baseFolder + QStringLiteral("]");
                 QFile::remove(temp);
                 continue;
             }
-            output = QDir::cleanPath(output);  // "a/../b" names b, whether or not a exists
-
+            out.output = QDir::cleanPath(output);  // "a/../b" names b, whether or not a exists
+            out.temp = temp;
+            out.outcome = Outcome::Ready;
+        }
+        return p;
+    };
+    const auto discard = [](Prepared& p) {
+        for (const SizeOut& s : p.sizes)
+            if (!s.temp.isEmpty())
+                QFile::remove(s.temp);
+    };
+    const auto commit = [&](int i, Prepared& p) {
+        if (cb.FileProgress)
+            cb.FileProgress(i);
+        if (stop.load() || !p.ran) {
+            result.Stopped = true;
+            return false;
+        }
+        const QString source = job.Files[i];
+        if (!job.Replacements.empty())
+            log(QStringLiteral("Running Replacement Table - [") + IntToStrThousands(qint64(job.Replacements.size()))
+                + QStringLiteral("] items."));
+        if (!p.found) {
+            log(QStringLiteral("File Not Found - Skipped - [") + source + QStringLiteral("]"));
+            result.Failed += sizes;
+            return true;
+        }
+        log(p.loadLine);
+        for (int k = 0; k < sizes; ++k) {
+            ++operations;
+            if (cb.SizeProgress)
+                cb.SizeProgress(k, operations);
+            if (stop.load() || k >= int(p.sizes.size())) {
+                // The file's closing rule is written as after its last resize.
+                result.Stopped = true;
+                log(rule);
+                return false;
+            }
+            SizeOut& s = p.sizes[size_t(k)];
+            for (const QString& line : std::as_const(s.lines))
+                log(line);
+            if (s.outcome == Outcome::Failed) {
+                ++result.Failed;
+                continue;
+            }
+            const QString temp = std::exchange(s.temp, QString());
+            QString output = s.output;
             if (!QDir().mkpath(QFileInfo(output).absolutePath())) {
                 log(QStringLiteral("Failed To Create - [") + output + QStringLiteral("] - folder could not be made"));
                 ++result.Failed;
@@ -350,7 +399,9 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
             QFile::remove(temp);
         }
         log(rule);
-    }
+        return true;
+    };
+    RunInOrder<Prepared>(files, runOptions, prepare, commit, discard);
 
     const qint64 elapsed = timer.elapsed();
     if (result.Stopped) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/uOrderedRun.h"
+
 #include <atomic>
 #include <functional>
 #include <utility>
@@ -84,11 +86,13 @@ struct TBatchResizeCallbacks {
     std::function<void(int size, int operations)> SizeProgress;
 };
 
-// Resizes every file to every size row in order. Stop is tested before each file and each
-// resize; a file being written is always finished first. Each result is written to a private
-// temporary folder (the writer's own name, so a source without a writer becomes ".png") and
-// then moved into place complete. Never writes over a listed source or over a file written
+// Resizes every file to every size row. Files are read, resized and encoded on
+// runOptions.Threads workers (all cores by default) and committed in list order, so the log
+// and the files written are those of a one-thread run. Stop is tested before each file and
+// each resize is committed; files being prepared are finished and dropped. Each result is
+// written to a private staging folder inside the output folder (the writer's own name, so a
+// source without a writer becomes ".png") and then moved into place complete. Never writes over a listed source or over a file written
 // earlier in the run (such an output gets a free name, logged); with Overwrite on an existing
 // output is replaced only once it is in the trash.
 TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_bool& stop,
-                                  const TBatchResizeCallbacks& callbacks);
+                                  const TBatchResizeCallbacks& callbacks, const TOrderedRunOptions& runOptions = {});

@@ -5,6 +5,7 @@
 
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
 #include "foundation/uFileUtils.h"
@@ -16,7 +17,8 @@
 #include "foundation/uTextUtils.h"
 #include "foundation/uWarning.h"
 #include "shell/uFramePage.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,13 +56,15 @@ const QString kTitle = QStringLiteral("Tamrindo");
 
 }
 
-TfrmDLGBatchConvert::TfrmDLGBatchConvert(QWidget* parent) : QDialog(parent)
+TfrmDLGBatchConvert::TfrmDLGBatchConvert(IVistrelServices& services, QWidget* parent)
+    : QDialog(parent), m_services(services)
 {
     setProperty("batchTag", kBatchConvertTag);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     buildUi();
     TBatchConvertOptions o;
-    const TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    const TBigIniFile& ini = iniStore.Ini();
     ReadBatchConvertDefaults(ini, o);
     SetOptions(o);
     pcMain->setCurrentIndex(0);
@@ -68,8 +72,7 @@ TfrmDLGBatchConvert::TfrmDLGBatchConvert(QWidget* parent) : QDialog(parent)
     RefreshMenus();
     tmrUpdateTimer();
     // The main window asks running work to stop when it is being closed.
-    if (frmMain)
-        connect(frmMain, &TfrmMain::stopRequested, this, &TfrmDLGBatchConvert::actEXEStopExecute);
+    m_services.OnStopRequested(this, [this] { actEXEStopExecute(); });
 }
 
 TfrmDLGBatchConvert::~TfrmDLGBatchConvert()
@@ -112,7 +115,7 @@ void TfrmDLGBatchConvert::buildUi()
     actHelpContents = act(QStringLiteral("&Batch Convert Help"), QKeySequence(QStringLiteral("F1")), &TfrmDLGBatchConvert::actHelpContentsExecute);
     actHelpAbout = new QAction(QStringLiteral("&About"), this);
     actHelpAbout->setShortcut(QKeySequence(QStringLiteral("Ctrl+F1")));
-    connect(actHelpAbout, &QAction::triggered, this, [] { Host().OpenPath(QStringLiteral("about://about")); });
+    connect(actHelpAbout, &QAction::triggered, this, [this] { m_services.OpenPath(QStringLiteral("about://about")); });
     addAction(actHelpAbout);
     actBookmarksAdd = act(QStringLiteral("&Add Current File"), QKeySequence(QStringLiteral("Ctrl+B")), &TfrmDLGBatchConvert::actBookmarksAddExecute);
 
@@ -383,7 +386,7 @@ void TfrmDLGBatchConvert::LoadFromFile(const QString& path)
     SetOptions(o);
     Modified = false;
     RefreshMenus();
-    BatchRebuildMainMenus();
+    BatchRebuildMainMenus(m_services);
     tmrUpdateTimer();
 }
 
@@ -399,14 +402,15 @@ bool TfrmDLGBatchConvert::SaveToFile(const QString& path)
     Modified = false;
     addMRU(QStringLiteral("BatchConvertMRU"), path, 50);
     RefreshMenus();
-    BatchRebuildMainMenus();
+    BatchRebuildMainMenus(m_services);
     tmrUpdateTimer();
     return true;
 }
 
 void TfrmDLGBatchConvert::RefreshMenus()
 {
-    const TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    const TBigIniFile& ini = iniStore.Ini();
     mnuRecent->clear();
     QStringList recent;
     ini.ReadNumberedList(QStringLiteral("BatchConvertMRU"), recent);
@@ -440,7 +444,8 @@ void TfrmDLGBatchConvert::RefreshMenus()
 
 void TfrmDLGBatchConvert::popDirsPopup()
 {
-    const TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    const TBigIniFile& ini = iniStore.Ini();
     QStringList mru;
     ini.ReadNumberedList(QStringLiteral("MRU"), mru);
     popDirs->clear();
@@ -465,11 +470,8 @@ void TfrmDLGBatchConvert::actEXEGoExecute()
     const int rows = lvFiles->topLevelItemCount();
     pbProgress->setRange(0, qMax(0, rows - 1));
     pbProgress->setValue(0);
-    if (frmMain && frmMain->pbar) {
-        frmMain->pbar->setMaximum(qMax(0, rows - 1));
-        frmMain->pbar->setValue(0);
-    }
-    BatchSetMainBusy(true);
+    m_services.ProgressBegin(qMax(0, rows - 1));
+    BatchSetMainBusy(m_services, true);
     EnableControls(true);
 
     TBatchConvertInput input{FileList(), CurrentOptions()};
@@ -483,8 +485,7 @@ void TfrmDLGBatchConvert::actEXEGoExecute()
             if (!self)
                 return;
             self->pbProgress->setValue(i);
-            if (frmMain && frmMain->pbar)
-                frmMain->pbar->setValue(i);
+            self->m_services.ProgressStep(i);
         }, Qt::QueuedConnection);
     };
     auto stop = m_stop;
@@ -509,13 +510,12 @@ void TfrmDLGBatchConvert::finishRun(const TBatchConvertResult& r)
 {
     m_lastResult = r;
     m_running = false;
-    BatchSetMainBusy(false);
+    BatchSetMainBusy(m_services, false);
     EnableControls(false);
     pbProgress->setValue(0);
-    if (frmMain && frmMain->pbar)
-        frmMain->pbar->setValue(0);
+    m_services.ProgressEnd();
     if (r.Failed > 0)
-        Host().ShowStatus(QStringLiteral("Batch Convert: [") + IntToStrThousands(r.Failed)
+        m_services.ShowStatus(QStringLiteral("Batch Convert: [") + IntToStrThousands(r.Failed)
                           + QStringLiteral("] files could not be converted, see the log"));
     emit runFinished();
     const TBatchConvertOptions o = CurrentOptions();
@@ -538,23 +538,23 @@ void TfrmDLGBatchConvert::finishRun(const TBatchConvertResult& r)
 void TfrmDLGBatchConvert::actContentAddFilesExecute()
 {
     const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Select files to add to batch convert..."),
-                                                            BatchStartFolder(), FilterToQt(KnownFormatsFilter));
+                                                            BatchStartFolder(m_services), FilterToQt(KnownFormatsFilter));
     for (const QString& f : files)
         AddFile(f);
     if (!files.isEmpty())
-        BatchRememberFolder(files.first());
+        BatchRememberFolder(m_services, files.first());
 }
 
 void TfrmDLGBatchConvert::actContentAddDirectoryExecute()
 {
-    for (const QString& f : BatchAskFolderFiles(this, QStringLiteral("Add files from directory to batch convert..."),
+    for (const QString& f : BatchAskFolderFiles(m_services, this, QStringLiteral("Add files from directory to batch convert..."),
                                                 QStringLiteral("Recursively search the directory?")))
         AddFile(f);
 }
 
 void TfrmDLGBatchConvert::actContentAddIVListExecute()
 {
-    for (const QString& f : BatchAskListFiles(this, QStringLiteral("Add from .IVList to batch convert..."),
+    for (const QString& f : BatchAskListFiles(m_services, this, QStringLiteral("Add from .IVList to batch convert..."),
                                               QStringLiteral("IVList Files|*.IVList")))
         AddFile(f);
 }
@@ -602,7 +602,7 @@ void TfrmDLGBatchConvert::actContentCheckExecute()
 
 void TfrmDLGBatchConvert::actContentSaveToIVListExecute()
 {
-    const QString file = BatchAskSaveName(this, QStringLiteral("Save file list to .IVList..."),
+    const QString file = BatchAskSaveName(m_services, this, QStringLiteral("Save file list to .IVList..."),
                                           QStringLiteral("IVList Files|*.ivList"), QStringLiteral(".IVList"));
     if (file.isEmpty())
         return;
@@ -618,10 +618,10 @@ void TfrmDLGBatchConvert::actFileNewExecute()
     if (Modified && AskQuestion(QStringLiteral("File is modified, save first?")) == mrYes)
         actFileSaveExecute();
     const QString file =
-        BatchAskSaveName(this, QStringLiteral("Create New Batch Convert Job..."), kJobFilter, QStringLiteral(".vtbcj"));
+        BatchAskSaveName(m_services, this, QStringLiteral("Create New Batch Convert Job..."), kJobFilter, QStringLiteral(".vtbcj"));
     if (file.isEmpty())
         return;
-    BatchRememberFolder(file);
+    BatchRememberFolder(m_services, file);
     clearRows();
     SetOptions(TBatchConvertOptions{});
     lbLog->clear();
@@ -632,11 +632,11 @@ void TfrmDLGBatchConvert::actFileNewExecute()
 
 void TfrmDLGBatchConvert::actFileOpenExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Batch Convert Job..."), BatchStartFolder(),
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Batch Convert Job..."), BatchStartFolder(m_services),
                                                       FilterToQt(kJobFilter));
     if (file.isEmpty())
         return;
-    BatchRememberFolder(file);
+    BatchRememberFolder(m_services, file);
     LoadFromFile(file);
 }
 
@@ -650,19 +650,19 @@ void TfrmDLGBatchConvert::actFileSaveExecute()
 
 void TfrmDLGBatchConvert::actFileSaveAsExecute()
 {
-    const QString file = BatchAskSaveName(this, QStringLiteral("Save Batch Convert Job As..."), kJobFilter,
+    const QString file = BatchAskSaveName(m_services, this, QStringLiteral("Save Batch Convert Job As..."), kJobFilter,
                                           QStringLiteral(".vtbcj"), FileName);
     if (file.isEmpty())
         return;
-    BatchRememberFolder(file);
+    BatchRememberFolder(m_services, file);
     SaveToFile(file);
 }
 
-void TfrmDLGBatchConvert::actFileSaveLogExecute() { BatchSaveLog(this, lbLog, kTitle); }
+void TfrmDLGBatchConvert::actFileSaveLogExecute() { BatchSaveLog(m_services, this, lbLog, kTitle); }
 
 void TfrmDLGBatchConvert::actHelpContentsExecute()
 {
-    BatchOpenHelp(QStringLiteral("batchconvert.html"), kTitle, QStringLiteral("Batch Convert Help is missing, check installation!"));
+    BatchOpenHelp(m_services, QStringLiteral("batchconvert.html"), kTitle, QStringLiteral("Batch Convert Help is missing, check installation!"));
 }
 
 void TfrmDLGBatchConvert::actBookmarksAddExecute()
@@ -671,7 +671,7 @@ void TfrmDLGBatchConvert::actBookmarksAddExecute()
         return;
     addMRU(QStringLiteral("Bookmarks"), FileName, 5000);
     RefreshMenus();
-    BatchRebuildMainMenus();
+    BatchRebuildMainMenus(m_services);
 }
 
 // ---- Closing ------------------------------------------------------------------------------
@@ -690,9 +690,10 @@ void TfrmDLGBatchConvert::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    TBigIniFile& ini = iniStore.Ini();
     WriteBatchConvertDefaults(ini, CurrentOptions());
-    ini.UpdateFile();
+    iniStore.Save();
     if (!FileName.isEmpty())
         addMRU(QStringLiteral("RecentlyClosed"), FileName, 25);
     e->accept();
@@ -703,8 +704,8 @@ void TfrmDLGBatchConvert::closeEvent(QCloseEvent* e)
 
 void RegisterBatchJobs()
 {
-    RegisterJobDialog(kBatchConvertTag, [](QWidget* parent, const QString& jobFile) -> QWidget* {
-        auto* dlg = new TfrmDLGBatchConvert(parent);
+    RegisterJobDialog(kBatchConvertTag, [](IVistrelServices& services, QWidget* parent, const QString& jobFile) -> QWidget* {
+        auto* dlg = new TfrmDLGBatchConvert(services, parent);
         dlg->setWindowFlag(Qt::Window);
         // Closed windows go away, also when shown modally, so a hidden one is never taken
         // for the open window of its job file.
@@ -713,8 +714,8 @@ void RegisterBatchJobs()
             dlg->LoadFromFile(jobFile);
         return dlg;
     });
-    RegisterJobDialog(kBatchResizeTag, [](QWidget* parent, const QString& jobFile) -> QWidget* {
-        auto* dlg = new TfrmDLGBatchResize(parent);
+    RegisterJobDialog(kBatchResizeTag, [](IVistrelServices& services, QWidget* parent, const QString& jobFile) -> QWidget* {
+        auto* dlg = new TfrmDLGBatchResize(services, parent);
         dlg->setWindowFlag(Qt::Window);
         dlg->setAttribute(Qt::WA_DeleteOnClose);
         if (!jobFile.isEmpty())

@@ -25,10 +25,12 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QToolButton;
 
+class IVistrelServices;
+
 class TfrmDLGBatchConvert : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmDLGBatchConvert(QWidget* parent = nullptr);
+    explicit TfrmDLGBatchConvert(IVistrelServices& services, QWidget* parent = nullptr);
     ~TfrmDLGBatchConvert() override;
 
     QString FileName;
@@ -83,6 +85,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    IVistrelServices& m_services;
     void buildUi();
     void chkUseSourceDirChange();
     void popDirsPopup();

@@ -4,6 +4,7 @@
 
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDLGRenameMask.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
@@ -16,7 +17,8 @@
 #include "foundation/uResample.h"
 #include "foundation/uTextUtils.h"
 #include "foundation/uWarning.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -87,7 +89,8 @@ QTreeWidgetItem* addTextRow(QTreeWidget* list, const QString& a, const QString& 
 
 }
 
-TfrmDLGBatchResize::TfrmDLGBatchResize(QWidget* parent) : QDialog(parent)
+TfrmDLGBatchResize::TfrmDLGBatchResize(IVistrelServices& services, QWidget* parent)
+    : QDialog(parent), m_services(services)
 {
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setAcceptDrops(true);
@@ -98,8 +101,7 @@ TfrmDLGBatchResize::TfrmDLGBatchResize(QWidget* parent) : QDialog(parent)
     RefreshMenus();
     tmrUpdateTimer();
     tmrUpdateFooterTimer();
-    if (frmMain)
-        connect(frmMain, &TfrmMain::stopRequested, this, &TfrmDLGBatchResize::actExeStopExecute);
+    m_services.OnStopRequested(this, [this] { actExeStopExecute(); });
 }
 
 TfrmDLGBatchResize::~TfrmDLGBatchResize()
@@ -141,7 +143,7 @@ void TfrmDLGBatchResize::buildUi()
     actHelpContents = act(QStringLiteral("&Contents"), QStringLiteral("F1"), &TfrmDLGBatchResize::actHelpContentsExecute);
     actHelpAbout = new QAction(QStringLiteral("&About"), this);
     actHelpAbout->setShortcut(QKeySequence(QStringLiteral("Ctrl+F1")));
-    connect(actHelpAbout, &QAction::triggered, this, [] { Host().OpenPath(QStringLiteral("about://about")); });
+    connect(actHelpAbout, &QAction::triggered, this, [this] { m_services.OpenPath(QStringLiteral("about://about")); });
     addAction(actHelpAbout);
     actApplicationExit = act(QStringLiteral("&Exit"), QStringLiteral("Ctrl+F4"), &TfrmDLGBatchResize::reject);
     actBookMarkAdd = act(QStringLiteral("&Add Current File"), QString(), &TfrmDLGBatchResize::actBookMarkAddExecute);
@@ -452,7 +454,7 @@ void TfrmDLGBatchResize::AddLog(const QString& text)
     const QString line = QLocale().toString(QTime::currentTime(), QLocale::LongFormat) + QStringLiteral(" -:- ") + text;
     lbLog->addItem(line);
     lbLog->setCurrentRow(lbLog->count() - 1);
-    Host().ShowStatus(line);
+    m_services.ShowStatus(line);
 }
 
 // ---- Job ----------------------------------------------------------------------------------
@@ -547,7 +549,8 @@ void TfrmDLGBatchResize::RefreshPresets()
 
 void TfrmDLGBatchResize::RefreshMenus()
 {
-    const TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    const TBigIniFile& ini = iniStore.Ini();
     mnuRecent->clear();
     QStringList recent;
     ini.ReadNumberedList(kRecent, recent);
@@ -757,8 +760,7 @@ void TfrmDLGBatchResize::btnSizePresetEditorClick()
 {
     // Presets are edited on the settings page of the main window; this window re-reads them
     // when it is active again and its check button marks rows whose preset went away.
-    if (frmMain)
-        frmMain->OpenSettingsPage(8);
+    m_services.OpenSettingsPage(8);
     RefreshPresets();
 }
 
@@ -852,7 +854,7 @@ void TfrmDLGBatchResize::actExeGoExecute()
         p->setValue(0);
     m_stop = std::make_shared<std::atomic_bool>(false);
     EnableControls(true);
-    BatchSetMainBusy(true);
+    BatchSetMainBusy(m_services, true);
     tmrUpdateFooterTimer();
 
     TBatchResizeCallbacks cb;
@@ -892,11 +894,11 @@ void TfrmDLGBatchResize::finishRun(const TBatchResizeResult& r)
     m_lastResult = r;
     for (QProgressBar* p : {pbarFile, pbarSize, pbarOver})
         p->setValue(0);
-    BatchSetMainBusy(false);
+    BatchSetMainBusy(m_services, false);
     EnableControls(false);
     tmrUpdateFooterTimer();
     if (r.Failed > 0)
-        Host().ShowStatus(QStringLiteral("Batch Resize: [") + IntToStrThousands(r.Failed)
+        m_services.ShowStatus(QStringLiteral("Batch Resize: [") + IntToStrThousands(r.Failed)
                           + QStringLiteral("] resizes failed, see the log"));
     emit runFinished();
     if (m_closeAfterRun)
@@ -907,18 +909,18 @@ void TfrmDLGBatchResize::finishRun(const TBatchResizeResult& r)
 
 void TfrmDLGBatchResize::actContentAddFilesExecute()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add files to job..."), BatchStartFolder(),
+    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add files to job..."), BatchStartFolder(m_services),
                                                             FilterToQt(KnownFormatsFilter));
     for (const QString& f : files)
         AddFile(f);
     if (!files.isEmpty())
-        BatchRememberFolder(files.first());
+        BatchRememberFolder(m_services, files.first());
     touch();
 }
 
 void TfrmDLGBatchResize::actContentAddDirectoryExecute()
 {
-    const QStringList found = BatchAskFolderFiles(this, QStringLiteral("Add files to from directory to job..."),
+    const QStringList found = BatchAskFolderFiles(m_services, this, QStringLiteral("Add files to from directory to job..."),
                                                   QStringLiteral("Recursively search directory?"));
     for (const QString& f : found)
         AddFile(f);
@@ -927,7 +929,7 @@ void TfrmDLGBatchResize::actContentAddDirectoryExecute()
 
 void TfrmDLGBatchResize::actContentAddIVListExecute()
 {
-    const QStringList list = BatchAskListFiles(this, QStringLiteral("Add files from IVList to job..."),
+    const QStringList list = BatchAskListFiles(m_services, this, QStringLiteral("Add files from IVList to job..."),
                                                QStringLiteral("IVList Files|*.ivlist;*.vtlist;*.lst"));
     for (const QString& f : list)
         AddFile(f);
@@ -972,7 +974,7 @@ void TfrmDLGBatchResize::actContentCheckExecute()
 
 void TfrmDLGBatchResize::actContentSaveToIVListExecute()
 {
-    const QString file = BatchAskSaveName(this, QStringLiteral("Save file list to IVList..."),
+    const QString file = BatchAskSaveName(m_services, this, QStringLiteral("Save file list to IVList..."),
                                           QStringLiteral("IVList Files|*.ivList"), QStringLiteral(".ivList"));
     if (file.isEmpty())
         return;
@@ -1000,9 +1002,9 @@ void TfrmDLGBatchResize::actFileNewExecute()
     txtSubDirectory->clear();
     Modified = false;
     const QString file =
-        BatchAskSaveName(this, QStringLiteral("Create New Batch Resize Job..."), kJobFilter, QStringLiteral(".vtbrj"));
+        BatchAskSaveName(m_services, this, QStringLiteral("Create New Batch Resize Job..."), kJobFilter, QStringLiteral(".vtbrj"));
     if (!file.isEmpty()) {
-        BatchRememberFolder(file);
+        BatchRememberFolder(m_services, file);
         SaveToFile(file);
     }
     tmrUpdateTimer();
@@ -1010,11 +1012,11 @@ void TfrmDLGBatchResize::actFileNewExecute()
 
 void TfrmDLGBatchResize::actFileOpenExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("OPen Batch Resize Job..."), BatchStartFolder(),
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("OPen Batch Resize Job..."), BatchStartFolder(m_services),
                                                       FilterToQt(kJobFilter));
     if (file.isEmpty())
         return;
-    BatchRememberFolder(file);
+    BatchRememberFolder(m_services, file);
     LoadFromFile(file);
 }
 
@@ -1028,19 +1030,19 @@ void TfrmDLGBatchResize::actFileSaveExecute()
 
 void TfrmDLGBatchResize::actFileSaveAsExecute()
 {
-    const QString file = BatchAskSaveName(this, QStringLiteral("Save Batch Resize Job..."), kJobFilter,
+    const QString file = BatchAskSaveName(m_services, this, QStringLiteral("Save Batch Resize Job..."), kJobFilter,
                                           QStringLiteral(".vtbrj"), FileName);
     if (file.isEmpty())
         return;
-    BatchRememberFolder(file);
+    BatchRememberFolder(m_services, file);
     SaveToFile(file);
 }
 
-void TfrmDLGBatchResize::actFileSaveLogExecute() { BatchSaveLog(this, lbLog, kTitle); }
+void TfrmDLGBatchResize::actFileSaveLogExecute() { BatchSaveLog(m_services, this, lbLog, kTitle); }
 
 void TfrmDLGBatchResize::actHelpContentsExecute()
 {
-    BatchOpenHelp(QStringLiteral("batchresize.html"), kTitle, QStringLiteral("Batch Resize Help File Missing, Check Installation!"));
+    BatchOpenHelp(m_services, QStringLiteral("batchresize.html"), kTitle, QStringLiteral("Batch Resize Help File Missing, Check Installation!"));
 }
 
 void TfrmDLGBatchResize::actBookMarkAddExecute()
@@ -1049,7 +1051,7 @@ void TfrmDLGBatchResize::actBookMarkAddExecute()
         return;
     AddToMRUList(Host().MainIniFile(), QStringLiteral("Bookmarks"), FileName, 5000);
     RefreshMenus();
-    BatchRebuildMainMenus();
+    BatchRebuildMainMenus(m_services);
 }
 
 // ---- Closing ------------------------------------------------------------------------------

@@ -28,10 +28,12 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class IVistrelServices;
+
 class TfrmDLGBatchResize : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmDLGBatchResize(QWidget* parent = nullptr);
+    explicit TfrmDLGBatchResize(IVistrelServices& services, QWidget* parent = nullptr);
     ~TfrmDLGBatchResize() override;
 
     QString FileName;
@@ -90,6 +92,7 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    IVistrelServices& m_services;
     void buildUi();
     void tmrUpdateTimer();
     void tmrUpdateFooterTimer();

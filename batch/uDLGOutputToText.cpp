@@ -12,7 +12,8 @@
 #include "foundation/uTextUtils.h"
 #include "foundation/uWarning.h"
 #include "shell/uFramePage.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -52,9 +53,9 @@ const QString kListFilter = QStringLiteral("Image Lists|*.ivList;*.vtList;*.lst|
 const QString kTextFilter = QStringLiteral("Plain Text Files|*.txt;*.lst;*.htm?");
 const QString kDefaultMask = QStringLiteral("#PathCurrent#, #FilePart#, #Size#, #CRC32#");
 
-QString documentFolder()
+QString documentFolder(IVistrelServices& services)
 {
-    return frmMain ? EnsureTrailingBackslash(frmMain->Options.Dirs.DocumentDir) : QString();
+    return EnsureTrailingBackslash(services.ProgramOptions().Dirs.DocumentDir);
 }
 
 QStringList memoLines(const QPlainTextEdit* memo)
@@ -86,7 +87,8 @@ QPlainTextEdit* fixedMemo(QWidget* parent)
 }
 }
 
-TfrmDLGOutputToText::TfrmDLGOutputToText(QWidget* parent) : QDialog(parent)
+TfrmDLGOutputToText::TfrmDLGOutputToText(IVistrelServices& services, QWidget* parent)
+    : QDialog(parent), m_services(services)
 {
     setProperty("batchTag", kOutputToTextTag);
     setWindowTitle(QStringLiteral("Output to Text Report"));
@@ -95,8 +97,7 @@ TfrmDLGOutputToText::TfrmDLGOutputToText(QWidget* parent) : QDialog(parent)
     pcOptions->setCurrentIndex(0);
     RefreshTemplates();
     // The main window asks running work to stop when it is being closed.
-    if (frmMain)
-        connect(frmMain, &TfrmMain::stopRequested, this, &TfrmDLGOutputToText::actStopExecute);
+    m_services.OnStopRequested(this, [this] { actStopExecute(); });
 }
 
 TfrmDLGOutputToText::~TfrmDLGOutputToText()
@@ -269,11 +270,11 @@ bool TfrmDLGOutputToText::SaveToFile(const QString& path)
     return true;
 }
 
-QString TfrmDLGOutputToText::TemplateFolder()
+QString TfrmDLGOutputToText::TemplateFolder() const
 {
-    const QString dir = frmMain && !frmMain->Options.Dirs.TemplateDir.isEmpty()
-                            ? frmMain->Options.Dirs.TemplateDir
-                            : EnsureTrailingBackslash(Host().DataFolder()) + QStringLiteral("Templates");
+    const QString dir = !m_services.ProgramOptions().Dirs.TemplateDir.isEmpty()
+                            ? m_services.ProgramOptions().Dirs.TemplateDir
+                            : EnsureTrailingBackslash(m_services.DataFolder()) + QStringLiteral("Templates");
     return EnsureTrailingBackslash(dir);
 }
 
@@ -328,14 +329,14 @@ QStringList TfrmDLGOutputToText::FileList() const
 void TfrmDLGOutputToText::actAddFilesExecute()
 {
     const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add files to Output Text..."),
-                                                            documentFolder(), FilterToQt(kKnownFormats));
+                                                            documentFolder(m_services), FilterToQt(kKnownFormats));
     for (const QString& f : files)
         AddFile(f);
 }
 
 void TfrmDLGOutputToText::actAddFolderExecute()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add files to file list..."), documentFolder());
+    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add files to file list..."), documentFolder(m_services));
     if (dir.isEmpty())
         return;
     const bool recurse = AskQuestion(QStringLiteral("Recursively search directory?")) == mrYes;
@@ -347,7 +348,7 @@ void TfrmDLGOutputToText::actAddFolderExecute()
 
 void TfrmDLGOutputToText::actAddListExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Add files from IVList..."), documentFolder(),
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Add files from IVList..."), documentFolder(m_services),
                                                       FilterToQt(kListFilter));
     if (file.isEmpty())
         return;
@@ -393,15 +394,13 @@ void TfrmDLGOutputToText::actRemoveMissingExecute()
 
 void TfrmDLGOutputToText::actSaveListExecute()
 {
-    const QString file = BatchAskSaveName(this, QStringLiteral("Save files to IVList from slide show..."), kListFilter,
-                                          QStringLiteral(".ivList"), documentFolder());
+    const QString file = BatchAskSaveName(m_services, this, QStringLiteral("Save files to IVList from slide show..."), kListFilter,
+                                          QStringLiteral(".ivList"), documentFolder(m_services));
     if (file.isEmpty())
         return;
-    if (frmMain)
-        frmMain->SetBusy(true);
+    m_services.SetBusy(true);
     const ListFileResult r = SaveListFile(file, FileList());
-    if (frmMain)
-        frmMain->SetBusy(false);
+    m_services.SetBusy(false);
     if (!r.Ok())
         ShowWarning(kTitle, r.Message);
 }
@@ -410,7 +409,7 @@ void TfrmDLGOutputToText::actSaveListExecute()
 
 void TfrmDLGOutputToText::loadMemo(QPlainTextEdit* memo, const QString& title)
 {
-    const QString file = QFileDialog::getOpenFileName(this, title, documentFolder(), FilterToQt(kTextFilter));
+    const QString file = QFileDialog::getOpenFileName(this, title, documentFolder(m_services), FilterToQt(kTextFilter));
     if (file.isEmpty())
         return;
     QFile f(file);
@@ -427,7 +426,7 @@ void TfrmDLGOutputToText::loadMemo(QPlainTextEdit* memo, const QString& title)
 
 void TfrmDLGOutputToText::saveMemo(QPlainTextEdit* memo, const QString& title)
 {
-    const QString file = BatchAskSaveName(this, title, kTextFilter, QStringLiteral(".txt"), documentFolder());
+    const QString file = BatchAskSaveName(m_services, this, title, kTextFilter, QStringLiteral(".txt"), documentFolder(m_services));
     if (file.isEmpty())
         return;
     QByteArray bytes;
@@ -441,7 +440,7 @@ void TfrmDLGOutputToText::saveMemo(QPlainTextEdit* memo, const QString& title)
 
 void TfrmDLGOutputToText::feFilenameBrowse()
 {
-    const QString start = feFilename->text().isEmpty() ? documentFolder() : feFilename->text();
+    const QString start = feFilename->text().isEmpty() ? documentFolder(m_services) : feFilename->text();
     // The question below is this window's own, so the file dialog does not ask as well.
     const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Output Filename"), start, FilterToQt(kOutputFilter),
                                                       nullptr, QFileDialog::DontConfirmOverwrite);
@@ -461,8 +460,8 @@ void TfrmDLGOutputToText::feFilenameBrowse()
 
 QString TfrmDLGOutputToText::askSaveName()
 {
-    return BatchAskSaveName(this, QStringLiteral("Create new Output to text report..."), kReportFilter,
-                            QStringLiteral(".vtorf"), FileName.isEmpty() ? documentFolder() : FileName);
+    return BatchAskSaveName(m_services, this, QStringLiteral("Create new Output to text report..."), kReportFilter,
+                            QStringLiteral(".vtorf"), FileName.isEmpty() ? documentFolder(m_services) : FileName);
 }
 
 void TfrmDLGOutputToText::actNewExecute()
@@ -479,7 +478,7 @@ void TfrmDLGOutputToText::actNewExecute()
 
 void TfrmDLGOutputToText::actOpenExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Load Text Output"), documentFolder(),
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Load Text Output"), documentFolder(m_services),
                                                       FilterToQt(kReportFilter));
     if (!file.isEmpty())
         LoadFromFile(file);
@@ -536,7 +535,7 @@ void TfrmDLGOutputToText::actGoExecute()
     if (!mayReplace) {
         mayReplace = AskQuestion(QStringLiteral("File Exist's, okay to overwrite")) == mrYes;
         if (!mayReplace) {
-            Host().ShowStatus(QStringLiteral("Not saved, [") + outFile + QStringLiteral("] was kept"));
+            m_services.ShowStatus(QStringLiteral("Not saved, [") + outFile + QStringLiteral("] was kept"));
             return;
         }
         m_acceptedOutput = outFile;
@@ -559,7 +558,7 @@ void TfrmDLGOutputToText::actGoExecute()
             if (!self)
                 return;
             self->pBar->setValue(i);
-            Host().ShowStatus(text);
+            self->m_services.ShowStatus(text);
         }, Qt::QueuedConnection);
     };
     auto stop = m_stop;
@@ -594,11 +593,11 @@ void TfrmDLGOutputToText::finishRun(const TOutputToTextResult& r, const QString&
         QString text = QStringLiteral("Saved to [") + outFile + QLatin1Char(']');
         if (!r.Problems.isEmpty())
             text += QStringLiteral(" - [") + IntToStrThousands(r.Problems.size()) + QStringLiteral("] files could not be read");
-        Host().ShowStatus(text);
+        m_services.ShowStatus(text);
     } else if (r.Stopped) {
-        Host().ShowStatus(QStringLiteral("Stopped, nothing saved to [") + outFile + QLatin1Char(']'));
+        m_services.ShowStatus(QStringLiteral("Stopped, nothing saved to [") + outFile + QLatin1Char(']'));
     } else {
-        Host().ShowStatus(r.Error);
+        m_services.ShowStatus(r.Error);
     }
     emit runFinished();
     if (m_closeAfterRun) {
@@ -653,8 +652,8 @@ void TfrmDLGOutputToText::askSaveOnClose()
 
 void RegisterOutputToText()
 {
-    RegisterJobDialog(kOutputToTextTag, [](QWidget* parent, const QString& jobFile) -> QWidget* {
-        auto* dlg = new TfrmDLGOutputToText(parent);
+    RegisterJobDialog(kOutputToTextTag, [](IVistrelServices& services, QWidget* parent, const QString& jobFile) -> QWidget* {
+        auto* dlg = new TfrmDLGOutputToText(services, parent);
         dlg->setWindowFlag(Qt::Window);
         // A closed window goes away, also when shown modally.
         dlg->setAttribute(Qt::WA_DeleteOnClose);

@@ -20,10 +20,12 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 
+class IVistrelServices;
+
 class TfrmDLGOutputToText : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmDLGOutputToText(QWidget* parent = nullptr);
+    explicit TfrmDLGOutputToText(IVistrelServices& services, QWidget* parent = nullptr);
     ~TfrmDLGOutputToText() override;
 
     QString FileName;       // the definition file as last loaded or saved; empty = untitled
@@ -35,7 +37,7 @@ public:
     void SetReport(const TOutputReport& report);
     QStringList FileList() const;
     // The folder that holds the templates, with a trailing separator.
-    static QString TemplateFolder();
+    QString TemplateFolder() const;
     void RefreshTemplates();
     bool Running() const { return m_running; }
     TOutputToTextResult LastResult() const { return m_lastResult; }
@@ -64,6 +66,7 @@ protected:
     void done(int r) override;
 
 private:
+    IVistrelServices& m_services;
     void buildUi();
     void finishRun(const TOutputToTextResult& r, const QString& outFile);
     void cboTemplatesChange(int index);

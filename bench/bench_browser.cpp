@@ -20,6 +20,15 @@
 #include "browse/uFrameThumbNail.h"
 #include "foundation/uImageIO.h"
 #include "shell/uOptions.h"
+#include "TestServices.h"
+
+namespace {
+TTestServices& benchServices()
+{
+    static TTestServices services;
+    return services;
+}
+}  // namespace
 
 namespace {
 constexpr int kCount = 2000;
@@ -98,7 +107,7 @@ void BM_FirstPageShown(benchmark::State& state)
 {
     for (auto _ : state) {
         TThumbnailLoader::Shared().ClearCache();
-        TframeImageBrowser f;
+        TframeImageBrowser f(benchServices());
         f.Options().IB_DefaultView = 1;
         f.Options().IB_EnableDirectoryFiles = false;
         f.resize(1280, 900);
@@ -120,7 +129,7 @@ void BM_WholeFolderByPages(benchmark::State& state)
 {
     for (auto _ : state) {
         TThumbnailLoader::Shared().ClearCache();
-        TframeImageBrowser f;
+        TframeImageBrowser f(benchServices());
         f.Options().IB_DefaultView = 1;
         f.Options().IB_EnableDirectoryFiles = false;
         f.resize(1280, 900);
@@ -193,7 +202,7 @@ void BM_Open10kFolder(benchmark::State& state)
     const bool thumbs = state.range(0) == 1;
     for (auto _ : state) {
         TThumbnailLoader::Shared().ClearCache();
-        TframeImageBrowser f;
+        TframeImageBrowser f(benchServices());
         f.Options().IB_DefaultView = thumbs ? 1 : 2;
         f.Options().IB_EnableDirectoryFiles = false;
         f.resize(1280, 900);

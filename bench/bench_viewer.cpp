@@ -1,7 +1,8 @@
-// Image viewer speed: opening a 24-megapixel JPEG up to the first painted picture, and
-// stepping to the next image of a folder of 20 and of 2,000 files (the cost of a step must not
-// grow with the folder). BM_Djpeg decodes the same JPEG with the djpeg tool (when installed),
-// the practical limit for a full decode.
+// Image viewer speed: opening a 24-megapixel JPEG up to the first painted picture (decoded at
+// the window's size) and up to the full picture, with the longest stall of the GUI thread
+// meanwhile, and stepping to the next image of a folder of 20 and of 2,000 files (the cost of
+// a step must not grow with the folder) and of 24 MP files decoded ahead. The djpeg tool
+// (when installed) decodes the same JPEG whole and at a quarter size: the anchors.
 #include "browse/uFrameImageViewer.h"
 #include "browse/uImageViewerDoc.h"
 #include "foundation/uImageIO.h"
@@ -10,6 +11,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -18,7 +22,19 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+
+#include "TestServices.h"
+
+namespace {
+TTestServices& benchServices()
+{
+    static TTestServices services;
+    return services;
+}
+}  // namespace
 
 namespace {
 
@@ -85,34 +101,124 @@ void BM_DecodeJpeg24MP(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeJpeg24MP)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-void BM_OpenToFirstPaint24MP(benchmark::State& state)
+// Runs the event loop until done() holds, while a 1 ms timer measures the longest gap
+// between its ticks: the longest time the GUI thread was kept from its events.
+double runUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer gap;
+    gap.start();
+    qint64 longest = 0;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        longest = std::max(longest, gap.nsecsElapsed());
+        gap.restart();
+        if (done())
+            loop.quit();
+    });
+    tick.start();
+    if (!done())
+        loop.exec();
+    longest = std::max(longest, gap.nsecsElapsed());
+    return double(longest) / 1e6;
+}
+
+// Address-bar open of the 24 MP JPEG in a 1280 x 860 viewer: the time until a picture is
+// painted (the first picture, decoded at the window's size) and the longest stall of the GUI
+// thread meanwhile.
+void BM_OpenToFirstPicture24MP(benchmark::State& state)
 {
     const QString f = bigJpeg();
+    double stall = 0;
     for (auto _ : state) {
-        TframeImageViewer v;
+        TframeImageViewer v(benchServices());
+        v.Doc.SetPreloading(false);
         v.resize(1280, 860);
+        v.show();
         v.LoadFromFile(f);
+        stall = std::max(stall, runUntil([&] { return !v.Doc.Preview().isNull() || !v.Doc.IsLoading(); }));
+        paintOnce(v);
+        state.PauseTiming();
+        runUntil([&] { return !v.Doc.IsLoading(); });
+        TImageViewerDoc::WaitForDecoders();
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = stall;
+}
+BENCHMARK(BM_OpenToFirstPicture24MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+// The same open up to the full-resolution picture painted.
+void BM_OpenToFullPicture24MP(benchmark::State& state)
+{
+    const QString f = bigJpeg();
+    double stall = 0;
+    for (auto _ : state) {
+        TframeImageViewer v(benchServices());
+        v.Doc.SetPreloading(false);
+        v.resize(1280, 860);
+        v.show();
+        v.LoadFromFile(f);
+        stall = std::max(stall, runUntil([&] { return !v.Doc.IsLoading(); }));
         paintOnce(v);
     }
+    state.counters["stall_ms"] = stall;
 }
-BENCHMARK(BM_OpenToFirstPaint24MP)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_OpenToFullPicture24MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
+// Stepping to the next image of a folder whose neighbours were decoded ahead (the decodes
+// ahead are waited for outside the timing, as a user looking at a picture gives them time).
 void BM_StepNext(benchmark::State& state)
 {
     const QString dir = folderOf(int(state.range(0)));
-    TframeImageViewer v;
+    TframeImageViewer v(benchServices());
     v.resize(1280, 860);
+    v.show();
     v.LoadFromFile(dir + QStringLiteral("/p00000.jpg"));
+    runUntil([&] { return !v.Doc.IsLoading(); });
     paintOnce(v);
     for (auto _ : state) {
+        state.PauseTiming();
+        TImageViewerDoc::WaitForDecoders();
+        QCoreApplication::sendPostedEvents();
+        state.ResumeTiming();
         v.actIVNavNextExecute();
+        runUntil([&] { return !v.Doc.IsLoading(); });
         paintOnce(v);
     }
-    state.counters["files"] = double(v.Doc.Siblings.size());
+    state.counters["files"] = double(v.Doc.Siblings().size());
 }
-BENCHMARK(BM_StepNext)->Arg(20)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_StepNext)->Arg(20)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
-void BM_Djpeg24MP(benchmark::State& state)
+// Stepping through a folder of 24 MP JPEGs, next image decoded ahead.
+void BM_StepNextPreloaded24MP(benchmark::State& state)
+{
+    const QString dir = workDir().path() + QStringLiteral("/big3");
+    if (!QDir(dir).exists()) {
+        QDir().mkpath(dir);
+        for (int i = 0; i < 3; ++i)
+            QFile::copy(bigJpeg(), dir + QStringLiteral("/b%1.jpg").arg(i));
+    }
+    TframeImageViewer v(benchServices());
+    v.resize(1280, 860);
+    v.show();
+    v.LoadFromFile(dir + QStringLiteral("/b0.jpg"));
+    runUntil([&] { return !v.Doc.IsLoading(); });
+    double stall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TImageViewerDoc::WaitForDecoders();
+        QCoreApplication::sendPostedEvents();
+        state.ResumeTiming();
+        v.actIVNavNextExecute();
+        stall = std::max(stall, runUntil([&] { return !v.Doc.IsLoading(); }));
+        paintOnce(v);
+    }
+    state.counters["stall_ms"] = stall;
+}
+BENCHMARK(BM_StepNextPreloaded24MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+void runDjpeg(benchmark::State& state, const QStringList& extra)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
     if (tool.isEmpty()) {
@@ -123,10 +229,16 @@ void BM_Djpeg24MP(benchmark::State& state)
     for (auto _ : state) {
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(tool, {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), f});
+        p.start(tool, extra + QStringList{QStringLiteral("-outfile"), QStringLiteral("/dev/null"), f});
         p.waitForFinished(-1);
     }
 }
+
+// djpeg at a quarter size: the anchor of the first picture.
+void BM_DjpegScale4_24MP(benchmark::State& state) { runDjpeg(state, {QStringLiteral("-scale"), QStringLiteral("1/4")}); }
+BENCHMARK(BM_DjpegScale4_24MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+void BM_Djpeg24MP(benchmark::State& state) { runDjpeg(state, {}); }
 BENCHMARK(BM_Djpeg24MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 }  // namespace

@@ -16,6 +16,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include "TestServices.h"
+
+namespace {
+TTestServices& benchServices()
+{
+    static TTestServices services;
+    return services;
+}
+}  // namespace
 
 namespace {
 
@@ -59,7 +68,7 @@ void BM_HugePictureZoomAndRotate(benchmark::State& state)
     }
     double peakMb = 0, decodedMb = 0;
     for (auto _ : state) {
-        TframeImageViewer v;
+        TframeImageViewer v(benchServices());
         v.resize(1280, 860);
         v.show();
         paint(v);
@@ -69,8 +78,8 @@ void BM_HugePictureZoomAndRotate(benchmark::State& state)
         paint(v);
         if (std::getenv("BENCH_STEPS"))
             fprintf(stderr, "load: peak %lld MB, now %lld MB, format %d\n", (statusKb("VmHWM:") - idle) / 1024,
-                    (statusKb("VmRSS:") - idle) / 1024, int(v.Doc.Bitmap.format()));
-        decodedMb = double(v.Doc.Bitmap.sizeInBytes()) / (1 << 20);
+                    (statusKb("VmRSS:") - idle) / 1024, int(v.Doc.Bitmap().format()));
+        decodedMb = double(v.Doc.Bitmap().sizeInBytes()) / (1 << 20);
         for (const char* step : {"actIVZoomIn", "actIVZoomIn", "actIVRotateRight", "actIVZoomOut", "actIVZoomOut",
                                  "actIVZoomOut", "actIVUndo", "actIVZoomIn"}) {
             v.Execute(QString::fromLatin1(step));

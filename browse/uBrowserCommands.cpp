@@ -20,7 +20,8 @@
 #include "foundation/uRecentLists.h"
 #include "foundation/uHost.h"
 #include "foundation/uWarning.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "uFolderPanel.h"
 
 namespace {
@@ -40,16 +41,12 @@ const QHash<QString, void (TBrowserCommands::*)()>& routes()
     return t;
 }
 
-void status(const QString& s)
-{
-    if (frmMain)
-        frmMain->ShowStatus(s);
-}
 
 } // namespace
 
-TBrowserCommands::TBrowserCommands(IBrowserView* view, QWidget* owner)
+TBrowserCommands::TBrowserCommands(IVistrelServices& services, IBrowserView* view, QWidget* owner)
     : QObject(owner)
+    , m_services(services)
     , m_view(view)
     , m_owner(owner)
 {
@@ -66,7 +63,7 @@ TBrowserCommands::TBrowserCommands(IBrowserView* view, QWidget* owner)
         return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
     };
     Context.EditMask = [](const QString& mask) { return ShowRenameMacroEditor(QString(), mask); };
-    Context.Status = [](const QString& s) { status(s); };
+    Context.Status = [this](const QString& s) { m_services.ShowStatus(s); };
     Context.Warn = [](const QString& t, const QString& m) { ShowWarning(t, m); };
     Context.Inform = [](const QString& t, const QString& m) { ShowInformation(t, m); };
 
@@ -114,14 +111,12 @@ TBrowserCommands::TBrowserCommands(IBrowserView* view, QWidget* owner)
     on("actFolderOpenContaining", &TBrowserCommands::actFolderOpenContainingExecute);
     on("actFileOpenInExporer", &TBrowserCommands::actFileOpenInExporerExecute);
     on("actIBFileOpenDirectory", &TBrowserCommands::actIBFileOpenDirectoryExecute);
-    connect(Actions.value(QStringLiteral("actBookmarksAddDir")), &QAction::triggered, this, [] {
-        if (frmMain)
-            if (QAction* add = frmMain->Action(QStringLiteral("actBookmarksAddCurrent")))
+    connect(Actions.value(QStringLiteral("actBookmarksAddDir")), &QAction::triggered, this, [this] {
+        if (QAction* add = m_services.Action(QStringLiteral("actBookmarksAddCurrent")))
                 add->trigger();
     });
-    connect(Actions.value(QStringLiteral("mnuCategoryManager")), &QAction::triggered, this, [] {
-        if (frmMain)
-            if (QAction* m = frmMain->Action(QStringLiteral("actToolsCategoryManager")))
+    connect(Actions.value(QStringLiteral("mnuCategoryManager")), &QAction::triggered, this, [this] {
+        if (QAction* m = m_services.Action(QStringLiteral("actToolsCategoryManager")))
                 m->trigger();
     });
 }
@@ -142,14 +137,13 @@ TActionLookup TBrowserCommands::Lookup() const
     return [this](const QString& name) -> QAction* {
         if (QAction* a = Actions.value(name))
             return a;
-        return frmMain ? frmMain->Action(name) : nullptr;
+        return m_services.Action(name);
     };
 }
 
 recOptions& TBrowserCommands::opts() const
 {
-    static recOptions fallback;
-    return OptionsOverride ? *OptionsOverride : frmMain ? frmMain->Options : fallback;
+    return OptionsOverride ? *OptionsOverride : m_services.ProgramOptions();
 }
 
 TBrowserOpsContext TBrowserCommands::context() const
@@ -165,9 +159,8 @@ TBrowserOpsContext TBrowserCommands::context() const
         c.LastBrowseDir = o.Dirs.LastBrowseDir;
     IBrowserView* v = m_view;
     if (!c.SetBusy)
-        c.SetBusy = [v](bool on) {
-            if (frmMain)
-                frmMain->SetBusy(on);
+        c.SetBusy = [v, s = &m_services](bool on) {
+            s->SetBusy(on);
             v->SetWorking(on);
         };
     if (!c.Progress)
@@ -177,11 +170,8 @@ TBrowserOpsContext TBrowserCommands::context() const
             return !v->StopRequested();
         };
     if (!c.AddRecentFolder)
-        c.AddRecentFolder = [iniFile = c.MainIniFile](const QString& folder) {
-            if (frmMain)
-                frmMain->AddToMRU(QStringLiteral("Folders"), folder, 150);
-            else
-                AddToMRUList(iniFile, QStringLiteral("Folders"), folder, 150);
+        c.AddRecentFolder = [s = &m_services](const QString& folder) {
+            s->AddToMRU(QStringLiteral("Folders"), folder, 150);
         };
     return c;
 }
@@ -280,8 +270,8 @@ void TBrowserCommands::popContextPopup()
 void TBrowserCommands::actFileViewInViewerExecute()
 {
     const QStringList sel = m_view->SelectedEntries();
-    if (!sel.isEmpty() && QFileInfo(sel.first()).isFile() && frmMain)
-        frmMain->OpenPath(sel.first());
+    if (!sel.isEmpty() && QFileInfo(sel.first()).isFile())
+        m_services.OpenPath(sel.first());
 }
 
 void TBrowserCommands::mnuViewAllClick()
@@ -291,9 +281,9 @@ void TBrowserCommands::mnuViewAllClick()
                                                 + QStringLiteral("] items, are you sure?"))))
         return;
     for (const QString& f : sel) {
-        if (!QFileInfo(f).isFile() || !frmMain)
+        if (!QFileInfo(f).isFile())
             continue;
-        frmMain->OpenPath(f);
+        m_services.OpenPath(f);
         QThread::msleep(15);
         QApplication::processEvents();
     }
@@ -310,7 +300,7 @@ void TBrowserCommands::actEditCopyExecute()
     QApplication::clipboard()->setImage(img);
     const QStringList entries = m_view->Entries();
     const int cur = m_view->CurrentRow();
-    status(cur >= 0 && cur < entries.size()
+    m_services.ShowStatus(cur >= 0 && cur < entries.size()
                ? QLatin1Char('[') + QFileInfo(entries[cur]).fileName() + QStringLiteral("] Image Copied To Clipboard")
                : QStringLiteral("Image Copied To Clipboard"));
 }
@@ -322,8 +312,7 @@ void TBrowserCommands::actEditCopyFilenameExecute()
 
 void TBrowserCommands::actEditCopyFileToClipboardExecute()
 {
-    if (frmMain)
-        frmMain->CopyFilesToClipboard(FileListClipboardText(m_view->SelectedEntries()));
+    m_services.CopyFilesToClipboard(FileListClipboardText(m_view->SelectedEntries()));
 }
 
 void TBrowserCommands::actEditCopyPathExecute()
@@ -342,7 +331,7 @@ void TBrowserCommands::actTagTagFilesExecute()
         return;
     QString text;
     m_view->SetTagShown(ToggleTag(opts().TaggedFiles, entries[cur], &text));
-    status(text);
+    m_services.ShowStatus(text);
 }
 
 void TBrowserCommands::popCategoryPopup()
@@ -362,9 +351,9 @@ void TBrowserCommands::mnuAddToCatItemClick(const QString& caption, const QStrin
     m_view->SetLastUsedCategory(file);
     const QStringList sel = m_view->SelectedEntries();
     const QString text = AddSelectionToCategory(file, caption, sel);
-    if (!sel.isEmpty() && frmMain)
-        frmMain->AddRecentCategory(file);
-    status(text);
+    if (!sel.isEmpty())
+        m_services.AddRecentCategory(file);
+    m_services.ShowStatus(text);
 }
 
 void TBrowserCommands::mnuCatDeleteItemClick(const QString& caption, const QString& hint)
@@ -378,7 +367,7 @@ void TBrowserCommands::mnuCatDeleteItemClick(const QString& caption, const QStri
             Context.Warn(kTitle, QStringLiteral("That Category is missing or empty!"));
         return;
     }
-    status(text);
+    m_services.ShowStatus(text);
 }
 
 void TBrowserCommands::mnuCatManageItemClick(const QString&, const QString& hint)
@@ -389,8 +378,7 @@ void TBrowserCommands::mnuCatManageItemClick(const QString&, const QString& hint
         LoadListFile(file, lines);
     else if (Context.Warn)
         Context.Warn(QStringLiteral("Tamrindo :: Category File"), QFileInfo(file).fileName() + QStringLiteral("\n\rMissing!"));
-    if (frmMain)
-        frmMain->OpenPath(file);
+    m_services.OpenPath(file);
     if (!QFileInfo::exists(file))  // a missing category is created empty
         SaveListFile(file, lines);
 }
@@ -406,8 +394,7 @@ void TBrowserCommands::actFolderAddToListExecute()
 void TBrowserCommands::actFolderDeleteFromListExecute()
 {
     RemoveFromFolderList(context().MainIniFile, m_view->SelectedEntries());
-    if (frmMain)
-        frmMain->RebuildMenus();
+    m_services.RebuildMenus();
 }
 
 void TBrowserCommands::actFolderManagerExecute()

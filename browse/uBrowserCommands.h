@@ -41,11 +41,13 @@ public:
     virtual void SetLastUsedCategory(const QString& categoryFile) = 0;
 };
 
+class IVistrelServices;
+
 class TBrowserCommands : public QObject {
     Q_OBJECT
 public:
     // owner: the frame's widget (parent of actions and menus).
-    TBrowserCommands(IBrowserView* view, QWidget* owner);
+    TBrowserCommands(IVistrelServices& services, IBrowserView* view, QWidget* owner);
 
     // Main-window commands routed to a browser tab.
     static bool Routes(const QString& command);
@@ -100,6 +102,7 @@ private:
     TBrowserOpsContext context() const;
     void dropDone(const FileOpResult& r, int newCurrent);
 
+    IVistrelServices& m_services;
     IBrowserView* m_view;
     QWidget* m_owner;
 };

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uTextUtils.h"
@@ -164,16 +165,18 @@ TRenameOutcome RenameFiles(const TBrowserOpsContext& c, const QStringList& rows,
         return out;
     QString mask;
     {
-        TBigIniFile ini(c.MainIniFile);
+        TSettingsFile iniStore(c.MainIniFile);
+        TBigIniFile& ini = iniStore.Ini();
         mask = ini.ReadString(QStringLiteral("Dialogs"), QStringLiteral("ReplaceMask"), QString());
     }
     mask = c.EditMask ? c.EditMask(mask) : QString();
     if (mask.trimmed().isEmpty())
         return out;
     {
-        TBigIniFile ini(c.MainIniFile);
+        TSettingsFile iniStore(c.MainIniFile);
+        TBigIniFile& ini = iniStore.Ini();
         ini.WriteString(QStringLiteral("Dialogs"), QStringLiteral("ReplaceMask"), mask);
-        ini.UpdateFile();
+        iniStore.Save();
     }
     QList<int> selected = selectedIn;
     if (selected.size() <= 1 && yes(c, QStringLiteral("Only one, or less, file(s) selected, operate on all?"))) {

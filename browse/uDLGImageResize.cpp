@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uHost.h"
 #include "foundation/uResample.h"
@@ -90,7 +91,8 @@ TfrmDLGImageResize::TfrmDLGImageResize(QWidget* parent) : QDialog(parent ? paren
 
 void TfrmDLGImageResize::FormCreate()
 {
-    TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    TBigIniFile& ini = iniStore.Ini();
     QStringList names;
     ini.ReadNumberedList(QStringLiteral("SizePresets"), names);
     cboPreset->clear();
@@ -103,7 +105,8 @@ void TfrmDLGImageResize::cboPresetChange()
     const QString name = cboPreset->currentText();
     if (cboPreset->currentIndex() < 0 || name.isEmpty())
         return;
-    TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    TBigIniFile& ini = iniStore.Ini();
     const QString section = QStringLiteral("SizePreset_") + name;
     UpdatingValues = true;
     seWidth->setValue(ini.ReadInteger(section, QStringLiteral("Width"), 0));

@@ -4,6 +4,7 @@
 #include <QFormLayout>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uHost.h"
 #include "uFilters.h"
 
@@ -20,16 +21,18 @@ TfrmFilterGamma::TfrmFilterGamma(QWidget* parent) : TfrmFilterDialog(QStringLite
 
 void TfrmFilterGamma::LoadSettings()
 {
-    TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    TBigIniFile& ini = iniStore.Ini();
     fseGamma->setValue(ini.ReadString(QStringLiteral("Filters"), QStringLiteral("Gamma_Value"), QStringLiteral("0.0")).toDouble());
     PreviewStale = false;
 }
 
 void TfrmFilterGamma::StoreSettings()
 {
-    TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteString(QStringLiteral("Filters"), QStringLiteral("Gamma_Value"), QString::number(fseGamma->value()));
-    ini.UpdateFile();
+    iniStore.Save();
 }
 
 bool TfrmFilterGamma::PreviewUseful() const { return fseGamma->value() != 0; }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uColorText.h"
 #include "foundation/uHost.h"
 #include "uFilters.h"
@@ -51,7 +52,8 @@ void TfrmFilterReplaceColor::cbFromColorChanged() { ApplyPreview(); }
 
 void TfrmFilterReplaceColor::LoadSettings()
 {
-    TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    TBigIniFile& ini = iniStore.Ini();
     using namespace ColorText;
     const TColor f = StringToColorDef(ini.ReadString(QStringLiteral("Filter"), QStringLiteral("ColorReplace_From"), QStringLiteral("clWhite")), clWhite);
     const TColor t = StringToColorDef(ini.ReadString(QStringLiteral("Filter"), QStringLiteral("ColorReplace_To"), QStringLiteral("clBlack")), clBlack);
@@ -60,11 +62,12 @@ void TfrmFilterReplaceColor::LoadSettings()
 
 void TfrmFilterReplaceColor::StoreSettings()
 {
-    TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    TBigIniFile& ini = iniStore.Ini();
     using namespace ColorText;
     ini.WriteString(QStringLiteral("Filter"), QStringLiteral("ColorReplace_From"), ColorToString(FromQColor(m_from)));
     ini.WriteString(QStringLiteral("Filter"), QStringLiteral("ColorReplace_To"), ColorToString(FromQColor(m_to)));
-    ini.UpdateFile();
+    iniStore.Save();
 }
 
 QImage TfrmFilterReplaceColor::Filter(const QImage& source) const { return Filters::ReplaceColor(source, m_from, m_to); }

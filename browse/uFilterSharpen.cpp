@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uHost.h"
 #include "uFilters.h"
 
@@ -21,7 +22,8 @@ TfrmFilterSharpen::TfrmFilterSharpen(QWidget* parent) : TfrmFilterDialog(QString
 
 void TfrmFilterSharpen::LoadSettings()
 {
-    TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    TBigIniFile& ini = iniStore.Ini();
     const double v = ini.ReadString(QStringLiteral("Filter"), QStringLiteral("Sharpen_Value"), QStringLiteral("0.0")).toDouble();
     if (v == fseSharpen->value())
         ApplyPreview();
@@ -31,9 +33,10 @@ void TfrmFilterSharpen::LoadSettings()
 
 void TfrmFilterSharpen::StoreSettings()
 {
-    TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteString(QStringLiteral("Filter"), QStringLiteral("Sharpen_Value"), QString::number(fseSharpen->value()));
-    ini.UpdateFile();
+    iniStore.Save();
 }
 
 QImage TfrmFilterSharpen::Filter(const QImage& source) const { return Filters::Sharpen(source, fseSharpen->value()); }

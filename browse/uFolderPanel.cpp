@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uTextUtils.h"
 
@@ -93,7 +94,8 @@ void SetFileManagerOpener(std::function<bool(const QString&)> f)
 
 bool RemoveFromFolderList(const QString& iniFile, const QStringList& selection)
 {
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList list;
     ini.ReadNumberedList(QStringLiteral("Folders"), list);
     for (int s = selection.size() - 1; s >= 0; --s) {
@@ -104,7 +106,7 @@ bool RemoveFromFolderList(const QString& iniFile, const QStringList& selection)
             }
     }
     ini.WriteNumberedList(QStringLiteral("Folders"), list);
-    return ini.UpdateFile();
+    return iniStore.Save();
 }
 
 TFolderPanel::TFolderPanel(const TActionLookup& a, QWidget* parent)

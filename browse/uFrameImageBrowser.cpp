@@ -31,6 +31,7 @@
 
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDLGTagEdit.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uFileKinds.h"
@@ -44,7 +45,8 @@
 #include "foundation/uWarning.h"
 #include "foundation/ufrmDLGSearchBy.h"
 #include "shell/uCommandRouting.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uOptions.h"
 #include "shell/uPageKinds.h"
 #include "uBrowserListing.h"
@@ -152,7 +154,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        const recOptions* o = frmMain ? &frmMain->Options : nullptr;
+        const recOptions* o = &m_owner->Services().ProgramOptions();
         const QColor back(0x1E, 0x1E, 0x1E);
         if (o && o->IB_GridDisplay && o->IB_GridCellSize >= 1)
             paintChecker(p, rect(), o->IB_GridCellSize, ToQColor(o->IB_GridDark), ToQColor(o->IB_GridLight));
@@ -220,7 +222,8 @@ public:
 };
 }
 
-TframeImageBrowser::TframeImageBrowser(QWidget* parent) : TframePage(PageKind::ImageBrowser, parent)
+TframeImageBrowser::TframeImageBrowser(IVistrelServices& services, QWidget* parent)
+    : TframePage(PageKind::ImageBrowser, parent), m_services(services)
 {
     setObjectName(QStringLiteral("frameImageBrowser"));
     // The tab's bars, lists and panels keep the desktop's colours; the preview and the
@@ -272,7 +275,7 @@ TframeImageBrowser::TframeImageBrowser(QWidget* parent) : TframePage(PageKind::I
     // The handlers the main window's routing table names for this page kind.
     for (const CommandRoute& r : CommandRouteTable()) {
         const QString handler = QString::fromLatin1(r.Handler);
-        if (r.Kind != PageKind::ImageBrowser || handler.startsWith(QLatin1String("frmMain.")))
+        if (r.Kind != PageKind::ImageBrowser || IsMainWindowHandler(handler))
             continue;
         const QString command = QString::fromLatin1(r.Command);
         SetHandler(handler, [this, command] { Execute(command); });
@@ -283,13 +286,12 @@ TframeImageBrowser::~TframeImageBrowser() = default;
 
 recOptions& TframeImageBrowser::opts() const
 {
-    static recOptions defaults;
-    return frmMain ? frmMain->Options : defaults;
+    return m_services.ProgramOptions();
 }
 
 void TframeImageBrowser::buildCommands()
 {
-    Commands = new TBrowserCommands(this, this);
+    Commands = new TBrowserCommands(m_services, this, this);
     Commands->OptionsOverride = &opts();
     // The commands ask and report through the frame, so one answer serves both.
     Commands->Context.Ask = [this](const QString& q) { return Ask ? Ask(q) : 7; };
@@ -329,7 +331,7 @@ void TframeImageBrowser::buildCommands()
 void TframeImageBrowser::dropMainWindowShortcutClashes()
 {
     // The main window's Fullscreen reaches this frame anyway.
-    DropShortcutsTheMainWindowBinds(Commands->Actions.values());
+    DropShortcutsTheMainWindowBinds(m_services, Commands->Actions.values());
 }
 
 void TframeImageBrowser::buildUi()
@@ -573,6 +575,7 @@ void TframeImageBrowser::buildUi()
     pageBar->addWidget(btnThumb_NavNext);
     tl->addLayout(pageBar);
     sbThumbs = new ThumbnailGrid;
+    sbThumbs->SetServices(&m_services);
     sbThumbs->setModel(Model);
     sbThumbs->setSelectionModel(Selection);
     tl->addWidget(sbThumbs, 1);
@@ -798,8 +801,7 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
     if (!KeepView)
         showPage(BrowserPageForView(opts().IB_DefaultView));
     tcPreview->setCurrentIndex(0);
-    if (frmMain)
-        frmMain->SetBusy(true);
+    m_services.SetBusy(true);
     Model->Stop();
     sbThumbs->Stop();
     clearPreview();
@@ -813,12 +815,10 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
                                          : AddTrailingBackslash(fi.absolutePath());
     Folder = d;
     FolderHistory.prepend(d);
-    if (frmMain) {
-        if (opts().IB_KeepFolderMRU)
-            frmMain->AddToMRU(QStringLiteral("Folders"), d, 150);
-        frmMain->RebuildMenus();
-        frmMain->ShowStatus(QStringLiteral("Loading [") + Folder + QStringLiteral("]..."));
-    }
+    if (opts().IB_KeepFolderMRU)
+        m_services.AddToMRU(QStringLiteral("Folders"), d, 150);
+    m_services.RebuildMenus();
+    m_services.ShowStatus(QStringLiteral("Loading [") + Folder + QStringLiteral("]..."));
     ThumbsBuilt = false;
     SyncFolderControls(d);
 
@@ -844,6 +844,11 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
         const QString why = FolderReadError(d);
         lblFilename->setText(why.isEmpty() ? QStringLiteral("No Images Found!") : unreadableFolderText(d, why));
         m_folderError = why;
+        // Nothing is current: the labels must not go on describing the folder left behind.
+        for (QLabel* l : {lblWidth, lblHeight, lblSize, lblMD5, lblMP})
+            l->clear();
+        lblIndex->setText(QStringLiteral("0"));
+        lblTotal->setText(QStringLiteral("0"));
     }
     if (CurrentPage() == BrowserPage::List) {
         requestVisibleRows();
@@ -863,16 +868,14 @@ void TframeImageBrowser::LoadDirectory(const QString& path)
     LoadFolderList();
     BuildFilterTree();
     Busy = false;
-    if (frmMain)
-        frmMain->SetBusy(false);
+    m_services.SetBusy(false);
     m_updatingPosition = true;
     sbPos->setRange(0, qMax(0, int(Files.size()) - 1));
     sbPos->setValue(qMax(0, CurrentIndex));
     m_updatingPosition = false;
     tmrUpdateTimer();
     updateTagButton(Folder);
-    if (frmMain)
-        frmMain->ShowStatus(!m_folderError.isEmpty() ? unreadableFolderText(Folder, m_folderError)
+    m_services.ShowStatus(!m_folderError.isEmpty() ? unreadableFolderText(Folder, m_folderError)
                                                    : QStringLiteral("Loaded [") + Folder + QStringLiteral("] in ")
                                                          + FormatMilliseconds(quint32(ticks.elapsed())));
     if (opts().IB_MonitorDir)
@@ -1093,11 +1096,9 @@ void TframeImageBrowser::ShowPreview(const QString& path)
     QElapsedTimer ticks;
     ticks.start();
     Busy = true;
-    if (frmMain)
-        frmMain->SetBusy(true);
+    m_services.SetBusy(true);
     auto finish = [this] {
-        if (frmMain)
-            frmMain->SetBusy(false);
+        m_services.SetBusy(false);
         Busy = false;
         pnlImageContainer->update();
     };
@@ -1157,8 +1158,7 @@ void TframeImageBrowser::ShowPreview(const QString& path)
         selectOnlyRow(row);
     if (image)
         SetDirectoryLastImage(Folder, path);
-    if (frmMain)
-        frmMain->ShowStatus(image && PreviewWidth == 0
+    m_services.ShowStatus(image && PreviewWidth == 0
                                 ? failedText
                                 : fileNameOf(path) + QStringLiteral(" - Loaded in (")
                                       + FormatMilliseconds(quint32(ticks.elapsed())) + QLatin1Char(')'));
@@ -1194,8 +1194,8 @@ void TframeImageBrowser::readFileProperties(const QString& path)
     txtWidth->setText(IntToStrThousands(CurrentProperties.Width));
     txtHeight->setText(IntToStrThousands(CurrentProperties.Height));
     cboColorTag->setCurrentIndex(p.ColorTag);
-    if (!p.MD5.isEmpty() && p.MD5 != CurrentProperties.MD5 && frmMain)
-        frmMain->ShowStatus(QStringLiteral("File: [") + name
+    if (!p.MD5.isEmpty() && p.MD5 != CurrentProperties.MD5)
+        m_services.ShowStatus(QStringLiteral("File: [") + name
                             + QStringLiteral("] - MD5 has changed since last updated!  You may wish to update your properties."));
     txtMD5->setText(CurrentProperties.MD5);
     m_shownProps = pageProperties();
@@ -1244,9 +1244,10 @@ void TframeImageBrowser::storeDefaultView(int page)
     const int code = BrowserViewForPage(page);
     opts().IB_DefaultView = code;
     const QString cfg = opts().ConfigFile.isEmpty() ? Host().MainIniFile() : opts().ConfigFile;
-    TBigIniFile ini(cfg);
+    TSettingsFile iniStore(cfg);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteInteger(QStringLiteral("ImageBrowser"), QStringLiteral("DefaultView"), code);
-    ini.UpdateFile();
+    iniStore.Save();
 }
 
 void TframeImageBrowser::btnView_ImageClick()
@@ -1287,8 +1288,8 @@ void TframeImageBrowser::BuildThumbs()
     PageStart = sbThumbs->PageStart();
     lblPage->setText(sbThumbs->PageLabel());
     ThumbsBuilt = true;
-    if (frmMain && !Files.isEmpty())
-        frmMain->ShowStatus(QStringLiteral("Generating Thumbs for [") + Folder + QStringLiteral("] ..."));
+    if (!Files.isEmpty())
+        m_services.ShowStatus(QStringLiteral("Generating Thumbs for [") + Folder + QStringLiteral("] ..."));
     m_thumbClock.start();
     updateWorking();
     if (!sbThumbs->IsBuilding())
@@ -1297,8 +1298,8 @@ void TframeImageBrowser::BuildThumbs()
 
 void TframeImageBrowser::thumbsDone()
 {
-    if (ThumbsBuilt && frmMain && !Files.isEmpty() && m_thumbClock.isValid())
-        frmMain->ShowStatus(QStringLiteral("Generated Thumbs for [") + Folder + QStringLiteral("] in ") +
+    if (ThumbsBuilt && !Files.isEmpty() && m_thumbClock.isValid())
+        m_services.ShowStatus(QStringLiteral("Generated Thumbs for [") + Folder + QStringLiteral("] in ") +
                             FormatMilliseconds(quint32(m_thumbClock.elapsed())));
     m_thumbClock.invalidate();
 }
@@ -1396,8 +1397,8 @@ void TframeImageBrowser::OpenEntry(int row)
     if (!IsImageFile(path) || path.endsWith(QLatin1Char('/'))) {
         if (isFolderEntry(path))
             LoadDirectory(AddTrailingBackslash(path));
-        else if (frmMain)
-            frmMain->OpenPath(path);
+        else
+            m_services.OpenPath(path);
         return;
     }
     if (!PathIsFile(path))
@@ -1413,8 +1414,7 @@ void TframeImageBrowser::pnlImageDblClick()
     if (item.isEmpty())
         return;
     if (PathIsFile(item)) {
-        if (frmMain)
-            frmMain->OpenPath(item);
+        m_services.OpenPath(item);
     } else if (isFolderEntry(item)) {
         LoadDirectory(AddTrailingBackslash(item));
     }
@@ -1564,7 +1564,7 @@ void TframeImageBrowser::showWorking(bool working)
 
 void TframeImageBrowser::tmrUpdateTimer()
 {
-    if (frmMain && frmMain->ActivePage() != this)
+    if (TframePage* active = m_services.ActivePage(); active && active != this)
         return;
     const int page = CurrentPage();
     btnView_Image->setChecked(page == BrowserPage::Image);
@@ -1594,7 +1594,7 @@ void TframeImageBrowser::tmrMonitorTimer()
 {
     if (Folder.isEmpty())
         return;
-    if (Busy || Working || (frmMain && frmMain->Busy())) {
+    if (Busy || Working || m_services.Busy()) {
         // Never reload under running work; look again once it is done.
         m_monitorPending = true;
         QTimer::singleShot(1000, this, [this] {
@@ -1628,5 +1628,5 @@ void TframeImageBrowser::updateTagButton(const QString& path)
 
 void RegisterBrowsePages()
 {
-    RegisterPageKind(PageKind::ImageBrowser, [] { return new TframeImageBrowser; });
+    RegisterPageKind(PageKind::ImageBrowser, [](IVistrelServices& s) { return new TframeImageBrowser(s); });
 }

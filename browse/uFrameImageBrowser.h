@@ -39,10 +39,13 @@ struct recOptions;
 // when larger, else at its own size; centred.
 QRect FitPreviewRect(QSize picture, QSize view);
 
+class IVistrelServices;
+
 class TframeImageBrowser : public TframePage, public IBrowserView {
     Q_OBJECT
 public:
-    explicit TframeImageBrowser(QWidget* parent = nullptr);
+    explicit TframeImageBrowser(IVistrelServices& services, QWidget* parent = nullptr);
+    IVistrelServices& Services() const { return m_services; }
     ~TframeImageBrowser() override;
 
     // Page interface of the main window.
@@ -198,6 +201,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    IVistrelServices& m_services;
     recOptions& opts() const;
     void buildUi();
     void showPage(int page);

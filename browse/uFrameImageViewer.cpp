@@ -38,6 +38,7 @@
 
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uColorText.h"
 #include "foundation/uDLGGetValue.h"
 #include "foundation/uDialogUtil.h"
@@ -50,7 +51,8 @@
 #include "foundation/uListFiles.h"
 #include "foundation/uNativePath.h"
 #include "foundation/uWarning.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uPageKinds.h"
 #include "shell/uShellPrompts.h"
 #include "uDLGImageResize.h"
@@ -68,25 +70,10 @@ const QString kGridExtensions = QStringLiteral(" .gif .png .svg .tga .avif .pdn 
 const QString kModifiedQuestion = QStringLiteral("File is modified, save first?");
 constexpr int kYes = 6, kNo = 7;
 
-recOptions& opts()
-{
-    static recOptions defaults;
-    return frmMain ? frmMain->Options : defaults;
-}
 
 QString fileNameOnly(const QString& path) { return QFileInfo(path).fileName(); }
 QString folderOf(const QString& path) { return AddTrailingBackslash(QFileInfo(path).absolutePath()); }
 
-int ask(const QString& q) { return TViewerPrompts::Ask ? TViewerPrompts::Ask(q) : AskQuestion(q); }
-int execDialog(QDialog& d) { return TViewerPrompts::Exec ? TViewerPrompts::Exec(d) : d.exec(); }
-
-QString chooseSaveFile(const QString& title, const QString& filter, const QString& proposed)
-{
-    if (TViewerPrompts::SaveFile)
-        return TViewerPrompts::SaveFile(title, filter, proposed);
-    return QFileDialog::getSaveFileName(DialogParent(), title, proposed, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
-}
 
 // A movie reading the file by its exact name (Qt cannot open every name itself); null when
 // the file cannot be opened. The movie owns the file.
@@ -186,13 +173,14 @@ private:
 
 // ---- Construction --------------------------------------------------------------------------
 
-TframeImageViewer::TframeImageViewer(QWidget* parent) : TframePage(PageKind::ImageViewer, parent)
+TframeImageViewer::TframeImageViewer(IVistrelServices& services, QWidget* parent)
+    : TframePage(PageKind::ImageViewer, parent), m_services(services)
 {
     setObjectName(QStringLiteral("frameImageViewer"));
     FitToWindow = opts().IV_FitToWindow;
     CenterInWindow = opts().IV_CenterInWindow;
     buildActions();
-    DropShortcutsTheMainWindowBinds(m_actions.values());
+    DropShortcutsTheMainWindowBinds(m_services, m_actions.values());
     buildUi();
     Action(QStringLiteral("actSettingsFitToWindow"))->setChecked(FitToWindow);
     Action(QStringLiteral("actSettingsCenterInWindow"))->setChecked(CenterInWindow);
@@ -201,17 +189,25 @@ TframeImageViewer::TframeImageViewer(QWidget* parent) : TframePage(PageKind::Ima
     tmrUpdate = new QTimer(this);
     tmrUpdate->setInterval(750);
     connect(tmrUpdate, &QTimer::timeout, this, [this] {
-        if (!frmMain || frmMain->ActivePage() == this)
+        if (TframePage* active = m_services.ActivePage(); !active || active == this)
             UpdateCommandStates();
     });
     tmrUpdate->start();
     tmrSlideShow = new QTimer(this);
     tmrSlideShow->setInterval(opts().IV_SSInt > 0 ? opts().IV_SSInt : 5000);
-    connect(tmrSlideShow, &QTimer::timeout, this, [this] { GoToSibling(Doc.SiblingIndex + 1); });
+    connect(tmrSlideShow, &QTimer::timeout, this, [this] { GoToSibling(Doc.SiblingIndex() + 1); });
+    connect(&Doc, &TImageViewerDoc::previewReady, this, &TframeImageViewer::docPreview);
+    connect(&Doc, &TImageViewerDoc::loaded, this, [this] { docFinished(true); });
+    connect(&Doc, &TImageViewerDoc::failed, this, [this] { docFinished(false); });
     UpdateCommandStates();
 }
 
-TframeImageViewer::~TframeImageViewer() { stopMovie(); }
+TframeImageViewer::~TframeImageViewer()
+{
+    stopMovie();
+    if (m_waitCursor)
+        QApplication::restoreOverrideCursor();
+}
 
 bool TframeImageViewer::event(QEvent* e)
 {
@@ -273,9 +269,9 @@ void TframeImageViewer::buildActions()
     addAction("actIVZoomOut", "Zoom &Out", "zoom-out", [this] { actIVZoomOutExecute(); });
     addAction("actIVZoomNormal", "&100%", "zoom-original", [this] { popZoomOptions->popup(QCursor::pos()); });
     addAction("actViewFullscreen", "&Full Screen", "view-fullscreen", [this] {
-        if (Doc.FileName.isEmpty())
+        if (Doc.FileName().isEmpty())
             return;
-        ShowFullscreenFile(Doc.FileName, window());
+        ShowFullscreenFile(Doc.FileName(), window(), opts().IV_SSInt);
     });
     auto* fit = addAction("actSettingsFitToWindow", "&Fit to Window", "zoom-fit-best", [this] {
         FitToWindow = Action("actSettingsFitToWindow")->isChecked();
@@ -295,9 +291,8 @@ void TframeImageViewer::buildActions()
         pnlImage->update();
     });
     grid->setCheckable(true);
-    addAction("actSettingsSetupGrid", "&Setup Grid...", "configure", [] {
-        if (frmMain)
-            frmMain->OpenPath(QStringLiteral("about://settings"));
+    addAction("actSettingsSetupGrid", "&Setup Grid...", "configure", [this] {
+        m_services.OpenPath(QStringLiteral("about://settings"));
     });
     addAction("actSlideShowPlayToggle", "&Play / Pause", "media-playback-start", [this] { toggleSlideShow(); });
     addAction("actIVSlideShowPlay", "&Play", "media-playback-start", [this] { tmrSlideShow->start(); });
@@ -323,7 +318,7 @@ void TframeImageViewer::buildActions()
         const auto size = TryAskScrollBarValue(QStringLiteral("Sharpen"), 255);
         if (!size || *size < 1)
             return;  // cancelled: nothing changes
-        const bool resample = ask(QStringLiteral("Use Resample Filter (Slower) ?")) == kYes;
+        const bool resample = m_services.Ask(QStringLiteral("Use Resample Filter (Slower) ?")) == kYes;
         const int n = *size;
         applyFilter([n, resample](const QImage& i) { return Filters::Pixelate(i, n, resample); });
     });
@@ -344,7 +339,7 @@ void TframeImageViewer::buildActions()
     addAction("actIFBlurRadial", "Blur &Radial", "", [] {});  // listed with the filters; does nothing
     addAction("actIVToolsResize", "&Resize Image", "transform-scale", [this] { actIVToolsResizeExecute(); });
     addAction("actIVCopy", "&Copy", "edit-copy", [this] { actIVCopyExecute(); });
-    addAction("actIVCut", "Cu&t", "edit-cut", [] {});
+    addAction("actIVCut", "Cu&t", "edit-cut", [this] {});
     addAction("actIVPaste", "&Paste", "edit-paste", [this] { actIVPasteExecute(); });
     addAction("actIVOpen", "&Open...", "document-open", [this] { actIVOpenExecute(); });
     addAction("actIVSave", "&Save", "document-save", [this] { actIVSaveExecute(); });
@@ -357,26 +352,25 @@ void TframeImageViewer::buildActions()
     addAction("actFileOpMove", "&Move Current File", "go-jump", [this] { copyOrMoveCurrent(true); });
     addAction("actFileOpDelete", "&Delete Current File", "edit-delete", [this] { actFileOpDeleteExecute(); });
     addAction("actTagToggle", "&Toggle Tag", "bookmark-new", [this] { actTagToggleExecute(); }, "Ctrl+T");
-    addAction("actTagsClear", "C&lear Tag List", "edit-clear", [] {
-        if (ask(QStringLiteral("This will clear the tag list, are you sure?")) == kNo)
+    addAction("actTagsClear", "C&lear Tag List", "edit-clear", [this] {
+        if (m_services.Ask(QStringLiteral("This will clear the tag list, are you sure?")) == kNo)
             return;
-        if (WriteFileAtomic(opts().TaggedFiles, QByteArray()).ok() && frmMain)
-            frmMain->ShowStatus(QStringLiteral("Tag List Has Been Cleared!"));
+        if (WriteFileAtomic(opts().TaggedFiles, QByteArray()).ok())
+            m_services.ShowStatus(QStringLiteral("Tag List Has Been Cleared!"));
     }, "Ctrl+Shift+Alt+T");
-    addAction("actToolsTagManager", "Tag &Manager", "document-edit", [] {
-        if (ask(QStringLiteral("This will open a seperate editor, okay to continue?")) == kYes && frmMain)
-            frmMain->OpenPath(opts().TaggedFiles);
+    addAction("actToolsTagManager", "Tag &Manager", "document-edit", [this] {
+        if (m_services.Ask(QStringLiteral("This will open a seperate editor, okay to continue?")) == kYes)
+            m_services.OpenPath(opts().TaggedFiles);
     }, "Ctrl+Shift+T");
-    addAction("actCatManager", "Category &Manager", "", [] {
-        if (frmMain)
-            if (QAction* a = frmMain->Action(QStringLiteral("actToolsCategoryManager")))
+    addAction("actCatManager", "Category &Manager", "", [this] {
+        if (QAction* a = m_services.Action(QStringLiteral("actToolsCategoryManager")))
                 a->trigger();
     });
     addAction("actFileHexEdit", "View in &Hex Editor", "document-properties", [this] { actFileHexEditExecute(); }, "Ctrl+H");
     addAction("actFileImageEditor", "View in &Image Editor", "image-x-generic", [] {}, "Ctrl+I");  // does nothing
     addAction("actToolsDirBrowser", "Go To Directory &Browser", "folder-open", [this] {
-        if (!Doc.FileName.trimmed().isEmpty() && PathIsFile(Doc.FileName) && frmMain)
-            frmMain->OpenPath(folderOf(Doc.FileName));
+        if (!Doc.FileName().trimmed().isEmpty() && PathIsFile(Doc.FileName()))
+            m_services.OpenPath(folderOf(Doc.FileName()));
     });
 
     // The main window's commands that this page answers, each through its own command.
@@ -491,9 +485,8 @@ void TframeImageViewer::buildUi()
     popContext->addSeparator();
     popContext->addActions({Action("actTagToggle"), Action("actToolsDirBrowser"), Action("actFileHexEdit")});
     popContext->addSeparator();
-    popContext->addAction(QStringLiteral("&Close"), this, [] {
-        if (frmMain)
-            frmMain->actTabsCloseExecute();
+    popContext->addAction(QStringLiteral("&Close"), this, [this] {
+        m_services.CloseActiveTab();
     });
     connect(sbImage, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         fillContextFolders();
@@ -524,11 +517,11 @@ void TframeImageViewer::buildUi()
     connect(sbPos, &QSlider::sliderPressed, this, [this] { TrackUpdating = true; });
     connect(sbPos, &QSlider::sliderReleased, this, [this] {
         TrackUpdating = false;
-        if (sbPos->value() != Doc.SiblingIndex)
+        if (sbPos->value() != Doc.SiblingIndex())
             GoToSibling(sbPos->value());
     });
     connect(sbPos, &QSlider::valueChanged, this, [this](int v) {
-        if (!TrackUpdating && !sbPos->isSliderDown() && v != Doc.SiblingIndex)
+        if (!TrackUpdating && !sbPos->isSliderDown() && v != Doc.SiblingIndex())
             GoToSibling(v);
     });
     popAddToCategory = new QMenu(this);
@@ -584,10 +577,13 @@ void TframeImageViewer::stopMovie()
 
 bool TframeImageViewer::OpenDocument(const QString& path)
 {
-    if (Doc.Modified && !confirmDiscard())
+    if (Doc.Modified() && !confirmDiscard())
         return false;
+    // The picture decodes on a worker: true means the load started (or a picture decoded
+    // ahead was shown); a file that fails says so on the status line when the decode ends.
+    m_hostOpen = true;
     LoadFromFile(path);
-    return Doc.LoadError.isEmpty();
+    return Doc.State() != ViewerLoadState::Failed;
 }
 
 bool TframeImageViewer::OpenBitmap(const QImage& image)
@@ -596,7 +592,7 @@ bool TframeImageViewer::OpenBitmap(const QImage& image)
         return false;
     stopMovie();
     Doc.SetUntitled(image);
-    ZoomSize = Doc.Bitmap.size();
+    ZoomSize = Doc.Bitmap().size();
     Zoom = 0;
     pnlPaged->hide();
     sbPos->setRange(0, 0);
@@ -609,67 +605,90 @@ bool TframeImageViewer::OpenBitmap(const QImage& image)
 
 void TframeImageViewer::LoadFromFile(const QString& path)
 {
-    QElapsedTimer clock;
-    clock.start();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    TrackUpdating = false;
-    if (frmMain) {
-        if (frmMain->txtAddress)
-            frmMain->txtAddress->setEditText(path);
-        frmMain->AddToMRU(QStringLiteral("MRU"), path, 500);
-        frmMain->RebuildMenus();
+    m_loadClock.start();
+    if (!m_waitCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_waitCursor = true;
     }
+    TrackUpdating = false;
+    m_services.SetAddressText(path);
+    m_services.AddToMRU(QStringLiteral("MRU"), path, 500);
+    m_services.RebuildMenus();
     SetTimerIntervalKeepingWait(tmrSlideShow, opts().IV_SSInt > 0 ? opts().IV_SSInt : 5000);
     LastStatus = QStringLiteral("Loading [") + fileNameOnly(path) + QStringLiteral("]...");
-    if (frmMain) {
-        frmMain->ShowStatus(LastStatus);
-        frmMain->AddToMRU(QStringLiteral("History"), path, 500);
-    }
+    m_services.ShowStatus(LastStatus);
+    m_services.AddToMRU(QStringLiteral("History"), path, 500);
     stopMovie();
     m_scaled = QImage();
+    // The document decodes on a worker and answers with loaded() or failed(), handled below;
+    // a picture decoded ahead answers before Open returns.
+    Doc.Open(path, sbImage->viewport()->size());
+}
 
-    const bool loaded = Doc.Load(path);
+void TframeImageViewer::docPreview()
+{
+    ZoomSize = Doc.Preview().size();
+    m_scaled = QImage();
+    layoutPanel();
+}
+
+void TframeImageViewer::docFinished(bool loaded)
+{
+    const QString path = Doc.FileName();
     if (loaded && animatedFile(path) && (m_movie = openMovie(path, this))) {
         m_movie->setCacheMode(QMovie::CacheNone);
         connect(m_movie, &QMovie::frameChanged, pnlImage, [this] { pnlImage->update(); });
         m_movie->start();
     }
-    ZoomSize = loaded ? Doc.Bitmap.size() : QSize(0, 0);
+    ZoomSize = loaded ? Doc.Bitmap().size() : QSize(0, 0);
     Zoom = ViewerZoom::NormalLevel;
+    m_scaled = QImage();
     updatePageBar();
     layoutPanel();
     SetModified(false);
-    QApplication::restoreOverrideCursor();
+    if (m_waitCursor) {
+        QApplication::restoreOverrideCursor();
+        m_waitCursor = false;
+    }
     if (loaded)
         LastStatus = QStringLiteral("Loaded [") + fileNameOnly(path) + QStringLiteral("] in ")
-            + FormatMilliseconds(quint32(clock.elapsed()));
+            + FormatMilliseconds(quint32(m_loadClock.elapsed()));
     else
         LastStatus = QStringLiteral("Unable to load [") + path + QStringLiteral("]!")
-            + (Doc.LoadError.isEmpty() ? QString() : QStringLiteral(" - ") + Doc.LoadError);
-    if (frmMain)
-        frmMain->ShowStatus(LastStatus);
+            + (Doc.LoadError().isEmpty() ? QString() : QStringLiteral(" - ") + Doc.LoadError());
+    m_services.ShowStatus(LastStatus);
+    if (m_hostOpen && loaded) {
+        // The main window said so when it opened the file; the load ended only now.
+        m_services.ShowStatus(QStringLiteral("Loaded - [") + fileNameOnly(path) + QLatin1Char(']'));
+    }
+    m_hostOpen = false;
     for (QAction* a : popZoomOptions->actions())
         a->setChecked(a->data().toInt() == ViewerZoom::NormalLevel);
     TrackUpdating = true;
-    sbPos->setRange(0, std::max(0, int(Doc.Siblings.size()) - 1));
-    sbPos->setValue(std::max(0, Doc.SiblingIndex));
+    sbPos->setRange(0, std::max(0, int(Doc.Siblings().size()) - 1));
+    sbPos->setValue(std::max(0, Doc.SiblingIndex()));
     TrackUpdating = false;
     fillInfo();
     Action("actTagToggle")->setIcon(QIcon::fromTheme(
-        !opts().TaggedFiles.isEmpty() && ListFileContains(opts().TaggedFiles, Doc.FileName) ? "bookmark-remove" : "bookmark-new"));
+        !opts().TaggedFiles.isEmpty() && ListFileContains(opts().TaggedFiles, Doc.FileName()) ? "bookmark-remove" : "bookmark-new"));
     UpdateCommandStates();
+}
+
+const QImage& TframeImageViewer::shownPicture() const
+{
+    return Doc.Bitmap().isNull() ? Doc.Preview() : Doc.Bitmap();
 }
 
 void TframeImageViewer::fillInfo()
 {
-    const QString path = Doc.FileName;
+    const QString path = Doc.FileName();
     auto set = [this](const char* n, const QString& t) { m_info.value(QString::fromLatin1(n))->setText(t); };
     set("lblFilename", path.isEmpty() ? QStringLiteral("Untitled") : DisplayFileName(fileNameOnly(path)));
-    set("lblWidth", IntToStrThousands(Doc.Bitmap.width()));
-    set("lblHeight", IntToStrThousands(Doc.Bitmap.height()));
-    set("lblMP", MegapixelText(Doc.Bitmap.width(), Doc.Bitmap.height()));
-    set("lblIndex", QString::number(Doc.SiblingIndex));
-    set("lblTotal", QString::number(Doc.Siblings.size()));
+    set("lblWidth", IntToStrThousands(Doc.Bitmap().width()));
+    set("lblHeight", IntToStrThousands(Doc.Bitmap().height()));
+    set("lblMP", MegapixelText(Doc.Bitmap().width(), Doc.Bitmap().height()));
+    set("lblIndex", QString::number(Doc.SiblingIndex()));
+    set("lblTotal", QString::number(Doc.Siblings().size()));
     set("lblMD5", QString());
     if (path.isEmpty()) {
         set("lblSize", QString());
@@ -704,23 +723,21 @@ void TframeImageViewer::showPageIndex()
 {
     // After a page move the position pair also names the page, both counted from 0:
     // "index [page]" of "last index [last page]".
-    m_info.value(QStringLiteral("lblIndex"))->setText(QStringLiteral("%1 [%2]").arg(Doc.SiblingIndex).arg(Doc.PageIndex));
+    m_info.value(QStringLiteral("lblIndex"))->setText(QStringLiteral("%1 [%2]").arg(Doc.SiblingIndex()).arg(Doc.PageIndex()));
     m_info.value(QStringLiteral("lblTotal"))
-        ->setText(QStringLiteral("%1 [%2]").arg(int(Doc.Siblings.size()) - 1).arg(Doc.PageCount - 1));
+        ->setText(QStringLiteral("%1 [%2]").arg(int(Doc.Siblings().size()) - 1).arg(Doc.PageCount() - 1));
 }
 
 QString TframeImageViewer::PagedCaption() const { return lblPaged->text(); }
 
 void TframeImageViewer::btnPagedNextClick()
 {
-    if (!Doc.IsPaged() || Doc.Bitmap.isNull())
+    if (!Doc.IsPaged() || Doc.Bitmap().isNull())
         return;
-    const int next = Doc.PageIndex + 1 >= Doc.PageCount ? 0 : Doc.PageIndex + 1;
-    if (next == Doc.PageIndex || !confirmDiscard() || !Doc.ShowPage(next))
+    const int next = Doc.PageIndex() + 1 >= Doc.PageCount() ? 0 : Doc.PageIndex() + 1;
+    if (next == Doc.PageIndex() || !confirmDiscard() || !Doc.ShowPage(next))
         return;
-    Doc.Modified = false;
-    Doc.UndoBitmap = QImage();
-    ZoomSize = Doc.Bitmap.size();
+    ZoomSize = Doc.Bitmap().size();
     m_scaled = QImage();
     updatePageBar();
     layoutPanel();
@@ -731,13 +748,11 @@ void TframeImageViewer::btnPagedNextClick()
 
 void TframeImageViewer::btnPagedBackClick()
 {
-    if (!Doc.IsPaged() || Doc.Bitmap.isNull() || Doc.PageIndex <= 0)
+    if (!Doc.IsPaged() || Doc.Bitmap().isNull() || Doc.PageIndex() <= 0)
         return;
-    if (!confirmDiscard() || !Doc.ShowPage(Doc.PageIndex - 1))
+    if (!confirmDiscard() || !Doc.ShowPage(Doc.PageIndex() - 1))
         return;
-    Doc.Modified = false;
-    Doc.UndoBitmap = QImage();
-    ZoomSize = Doc.Bitmap.size();
+    ZoomSize = Doc.Bitmap().size();
     m_scaled = QImage();
     updatePageBar();
     layoutPanel();
@@ -748,10 +763,10 @@ void TframeImageViewer::btnPagedBackClick()
 
 void TframeImageViewer::SetModified(bool modified)
 {
-    Doc.Modified = modified;
-    const QString name = Doc.FileName.isEmpty() ? QStringLiteral("Untitled") : fileNameOnly(Doc.FileName);
-    SetPagePath(Doc.FileName.isEmpty() ? QStringLiteral("Untitled") : Doc.FileName);
-    SetTabIcon(FileKindIcon(FileKindOf(Doc.FileName)));
+    Doc.SetModified(modified);
+    const QString name = Doc.FileName().isEmpty() ? QStringLiteral("Untitled") : fileNameOnly(Doc.FileName());
+    SetPagePath(Doc.FileName().isEmpty() ? QStringLiteral("Untitled") : Doc.FileName());
+    SetTabIcon(FileKindIcon(FileKindOf(Doc.FileName())));
     SetCaption(modified ? name + QStringLiteral(" - *") : name);
 }
 
@@ -759,37 +774,37 @@ QString TframeImageViewer::GetCurrentItem() const { return currentFile(); }
 
 QString TframeImageViewer::currentFile() const
 {
-    return Doc.SiblingIndex >= 0 && Doc.SiblingIndex < Doc.Siblings.size() ? Doc.Siblings.at(Doc.SiblingIndex) : QString();
+    return Doc.SiblingIndex() >= 0 && Doc.SiblingIndex() < Doc.Siblings().size() ? Doc.Siblings().at(Doc.SiblingIndex()) : QString();
 }
 
 // ---- Navigation ----------------------------------------------------------------------------
 
 bool TframeImageViewer::confirmDiscard()
 {
-    if (!Doc.Modified)
+    if (!Doc.Modified())
         return true;
-    if (ask(kModifiedQuestion) != kYes) {
-        Doc.Modified = false;  // No: the changes are dropped
+    if (m_services.Ask(kModifiedQuestion) != kYes) {
+        Doc.SetModified(false);  // No: the changes are dropped
         return true;
     }
     actIVSaveExecute();
-    return !Doc.Modified;  // a cancelled or failed save keeps the image on screen
+    return !Doc.Modified();  // a cancelled or failed save keeps the image on screen
 }
 
 void TframeImageViewer::GoToSibling(int index)
 {
-    if (Doc.Siblings.isEmpty())
+    if (Doc.Siblings().isEmpty())
         return;
-    index = WrapSiblingIndex(index, int(Doc.Siblings.size()));
+    index = WrapSiblingIndex(index, int(Doc.Siblings().size()));
     if (!confirmDiscard())
         return;
-    LoadFromFile(Doc.Siblings.at(index));
+    LoadFromFile(Doc.Siblings().at(index));
 }
 
-void TframeImageViewer::actIVNavBackExecute() { GoToSibling(Doc.SiblingIndex - 1); }
-void TframeImageViewer::actIVNavNextExecute() { GoToSibling(Doc.SiblingIndex + 1); }
+void TframeImageViewer::actIVNavBackExecute() { GoToSibling(Doc.SiblingIndex() - 1); }
+void TframeImageViewer::actIVNavNextExecute() { GoToSibling(Doc.SiblingIndex() + 1); }
 void TframeImageViewer::actIVNavTopExecute() { GoToSibling(0); }
-void TframeImageViewer::actIVNavBottomExecute() { GoToSibling(int(Doc.Siblings.size()) - 1); }
+void TframeImageViewer::actIVNavBottomExecute() { GoToSibling(int(Doc.Siblings().size()) - 1); }
 
 void TframeImageViewer::toggleSlideShow()
 {
@@ -813,8 +828,8 @@ void TframeImageViewer::actIVSlideShowSetupExecute()
 
 void TframeImageViewer::mnuZoomItemClick(int level)
 {
-    if ((Doc.FileName.isEmpty() && Doc.SiblingIndex == -1 && Doc.Bitmap.isNull()) || Doc.Bitmap.isNull()
-        || Doc.Bitmap.width() == 0)
+    if ((Doc.FileName().isEmpty() && Doc.SiblingIndex() == -1 && Doc.Bitmap().isNull()) || Doc.Bitmap().isNull()
+        || Doc.Bitmap().width() == 0)
         return;
     Zoom = std::clamp(level, ViewerZoom::MinLevel, ViewerZoom::MaxLevel);
     for (QAction* a : popZoomOptions->actions())
@@ -827,10 +842,10 @@ void TframeImageViewer::mnuZoomItemClick(int level)
         FitToWindow = Zoom != 5;
         CenterInWindow = FitToWindow;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        ZoomSize = ProportionalSize(Doc.Bitmap.size(), ViewerZoom::TargetSize(Doc.Bitmap.size(), Zoom));
+        ZoomSize = ProportionalSize(Doc.Bitmap().size(), ViewerZoom::TargetSize(Doc.Bitmap().size(), Zoom));
         QApplication::restoreOverrideCursor();
     } else {
-        ZoomSize = Doc.Bitmap.size();
+        ZoomSize = Doc.Bitmap().size();
         if (SavedCenter != -1) {
             CenterInWindow = SavedCenter == 2;
             FitToWindow = SavedFit == 2;
@@ -852,7 +867,7 @@ void TframeImageViewer::actIVZoomOutExecute() { mnuZoomItemClick(std::max(Zoom -
 
 void TframeImageViewer::FitImage()
 {
-    const QImage& bmp = Doc.Bitmap;
+    const QImage& bmp = shownPicture();
     if (bmp.isNull() || bmp.width() == 0 || bmp.height() == 0)
         return;
     const QSize view = sbImage->viewport()->size();
@@ -887,7 +902,7 @@ void TframeImageViewer::FitImage()
 void TframeImageViewer::layoutPanel()
 {
     const QSize view = sbImage->viewport()->size();
-    if (Doc.Bitmap.isNull()) {
+    if (shownPicture().isNull()) {
         pnlImage->hide();
         pnlImage->resize(0, 0);
         m_canvas->resize(view);
@@ -928,7 +943,7 @@ void TframeImageViewer::sbImageWheel(int delta, Qt::KeyboardModifiers mods)
     else if (mods & Qt::AltModifier)
         down ? actIVZoomInExecute() : actIVZoomOutExecute();
     else if (mods & Qt::ControlModifier)
-        GoToSibling(Doc.SiblingIndex + (down ? -5 : 5));
+        GoToSibling(Doc.SiblingIndex() + (down ? -5 : 5));
     else
         down ? actIVZoomInExecute() : actIVZoomOutExecute();
 }
@@ -957,16 +972,16 @@ void TframeImageViewer::paintCanvas(QPainter& p)
 
 QString TframeImageViewer::FailureText() const
 {
-    if (Doc.FileName.isEmpty() || Doc.LoadError.isEmpty() || !Doc.Bitmap.isNull() || m_movie)
+    if (Doc.FileName().isEmpty() || Doc.LoadError().isEmpty() || !Doc.Bitmap().isNull() || m_movie)
         return {};
-    return QStringLiteral("Unable to load [") + Doc.FileName + QStringLiteral("]!\n") + Doc.LoadError;
+    return QStringLiteral("Unable to load [") + Doc.FileName() + QStringLiteral("]!\n") + Doc.LoadError();
 }
 
 void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
 {
     const QRect area(QPoint(0, 0), pnlImage->size());
     const recOptions& o = opts();
-    const QString ext = LowerFileExt(Doc.FileName);
+    const QString ext = LowerFileExt(Doc.FileName());
     if (ext.isEmpty() || kGridExtensions.contains(QLatin1Char(' ') + ext + QLatin1Char(' '))) {
         int cell = (o.IV_CellSize <= 0 ? 20 : o.IV_CellSize) / 2;
         if (cell < 3)
@@ -980,13 +995,14 @@ void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
         p.drawImage(area, m_movie->currentImage());
         return;
     }
-    if (Doc.Bitmap.isNull())
+    const QImage& shown = shownPicture();
+    if (shown.isNull())
         return;
-    if (area.size() == Doc.Bitmap.size()) {
-        p.drawImage(0, 0, Doc.Bitmap);
+    if (area.size() == shown.size()) {
+        p.drawImage(0, 0, shown);
         return;
     }
-    const QSize picture = Doc.Bitmap.size();
+    const QSize picture = shown.size();
     if (area.width() > picture.width() || area.height() > picture.height()) {
         // Enlarged: only the exposed part is drawn, scaled straight from the picture. An
         // enlarged copy of a large picture would take many times its memory.
@@ -995,17 +1011,17 @@ void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
             return;
         const double sx = double(picture.width()) / area.width(), sy = double(picture.height()) / area.height();
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(part), Doc.Bitmap, QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy));
+        p.drawImage(QRectF(part), shown, QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy));
         return;
     }
     // The picture is scaled smoothly once per size, on a worker; until that copy is ready the
     // painter draws a quick nearest-pixel version, so the first picture appears at once.
-    const qint64 key = Doc.Bitmap.cacheKey();
+    const qint64 key = shown.cacheKey();
     if (m_scaled.size() == area.size() && m_scaledKey == key) {
         p.drawImage(0, 0, m_scaled);
         return;
     }
-    p.drawImage(area, Doc.Bitmap);
+    p.drawImage(area, shown);
     if (m_pendingKey == key && m_pendingSize == area.size())
         return;
     m_pendingKey = key;
@@ -1015,7 +1031,7 @@ void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
         watcher->deleteLater();
         if (m_pendingKey == key && m_pendingSize == size)
             m_pendingKey = 0;
-        if (Doc.Bitmap.cacheKey() != key || pnlImage->size() != size)
+        if (shownPicture().cacheKey() != key || pnlImage->size() != size)
             return;  // the picture or its size changed meanwhile
         m_scaled = watcher->result();
         m_scaledKey = key;
@@ -1023,7 +1039,7 @@ void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
     });
     // Drawn through a painter: the scaled copy is the only new buffer (scaling the image itself
     // would first convert a whole copy of the picture).
-    watcher->setFuture(QtConcurrent::run([img = Doc.Bitmap, size = area.size()] {
+    watcher->setFuture(QtConcurrent::run([img = shown, size = area.size()] {
         QImage out(size, QImage::Format_ARGB32_Premultiplied);
         out.fill(Qt::transparent);
         QPainter sp(&out);
@@ -1052,18 +1068,18 @@ bool TframeImageViewer::Execute(const QString& command)
 void TframeImageViewer::UpdateCommandStates()
 {
     auto en = [this](const char* n, bool on) { Action(QString::fromLatin1(n))->setEnabled(on); };
-    const int count = int(Doc.Siblings.size());
+    const int count = int(Doc.Siblings().size());
     const bool list = count > 0;
     en("actIVNavBack", list);
     en("actIVNavNext", list);
     en("actIVNavTop", list);
     en("actIVNavBottom", list);
-    const bool paged = Doc.IsPaged() && !Doc.Bitmap.isNull();
+    const bool paged = Doc.IsPaged() && !Doc.Bitmap().isNull();
     for (const char* n : {"actPagedBack", "actPagedNext"})
         en(n, paged);
     btnPagedBack->setEnabled(paged);
     btnPagedNext->setEnabled(paged);
-    en("actFileHexEdit", !Doc.FileName.isEmpty());
+    en("actFileHexEdit", !Doc.FileName().isEmpty());
     en("actIVUndo", Doc.CanUndo());
     if (list) {
         en("actIVSlideShowPause", tmrSlideShow->isActive());
@@ -1072,18 +1088,18 @@ void TframeImageViewer::UpdateCommandStates()
         en("actSlideShowPlayToggle", true);
     }
     // A picture that failed to load can be neither edited nor saved.
-    const bool editable = !Doc.Bitmap.isNull();
+    const bool editable = !Doc.Bitmap().isNull();
     for (const char* n : {"actIVFlipHoriz", "actIVFlipVert", "actIVRotateLeft90", "actIVRotateRight", "actIFGreyscale",
                           "actFGreyScale", "actIFNormalize", "actIFPixilate", "actIFContour", "actIFSphere",
                           "actFilterSepia", "actIFEmboss", "actIFBlurMotion", "actFilterGamma", "actIFColorize",
                           "actIFColorReplace", "actIFSharpen", "actIVToolsResize", "actIVCopy"})
         en(n, editable);
-    en("actIVSave", Doc.Modified && editable);
+    en("actIVSave", Doc.Modified() && editable);
     en("actIVSaveAs", editable);
     const bool current = !currentFile().isEmpty();
     for (const char* n : {"actFileOpCopy", "actFileOpMove", "actFileOpDelete", "actTagToggle"})
         en(n, current);
-    en("actViewFullscreen", !Doc.FileName.isEmpty() && PathIsFile(Doc.FileName));
+    en("actViewFullscreen", !Doc.FileName().isEmpty() && PathIsFile(Doc.FileName()));
 }
 
 void TframeImageViewer::ClosePage()
@@ -1102,27 +1118,26 @@ bool TframeImageViewer::stillPicture()
         const QImage frame = m_movie->currentImage();
         stopMovie();
         if (!frame.isNull())
-            Doc.Bitmap = frame.convertToFormat(QImage::Format_ARGB32);
-        ZoomSize = Doc.Bitmap.size();
+            Doc.TakeStill(frame);
+        ZoomSize = Doc.Bitmap().size();
     }
-    return !Doc.Bitmap.isNull();
+    return !Doc.Bitmap().isNull();
 }
 
 void TframeImageViewer::afterEdit(const QString& status)
 {
-    ZoomSize = Doc.Bitmap.size();
+    ZoomSize = Doc.Bitmap().size();
     Zoom = ViewerZoom::NormalLevel;
     m_scaled = QImage();
-    m_info.value(QStringLiteral("lblWidth"))->setText(IntToStrThousands(Doc.Bitmap.width()));
-    m_info.value(QStringLiteral("lblHeight"))->setText(IntToStrThousands(Doc.Bitmap.height()));
-    m_info.value(QStringLiteral("lblMP"))->setText(MegapixelText(Doc.Bitmap.width(), Doc.Bitmap.height()));
+    m_info.value(QStringLiteral("lblWidth"))->setText(IntToStrThousands(Doc.Bitmap().width()));
+    m_info.value(QStringLiteral("lblHeight"))->setText(IntToStrThousands(Doc.Bitmap().height()));
+    m_info.value(QStringLiteral("lblMP"))->setText(MegapixelText(Doc.Bitmap().width(), Doc.Bitmap().height()));
     layoutPanel();
     SetModified(true);
     UpdateCommandStates();
     if (!status.isEmpty()) {
         LastStatus = status;
-        if (frmMain)
-            frmMain->ShowStatus(status);
+        m_services.ShowStatus(status);
     }
 }
 
@@ -1131,7 +1146,7 @@ void TframeImageViewer::applyFilter(const std::function<QImage(const QImage&)>& 
     if (!stillPicture())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QImage result = fn(Doc.Bitmap);
+    const QImage result = fn(Doc.Bitmap());
     QApplication::restoreOverrideCursor();
     if (result.isNull())
         return;
@@ -1143,9 +1158,9 @@ void TframeImageViewer::runFilterDialog(TfrmFilterDialog& dlg)
 {
     if (!stillPicture())
         return;
-    dlg.SetSource(Doc.Bitmap);
+    dlg.SetSource(Doc.Bitmap());
     dlg.LoadSettings();
-    if (execDialog(dlg) != 1)
+    if (m_services.ExecDialog(dlg) != 1)
         return;  // Cancel: no undo step, no modified mark
     dlg.StoreSettings();
     Doc.ApplyEdit(dlg.ResultBitmap);
@@ -1165,13 +1180,14 @@ void TframeImageViewer::actIVToolsResizeExecute()
         return;
     TfrmDLGImageResize d;
     d.UpdatingValues = true;
-    d.seWidth->setValue(Doc.Bitmap.width());
-    d.seHeight->setValue(Doc.Bitmap.height());
-    d.StartWidth = Doc.Bitmap.width();
-    d.StartHeight = Doc.Bitmap.height();
+    d.seWidth->setValue(Doc.Bitmap().width());
+    d.seHeight->setValue(Doc.Bitmap().height());
+    d.StartWidth = Doc.Bitmap().width();
+    d.StartHeight = Doc.Bitmap().height();
     const QString section = QStringLiteral("Dialogs");
     {
-        TBigIniFile ini(Host().MainIniFile());
+        TSettingsFile iniStore(m_services.MainIniFile());
+        TBigIniFile& ini = iniStore.Ini();
         d.chkProportional->setChecked(ini.ReadBool(section, QStringLiteral("ImageResize_Proportional"), false));
         d.sePercent->setValue(ini.ReadInteger(section, QStringLiteral("ImageResize_Percent"), 100));
         d.cboResampleFilter->setCurrentIndex(
@@ -1180,15 +1196,16 @@ void TframeImageViewer::actIVToolsResizeExecute()
         d.cboTypeChange();
     }
     d.UpdatingValues = false;
-    if (execDialog(d) != 1)
+    if (m_services.ExecDialog(d) != 1)
         return;
     {
-        TBigIniFile ini(Host().MainIniFile());
+        TSettingsFile iniStore(m_services.MainIniFile());
+        TBigIniFile& ini = iniStore.Ini();
         ini.WriteBool(section, QStringLiteral("ImageResize_Proportional"), d.chkProportional->isChecked());
         ini.WriteInteger(section, QStringLiteral("ImageResize_Percent"), d.sePercent->value());
         ini.WriteInteger(section, QStringLiteral("ImageResize_ResampleFilter"), d.cboResampleFilter->currentIndex());
         ini.WriteInteger(section, QStringLiteral("ImageResize_Type"), d.cboType->currentIndex());
-        ini.UpdateFile();
+        iniStore.Save();
     }
     Filters::ResizeRequest req;
     req.type = d.cboType->currentIndex() == 1 ? 1 : 0;
@@ -1196,15 +1213,14 @@ void TframeImageViewer::actIVToolsResizeExecute()
     req.height = d.seHeight->value();
     req.proportional = d.chkProportional->isChecked();
     req.percent = d.sePercent->value();
-    const QSize target = Filters::ResizeTargetSize(Doc.Bitmap.size(), req);
+    const QSize target = Filters::ResizeTargetSize(Doc.Bitmap().size(), req);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QImage result = Filters::Resize(Doc.Bitmap, target, d.cboResampleFilter->currentIndex());
+    const QImage result = Filters::Resize(Doc.Bitmap(), target, d.cboResampleFilter->currentIndex());
     QApplication::restoreOverrideCursor();
     if (result.isNull()) {
         LastStatus = QStringLiteral("Unable to resize to (") + QString::number(target.width()) + QStringLiteral("px / ")
             + QString::number(target.height()) + QStringLiteral("px)");
-        if (frmMain)
-            frmMain->ShowStatus(LastStatus);
+        m_services.ShowStatus(LastStatus);
         return;
     }
     Doc.ApplyEdit(result);
@@ -1218,14 +1234,13 @@ void TframeImageViewer::actIVCopyExecute()
 {
     if (m_movie)
         stillPicture();
-    if (Doc.Bitmap.isNull()) {
+    if (Doc.Bitmap().isNull()) {
         ShowWarning(QStringLiteral("ImageViewer"), QStringLiteral("Nothing to Copy to Clipboard!"));
         return;
     }
-    QGuiApplication::clipboard()->setImage(Doc.Bitmap);
-    LastStatus = QStringLiteral("[") + fileNameOnly(Doc.FileName) + QStringLiteral("] Image Copied To Clipboard");
-    if (frmMain)
-        frmMain->ShowStatus(LastStatus);
+    QGuiApplication::clipboard()->setImage(Doc.Bitmap());
+    LastStatus = QStringLiteral("[") + fileNameOnly(Doc.FileName()) + QStringLiteral("] Image Copied To Clipboard");
+    m_services.ShowStatus(LastStatus);
 }
 
 void TframeImageViewer::actIVPasteExecute()
@@ -1239,7 +1254,7 @@ void TframeImageViewer::actIVPasteExecute()
     stopMovie();
     // A pasted picture differs from the file: it is an edit that can be undone and saved.
     Doc.ApplyEdit(picture.convertToFormat(QImage::Format_ARGB32));
-    afterEdit(QStringLiteral("[") + fileNameOnly(Doc.FileName) + QStringLiteral("] Image Pasted From Clipboard."));
+    afterEdit(QStringLiteral("[") + fileNameOnly(Doc.FileName()) + QStringLiteral("] Image Pasted From Clipboard."));
 }
 
 // ---- Open and save -------------------------------------------------------------------------
@@ -1248,9 +1263,7 @@ void TframeImageViewer::actIVOpenExecute()
 {
     const QString start = AddTrailingBackslash(opts().Dirs.LastDocumentDir);
     const QString title = QStringLiteral("Load File into Image Viewer");
-    const QString path = TViewerPrompts::OpenFile
-        ? TViewerPrompts::OpenFile(title, KnownFormatsFilter, start)
-        : QFileDialog::getOpenFileName(frmMain, title, start, FilterToQt(KnownFormatsFilter));
+    const QString path = m_services.ChooseOpenFile(title, KnownFormatsFilter, start);
     if (path.isEmpty() || !confirmDiscard())
         return;
     opts().Dirs.LastDocumentDir = folderOf(path);
@@ -1260,25 +1273,22 @@ void TframeImageViewer::actIVOpenExecute()
 bool TframeImageViewer::SaveToFile(const QString& path)
 {
     stillPicture();
-    if (Doc.Bitmap.isNull())
+    if (Doc.Bitmap().isNull())
         return false;
     const ImageSaveResult r = Doc.SaveTo(path);
     if (!r.ok()) {
         LastStatus = QStringLiteral("Unable to save [") + path + QStringLiteral("] - ") + r.message;
-        if (frmMain)
-            frmMain->ShowStatus(LastStatus);
+        m_services.ShowStatus(LastStatus);
         ShowWarning(QStringLiteral("Image Viewer"), LastStatus);
         return false;
     }
     SetModified(false);
-    LastStatus = QStringLiteral("Saved [") + Doc.FileName + QLatin1Char(']');
-    if (frmMain) {
-        frmMain->ShowStatus(LastStatus);
-        frmMain->AddToMRU(QStringLiteral("History"), Doc.FileName, 500);
-    }
+    LastStatus = QStringLiteral("Saved [") + Doc.FileName() + QLatin1Char(']');
+    m_services.ShowStatus(LastStatus);
+    m_services.AddToMRU(QStringLiteral("History"), Doc.FileName(), 500);
     TrackUpdating = true;
-    sbPos->setRange(0, std::max(0, int(Doc.Siblings.size()) - 1));
-    sbPos->setValue(std::max(0, Doc.SiblingIndex));
+    sbPos->setRange(0, std::max(0, int(Doc.Siblings().size()) - 1));
+    sbPos->setValue(std::max(0, Doc.SiblingIndex()));
     TrackUpdating = false;
     fillInfo();
     UpdateCommandStates();
@@ -1290,13 +1300,13 @@ void TframeImageViewer::actIVSaveAsExecute()
     if (!stillPicture())
         return;
     QString proposed;
-    if (!Doc.FileName.isEmpty())
-        proposed = Doc.FileName;
+    if (!Doc.FileName().isEmpty())
+        proposed = Doc.FileName();
     else
         proposed = AddTrailingBackslash(opts().Dirs.LastDocumentDir) + QStringLiteral("Untitled.png");
     // A source the writer cannot write is offered under a name it can.
     proposed = ImageOutputName(proposed);
-    const QString chosen = chooseSaveFile(QStringLiteral("Save Viewer Image To..."), ViewerSaveFilter(), proposed);
+    const QString chosen = m_services.ChooseSaveFile(QStringLiteral("Save Viewer Image To..."), ViewerSaveFilter(), proposed, false);
     if (chosen.isEmpty())
         return;
     QString target = chosen;
@@ -1304,7 +1314,7 @@ void TframeImageViewer::actIVSaveAsExecute()
         target += QStringLiteral(".png");
     target = ImageOutputName(target);
     if (QFileInfo::exists(target)
-        && ask(QStringLiteral("File Exists - [") + fileNameOnly(target) + QStringLiteral("] - Overwrite?")) != kYes)
+        && m_services.Ask(QStringLiteral("File Exists - [") + fileNameOnly(target) + QStringLiteral("] - Overwrite?")) != kYes)
         return;
     opts().Dirs.LastDocumentDir = folderOf(target);
     SaveToFile(target);
@@ -1312,20 +1322,20 @@ void TframeImageViewer::actIVSaveAsExecute()
 
 void TframeImageViewer::actIVSaveExecute()
 {
-    if (Doc.FileName.isEmpty() || !IsWritableExtension(LowerFileExt(Doc.FileName))
-        || ImageOutputName(Doc.FileName) != Doc.FileName) {
+    if (Doc.FileName().isEmpty() || !IsWritableExtension(LowerFileExt(Doc.FileName()))
+        || ImageOutputName(Doc.FileName()) != Doc.FileName()) {
         actIVSaveAsExecute();
         return;
     }
-    SaveToFile(Doc.FileName);
+    SaveToFile(Doc.FileName());
 }
 
 SaveOutcome TframeImageViewer::SaveDocument()
 {
-    if (!Doc.Modified)
+    if (!Doc.Modified())
         return SaveOutcome::Saved;
     actIVSaveExecute();
-    return Doc.Modified ? SaveOutcome::Cancelled : SaveOutcome::Saved;
+    return Doc.Modified() ? SaveOutcome::Cancelled : SaveOutcome::Saved;
 }
 
 // ---- The current file ----------------------------------------------------------------------
@@ -1337,8 +1347,7 @@ void TframeImageViewer::copyOrMoveCurrent(bool move)
         return;
     const QString title = QStringLiteral("Copy Current File...");
     const QString start = opts().Dirs.LastDocumentPath;
-    const QString folder = TViewerPrompts::Folder ? TViewerPrompts::Folder(title, start)
-                                                  : QFileDialog::getExistingDirectory(frmMain, title, start);
+    const QString folder = m_services.ChooseFolder(title, start);
     if (folder.isEmpty())
         return;
     const QString dir = AddTrailingBackslash(folder);
@@ -1350,8 +1359,7 @@ void TframeImageViewer::copyOrMoveCurrent(bool move)
         TSiblingCache::Instance().Invalidate(folderOf(file));
     LastStatus = QString(move ? (copied ? "Moved: " : "Failed to Move: ") : (copied ? "Copied: " : "Failed to Copy: "))
         + fileNameOnly(file) + QStringLiteral(" to [") + dir + QLatin1Char(']');
-    if (frmMain)
-        frmMain->ShowStatus(LastStatus);
+    m_services.ShowStatus(LastStatus);
 }
 
 void TframeImageViewer::actFileOpDeleteExecute()
@@ -1359,30 +1367,23 @@ void TframeImageViewer::actFileOpDeleteExecute()
     const QString file = currentFile();
     if (file.isEmpty())
         return;
-    if (ask(QStringLiteral("This will delete [") + fileNameOnly(file) + QStringLiteral("] - Are you sure?")) == kNo)
+    if (m_services.Ask(QStringLiteral("This will delete [") + fileNameOnly(file) + QStringLiteral("] - Are you sure?")) == kNo)
         return;
     DeleteResult r = ShellDeleteFile(file, true);
     if (r.status == DeleteStatus::NoTrash
-        && ask(QStringLiteral("The trash cannot take [") + fileNameOnly(file) + QStringLiteral("] - delete it for good?")) == kYes)
+        && m_services.Ask(QStringLiteral("The trash cannot take [") + fileNameOnly(file) + QStringLiteral("] - delete it for good?")) == kYes)
         r = ShellDeleteFile(file, false);
     if (!r.ok()) {
         LastStatus = QStringLiteral("Failed to Delete: ") + fileNameOnly(file);
-        if (frmMain)
-            frmMain->ShowStatus(LastStatus);
+        m_services.ShowStatus(LastStatus);
         return;
     }
     LastStatus = QStringLiteral("Deleted: ") + fileNameOnly(file);
-    if (frmMain)
-        frmMain->ShowStatus(LastStatus);
+    m_services.ShowStatus(LastStatus);
     TSiblingCache::Instance().Invalidate(folderOf(file));
-    const int at = Doc.SiblingIndex;
-    Doc.Siblings.removeAt(at);
-    Doc.SiblingIndex = at - 1;
-    if (Doc.SiblingIndex < 0 && !Doc.Siblings.isEmpty())
-        Doc.SiblingIndex = 0;
-    if (Doc.SiblingIndex >= 0) {
-        Doc.Modified = false;
-        LoadFromFile(Doc.Siblings.at(Doc.SiblingIndex));
+    if (Doc.RemoveCurrentSibling() >= 0) {
+        Doc.SetModified(false);
+        LoadFromFile(Doc.Siblings().at(Doc.SiblingIndex()));
     } else {
         UpdateCommandStates();
     }
@@ -1392,7 +1393,8 @@ void TframeImageViewer::fillContextFolders()
 {
     QStringList folders;
     {
-        TBigIniFile ini(Host().MainIniFile());
+        TSettingsFile iniStore(m_services.MainIniFile());
+        TBigIniFile& ini = iniStore.Ini();
         ini.ReadNumberedList(QStringLiteral("Folders"), folders);
     }
     for (auto [menu, move] : {std::pair{mnuFolder, false}, std::pair{mnuFolderMove, true}}) {
@@ -1412,9 +1414,8 @@ void TframeImageViewer::sendToFolder(const QString& folderText, bool move)
     const QString folder = AddTrailingBackslash(folderText);
     if (file.isEmpty() || !QFileInfo(folder).isDir())
         return;
-    const bool overwrite = ask(QStringLiteral("Overwrite any existing files in output?")) == kYes;
-    if (frmMain)
-        frmMain->AddToMRU(QStringLiteral("Folders"), folder, 150);
+    const bool overwrite = m_services.Ask(QStringLiteral("Overwrite any existing files in output?")) == kYes;
+    m_services.AddToMRU(QStringLiteral("Folders"), folder, 150);
     const QString target = folder + fileNameOnly(file);
     if (PathInfo(target, false).exists && !overwrite)
         return;  // left alone, as asked
@@ -1423,27 +1424,24 @@ void TframeImageViewer::sendToFolder(const QString& folderText, bool move)
     if (move) {
         ShellDeleteFile(file, true);
         TSiblingCache::Instance().Invalidate(folderOf(file));
-        Doc.Siblings[Doc.SiblingIndex] = target;
+        Doc.ReplaceCurrentSibling(target);
         LastStatus = QStringLiteral("Moved: ");
     } else {
         LastStatus = QStringLiteral("Copied: ");
     }
     LastStatus += fileNameOnly(file) + QStringLiteral(" to [") + folder + QLatin1Char(']');
-    if (frmMain)
-        frmMain->ShowStatus(LastStatus);
+    m_services.ShowStatus(LastStatus);
 }
 
 void TframeImageViewer::fillCategoryMenu()
 {
     popAddToCategory->clear();
-    if (frmMain) {
-        for (const char* n : {"actCatAddMulti", "actCatAddToLastMulti"})
-            if (QAction* a = frmMain->Action(QString::fromLatin1(n)))
-                popAddToCategory->addAction(a);
-        popAddToCategory->addSeparator();
-        if (QAction* a = frmMain->Action(QStringLiteral("actCatAddToLastUsed")))
+    for (const char* n : {"actCatAddMulti", "actCatAddToLastMulti"})
+        if (QAction* a = m_services.Action(QString::fromLatin1(n)))
             popAddToCategory->addAction(a);
-    }
+    popAddToCategory->addSeparator();
+    if (QAction* a = m_services.Action(QStringLiteral("actCatAddToLastUsed")))
+        popAddToCategory->addAction(a);
     const QStringList names = opts().CategoryFile.isEmpty() ? QStringList() : ReadCategoryNames(opts().CategoryFile);
     bool first = true;
     for (const QString& raw : names) {
@@ -1465,8 +1463,7 @@ void TframeImageViewer::fillCategoryMenu()
                 LastCategory = r.FileName;
                 LastStatus = QStringLiteral("Added [") + fileNameOnly(file) + QStringLiteral("] to (") + name + QLatin1Char(')');
             }
-            if (frmMain)
-                frmMain->ShowStatus(LastStatus);
+            m_services.ShowStatus(LastStatus);
         });
     }
 }
@@ -1487,24 +1484,22 @@ void TframeImageViewer::actTagToggleExecute()
 
 void TframeImageViewer::actFileHexEditExecute()
 {
-    if (!confirmDiscard() || Doc.FileName.isEmpty() || !frmMain)
+    if (!confirmDiscard() || Doc.FileName().isEmpty())
         return;
-    const QString file = Doc.FileName;
-    frmMain->OpenHexEditorTab(file);
+    const QString file = Doc.FileName();
+    m_services.OpenHexEditorTab(file);
     // The tab closes once this command has returned: closing frees this frame.
     QPointer<TframeImageViewer> self(this);
-    QTimer::singleShot(0, frmMain, [self] {
-        if (!self || !frmMain)
-            return;
-        for (int i = 0; i < frmMain->TabCount(); ++i)
-            if (frmMain->Page(i) == self) {
-                frmMain->CloseTab(i);
-                return;
-            }
+    IVistrelServices* services = &m_services;
+    QTimer::singleShot(0, this, [self, services] {
+        if (self)
+            services->ClosePageTab(self);
     });
 }
 
+recOptions& TframeImageViewer::opts() const { return m_services.ProgramOptions(); }
+
 void RegisterViewerPages()
 {
-    RegisterPageKind(PageKind::ImageViewer, [] { return new TframeImageViewer; });
+    RegisterPageKind(PageKind::ImageViewer, [](IVistrelServices& s) { return new TframeImageViewer(s); });
 }

@@ -3,6 +3,7 @@
 // picture fitted, centred or zoomed on a checkerboard, plays animated GIF and WebP files,
 // pages through multi-page TIFF files, steps through the images of the file's folder and
 // edits, saves and files the image.
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <functional>
@@ -24,18 +25,8 @@ class TViewerCanvas;
 class TViewerPanel;
 class TfrmFilterDialog;
 
-// The questions and file pickers the viewer asks through; tests replace them.
-struct TViewerPrompts {
-    // 6 yes, 7 no.
-    static inline std::function<int(const QString& question)> Ask;
-    // A file name to save to, or empty for Cancel. The picker itself never asks about
-    // overwriting: the viewer asks once it knows the name it will write.
-    static inline std::function<QString(const QString& title, const QString& filter, const QString& proposed)> SaveFile;
-    static inline std::function<QString(const QString& title, const QString& filter, const QString& start)> OpenFile;
-    static inline std::function<QString(const QString& title, const QString& start)> Folder;
-    // Runs a modal dialog; returns its result (1 OK).
-    static inline std::function<int(QDialog& dialog)> Exec;
-};
+class IVistrelServices;
+struct recOptions;
 
 // The Save As filter: only the formats the image writer writes.
 QString ViewerSaveFilter();
@@ -43,7 +34,8 @@ QString ViewerSaveFilter();
 class TframeImageViewer : public TframePage {
     Q_OBJECT
 public:
-    explicit TframeImageViewer(QWidget* parent = nullptr);
+    // The viewer's questions, file pickers and dialogs go through services.
+    explicit TframeImageViewer(IVistrelServices& services, QWidget* parent = nullptr);
     ~TframeImageViewer() override;
 
     TImageViewerDoc Doc;
@@ -88,8 +80,8 @@ public:
     // TframePage.
     bool OpenDocument(const QString& path) override;
     bool OpenBitmap(const QImage& image) override;
-    QString GetFileName() const override { return Doc.FileName; }
-    bool Modified() const override { return Doc.Modified; }
+    QString GetFileName() const override { return Doc.FileName(); }
+    bool Modified() const override { return Doc.Modified(); }
     SaveOutcome SaveDocument() override;
     void ClosePage() override;
     bool Supports(const QString& command) const override;
@@ -114,6 +106,8 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    IVistrelServices& m_services;
+    recOptions& opts() const;
     friend class TViewerPanel;
     friend class TViewerCanvas;
     void buildUi();
@@ -125,6 +119,10 @@ private:
     void paintCanvas(class QPainter& p);
     void layoutPanel();
     void stopMovie();
+    void docPreview();
+    void docFinished(bool loaded);
+    // The picture to draw: the document's, or its first picture while the full one decodes.
+    const QImage& shownPicture() const;
     bool stillPicture();  // stops an animation and takes the frame shown as the picture
     void afterEdit(const QString& status = {});
     void applyFilter(const std::function<QImage(const QImage&)>& fn);
@@ -169,6 +167,9 @@ private:
     qint64 m_pendingKey = 0;  // the smooth copy being made
     QSize m_pendingSize;
     int m_infoGeneration = 0;
+    QElapsedTimer m_loadClock;
+    bool m_waitCursor = false;
+    bool m_hostOpen = false;  // the load was asked for by the main window's open
 };
 
 // Makes kind 1 known to the main window's page factory; called once at start-up.

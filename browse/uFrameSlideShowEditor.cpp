@@ -42,7 +42,8 @@
 #include "foundation/uTextUtils.h"
 #include "foundation/ufrmDLGSearchBy.h"
 #include "shell/uDocumentDirs.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uPageKinds.h"
 #include "shell/uShellPrompts.h"
 #include "uSlideShow.h"
@@ -55,6 +56,27 @@ const char* const kOptionItems[] = {"Center Image In Window", "Fit Large Images 
 const QString kListFilter = QStringLiteral("IVList|*.ivList;*.ivlist;*.vtlist;*.lst");
 
 
+// The theme's glyph drawn in white: the selector's background is dark, and the theme's
+// dark glyphs vanish on it.
+QIcon lightGlyph(const QIcon& themed, QSize size)
+{
+    if (themed.isNull())
+        return themed;
+    QIcon out;
+    for (qreal ratio : {1.0, 2.0}) {
+        QPixmap pm = themed.pixmap(size, ratio);
+        if (pm.isNull())
+            continue;
+        QPainter p(&pm);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(QRect(QPoint(0, 0), pm.deviceIndependentSize().toSize()), Qt::white);
+        p.end();
+        out.addPixmap(pm, QIcon::Normal);
+        out.addPixmap(pm, QIcon::Selected);
+    }
+    return out;
+}
+
 QString saveName(const QString& title, const QString& filter, const QString& start, const QString& ext)
 {
     return AskSaveFileName(title, filter, start, ext);
@@ -64,8 +86,8 @@ QString saveName(const QString& title, const QString& filter, const QString& sta
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-TframeSlideShowEditor::TframeSlideShowEditor(QWidget* parent)
-    : TframePage(PageKind::SlideShowEditor, parent), m_stop(std::make_shared<QAtomicInteger<int>>(0))
+TframeSlideShowEditor::TframeSlideShowEditor(IVistrelServices& services, QWidget* parent)
+    : TframePage(PageKind::SlideShowEditor, parent), m_services(services), m_stop(std::make_shared<QAtomicInteger<int>>(0))
 {
     setObjectName(QStringLiteral("frameSlideShowEditor"));
     // The tab area around pages is dark; the editor's bars and forms keep the desktop's colours.
@@ -132,12 +154,13 @@ TframeSlideShowEditor::TframeSlideShowEditor(QWidget* parent)
     tvSelector->setIconSize(QSize(24, 24));
     tvSelector->setStyleSheet(QStringLiteral("QTreeWidget { background: #1E1E1E; color: white; font-family: Calibri;"
                                              " font-size: 20pt; border: none; }"));
+    EnsureIconTheme();
     auto* nContents = new QTreeWidgetItem(tvSelector, QStringList{QStringLiteral("Contents")});
     nContents->setData(0, Qt::UserRole, 0);
-    nContents->setIcon(0, QIcon::fromTheme(QStringLiteral("view-list-details")));
+    nContents->setIcon(0, lightGlyph(QIcon::fromTheme(QStringLiteral("view-list-details")), tvSelector->iconSize()));
     auto* nOptions = new QTreeWidgetItem(tvSelector, QStringList{QStringLiteral("Options")});
     nOptions->setData(0, Qt::UserRole, 1);
-    nOptions->setIcon(0, QIcon::fromTheme(QStringLiteral("configure")));
+    nOptions->setIcon(0, lightGlyph(QIcon::fromTheme(QStringLiteral("configure")), tvSelector->iconSize()));
     nbSelector = new QStackedWidget(split);
     nbSelector->setObjectName(QStringLiteral("nbSelector"));
     auto* pgContents = new QWidget(nbSelector);
@@ -188,8 +211,7 @@ QAction* TframeSlideShowEditor::makeAction(const char* name, const QString& capt
         const QKeySequence seq = QKeySequence::fromString(QString::fromLatin1(key));
         // Keys the main window already uses stay with it; the command is on the toolbar anyway.
         bool taken = false;
-        if (frmMain)
-            for (QAction* other : frmMain->findChildren<QAction*>())
+        for (QAction* other : m_services.MainWindowActions())
                 if (other->shortcut() == seq)
                     taken = true;
         if (!taken)
@@ -346,7 +368,11 @@ void TframeSlideShowEditor::buildOptionsPage(QWidget* page)
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         it->setCheckState(Qt::Checked);
     }
-    lbOptions->setMaximumHeight(lbOptions->sizeHintForRow(0) * 7 + 8);
+    // Seven rows are few enough to show at once: the list takes the height of all of them,
+    // so no option hides behind a scroll bar; the page itself scrolls when the tab is small.
+    lbOptions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbOptions->setFixedHeight(lbOptions->sizeHintForRow(0) * lbOptions->count() + 2 * lbOptions->frameWidth()
+                              + 2 * lbOptions->spacing());
     f->addRow(lbOptions);
 
     f = group(QStringLiteral("EXE File Options : "));
@@ -512,8 +538,7 @@ QStringList TframeSlideShowEditor::RowPaths() const
 
 void TframeSlideShowEditor::setBusy(bool busy)
 {
-    if (frmMain)
-        frmMain->SetBusy(busy);
+    m_services.SetBusy(busy);
 }
 
 bool TframeSlideShowEditor::LoadFromFile(const QString& path)
@@ -529,11 +554,9 @@ bool TframeSlideShowEditor::LoadFromFile(const QString& path)
     }
     FileName = path;
     SetPagePath(path);
-    if (frmMain) {
-        if (frmMain->ActivePage() == this)
-            frmMain->txtAddress->setEditText(path);
-        frmMain->AddToMRU(QStringLiteral("MRU"), path, 150);
-    }
+    if (m_services.ActivePage() == this)
+        m_services.SetAddressText(path);
+    m_services.AddToMRU(QStringLiteral("MRU"), path, 150);
     showContents();
     setOptions(doc);
     lvListView->setUpdatesEnabled(false);
@@ -549,8 +572,7 @@ bool TframeSlideShowEditor::LoadFromFile(const QString& path)
 bool TframeSlideShowEditor::SaveToFile(const QString& path)
 {
     setBusy(true);
-    if (frmMain)
-        frmMain->AddToMRU(QStringLiteral("MRU"), path, 150);
+    m_services.AddToMRU(QStringLiteral("MRU"), path, 150);
     const SlideShowResult r = ToDocument().Save(path);
     setBusy(false);
     if (!r.Ok()) {
@@ -990,7 +1012,7 @@ void TframeSlideShowEditor::actSelectByMissingExecute()
 
 void TframeSlideShowEditor::tmrUpdateTimer()
 {
-    if (frmMain && frmMain->Busy())
+    if (m_services.Busy())
         return;
     lblTotal->setText(QStringLiteral("Total Items: ") + IntToStrThousands(lvListView->topLevelItemCount()));
     lblSelected->setText(QStringLiteral("Selected Items: ") + IntToStrThousands(lvListView->selectedItems().size()));
@@ -1011,50 +1033,45 @@ bool TframeSlideShowEditor::eventFilter(QObject* watched, QEvent* e)
 // ---------------------------------------------------------------------------------------------
 // Main-window commands and registration
 
-void actFileNewSlideShowExecute()
+void actFileNewSlideShowExecute(IVistrelServices& services)
 {
-    if (!frmMain)
-        return;
-    recDirOptions& dirs = frmMain->Options.Dirs;
+    recDirOptions& dirs = services.ProgramOptions().Dirs;
     const QString name = saveName(QStringLiteral("Create new slide show..."), QStringLiteral("Vistrel Slide Show|*.vtSlideShow"),
                                   AddTrailingBackslash(dirs.DocumentDir), QStringLiteral(".vtSlideShow"));
     if (name.isEmpty())
         return;
     dirs.DocumentDir = AddTrailingBackslash(QFileInfo(name).absolutePath());
-    auto* page = new TframeSlideShowEditor;
-    frmMain->AddPage(page, name, QFileInfo(name).fileName());
+    auto* page = new TframeSlideShowEditor(services);
+    services.AddPage(page, name, QFileInfo(name).fileName());
     page->FileName = name;
     if (!page->SaveToFile(name))
         return;
     page->LoadFromFile(name);
-    frmMain->AddToMRU(QStringLiteral("MRU"), name, 500);
-    frmMain->AddToMRU(QStringLiteral("History"), name, 500);
+    services.AddToMRU(QStringLiteral("MRU"), name, 500);
+    services.AddToMRU(QStringLiteral("History"), name, 500);
 }
 
-void actFileOpenSlideshowExecute()
+void actFileOpenSlideshowExecute(IVistrelServices& services)
 {
-    if (!frmMain)
-        return;
-    recDirOptions& dirs = frmMain->Options.Dirs;
-    const QString name = QFileDialog::getOpenFileName(DialogParent(), QStringLiteral("Load and run slide show..."),
-                                                      AddTrailingBackslash(dirs.LastDocumentDir),
-                                                      FilterToQt(QStringLiteral("Vistrel Slideshow|*.vtSlideShow")));
+    recDirOptions& dirs = services.ProgramOptions().Dirs;
+    const QString name = services.ChooseOpenFile(QStringLiteral("Load and run slide show..."),
+                                                 QStringLiteral("Vistrel Slideshow|*.vtSlideShow"),
+                                                 AddTrailingBackslash(dirs.LastDocumentDir));
     if (name.isEmpty())
         return;
     dirs.LastDocumentDir = AddTrailingBackslash(QFileInfo(name).absolutePath());
-    RunSlideShow(frmMain, name);
+    RunSlideShow(services.ParentWidget(), name);
 }
 
 void RegisterSlideShowPages()
 {
-    RegisterPageKind(PageKind::SlideShowEditor, [] { return new TframeSlideShowEditor; });
-    // The main window's own slide-show commands are joined once the window exists.
-    QTimer::singleShot(0, qApp, [] {
-        if (!frmMain)
-            return;
-        if (QAction* a = frmMain->Action(QStringLiteral("actFileNewSlideShow")))
-            QObject::connect(a, &QAction::triggered, frmMain, [] { actFileNewSlideShowExecute(); });
-        if (QAction* a = frmMain->Action(QStringLiteral("actFileOpenSlideshow")))
-            QObject::connect(a, &QAction::triggered, frmMain, [] { actFileOpenSlideshowExecute(); });
+    RegisterPageKind(PageKind::SlideShowEditor, [](IVistrelServices& s) { return new TframeSlideShowEditor(s); });
+    // The main window's own slide-show commands, joined for each window.
+    RegisterWindowHook(QStringLiteral("SlideShows"), [](IVistrelServices& services) {
+        IVistrelServices* s = &services;
+        if (QAction* a = services.Action(QStringLiteral("actFileNewSlideShow")))
+            QObject::connect(a, &QAction::triggered, a, [s] { actFileNewSlideShowExecute(*s); });
+        if (QAction* a = services.Action(QStringLiteral("actFileOpenSlideshow")))
+            QObject::connect(a, &QAction::triggered, a, [s] { actFileOpenSlideshowExecute(*s); });
     });
 }

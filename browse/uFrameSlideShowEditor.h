@@ -23,10 +23,12 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class IVistrelServices;
+
 class TframeSlideShowEditor : public TframePage {
     Q_OBJECT
 public:
-    explicit TframeSlideShowEditor(QWidget* parent = nullptr);
+    explicit TframeSlideShowEditor(IVistrelServices& services, QWidget* parent = nullptr);
     ~TframeSlideShowEditor() override;
 
     // The show file; empty while untitled.
@@ -113,6 +115,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    IVistrelServices& m_services;
     struct DigestRecord {
         QString Path;
         QString Md5;
@@ -150,5 +153,5 @@ private:
 // the main window known; called once at start-up.
 void RegisterSlideShowPages();
 // The main window's "new slide show" and "open and run slide show" commands.
-void actFileNewSlideShowExecute();
-void actFileOpenSlideshowExecute();
+void actFileNewSlideShowExecute(IVistrelServices& services);
+void actFileOpenSlideshowExecute(IVistrelServices& services);

@@ -20,7 +20,8 @@
 #include "foundation/uListFiles.h"
 #include "foundation/uNativePath.h"
 #include "foundation/uTextUtils.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uOptions.h"
 
 using ColorText::ToQColor;
@@ -748,14 +749,14 @@ void ThumbnailGrid::mousePressEvent(QMouseEvent* e)
             const QString md5 = isFolderPath(path) ? QStringLiteral("Directory") : FileMD5(path);
             QApplication::clipboard()->setText(path + QLatin1Char('\n') + md5);
         } else if (mods & Qt::ShiftModifier) {
-            if (frmMain) {
-                AddToListFile(frmMain->Options.TaggedFiles, path);
-                frmMain->ShowStatus(path + QStringLiteral(" - Tagged"));
+            if (m_services) {
+                AddToListFile(m_services->ProgramOptions().TaggedFiles, path);
+                m_services->ShowStatus(path + QStringLiteral(" - Tagged"));
             }
         }
     } else if (e->button() == Qt::MiddleButton && mods == Qt::NoModifier) {
-        if (frmMain)
-            frmMain->OpenPath(path);
+        if (m_services)
+            m_services->OpenPath(path);
     } else if (e->button() == Qt::RightButton && !selectionModel()->isRowSelected(i.row(), QModelIndex())) {
         // The context menu's commands then act on the tile under the mouse, as in the list.
         selectionModel()->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -138,12 +138,16 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
+class IVistrelServices;
+
 class ThumbnailGrid : public QAbstractItemView {
     Q_OBJECT
 public:
     static constexpr int PathRole = Qt::UserRole + 1;
 
     explicit ThumbnailGrid(QWidget* parent = nullptr);
+    // The services the grid's click commands (tag, open) use; without them those do nothing.
+    void SetServices(IVistrelServices* services) { m_services = services; }
     ~ThumbnailGrid() override;
 
     void SetOptions(const TThumbOptions& options);
@@ -207,6 +211,7 @@ protected:
                      const QList<int>& roles = QList<int>()) override;
 
 private:
+    IVistrelServices* m_services = nullptr;
     friend class TThumbnailDelegate;
     void relayout();
     void requestPage();

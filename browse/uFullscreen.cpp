@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "foundation/uImageIO.h"
-#include "shell/uMain.h"
+#include "foundation/uDialogUtil.h"
 #include "uImageViewerDoc.h"
 
 void SetTimerIntervalKeepingWait(QTimer* timer, int msec)
@@ -37,11 +37,8 @@ QRect FullscreenImageRect(QSize image, QSize form, int margin)
     return {QPoint(left, top), s};
 }
 
-namespace {
-int slideInterval() { return frmMain && frmMain->Options.IV_SSInt > 0 ? frmMain->Options.IV_SSInt : 5000; }
-}
-
-TfrmFullscreen::TfrmFullscreen(QWidget* parent) : QDialog(parent)
+TfrmFullscreen::TfrmFullscreen(QWidget* parent, int slideIntervalMs)
+    : QDialog(parent), m_slideInterval(slideIntervalMs > 0 ? slideIntervalMs : 5000)
 {
     setWindowTitle(QStringLiteral("Full Screen"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -157,26 +154,26 @@ void TfrmFullscreen::paintEvent(QPaintEvent*)
     p.drawImage(r.topLeft(), m_scaled);
 }
 
-void ShowFullscreenFile(const QString& path, QWidget* parent)
+void ShowFullscreenFile(const QString& path, QWidget* parent, int slideIntervalMs)
 {
-    TfrmFullscreen f(parent);
+    TfrmFullscreen f(parent, slideIntervalMs);
     f.ShowFile(path);
     f.exec();
 }
 
-void ShowFullscreenList(const QStringList& files, QWidget* parent)
+void ShowFullscreenList(const QStringList& files, QWidget* parent, int slideIntervalMs)
 {
-    TfrmFullscreen f(parent);
+    TfrmFullscreen f(parent, slideIntervalMs);
     f.ShowFileList(files);
     if (!files.isEmpty())
         f.exec();
 }
 
-void ShowFullScreen(const QStringList& files, int index)
+void ShowFullScreen(const QStringList& files, int index, int slideIntervalMs)
 {
     if (files.isEmpty())
         return;
-    TfrmFullscreen f(frmMain);
+    TfrmFullscreen f(DialogParent(), slideIntervalMs);
     f.ShowFileList(files);
     if (index > 0 && index < files.size())
         f.StepTo(index);

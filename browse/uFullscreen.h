@@ -22,7 +22,9 @@ QRect FullscreenImageRect(QSize image, QSize form, int margin = 5);
 class TfrmFullscreen : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmFullscreen(QWidget* parent = nullptr);
+    // slideIntervalMs: time each picture of a slide show stays (the viewer's option); 0 or
+    // less means 5 seconds.
+    explicit TfrmFullscreen(QWidget* parent = nullptr, int slideIntervalMs = 5000);
 
     // Shows one file; unless a list was given, the list becomes the images of its folder.
     void ShowFile(const QString& path);
@@ -55,12 +57,14 @@ private:
     QImage m_bitmap;
     QImage m_scaled;
     QSize m_scaledFor;
+    int m_slideInterval = 5000;
+    int slideInterval() const { return m_slideInterval; }
 };
 
 // Shows the file full screen, stepping through its folder; returns when the form closes.
-void ShowFullscreenFile(const QString& path, QWidget* parent = nullptr);
+void ShowFullscreenFile(const QString& path, QWidget* parent = nullptr, int slideIntervalMs = 5000);
 // Plays the list full screen as a slide show; returns when the form closes.
-void ShowFullscreenList(const QStringList& files, QWidget* parent = nullptr);
+void ShowFullscreenList(const QStringList& files, QWidget* parent = nullptr, int slideIntervalMs = 5000);
 // Full-screen hand-over: shows the files one at a time on a borderless full-screen window,
 // starting at index, and plays them as a slide show. Returns when the window closes.
-void ShowFullScreen(const QStringList& files, int index);
+void ShowFullScreen(const QStringList& files, int index, int slideIntervalMs = 5000);

@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -114,94 +119,341 @@ void TSiblingCache::Invalidate(const QString& folder)
 
 // ---- Document ----------------------------------------------------------------------------
 
-bool TImageViewerDoc::IsPaged() const
+qint64 FileStamp(const QString& path)
 {
-    const QString ext = LowerFileExt(FileName);
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return -1;
+    return (fi.lastModified().toMSecsSinceEpoch() << 16) ^ fi.size();
+}
+
+namespace {
+bool pagedFile(const QString& path)
+{
+    const QString ext = LowerFileExt(path);
     return ext == QLatin1String(".tif") || ext == QLatin1String(".tiff");
 }
 
-QString TImageViewerDoc::PageCaption() const
+bool jpegFile(const QString& path)
 {
-    return QStringLiteral("Page (%1 / %2)").arg(IntToStrThousands(PageIndex + 1), IntToStrThousands(PageCount));
+    const QString ext = LowerFileExt(path);
+    return ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg") || ext == QLatin1String(".jpe");
 }
 
-bool TImageViewerDoc::Load(const QString& path)
+// The whole picture; runs on a worker.
+TImageViewerDoc::Decoded decodeFull(const QString& path)
 {
-    UndoBitmap = QImage();
-    FileName = path;
-    Modified = false;
-    PageIndex = 0;
-    PageCount = 1;
+    TImageViewerDoc::Decoded d;
+    d.path = path;
+    d.stamp = FileStamp(path);
     const ImageResult r = LoadImageFile(path);
-    if (r.ok()) {
-        Bitmap = r.image;
-        PageCount = std::max(1, r.pageCount);
-        LoadError.clear();
-    } else {
-        Bitmap = QImage();
-        LoadError = r.message.isEmpty() ? QStringLiteral("The picture could not be decoded") : r.message;
+    if (!r.ok()) {
+        d.error = r.message.isEmpty() ? QStringLiteral("The picture could not be decoded") : r.message;
+        return d;
     }
-    if (r.ok() && IsPaged() && PageCount <= 1)
-        PageCount = std::max(1, ImagePageCount(path));
+    d.image = r.image;
+    d.fullSize = r.image.size();
+    d.pageCount = std::max(1, r.pageCount);
+    if (pagedFile(path) && d.pageCount <= 1)
+        d.pageCount = std::max(1, ImagePageCount(path));
+    return d;
+}
+
+// A JPEG at least twice the view's size each way is first decoded at a reduced DCT size and
+// fitted into the view; smaller files and other formats go straight to the full decode.
+void decodeWithPreview(QPromise<TImageViewerDoc::Decoded>& promise, const QString& path, QSize box)
+{
+    if (box.isValid() && !box.isEmpty() && jpegFile(path)) {
+        const std::optional<QSize> full = GetImageDimensions(path);
+        if (full && (full->width() >= 2 * box.width() || full->height() >= 2 * box.height())) {
+            ImageLoadOptions o;
+            o.fitBox = box;
+            o.quality = ImageScaleQuality::Good;
+            const ImageResult r = LoadImageFile(path, o);
+            if (r.ok()) {
+                TImageViewerDoc::Decoded d;
+                d.path = path;
+                d.preview = true;
+                d.image = r.image;
+                d.fullSize = *full;
+                promise.addResult(d);
+            }
+        }
+    }
+    if (promise.isCanceled())
+        return;
+    promise.addResult(decodeFull(path));
+}
+
+QThreadPool& decodePool()
+{
+    // Two threads: the file being opened and one neighbour decode side by side.
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::max(2, std::min(3, QThread::idealThreadCount())));
+        return p;
+    }();
+    return *pool;
+}
+}  // namespace
+
+TImageViewerDoc::TImageViewerDoc(QObject* parent) : QObject(parent) {}
+
+bool TImageViewerDoc::WaitForDecoders(int timeoutMs) { return decodePool().waitForDone(timeoutMs); }
+
+TImageViewerDoc::~TImageViewerDoc()
+{
+    // Running decodes finish on their own; their watchers die with this object, so no result
+    // reaches it.
+    if (m_current)
+        m_current->cancel();
+}
+
+bool TImageViewerDoc::IsPaged() const { return pagedFile(m_fileName); }
+
+QString TImageViewerDoc::PageCaption() const
+{
+    return QStringLiteral("Page (%1 / %2)").arg(IntToStrThousands(m_pageIndex + 1), IntToStrThousands(m_pageCount));
+}
+
+QStringList TImageViewerDoc::neighbours() const
+{
+    QStringList want;
+    const int n = int(m_siblings.size());
+    if (!m_preloading || n < 2 || m_siblingIndex < 0)
+        return want;
+    for (const int step : {1, -1}) {
+        const QString& p = m_siblings.at((m_siblingIndex + step + n) % n);
+        if (p != m_fileName && !want.contains(p))
+            want << p;
+    }
+    return want;
+}
+
+void TImageViewerDoc::pruneAhead()
+{
+    const QStringList want = neighbours();
+    for (auto it = m_ahead.begin(); it != m_ahead.end();)
+        it = want.contains(it.key()) || it.key() == m_fileName ? std::next(it) : m_ahead.erase(it);
+}
+
+void TImageViewerDoc::Open(const QString& path, QSize previewBox)
+{
+    // The picture being left is a neighbour of the next one when stepping: keep it decoded.
+    const bool keepOld = m_preloading && m_state == ViewerLoadState::Loaded && !m_modified && m_pageIndex == 0
+        && !m_bitmap.isNull() && !m_fileName.isEmpty() && m_fileName != path;
+    if (keepOld)
+        m_ahead.insert(m_fileName, Ahead{m_bitmap, m_pageCount, FileStamp(m_fileName)});
+
+    const int generation = ++m_generation;
+    if (m_current) {
+        m_current->cancel();
+        m_current = nullptr;
+    }
+    m_undo = QImage();
+    m_fileName = path;
+    m_pageIndex = 0;
+    m_pageCount = 1;
+    m_loadError.clear();
+    m_bitmap = QImage();
+    m_preview = QImage();
+    m_previewFullSize = QSize();
+    m_state = ViewerLoadState::Loading;
+    SetModified(false);
     RefreshSiblings();
-    return r.ok();
+    pruneAhead();
+
+    const auto ahead = m_ahead.find(path);
+    if (ahead != m_ahead.end()) {
+        Decoded d;
+        d.path = path;
+        d.image = ahead->image;
+        d.pageCount = ahead->pageCount;
+        d.stamp = ahead->stamp;
+        m_ahead.erase(ahead);
+        if (d.stamp == FileStamp(path)) {
+            takeDecoded(d);
+            return;
+        }
+    }
+    if (m_aheadBusy.contains(path))
+        return;  // decoding ahead already: that result completes this load
+
+    auto* watcher = new QFutureWatcher<Decoded>(this);
+    m_current = watcher;
+    connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher, generation](int i) {
+        if (generation == m_generation)
+            takeDecoded(watcher->resultAt(i));
+    });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        if (m_current == watcher)
+            m_current = nullptr;
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(&decodePool(), [path, previewBox](QPromise<Decoded>& promise) {
+        decodeWithPreview(promise, path, previewBox);
+    }));
+}
+
+void TImageViewerDoc::takeDecoded(const Decoded& d)
+{
+    if (m_state != ViewerLoadState::Loading || d.path != m_fileName)
+        return;
+    if (d.preview) {
+        m_preview = d.image;
+        m_previewFullSize = d.fullSize;
+        emit previewReady();
+        return;
+    }
+    m_preview = QImage();
+    m_previewFullSize = QSize();
+    if (d.error.isEmpty()) {
+        m_bitmap = d.image;
+        m_pageCount = std::max(1, d.pageCount);
+        m_state = ViewerLoadState::Loaded;
+        preloadNeighbours();
+        emit loaded();
+    } else {
+        m_loadError = d.error;
+        m_state = ViewerLoadState::Failed;
+        preloadNeighbours();
+        emit failed(d.error);
+    }
+}
+
+void TImageViewerDoc::preloadNeighbours()
+{
+    pruneAhead();
+    for (const QString& p : neighbours()) {
+        if (m_ahead.contains(p) || m_aheadBusy.contains(p))
+            continue;
+        m_aheadBusy.insert(p, m_generation);
+        auto* watcher = new QFutureWatcher<Decoded>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, p] {
+            watcher->deleteLater();
+            m_aheadBusy.remove(p);
+            const Decoded d = watcher->result();
+            if (p == m_fileName && m_state == ViewerLoadState::Loading) {
+                takeDecoded(d);  // the user stepped onto it while it was decoding
+            } else if (d.error.isEmpty() && neighbours().contains(p)) {
+                m_ahead.insert(p, Ahead{d.image, d.pageCount, d.stamp});
+            }
+        });
+        watcher->setFuture(QtConcurrent::run(&decodePool(), [p] { return decodeFull(p); }));
+    }
+}
+
+void TImageViewerDoc::SetPreloading(bool on)
+{
+    m_preloading = on;
+    if (!on)
+        m_ahead.clear();
 }
 
 bool TImageViewerDoc::ShowPage(int page)
 {
-    if (FileName.isEmpty() || page < 0 || page >= PageCount)
+    if (m_fileName.isEmpty() || page < 0 || page >= m_pageCount || m_state == ViewerLoadState::Loading)
         return false;
     ImageLoadOptions o;
     o.page = page;
-    const ImageResult r = LoadImageFile(FileName, o);
+    const ImageResult r = LoadImageFile(m_fileName, o);
     if (!r.ok())
         return false;
-    Bitmap = r.image;
-    PageIndex = page;
+    m_bitmap = r.image;
+    m_pageIndex = page;
+    m_undo = QImage();
+    SetModified(false);
+    emit changed();
     return true;
 }
 
 void TImageViewerDoc::SetUntitled(const QImage& image)
 {
-    Bitmap = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
-    UndoBitmap = QImage();
-    FileName.clear();
-    Siblings.clear();
-    SiblingIndex = -1;
-    PageIndex = 0;
-    PageCount = 1;
-    LoadError.clear();
-    Modified = true;
+    ++m_generation;  // a load still running is no longer wanted
+    if (m_current) {
+        m_current->cancel();
+        m_current = nullptr;
+    }
+    m_bitmap = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    m_preview = QImage();
+    m_previewFullSize = QSize();
+    m_undo = QImage();
+    m_fileName.clear();
+    m_siblings.clear();
+    m_siblingIndex = -1;
+    m_pageIndex = 0;
+    m_pageCount = 1;
+    m_loadError.clear();
+    m_ahead.clear();
+    m_state = ViewerLoadState::Loaded;
+    SetModified(true);
+    emit changed();
 }
 
 void TImageViewerDoc::RefreshSiblings()
 {
-    if (FileName.isEmpty()) {
-        Siblings.clear();
-        SiblingIndex = -1;
+    if (m_fileName.isEmpty()) {
+        m_siblings.clear();
+        m_siblingIndex = -1;
         return;
     }
-    Siblings = TSiblingCache::Instance().Siblings(QFileInfo(FileName).absolutePath());
-    SiblingIndex = FindSibling(Siblings, FileName);
+    m_siblings = TSiblingCache::Instance().Siblings(QFileInfo(m_fileName).absolutePath());
+    m_siblingIndex = FindSibling(m_siblings, m_fileName);
 }
 
-// The undo step shares the picture's pixels: an edit replaces Bitmap with its result, and one
-// that changes pixels in place detaches first, so the step keeps the old pixels either way.
-void TImageViewerDoc::PushUndo() { UndoBitmap = Bitmap; }
+int TImageViewerDoc::RemoveCurrentSibling()
+{
+    const int at = m_siblingIndex;
+    if (at < 0 || at >= m_siblings.size())
+        return m_siblingIndex;
+    m_ahead.remove(m_siblings.at(at));
+    m_siblings.removeAt(at);
+    m_siblingIndex = at - 1;
+    if (m_siblingIndex < 0 && !m_siblings.isEmpty())
+        m_siblingIndex = 0;
+    return m_siblingIndex;
+}
 
+void TImageViewerDoc::ReplaceCurrentSibling(const QString& path)
+{
+    if (m_siblingIndex >= 0 && m_siblingIndex < m_siblings.size())
+        m_siblings[m_siblingIndex] = path;
+}
+
+void TImageViewerDoc::SetModified(bool modified)
+{
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
+}
+
+void TImageViewerDoc::TakeStill(const QImage& image)
+{
+    if (image.isNull())
+        return;
+    m_bitmap = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    m_undo = QImage();
+    emit changed();
+}
+
+// The undo step shares the picture's pixels: an edit replaces the picture with its result, and
+// one that changes pixels in place detaches first, so the step keeps the old pixels either way.
 void TImageViewerDoc::ApplyEdit(const QImage& result)
 {
-    PushUndo();
-    Bitmap = result;
-    Modified = true;
+    m_undo = m_bitmap;
+    m_bitmap = result;
+    SetModified(true);
+    emit changed();
 }
 
 bool TImageViewerDoc::Undo()
 {
     if (!CanUndo())
         return false;
-    Bitmap = UndoBitmap;
-    Modified = true;
+    m_bitmap = m_undo;
+    SetModified(true);
+    emit changed();
     return true;
 }
 
@@ -210,12 +462,13 @@ ImageSaveResult TImageViewerDoc::SaveTo(const QString& path)
     ImageSaveOptions o;
     o.replaceExisting = true;
     o.trashReplaced = true;
-    ImageSaveResult r = SaveImageFile(path, Bitmap, o);
+    ImageSaveResult r = SaveImageFile(path, m_bitmap, o);
     if (!r.ok())
         return r;
-    FileName = r.writtenName.isEmpty() ? ImageOutputName(path) : r.writtenName;
-    Modified = false;
-    TSiblingCache::Instance().Invalidate(QFileInfo(FileName).absolutePath());
+    m_fileName = r.writtenName.isEmpty() ? ImageOutputName(path) : r.writtenName;
+    m_ahead.remove(m_fileName);
+    SetModified(false);
+    TSiblingCache::Instance().Invalidate(QFileInfo(m_fileName).absolutePath());
     RefreshSiblings();
     return r;
 }

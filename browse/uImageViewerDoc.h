@@ -7,11 +7,13 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 #include "foundation/uImageIO.h"
 
 class QFileSystemWatcher;
+class QFutureWatcherBase;
 
 // Zoom steps 1 to 7; 4 is 100 %.
 namespace ViewerZoom {
@@ -56,22 +58,43 @@ int FindSibling(const QStringList& sorted, const QString& path);
 // An index below 0 becomes the last one, one past the end the first one.
 int WrapSiblingIndex(int index, int count);
 
-class TImageViewerDoc {
-public:
-    QImage Bitmap;
-    QImage UndoBitmap;
-    QString FileName;          // empty for an image without a file
-    bool Modified = false;
-    QStringList Siblings;      // the folder's images, sorted; empty without a file
-    int SiblingIndex = -1;
-    int PageIndex = 0;         // page of a multi-page file
-    int PageCount = 1;
-    QString LoadError;         // why the last load failed; empty after a good one
+enum class ViewerLoadState { Empty, Loading, Loaded, Failed };
 
-    // Shows the file: empties the undo copy, loads the first page and refreshes the folder
-    // list. A file that cannot be loaded leaves an empty picture (never the previous one)
-    // and false; the file name and folder list are still taken.
-    bool Load(const QString& path);
+// The viewer's document. It owns the picture and everything about it; views read it through
+// the accessors and follow its signals. Files decode on worker threads: Open returns at once,
+// a JPEG much larger than the view first arrives decoded at about the view's size (previewReady)
+// and then at full size (loaded). Every Open starts a new generation, and a result of an
+// older generation is dropped, so a slow file never replaces the one the user moved on to.
+// The images before and after the current one in the folder are decoded ahead (at most those
+// two are kept), so stepping through a folder shows a decoded picture at once.
+class TImageViewerDoc : public QObject {
+    Q_OBJECT
+public:
+    explicit TImageViewerDoc(QObject* parent = nullptr);
+    ~TImageViewerDoc() override;
+
+    const QImage& Bitmap() const { return m_bitmap; }
+    // The picture at about the view's size while the full one decodes; null otherwise.
+    const QImage& Preview() const { return m_preview; }
+    // The full picture's size once known (from the preview's file header or the picture).
+    QSize PictureSize() const { return m_bitmap.isNull() ? m_previewFullSize : m_bitmap.size(); }
+    const QImage& UndoBitmap() const { return m_undo; }
+    const QString& FileName() const { return m_fileName; }  // empty for an image without a file
+    bool Modified() const { return m_modified; }
+    const QStringList& Siblings() const { return m_siblings; }  // the folder's images, sorted
+    int SiblingIndex() const { return m_siblingIndex; }
+    int PageIndex() const { return m_pageIndex; }  // page of a multi-page file
+    int PageCount() const { return m_pageCount; }
+    const QString& LoadError() const { return m_loadError; }  // why the last load failed
+    ViewerLoadState State() const { return m_state; }
+    bool IsLoading() const { return m_state == ViewerLoadState::Loading; }
+    int Generation() const { return m_generation; }
+
+    // Starts showing the file: empties the undo copy, takes the file name and the folder list
+    // at once and decodes on a worker. previewBox, when valid, is the view's size for the first
+    // picture. Ends in loaded() or failed(); a failed file leaves an empty picture (never the
+    // previous one). A picture decoded ahead is taken at once (loaded() before Open returns).
+    void Open(const QString& path, QSize previewBox = {});
     // Loads a page of a multi-page file (0-based); false leaves the picture as it was.
     bool ShowPage(int page);
     bool IsPaged() const;      // a ".tif" or ".tiff" file
@@ -79,15 +102,78 @@ public:
     // An image handed over without a file: unsaved and modified.
     void SetUntitled(const QImage& image);
     void RefreshSiblings();
+    // The current file left the folder (deleted or moved): drops it from the list and makes
+    // the one before it current (the first when it was the first). Returns the new index.
+    int RemoveCurrentSibling();
+    // The current file was renamed within the folder list.
+    void ReplaceCurrentSibling(const QString& path);
+    // Turns the decoded ahead images off (and frees them); on by default.
+    void SetPreloading(bool on);
+    int PreloadedCount() const { return int(m_ahead.size()); }
+    // Waits until no decode of any viewer document runs (tests and benchmarks); the results
+    // arrive with the next turn of the event loop.
+    static bool WaitForDecoders(int timeoutMs = 30000);
+
+    void SetModified(bool modified);
+    // Takes a still picture in place of an animation; the undo copy is emptied.
+    void TakeStill(const QImage& image);
 
     // Editing: a picture from a file that loaded.
-    bool CanEdit() const { return !Bitmap.isNull() && !FileName.isEmpty(); }
-    bool CanSave() const { return Modified && CanEdit(); }
-    bool CanUndo() const { return !UndoBitmap.isNull() && UndoBitmap.width() > 0 && UndoBitmap.height() > 0; }
-    void PushUndo();
+    bool CanEdit() const { return !m_bitmap.isNull() && !m_fileName.isEmpty(); }
+    bool CanSave() const { return m_modified && CanEdit(); }
+    bool CanUndo() const { return !m_undo.isNull() && m_undo.width() > 0 && m_undo.height() > 0; }
     // Takes the undo copy, then the result as the picture, and marks the document modified.
     void ApplyEdit(const QImage& result);
     bool Undo();
     // Writes the picture; on success the document's file becomes the file written.
     ImageSaveResult SaveTo(const QString& path);
+
+signals:
+    void previewReady();  // Preview() holds the first picture of the file being loaded
+    void loaded();        // the full picture of FileName() is in Bitmap()
+    void failed(const QString& reason);  // FileName() could not be loaded; LoadError() says why
+    void changed();       // the picture changed (edit, undo, page, still frame)
+    void modifiedChanged(bool modified);
+
+public:
+    // What a worker hands back; public for the worker functions in the source file.
+    struct Decoded {
+        QString path;
+        bool preview = false;
+        QImage image;
+        QSize fullSize;
+        int pageCount = 1;
+        QString error;  // empty when the image decoded
+        qint64 stamp = 0;  // file size and time, to notice a file changed after decoding ahead
+    };
+
+private:
+    void takeDecoded(const Decoded& d);
+    void preloadNeighbours();
+    QStringList neighbours() const;  // the paths before and after the current one
+    void pruneAhead();               // frees decoded pictures that are no longer neighbours
+
+    QImage m_bitmap, m_preview, m_undo;
+    QSize m_previewFullSize;
+    QString m_fileName;
+    bool m_modified = false;
+    QStringList m_siblings;
+    int m_siblingIndex = -1;
+    int m_pageIndex = 0;
+    int m_pageCount = 1;
+    QString m_loadError;
+    ViewerLoadState m_state = ViewerLoadState::Empty;
+    int m_generation = 0;
+    bool m_preloading = true;
+    struct Ahead {
+        QImage image;
+        int pageCount = 1;
+        qint64 stamp = 0;
+    };
+    QHash<QString, Ahead> m_ahead;     // decoded neighbours, at most two
+    QHash<QString, int> m_aheadBusy;   // neighbours being decoded, by the generation that asked
+    QFutureWatcherBase* m_current = nullptr;  // the decode of the file being opened
 };
+
+// A stamp of the file's size and modification time.
+qint64 FileStamp(const QString& path);

@@ -1,6 +1,7 @@
 #include "uChangerSettings.h"
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 
 namespace murl {
 
@@ -14,7 +15,8 @@ const QString kSectionMFile = QStringLiteral("MuraFin");
 recChangerSettings LoadChangerSettings(const QString& configFile)
 {
     recChangerSettings s;
-    TBigIniFile ini(configFile);
+    TSettingsFile iniStore(configFile);
+    TBigIniFile& ini = iniStore.Ini();
     s.Filename = ini.ReadString(kSection, QStringLiteral("Filename"), QString());
     s.Interval = ini.ReadInteger(kSection, QStringLiteral("Interval"), DefaultChangeInterval);
     s.Enabled = ini.ReadBool(kSection, QStringLiteral("Enabled"), true);
@@ -37,7 +39,8 @@ recChangerSettings LoadChangerSettings(const QString& configFile)
 
 bool SaveChangerSettings(const QString& configFile, const recChangerSettings& s, QString* error)
 {
-    TBigIniFile ini(configFile);
+    TSettingsFile iniStore(configFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteString(kSection, QStringLiteral("Filename"), s.Filename);
     ini.WriteInteger(kSection, QStringLiteral("Interval"), s.Interval);
     ini.WriteBool(kSection, QStringLiteral("Enabled"), s.Enabled);
@@ -55,7 +58,7 @@ bool SaveChangerSettings(const QString& configFile, const recChangerSettings& s,
     ini.WriteInteger(kSection, QStringLiteral("MonitorStyle"), s.MonitorStyle);
     ini.WriteString(kSectionMFile, QStringLiteral("MFilename"), s.MFilename);
     ini.WriteString(kSection, QStringLiteral("LastOnExit"), s.LastOnExit);
-    const bool ok = ini.UpdateFile();
+    const bool ok = iniStore.SaveNow();  // the other program may read these at once
     if (!ok && error)
         *error = ini.LastError();
     return ok;

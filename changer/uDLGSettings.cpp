@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uTextUtils.h"
@@ -44,7 +45,8 @@ QStringList readNumbered(const QString& iniFile, const QString& section)
     QStringList list;
     if (!QFileInfo(iniFile).isFile())
         return list;
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.ReadNumberedList(section, list);
     return list;
 }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "uBigIni.h"
+#include "uSettings.h"
 #include "uDialogUtil.h"
 #include "uWarning.h"
 
@@ -69,7 +70,8 @@ QString SetMurafinCollection(const TSetMXCollectionRequest& request)
     }
     TfrmDLGSetMXCollection dlg(DialogParent());
     {
-        TBigIniFile ini(request.MainIniFile);
+        TSettingsFile iniStore(request.MainIniFile);
+        TBigIniFile& ini = iniStore.Ini();
         dlg.chkRandom->setChecked(ini.ReadBool(QStringLiteral("Dialogs"), QStringLiteral("SetMXCollection_Random"), false));
     }
     dlg.cboSections->clear();
@@ -83,9 +85,10 @@ QString SetMurafinCollection(const TSetMXCollectionRequest& request)
     if (dlg.exec() != QDialog::Accepted)
         return QString();
 
-    TBigIniFile ini(request.MainIniFile);
+    TSettingsFile iniStore(request.MainIniFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteBool(QStringLiteral("Dialogs"), QStringLiteral("SetMXCollection_Random"), dlg.chkRandom->isChecked());
-    ini.UpdateFile();
+    iniStore.Save();
     ChangerHandover h;
     h.Collection = dlg.feFilename->text();
     h.RandomSection = dlg.chkRandom->isChecked();

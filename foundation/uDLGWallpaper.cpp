@@ -19,6 +19,7 @@
 
 #include "uAsk.h"
 #include "uBigIni.h"
+#include "uSettings.h"
 #include "uDialogUtil.h"
 #include "uHost.h"
 #include "uImageIO.h"
@@ -258,9 +259,10 @@ void TfrmDLGWallpaper::accept()
     }
     SetPreview(image);
     {
-        TBigIniFile ini(Host().MainIniFile());
+        TSettingsFile iniStore(Host().MainIniFile());
+        TBigIniFile& ini = iniStore.Ini();
         ini.WriteInteger(kSection, kTypeKey, cboType->currentIndex());
-        ini.UpdateFile();
+        iniStore.Save();
     }
     const TWallpaperFileResult file = PrepareWallpaperFile(name, image, WallpaperFolder());
     if (!file.ok) {
@@ -284,7 +286,8 @@ void ShowWallpaperDialog(const QString& fileName)
     }
     int index = kDefaultIndex;
     {
-        TBigIniFile ini(Host().MainIniFile());
+        TSettingsFile iniStore(Host().MainIniFile());
+        TBigIniFile& ini = iniStore.Ini();
         index = ini.ReadInteger(kSection, kTypeKey, kDefaultIndex);
     }
     TfrmDLGWallpaper dlg(DialogParent());

@@ -20,6 +20,7 @@
 #endif
 
 #include "uBigIni.h"
+#include "uSettings.h"
 #include "uFileKinds.h"
 #include "uFileUtils.h"
 #include "uHost.h"
@@ -172,7 +173,8 @@ bool SetComicLastPage(const QString& comic, int page)
 
 bool TidyMRUSection(const QString& iniFile, const QString& section)
 {
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList list;
     ini.ReadNumberedList(section, list);
     static const char* const kAddresses[] = {"http:", "https:", "ftp:", "about:"};
@@ -184,12 +186,13 @@ bool TidyMRUSection(const QString& iniFile, const QString& section)
             list.removeAt(i);
     }
     ini.WriteNumberedList(section, list);
-    return ini.UpdateFile();
+    return iniStore.Save();
 }
 
 void ReadSettingsList(const QString& section, QStringList& list)
 {
-    TBigIniFile ini(ProgramDataPaths().ConfigFile);
+    TSettingsFile iniStore(ProgramDataPaths().ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.ReadNumberedList(section, list);
 }
 

@@ -1,7 +1,13 @@
 #include "uHost.h"
 
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <cstdio>
+
+#include "uAsk.h"
+#include "uDialogUtil.h"
 
 namespace {
 IHost* g_host = nullptr;
@@ -42,6 +48,68 @@ void TDefaultHost::OpenPath(const QString& path)
 void TDefaultHost::ShowStatus(const QString& text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+void IHost::ProgressBegin(int) {}
+void IHost::ProgressStep(int) {}
+void IHost::ProgressEnd() {}
+int IHost::ProgressValue() const
+{
+    return 0;
+}
+QMetaObject::Connection IHost::OnStopRequested(QObject*, std::function<void()>)
+{
+    return {};
+}
+void IHost::SetBusy(bool) {}
+bool IHost::Busy() const
+{
+    return false;
+}
+void IHost::AddToMRU(const QString&, const QString&, int) {}
+void IHost::AddRecentCategory(const QString&) {}
+
+int IHost::Ask(const QString& question)
+{
+    return AskQuestion(question);
+}
+
+void IHost::Warn(const QString& text)
+{
+    QMessageBox::warning(ParentWidget(), ApplicationTitle(), text);
+}
+
+void IHost::Inform(const QString& text)
+{
+    QMessageBox::information(ParentWidget(), ApplicationTitle(), text);
+}
+
+QString IHost::ChooseOpenFile(const QString& title, const QString& filter, const QString& start)
+{
+    return QFileDialog::getOpenFileName(ParentWidget(), title, start, FilterToQt(filter));
+}
+
+QStringList IHost::ChooseOpenFiles(const QString& title, const QString& filter, const QString& start)
+{
+    return QFileDialog::getOpenFileNames(ParentWidget(), title, start, FilterToQt(filter));
+}
+
+QString IHost::ChooseSaveFile(const QString& title, const QString& filter, const QString& proposed,
+                              bool confirmOverwrite)
+{
+    return QFileDialog::getSaveFileName(ParentWidget(), title, proposed, FilterToQt(filter), nullptr,
+                                        confirmOverwrite ? QFileDialog::Options()
+                                                         : QFileDialog::DontConfirmOverwrite);
+}
+
+QString IHost::ChooseFolder(const QString& title, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(ParentWidget(), title, start);
+}
+
+int IHost::ExecDialog(QDialog& dialog)
+{
+    return dialog.exec();
 }
 
 void SetHost(IHost* host)

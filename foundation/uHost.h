@@ -1,10 +1,21 @@
 #pragma once
-// The host interface: what the shared dialogs and routines of the foundation need of the
-// program that runs them. Vistrel and Murl each install their own at start-up; until then
-// (and in tests) a default host answers with no parent window, the title "Vistrel" and the
-// main INI file in the user's data folder.
+// The host interface: the services the frames, dialogs and routines of every subsystem need
+// of the program that runs them (paths, status line, progress with Stop, busy flag, opening a
+// path, recent lists and the questions asked of the user). Frames and dialogs receive it from
+// whoever creates them; Vistrel's main window and Murl's adapter implement it, and tests give
+// their own. Until a program installs one (and in tests) a default host answers with no
+// parent window, the title "Vistrel" and the main INI file in the user's data folder.
+//
+// Only the path lookups, OpenPath and ShowStatus must be provided; the other services have
+// quiet defaults (no progress shown, never busy, nothing recorded) and the prompts default to
+// the standard dialogs over ParentWidget().
+#include <QMetaObject>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
+class QDialog;
+class QObject;
 class QWidget;
 
 class IHost {
@@ -24,6 +35,44 @@ public:
     virtual void OpenPath(const QString& path) = 0;
     // Shows a short message on the status line.
     virtual void ShowStatus(const QString& text) = 0;
+
+    // Progress of long work on the shared progress bar: Begin sets the range 0..maximum and
+    // shows 0, Step shows a value, End returns the bar to 0.
+    virtual void ProgressBegin(int maximum);
+    virtual void ProgressStep(int value);
+    virtual void ProgressEnd();
+    // The value the bar shows now (0 when there is no bar).
+    virtual int ProgressValue() const;
+    // Calls slot (in context's thread, until context is destroyed) when the user asks long
+    // work to stop, e.g. by closing the window while it runs. Returns the connection, or an
+    // invalid one when the host offers no Stop.
+    virtual QMetaObject::Connection OnStopRequested(QObject* context, std::function<void()> slot);
+
+    // Busy flag: nests; the program holds commands, drops and timers while it is set.
+    virtual void SetBusy(bool busy);
+    virtual bool Busy() const;
+
+    // Recent lists: adds item at the top of the named list (at most limit entries), and
+    // records a category file as the one last used.
+    virtual void AddToMRU(const QString& section, const QString& item, int limit);
+    virtual void AddRecentCategory(const QString& category);
+
+    // Questions. Ask returns 6 (Yes) or 7 (No; also a dismissed question).
+    virtual int Ask(const QString& question);
+    // A failure the user must see (one OK button, the program's title as caption).
+    virtual void Warn(const QString& text);
+    // An outcome the user should read (one OK button).
+    virtual void Inform(const QString& text);
+    // File pickers: an empty answer means cancelled. Filters are written "Name|*.a;*.b|..."
+    // (or already in Qt's form). The save picker asks about overwriting an existing file only
+    // when confirmOverwrite is set; otherwise the caller asks once it knows the name it writes.
+    virtual QString ChooseOpenFile(const QString& title, const QString& filter, const QString& start);
+    virtual QStringList ChooseOpenFiles(const QString& title, const QString& filter, const QString& start);
+    virtual QString ChooseSaveFile(const QString& title, const QString& filter, const QString& proposed,
+                                   bool confirmOverwrite);
+    virtual QString ChooseFolder(const QString& title, const QString& start);
+    // Runs a modal dialog and returns its result (1 accepted).
+    virtual int ExecDialog(QDialog& dialog);
 };
 
 // The default host: no window, no status line, paths under the user's data folder.

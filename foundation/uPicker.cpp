@@ -15,6 +15,7 @@
 
 #include "uAsk.h"
 #include "uBigIni.h"
+#include "uSettings.h"
 #include "uDLGInputTXT.h"
 #include "uDialogUtil.h"
 
@@ -368,7 +369,8 @@ void TfrmDLGColorPicker::SaveColorAs(const QString& name)
 {
     if (name.isEmpty() || m_iniFile.isEmpty())
         return;
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList names;
     ini.ReadNumberedList(kListSection, names);
     if (!names.contains(name)) {
@@ -386,7 +388,7 @@ void TfrmDLGColorPicker::SaveColorAs(const QString& name)
     ini.WriteInteger(section, QStringLiteral("Green"), tbGreen->value());
     ini.WriteInteger(section, QStringLiteral("Blue"), tbBlue->value());
     ini.WriteInteger(section, QStringLiteral("Alpha"), tbAlpha->value());
-    ini.UpdateFile();
+    iniStore.Save();
     cboSavedColors->setCurrentIndex(cboSavedColors->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
@@ -394,7 +396,8 @@ void TfrmDLGColorPicker::LoadSavedColor(const QString& name)
 {
     if (name.isEmpty() || m_iniFile.isEmpty())
         return;
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     const QString section = QStringLiteral("PickerColor_") + name;
     const TColor c = ini.ReadColor(section, QStringLiteral("Color"), clWhite);
     m_updating = true;
@@ -432,13 +435,14 @@ void TfrmDLGColorPicker::deleteClick()
     if (m_iniFile.isEmpty())
         return;
     // The name leaves the stored list too, so it does not come back next time.
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList names;
     ini.ReadNumberedList(kListSection, names);
     names.removeAll(name);
     ini.WriteNumberedList(kListSection, names);
     ini.EraseSection(QStringLiteral("PickerColor_") + name);
-    ini.UpdateFile();
+    iniStore.Save();
 }
 
 void TfrmDLGColorPicker::showEvent(QShowEvent* e)
@@ -449,7 +453,8 @@ void TfrmDLGColorPicker::showEvent(QShowEvent* e)
     m_firstShow = false;
     if (m_iniFile.isEmpty())
         return;
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList names;
     ini.ReadNumberedList(kListSection, names);
     cboSavedColors->clear();
@@ -463,10 +468,11 @@ void TfrmDLGColorPicker::showEvent(QShowEvent* e)
 void TfrmDLGColorPicker::done(int r)
 {
     if (!m_iniFile.isEmpty()) {
-        TBigIniFile ini(m_iniFile);
+        TSettingsFile iniStore(m_iniFile);
+        TBigIniFile& ini = iniStore.Ini();
         for (int i = 0; i < shpCust.size(); ++i)
             ini.WriteColor(kCustomSection, customKey(i), shpCust[i]->Color());
-        ini.UpdateFile();
+        iniStore.Save();
     }
     QDialog::done(r);
 }

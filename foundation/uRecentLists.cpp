@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "uBigIni.h"
+#include "uSettings.h"
 
 namespace {
 bool addToList(const QString& iniFile, const QString& section, const QString& entry, int maximum, bool prune,
@@ -11,7 +12,8 @@ bool addToList(const QString& iniFile, const QString& section, const QString& en
 {
     if (entry.trimmed().isEmpty())
         return true;
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList list;
     ini.ReadNumberedList(section, list);
     list.removeAll(entry);
@@ -25,7 +27,7 @@ bool addToList(const QString& iniFile, const QString& section, const QString& en
     if (list.size() > limit)
         list.resize(limit);
     ini.WriteNumberedList(section, list);
-    if (!ini.UpdateFile()) {
+    if (!iniStore.Save()) {
         if (error)
             *error = ini.LastError();
         return false;

@@ -496,3 +496,14 @@ QByteArray EncodeUtf8Lossless(QStringView s)
     AppendUtf8Lossless(out, s);
     return out;
 }
+
+QString ZeroPadNumber(int number, bool twoDigit)
+{
+    if (twoDigit)
+        return number > 9 ? QString::number(number) : QStringLiteral("0") + QString::number(number);
+    if (number > 99)
+        return QString::number(number);
+    if (number >= 10)
+        return QStringLiteral("0") + QString::number(number);
+    return QStringLiteral("00") + QString::number(number);
+}

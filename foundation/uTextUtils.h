@@ -76,3 +76,6 @@ QString DecodeUtf8Lossless(const char* s, qsizetype n);
 inline QString DecodeUtf8Lossless(const QByteArray& bytes) { return DecodeUtf8Lossless(bytes.constData(), bytes.size()); }
 void AppendUtf8Lossless(QByteArray& out, QStringView s);
 QByteArray EncodeUtf8Lossless(QStringView s);
+
+// number as text padded with zeros: to two digits when twoDigit, else to three.
+QString ZeroPadNumber(int number, bool twoDigit);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "uBigIni.h"
+#include "uSettings.h"
 #include "uDialogUtil.h"
 #include "uFileUtils.h"
 
@@ -156,15 +157,17 @@ bool ShowInformationNotAgainStored(const QString& iniFile, const QString& sectio
                                    const QString& title, const QString& message)
 {
     {
-        TBigIniFile ini(iniFile);
+        TSettingsFile iniStore(iniFile);
+        TBigIniFile& ini = iniStore.Ini();
         if (ini.ReadInteger(section, key, 0) == 1)
             return false;
     }
     const bool again = ShowInformationNotAgain(title, message);
     // Re-open so that changes made to the file while the box was open are kept.
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteInteger(section, key, again ? 0 : 1);
-    ini.UpdateFile();
+    iniStore.Save();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "uBigIni.h"
+#include "uSettings.h"
 #include "uDialogUtil.h"
 #include "uHost.h"
 
@@ -49,7 +50,8 @@ std::optional<TSelectByChoice> AskSelectBy()
     const QString section = QStringLiteral("SelectByDialog");
     TfrmDLGSelectBy dlg(DialogParent());
     {
-        TBigIniFile ini(Host().MainIniFile());
+        TSettingsFile iniStore(Host().MainIniFile());
+        TBigIniFile& ini = iniStore.Ini();
         dlg.txtSearchTerm->setText(ini.ReadString(section, QStringLiteral("SearchTerm"), QString()));
         dlg.chkCaseSensitive->setChecked(ini.ReadBool(section, QStringLiteral("CaseSensitive"), false));
     }
@@ -57,9 +59,10 @@ std::optional<TSelectByChoice> AskSelectBy()
     if (dlg.exec() != mrOK)
         return std::nullopt;
     TSelectByChoice choice{dlg.txtSearchTerm->text(), dlg.chkCaseSensitive->isChecked()};
-    TBigIniFile ini(Host().MainIniFile());
+    TSettingsFile iniStore(Host().MainIniFile());
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteString(section, QStringLiteral("SearchTerm"), choice.SearchTerm);
     ini.WriteBool(section, QStringLiteral("CaseSensitive"), choice.CaseSensitive);
-    ini.UpdateFile();
+    iniStore.Save();
     return choice;
 }

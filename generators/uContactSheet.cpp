@@ -32,18 +32,22 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uDLGRenameMacro.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uMacros.h"
+#include "foundation/uOrderedRun.h"
 #include "foundation/uPicker.h"
 #include "foundation/uTextUtils.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uShellPrompts.h"
 #include "shell/uToolsCommands.h"
 #include "uGeneratorFileList.h"
@@ -196,11 +200,11 @@ QString ReplacePageTokens(const QString& text, int page, int total)
 {
     QString t = text;
     t = ReplaceAllText(t, QStringLiteral("{page}"), QString::number(page));
-    t = ReplaceAllText(t, QStringLiteral("{pageleadzero}"), TfrmMain::ZeroPadNumber(page, false));
-    t = ReplaceAllText(t, QStringLiteral("{pageleadhundred}"), TfrmMain::ZeroPadNumber(page, true));
+    t = ReplaceAllText(t, QStringLiteral("{pageleadzero}"), ZeroPadNumber(page, false));
+    t = ReplaceAllText(t, QStringLiteral("{pageleadhundred}"), ZeroPadNumber(page, true));
     t = ReplaceAllText(t, QStringLiteral("{pagetotal}"), QString::number(total));
-    t = ReplaceAllText(t, QStringLiteral("{pagetotalleadzero}"), TfrmMain::ZeroPadNumber(total, false));
-    t = ReplaceAllText(t, QStringLiteral("{pagetotalleadhundred}"), TfrmMain::ZeroPadNumber(total, true));
+    t = ReplaceAllText(t, QStringLiteral("{pagetotalleadzero}"), ZeroPadNumber(total, false));
+    t = ReplaceAllText(t, QStringLiteral("{pagetotalleadhundred}"), ZeroPadNumber(total, true));
     // The default footer's token: the page count.
     t = ReplaceAllText(t, QStringLiteral("{pagecount}"), QString::number(total));
     return t;
@@ -373,39 +377,47 @@ QImage TContactSheetJob::RenderSheet(int page, TContactSheetResult* result, TCon
 }
 
 namespace {
-// Writes one sheet; an existing file is replaced only when allowed, and then goes to the
-// trash. The shared image writer has no TIFF output, so TIFF sheets are encoded here and
-// written through the atomic writer.
-ImageSaveResult saveSheet(const QString& name, const QImage& sheet, bool replaceExisting)
+// One sheet encoded into its staging file, waiting to take its name.
+struct StagedSheet {
+    QString temp;   // empty when the encoding or the write failed
+    QString error;  // why, naming the sheet's own file
+};
+
+// Encodes a sheet into a staging file. The shared image writer has no TIFF output, so TIFF
+// sheets are encoded here and written through the atomic writer.
+StagedSheet stageSheet(const QString& stage, int page, const QString& name, const QImage& sheet)
 {
+    StagedSheet st;
+    const QString temp = stage + QLatin1Char('/') + QString::number(page) + QLatin1Char('.') + QFileInfo(name).suffix();
     if (LowerFileExt(name) != QLatin1String(".tif")) {
         ImageSaveOptions o;
-        o.replaceExisting = replaceExisting;
-        o.trashReplaced = true;
-        return SaveImageFile(name, sheet, o);
-    }
-    ImageSaveResult res;
-    res.writtenName = name;
-    if (QFileInfo::exists(name) && !replaceExisting) {
-        res.message = QStringLiteral("The file already exists: ") + name;
-        return res;
+        o.replaceExisting = true;
+        o.trashReplaced = false;
+        const ImageSaveResult saved = SaveImageFile(temp, sheet, o);
+        if (saved.ok())
+            st.temp = saved.writtenName.isEmpty() ? temp : saved.writtenName;
+        else
+            st.error = QString(saved.message).replace(temp, name);
+        return st;
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "tiff");
     if (!writer.write(sheet)) {
-        res.message = QStringLiteral("TIFF encoding failed: ") + writer.errorString();
-        return res;
+        st.error = QStringLiteral("TIFF encoding failed: ") + writer.errorString();
+        return st;
     }
-    const WriteResult written = WriteFileAtomic(name, bytes, OldFilePolicy::Trash);
-    if (!written.ok()) {
-        res.message = written.message;
-        return res;
-    }
-    res.status = ImageStatus::Ok;
-    return res;
+    const WriteResult written = WriteFileAtomic(temp, bytes);
+    if (written.ok())
+        st.temp = temp;
+    else
+        st.error = QString(written.message).replace(temp, name);
+    return st;
 }
+
+// Largest total of sheet pixels waiting to be encoded at once.
+constexpr qint64 kSheetQueueBytes = qint64(1) << 30;
 }  // namespace
 
 TContactSheetResult TContactSheetJob::Run(bool replaceExisting, TContactSheetProgress* progress)
@@ -415,34 +427,80 @@ TContactSheetResult TContactSheetJob::Run(bool replaceExisting, TContactSheetPro
     if (progress)
         progress->Total = int(m_placed.size());
     const QStringList names = OutputFiles();
-    for (int n = 1; n <= m_total; ++n) {
-        const QImage sheet = RenderSheet(n, &r, progress);
-        if (progress && progress->Stop) {
-            r.status = TContactSheetResult::Status::Stopped;
-            r.Message = QStringLiteral("Stopped after %1 of %2 sheets.").arg(n - 1).arg(m_total);
-            return r;
+
+    // Sheets are drawn here one after another (their thumbnails decode in parallel) and
+    // encoded on workers; they take their names in page order, an existing file only when
+    // allowed and then going to the trash.
+    const qint64 sheetBytes = qint64(m_s.SheetWidth) * m_s.SheetHeight * 4;
+    TOrderedRunOptions options;
+    options.MaxInFlight = int(std::clamp<qint64>(kSheetQueueBytes / std::max<qint64>(sheetBytes, 1), 1,
+                                                 qint64(OrderedRunThreads(options)) * 2));
+    TStagingFolders staging(QStringLiteral(".sheets-XXXXXX"));
+    TOrderedTail<StagedSheet> tail(options);
+    int committed = 0;
+    bool failed = false;
+    const auto commitOldest = [&] {
+        StagedSheet st = tail.TakeOldest();
+        const QString& name = names[committed];
+        if (failed) {
+            QFile::remove(st.temp);
+            return;
         }
-        const ImageSaveResult saved = saveSheet(names[n - 1], sheet, replaceExisting);
-        if (!saved.ok()) {
+        const QFileInfo target(name);
+        if (st.error.isEmpty() && !replaceExisting && (target.exists() || target.isSymLink())) {
+            QFile::remove(st.temp);
+            st.error = QStringLiteral("The file already exists: ") + name;
+        }
+        if (st.error.isEmpty()) {
+            const WriteResult placed = MoveIntoPlace(st.temp, name);
+            if (!placed.ok())
+                st.error = placed.message;
+        }
+        if (!st.error.isEmpty()) {
+            failed = true;
             r.status = TContactSheetResult::Status::WriteError;
-            r.Message = QStringLiteral("The sheet could not be written to ") + names[n - 1] + QStringLiteral(":\n")
-                        + saved.message;
+            r.Message = QStringLiteral("The sheet could not be written to ") + name + QStringLiteral(":\n") + st.error;
+            return;
+        }
+        r.Written << name;
+        ++committed;
+    };
+
+    for (int n = 1; n <= m_total && !failed; ++n) {
+        QImage sheet = RenderSheet(n, &r, progress);
+        if (progress && progress->Stop) {
+            while (!tail.Empty())
+                commitOldest();
+            if (!failed) {
+                r.status = TContactSheetResult::Status::Stopped;
+                r.Message = QStringLiteral("Stopped after %1 of %2 sheets.").arg(n - 1).arg(m_total);
+            }
             return r;
         }
-        r.Written << saved.writtenName;
+        QString why;
+        const QString stage = staging.For(m_s.OutputDir.trimmed(), &why);
+        const QString name = names[n - 1];
+        tail.Add([stage, why, n, name, sheet = std::move(sheet)] {
+            return stage.isEmpty() ? StagedSheet{QString(), QStringLiteral("No room for a temporary file - ") + why}
+                                   : stageSheet(stage, n, name, sheet);
+        });
+        while (tail.Full() && !failed)
+            commitOldest();
     }
+    while (!tail.Empty())
+        commitOldest();
     return r;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Dialog
 
-TGeneratorColorButton::TGeneratorColorButton(const QString& caption, QWidget* parent) : QPushButton(parent)
+TGeneratorColorButton::TGeneratorColorButton(const QString& caption, const QString& iniFile, QWidget* parent)
+    : QPushButton(parent)
 {
     SetColor(0);
-    connect(this, &QPushButton::clicked, this, [this, caption] {
-        const QString ini = frmMain ? frmMain->Options.ConfigFile : QString();
-        SetColor(PickColor(m_color, caption, ini));
+    connect(this, &QPushButton::clicked, this, [this, caption, iniFile] {
+        SetColor(PickColor(m_color, caption, iniFile));
     });
 }
 
@@ -479,13 +537,14 @@ QSpinBox* spin(QWidget* parent, const char* name)
 }
 }
 
-TfrmDLGContactSheet::TfrmDLGContactSheet(TBigIniFile& ini, QWidget* parent) : QDialog(parent), m_ini(ini)
+TfrmDLGContactSheet::TfrmDLGContactSheet(IVistrelServices& services, TBigIniFile& ini, QWidget* parent)
+    : QDialog(parent), m_services(services), m_ini(ini)
 {
     setObjectName(QStringLiteral("frmDLGContactSheet"));
     setWindowTitle(kTitle);
     resize(1000, 560);
 
-    FileList = new TGeneratorFileList(this);
+    FileList = new TGeneratorFileList(m_services, this);
     pcOptions = new QTabWidget(this);
     pcOptions->setObjectName(QStringLiteral("pcOptions"));
 
@@ -517,7 +576,7 @@ TfrmDLGContactSheet::TfrmDLGContactSheet(TBigIniFile& ini, QWidget* parent) : QD
     sheetForm->addRow(QStringLiteral("Height : "), seSheetHeight);
     seSheet_Margin = spin(sheetBox, "seSheet_Margin");
     sheetForm->addRow(QStringLiteral("Margin : "), seSheet_Margin);
-    cbSheetBackground = new TGeneratorColorButton(QStringLiteral("Background Color"), sheetBox);
+    cbSheetBackground = new TGeneratorColorButton(QStringLiteral("Background Color"), m_services.ProgramOptions().ConfigFile, sheetBox);
     cbSheetBackground->setObjectName(QStringLiteral("cbSheetBackground"));
     sheetForm->addRow(QStringLiteral("Background Color : "), cbSheetBackground);
 
@@ -529,7 +588,7 @@ TfrmDLGContactSheet::TfrmDLGContactSheet(TBigIniFile& ini, QWidget* parent) : QD
     cellForm->addRow(QStringLiteral("Height : "), seThumbHeight);
     seThumbMargin = spin(cellBox, "seThumbMargin");
     cellForm->addRow(QStringLiteral("Margin : "), seThumbMargin);
-    cbThumbBackground = new TGeneratorColorButton(QStringLiteral("Cell Background Color"), cellBox);
+    cbThumbBackground = new TGeneratorColorButton(QStringLiteral("Cell Background Color"), m_services.ProgramOptions().ConfigFile, cellBox);
     cbThumbBackground->setObjectName(QStringLiteral("cbThumbBackground"));
     cellForm->addRow(QStringLiteral("Cell Background Color : "), cbThumbBackground);
 
@@ -544,7 +603,7 @@ TfrmDLGContactSheet::TfrmDLGContactSheet(TBigIniFile& ini, QWidget* parent) : QD
     textForm->addRow(QStringLiteral("Font Face : "), cboFont);
     seFontSize = spin(textBox, "seFontSize");
     textForm->addRow(QStringLiteral("Size : "), seFontSize);
-    cbTextColor = new TGeneratorColorButton(QStringLiteral("Text Color"), textBox);
+    cbTextColor = new TGeneratorColorButton(QStringLiteral("Text Color"), m_services.ProgramOptions().ConfigFile, textBox);
     cbTextColor->setObjectName(QStringLiteral("cbTextColor"));
     textForm->addRow(QStringLiteral("Text Color : "), cbTextColor);
 
@@ -735,10 +794,11 @@ void TfrmDLGContactSheet::done(int result)
 // ---------------------------------------------------------------------------------------------
 // Command
 
-void actGenerateContactSheetExecute(TfrmMain& w)
+void actGenerateContactSheetExecute(IVistrelServices& w)
 {
-    TBigIniFile ini(w.Options.ConfigFile);
-    TfrmDLGContactSheet dlg(ini, &w);
+    TSettingsFile iniStore(w.ProgramOptions().ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
+    TfrmDLGContactSheet dlg(w, ini, w.ParentWidget());
     QStringList files = w.ActivePageSelection();
     if (files.isEmpty())
         files << w.ActivePageItem();
@@ -774,7 +834,7 @@ void actGenerateContactSheetExecute(TfrmMain& w)
 
     TContactSheetProgress progress;
     TContactSheetResult result;
-    RunGeneratorWork(&w, QStringLiteral("Drawing %1 contact sheet(s)...").arg(job.SheetTotal()), progress,
+    RunGeneratorWork(w, w.ParentWidget(), QStringLiteral("Drawing %1 contact sheet(s)...").arg(job.SheetTotal()), progress,
                      [&] { result = job.Run(true, &progress); });
 
     QString summary = QStringLiteral("Contact sheets: %1 written").arg(result.Written.size());
@@ -800,5 +860,5 @@ void actGenerateContactSheetExecute(TfrmMain& w)
 
 void RegisterContactSheetGenerator()
 {
-    TToolsCommands::ContactSheetGenerator = [](TfrmMain& w) { actGenerateContactSheetExecute(w); };
+    TToolsCommands::ContactSheetGenerator = [](IVistrelServices& w) { actGenerateContactSheetExecute(w); };
 }

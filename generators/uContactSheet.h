@@ -26,7 +26,7 @@ class QTimer;
 class QToolButton;
 class TBigIniFile;
 class TGeneratorFileList;
-class TfrmMain;
+class IVistrelServices;
 
 // Largest sheet or generated canvas accepted, in pixels (8192 x 8192, 256 MiB at 4 bytes).
 constexpr qint64 kGeneratorMaxPixels = qint64(8192) * 8192;
@@ -125,7 +125,8 @@ private:
 class TGeneratorColorButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit TGeneratorColorButton(const QString& caption, QWidget* parent = nullptr);
+    // iniFile: the settings file the picker keeps its custom colours in.
+    TGeneratorColorButton(const QString& caption, const QString& iniFile, QWidget* parent = nullptr);
     void SetColor(TColor c);
     TColor Color() const { return m_color; }
 
@@ -137,7 +138,7 @@ class TfrmDLGContactSheet : public QDialog {
     Q_OBJECT
 public:
     // ini: the main settings file, read now and written whenever the dialog closes.
-    TfrmDLGContactSheet(TBigIniFile& ini, QWidget* parent = nullptr);
+    TfrmDLGContactSheet(IVistrelServices& services, TBigIniFile& ini, QWidget* parent = nullptr);
 
     void AddFile(const QString& path);
     bool IsListed(const QString& path) const;
@@ -185,12 +186,13 @@ protected:
 private:
     void readSettings();
     void writeSettings();
+    IVistrelServices& m_services;
     TBigIniFile& m_ini;
     TColor m_textBG = ColorText::clWhite;
 };
 
 // The main window's command: the dialog filled from the active page, then the run with
 // progress and Stop, the questions and the report.
-void actGenerateContactSheetExecute(TfrmMain& w);
+void actGenerateContactSheetExecute(IVistrelServices& w);
 // Connects the command to the main window's action at start-up.
 void RegisterContactSheetGenerator();

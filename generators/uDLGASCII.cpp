@@ -27,11 +27,13 @@
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uProcessRunner.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uShellPrompts.h"
 
 namespace {
@@ -43,23 +45,21 @@ const QString kTextFilter = QStringLiteral("Text Files|*.txt");
 void pump() { QCoreApplication::processEvents(); }
 
 // The folders the dialog starts in and remembers, kept in the main window's options.
-QString& lastDocumentDir()
+QString& lastDocumentDir(IVistrelServices& services)
 {
-    static QString fallback;
-    return frmMain ? frmMain->Options.Dirs.LastDocumentDir : fallback;
+    return services.ProgramOptions().Dirs.LastDocumentDir;
 }
-QString& lastExportDir()
+QString& lastExportDir(IVistrelServices& services)
 {
-    static QString fallback;
-    return frmMain ? frmMain->Options.Dirs.LastExportDir : fallback;
+    return services.ProgramOptions().Dirs.LastExportDir;
 }
 // A typed name without a folder is taken in the last document folder (else the home folder),
 // never in whatever folder the process happens to run in.
-QString absoluteName(const QString& name)
+QString absoluteName(IVistrelServices& services, const QString& name)
 {
     if (name.isEmpty() || QFileInfo(name).isAbsolute())
         return name;
-    const QString base = lastDocumentDir().isEmpty() ? QDir::homePath() : lastDocumentDir();
+    const QString base = lastDocumentDir(services).isEmpty() ? QDir::homePath() : lastDocumentDir(services);
     return QDir(base).absoluteFilePath(name);
 }
 
@@ -166,7 +166,8 @@ TfrmDLGASCIIText::TfrmDLGASCIIText(QWidget* parent, const QString& iniFile) : QD
     connect(seFontSize, &QSpinBox::valueChanged, this, &TfrmDLGASCIIText::seFontSizeChange);
     connect(cboFont, &QComboBox::currentTextChanged, this, &TfrmDLGASCIIText::cboFontChange);
 
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     cboFont->setCurrentText(ini.ReadString(kDialogs, QStringLiteral("ASCIIText_FontFace"), QStringLiteral("Calibri")));
     seFontSize->setValue(ini.ReadInteger(kDialogs, QStringLiteral("ASCIIText_FontSize"), 10));
     chkItalic->setChecked(ini.ReadBool(kDialogs, QStringLiteral("ASCIIText_Italic"), false));
@@ -217,7 +218,8 @@ QStringList TfrmDLGASCIIText::Lines() const { return TextLines(memText->toPlainT
 
 void TfrmDLGASCIIText::done(int r)
 {
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteString(kDialogs, QStringLiteral("ASCIIText_FontFace"), cboFont->currentText());
     ini.WriteInteger(kDialogs, QStringLiteral("ASCIIText_FontSize"), seFontSize->value());
     ini.WriteBool(kDialogs, QStringLiteral("ASCIIText_Italic"), chkItalic->isChecked());
@@ -226,15 +228,15 @@ void TfrmDLGASCIIText::done(int r)
     ini.WriteBool(kDialogs, QStringLiteral("ASCIIText_Center"), chkCenter->isChecked());
     ini.WriteNumberedList(QStringLiteral("Dialogs_ASCIIText_Text"), Lines());
     ini.WriteBool(kDialogs, QStringLiteral("ASCIIText_Crop"), chkCrop->isChecked());
-    ini.UpdateFile();
+    iniStore.Save();
     QDialog::done(r);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The ASCII art dialog
 
-TfrmDLGASCII::TfrmDLGASCII(QWidget* parent, const QString& iniFile, Hooks hooks)
-    : QDialog(parent), m_iniFile(iniFile), m_hooks(std::move(hooks))
+TfrmDLGASCII::TfrmDLGASCII(IVistrelServices& services, QWidget* parent, const QString& iniFile, Hooks hooks)
+    : QDialog(parent), m_services(services), m_iniFile(iniFile), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("frmDLGASCII"));
     setWindowTitle(QStringLiteral("ASCII Graphics"));
@@ -361,21 +363,22 @@ TfrmDLGASCII::TfrmDLGASCII(QWidget* parent, const QString& iniFile, Hooks hooks)
     connect(btnFromASCIIClear, &QToolButton::clicked, memFromASCII, &QPlainTextEdit::clear);
     connect(btnFromASCIIOpen, &QToolButton::clicked, this, &TfrmDLGASCII::btnFromASCIIOpenClick);
     connect(browseTo, &QToolButton::clicked, this, [this] {
-        const QString file = chooseFile({false, QString(), lastDocumentDir(), kPngFilter, QString()});
+        const QString file = chooseFile({false, QString(), lastDocumentDir(m_services), kPngFilter, QString()});
         if (!file.isEmpty())
             feToASCIIAcceptFileName(file);
     });
     connect(browseFrom, &QToolButton::clicked, this, [this] {
-        const QString file = chooseFile({true, QString(), lastDocumentDir(), kPngFilter, QStringLiteral(".png")});
+        const QString file = chooseFile({true, QString(), lastDocumentDir(m_services), kPngFilter, QStringLiteral(".png")});
         if (file.isEmpty())
             return;
         feFromASCII->setText(file);
-        rememberFolder(lastDocumentDir(), file);
+        rememberFolder(lastDocumentDir(m_services), file);
     });
 
     // Remembered settings, then the remembered work is shown again.
     {
-        TBigIniFile ini(m_iniFile);
+        TSettingsFile iniStore(m_iniFile);
+        TBigIniFile& ini = iniStore.Ini();
         PageControl1->setCurrentIndex(ini.ReadInteger(kDialogs, QStringLiteral("ASCII_PageIndex"), 0));
         feFromASCII->setText(ini.ReadString(kDialogs, QStringLiteral("ASCII_OutputFilename"), QString()));
         feToASCII->setText(ini.ReadString(kDialogs, QStringLiteral("ASCII_ToASCII"), QString()));
@@ -383,7 +386,7 @@ TfrmDLGASCII::TfrmDLGASCII(QWidget* parent, const QString& iniFile, Hooks hooks)
         ini.ReadNumberedList(QStringLiteral("Dialogs_ASCII_FromASCII"), lines);
         memFromASCII->setPlainText(lines.join(QLatin1Char('\n')));
     }
-    const QString toName = absoluteName(feToASCII->text());
+    const QString toName = absoluteName(m_services, feToASCII->text());
     if (!toName.trimmed().isEmpty() && QFileInfo::exists(toName)) {
         QImage picture;
         LoadImageFile(toName, picture);
@@ -441,12 +444,13 @@ bool TfrmDLGASCII::eventFilter(QObject* o, QEvent* e)
 
 void TfrmDLGASCII::done(int r)
 {
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteInteger(kDialogs, QStringLiteral("ASCII_PageIndex"), PageControl1->currentIndex());
     ini.WriteString(kDialogs, QStringLiteral("ASCII_OutputFilename"), feFromASCII->text());
     ini.WriteString(kDialogs, QStringLiteral("ASCII_ToASCII"), feToASCII->text());
     ini.WriteNumberedList(QStringLiteral("Dialogs_ASCII_FromASCII"), TextLines(memFromASCII->toPlainText()));
-    ini.UpdateFile();
+    iniStore.Save();
     QDialog::done(r);
 }
 
@@ -459,7 +463,7 @@ void TfrmDLGASCII::btnToASCIIClick()
     }
     memToASCII->clear();
     QImage picture;
-    LoadImageFile(absoluteName(name), picture);
+    LoadImageFile(absoluteName(m_services, name), picture);
     memToASCII->setPlainText(ImageToAscii(picture).join(QLatin1Char('\n')));
 }
 
@@ -469,7 +473,7 @@ void TfrmDLGASCII::btnFromASCIIClick()
         ShellPrompts::Warning(kTitle, QStringLiteral("Canont generate from no text!"));
         return;
     }
-    const QString name = absoluteName(feFromASCII->text().trimmed());
+    const QString name = absoluteName(m_services, feFromASCII->text().trimmed());
     if (name.isEmpty()) {
         ShellPrompts::Warning(kTitle, QStringLiteral("Cannot save to an empty filename!"));
         return;
@@ -494,10 +498,10 @@ void TfrmDLGASCII::btnToASCIICopyClick()
 
 QString TfrmDLGASCII::saveTextAs()
 {
-    const QString file = chooseFile({true, QString(), lastExportDir(), kTextFilter, QStringLiteral(".txt")});
+    const QString file = chooseFile({true, QString(), lastExportDir(m_services), kTextFilter, QStringLiteral(".txt")});
     if (file.isEmpty())
         return {};
-    rememberFolder(lastExportDir(), file);
+    rememberFolder(lastExportDir(m_services), file);
     const WriteResult written = writeTextFile(file, TextLines(memToASCII->toPlainText()));
     if (!written) {
         ShellPrompts::Warning(kTitle, QStringLiteral("Could not write [") + file + QStringLiteral("]: ") + written.message);
@@ -513,13 +517,12 @@ void TfrmDLGASCII::btnSendToExternalTEXTClick()
     const QString file = saveTextAs();
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
-    const QString editor = frmMain ? frmMain->Options.PelarOptions.ExternalEXEText.trimmed() : QString();
+    const QString editor = m_services.ProgramOptions().PelarOptions.ExternalEXEText.trimmed();
     if (!editor.isEmpty() && QFileInfo(editor).isFile()) {
         // Blocks until the editor ends; the file is one argument, never parsed by a shell.
         const TProcessResult r = ProcessRunner().Run(editor, {file}, -1);
-        if (frmMain)
-            frmMain->ShowStatus(r.ok() ? QStringLiteral("Sent [") + file + QStringLiteral("] to [") + editor + QLatin1Char(']')
-                                       : QStringLiteral("Failed to Send to External Editor"));
+        m_services.ShowStatus(r.ok() ? QStringLiteral("Sent [") + file + QStringLiteral("] to [") + editor + QLatin1Char(']')
+                                     : QStringLiteral("Failed to Send to External Editor"));
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(file));
@@ -536,11 +539,11 @@ void TfrmDLGASCII::btnMakeFromTextClick()
         ShellPrompts::Warning(kTitle, QStringLiteral("Nothing to draw: enter some text and a font size above 0."));
         return;
     }
-    const QString file = chooseFile({true, QStringLiteral("Save file as PNG"), lastDocumentDir(), kPngFilter,
+    const QString file = chooseFile({true, QStringLiteral("Save file as PNG"), lastDocumentDir(m_services), kPngFilter,
                                      QStringLiteral(".png")});
     if (file.isEmpty())
         return;
-    rememberFolder(lastDocumentDir(), file);
+    rememberFolder(lastDocumentDir(m_services), file);
     const ImageSaveResult saved = SaveImageFile(file, picture);
     if (!saved.ok()) {
         ShellPrompts::Warning(kTitle, QStringLiteral("File Not Created!\n") + saved.message);
@@ -563,12 +566,12 @@ void TfrmDLGASCII::feToASCIIAcceptFileName(const QString& file)
     feToASCII->setText(file);
     pump();
     btnToASCIIClick();
-    rememberFolder(lastDocumentDir(), file);
+    rememberFolder(lastDocumentDir(m_services), file);
 }
 
 void TfrmDLGASCII::imgPreviewClick()
 {
-    const QString file = chooseFile({false, QString(), lastDocumentDir(), kPngFilter, QString()});
+    const QString file = chooseFile({false, QString(), lastDocumentDir(m_services), kPngFilter, QString()});
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
     feToASCII->setText(file);
@@ -581,10 +584,10 @@ void TfrmDLGASCII::imgPreviewClick()
 
 void TfrmDLGASCII::btnFromASCIIOpenClick()
 {
-    const QString file = chooseFile({false, QStringLiteral("Load ASCII Text"), lastExportDir(), kTextFilter, QString()});
+    const QString file = chooseFile({false, QStringLiteral("Load ASCII Text"), lastExportDir(m_services), kTextFilter, QString()});
     if (file.isEmpty())
         return;
-    rememberFolder(lastExportDir(), file);
+    rememberFolder(lastExportDir(m_services), file);
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
         ShellPrompts::Warning(kTitle, QStringLiteral("Could not read [") + file + QLatin1Char(']'));

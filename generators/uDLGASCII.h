@@ -47,6 +47,8 @@ private:
     QString m_iniFile;
 };
 
+class IVistrelServices;
+
 class TfrmDLGASCII : public QDialog {
     Q_OBJECT
 public:
@@ -56,7 +58,7 @@ public:
         std::function<QString(const TAsciiFileQuestion&)> ChooseFile;
         std::function<int(QDialog&)> ExecDialog;
     };
-    TfrmDLGASCII(QWidget* parent, const QString& iniFile, Hooks hooks = {});
+    TfrmDLGASCII(IVistrelServices& services, QWidget* parent, const QString& iniFile, Hooks hooks = {});
 
     QTabWidget* PageControl1;
     // Graphic - ASCII
@@ -98,6 +100,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    IVistrelServices& m_services;
     QString chooseFile(const TAsciiFileQuestion& q);
     // Writes the result text to a file chosen by the user; the name, empty when none.
     QString saveTextAs();

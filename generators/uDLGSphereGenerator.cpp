@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uColorText.h"
 #include "foundation/uDialogUtil.h"
 #include "uGeneratorPreview.h"
@@ -209,7 +210,8 @@ TfrmDLGSphereGenerator::TfrmDLGSphereGenerator(QWidget* parent, const QString& i
 void TfrmDLGSphereGenerator::loadSettings()
 {
     using namespace ColorText;
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     auto readInt = [&](const char* key, int def) { return ini.ReadInteger(kDialogs, QString::fromLatin1(key), def); };
     // First use: the lit sphere of TSphereParams' defaults.
     const TSphereParams first;
@@ -237,7 +239,8 @@ void TfrmDLGSphereGenerator::loadSettings()
 void TfrmDLGSphereGenerator::saveSettings()
 {
     using namespace ColorText;
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteInteger(kDialogs, QStringLiteral("Sphere_LightPosZ"), sbLightPosZ->value());
     ini.WriteInteger(kDialogs, QStringLiteral("Sphere_Specular"), sbSpecular->value());
     ini.WriteInteger(kDialogs, QStringLiteral("Sphere_LightIntensity"), sbLightIntensity->value());
@@ -249,7 +252,7 @@ void TfrmDLGSphereGenerator::saveSettings()
     ini.WriteString(kDialogs, QStringLiteral("Sphere_Color"), ColorToString(FromQColor(cb01->Color())));
     ini.WriteString(kDialogs, QStringLiteral("Sphere_LightColor"), ColorToString(FromQColor(cbLight->Color())));
     ini.WriteBool(kDialogs, QStringLiteral("Sphere_Clipboard"), chkClipboard->isChecked());
-    ini.UpdateFile();
+    iniStore.Save();
 }
 
 void TfrmDLGSphereGenerator::done(int r)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uColorText.h"
 #include "foundation/uDialogUtil.h"
 #include "uDLGSphereGenerator.h"
@@ -429,7 +430,8 @@ TfrmDLGPerlin::TfrmDLGPerlin(QWidget* parent, const QString& iniFile) : QDialog(
 void TfrmDLGPerlin::loadSettings()
 {
     using namespace ColorText;
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     const int type = ini.ReadInteger(kDialogs, QStringLiteral("Perlin_Type"), 0);
     // -1 is "nothing selected"; any other index outside the list keeps the first kind.
     if (type >= -1 && type < tkKindCount)
@@ -446,14 +448,15 @@ void TfrmDLGPerlin::loadSettings()
 void TfrmDLGPerlin::saveSettings()
 {
     using namespace ColorText;
-    TBigIniFile ini(m_iniFile);
+    TSettingsFile iniStore(m_iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteInteger(kDialogs, QStringLiteral("Perlin_Type"), cboType->currentIndex());
     ini.WriteInteger(kDialogs, QStringLiteral("Perlin_Width"), seWidth->value());
     ini.WriteInteger(kDialogs, QStringLiteral("Perlin_Height"), seHeight->value());
     ini.WriteInteger(kDialogs, QStringLiteral("Perlin_TextureSize"), seTexture->value());
     ini.WriteString(kDialogs, QStringLiteral("Perlin_Color01"), ColorToString(FromQColor(cb01->Color())));
     ini.WriteString(kDialogs, QStringLiteral("Perlin_Color02"), ColorToString(FromQColor(cb02->Color())));
-    ini.UpdateFile();
+    iniStore.Save();
 }
 
 void TfrmDLGPerlin::done(int r)

@@ -16,14 +16,14 @@
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
 #include "foundation/uTextUtils.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uPageKinds.h"
 #include "uHexSearchForms.h"
 
 namespace {
 const QString kAnyFileFilter = QStringLiteral("Any File (*)");
 
-QString startFolder() { return frmMain ? EnsureTrailingBackslash(frmMain->Options.Dirs.LastDocumentDir) : QString(); }
 
 QString nowText()
 {
@@ -39,10 +39,10 @@ QString truncated(const QString& text, int limit)
     return (limit == 0 || text.size() <= limit) ? text : text.left(limit) + QStringLiteral("...");
 }
 
-int execDialog(QDialog& d) { return THexPrompts::Exec ? THexPrompts::Exec(d) : d.exec(); }
 }
 
-TframeHexEdit::TframeHexEdit(QWidget* parent) : TframePage(PageKind::HexEditor, parent)
+TframeHexEdit::TframeHexEdit(IVistrelServices& services, QWidget* parent)
+    : TframePage(PageKind::HexEditor, parent), m_services(services)
 {
     // The desktop's colours, not the dark backdrop of the main window's empty document area.
     QPalette normal = QApplication::palette();
@@ -116,10 +116,7 @@ void TframeHexEdit::setStatus(const QString& what, const QString& path)
 
 void TframeHexEdit::warn(const QString& text)
 {
-    if (THexPrompts::Warning)
-        THexPrompts::Warning(text);
-    else
-        QMessageBox::warning(this, QStringLiteral("Vistrel"), text);
+    m_services.Warn(text);
 }
 
 void TframeHexEdit::updateSheet()
@@ -152,21 +149,23 @@ bool TframeHexEdit::LoadFromFile(const QString& path)
 
 bool TframeHexEdit::SaveToFile(const QString& path)
 {
-    if (frmMain)
-        frmMain->SetBusy(true);
-    const HexResult r = hexEdit->SaveToFile(path, [](qint64 done, qint64 total) {
-        if (!frmMain || !frmMain->pbar || total <= 0)
+    m_services.SetBusy(true);
+    IVistrelServices& services = m_services;
+    bool begun = false;
+    const HexResult r = hexEdit->SaveToFile(path, [&services, &begun](qint64 done, qint64 total) {
+        if (total <= 0)
             return;
         const int value = int(done * 1000 / total);
-        if (value == frmMain->pbar->value())
+        if (begun && value == services.ProgressValue())
             return;
-        frmMain->pbar->setMaximum(1000);
-        frmMain->pbar->setValue(value);
+        if (!begun)
+            services.ProgressBegin(1000);
+        begun = true;
+        services.ProgressStep(value);
         // Repaint only: typing into the editor while it is being written must wait.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
-    if (frmMain)
-        frmMain->SetBusy(false);
+    m_services.SetBusy(false);
     hexEdit->setFocus();
     if (!r.ok()) {
         setStatus(QStringLiteral("Save Failed"), path);
@@ -183,13 +182,16 @@ bool TframeHexEdit::SaveToFile(const QString& path)
 
 bool TframeHexEdit::OpenDocument(const QString& path) { return LoadFromFile(path); }
 
+QString TframeHexEdit::startFolder() const
+{
+    return EnsureTrailingBackslash(m_services.ProgramOptions().Dirs.LastDocumentDir);
+}
+
 SaveOutcome TframeHexEdit::SaveDocument()
 {
     QString path = FileName;
     if (path.trimmed().isEmpty()) {
-        path = THexPrompts::SaveFile
-            ? THexPrompts::SaveFile(QStringLiteral("Save As..."), kAnyFileFilter, startFolder())
-            : QFileDialog::getSaveFileName(DialogParent(), QStringLiteral("Save As..."), startFolder(), kAnyFileFilter);
+        path = m_services.ChooseSaveFile(QStringLiteral("Save As..."), kAnyFileFilter, startFolder(), true);
         if (path.isEmpty())
             return SaveOutcome::Cancelled;
     }
@@ -199,9 +201,7 @@ SaveOutcome TframeHexEdit::SaveDocument()
 void TframeHexEdit::actFileOpenExecute()
 {
     const QString title = QStringLiteral("Load Into Hex hexEdit...");
-    const QString file = THexPrompts::OpenFile
-        ? THexPrompts::OpenFile(title, kAnyFileFilter, startFolder())
-        : QFileDialog::getOpenFileName(DialogParent(), title, startFolder(), kAnyFileFilter);
+    const QString file = m_services.ChooseOpenFile(title, kAnyFileFilter, startFolder());
     if (!file.isEmpty())
         LoadFromFile(file);
 }
@@ -216,9 +216,7 @@ bool TframeHexEdit::actFileSaveExecute()
 bool TframeHexEdit::actFileSaveAsExecute()
 {
     const QString title = QStringLiteral("Save As...");
-    const QString file = THexPrompts::SaveFile
-        ? THexPrompts::SaveFile(title, kAnyFileFilter, startFolder())
-        : QFileDialog::getSaveFileName(DialogParent(), title, startFolder(), kAnyFileFilter);
+    const QString file = m_services.ChooseSaveFile(title, kAnyFileFilter, startFolder(), true);
     if (file.isEmpty())
         return false;
     return SaveToFile(file);
@@ -235,7 +233,7 @@ void TframeHexEdit::SearchReplace(THexEditor::Command command)
     TSearchForm* form = command == THexEditor::ecReplace ? ReplaceForm() : SearchForm();
     SearchData.Set(THexSearchData::esoTreatAsDigits, hexEdit->ActiveArea() == THexEditor::eaDigits);
     form->SetData(SearchData, hexEdit->SelectionAvailable());
-    const int result = execDialog(*form);
+    const int result = m_services.ExecDialog(*form);
     if (result != TSearchForm::mrFind && result != TSearchForm::mrReplaceAll)
         return;
     form->GetData(SearchData);
@@ -259,10 +257,7 @@ void TframeHexEdit::ReportSearchError()
     case THexSearchData::eseNoMatch: text = QStringLiteral("Text Not Found ") + FindTextShort; break;
     case THexSearchData::eseOk: return;
     }
-    if (THexPrompts::Message)
-        THexPrompts::Message(text);
-    else
-        QMessageBox::information(this, QStringLiteral("Vistrel"), text);
+    m_services.Inform(text);
 }
 
 void TframeHexEdit::actFindSearchAgainExecute()
@@ -274,5 +269,5 @@ void TframeHexEdit::actFindSearchAgainExecute()
 
 void RegisterHexEditorPages()
 {
-    RegisterPageKind(PageKind::HexEditor, [] { return new TframeHexEdit; });
+    RegisterPageKind(PageKind::HexEditor, [](IVistrelServices& s) { return new TframeHexEdit(s); });
 }

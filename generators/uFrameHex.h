@@ -13,23 +13,13 @@ class QLabel;
 class QStatusBar;
 class QToolBar;
 
-// The file pickers and message boxes the tab asks through; tests replace them.
-struct THexPrompts {
-    // A file name, or empty for Cancel.
-    static inline std::function<QString(const QString& title, const QString& filter, const QString& start)> OpenFile;
-    static inline std::function<QString(const QString& title, const QString& filter, const QString& start)> SaveFile;
-    // The find and replace outcome messages (caption "Vistrel", one OK button).
-    static inline std::function<void(const QString& text)> Message;
-    // A load or save that failed.
-    static inline std::function<void(const QString& text)> Warning;
-    // Runs the find or replace dialog; returns its result.
-    static inline std::function<int(QDialog& dialog)> Exec;
-};
+class IVistrelServices;
 
 class TframeHexEdit : public TframePage {
     Q_OBJECT
 public:
-    explicit TframeHexEdit(QWidget* parent = nullptr);
+    // The tab's file questions, messages and find dialogs go through services.
+    explicit TframeHexEdit(IVistrelServices& services, QWidget* parent = nullptr);
 
     // Path of the file shown; empty until a file is loaded or saved.
     QString FileName;
@@ -70,6 +60,8 @@ public:
         *actEditRedo, *actFindSearch, *actFindReplace, *actFindSearchAgain;
 
 private:
+    IVistrelServices& m_services;
+    QString startFolder() const;
     void hexEditChange();
     void updateSheet();
     void setStatus(const QString& what, const QString& path);

@@ -11,19 +11,30 @@
 #include <QTabWidget>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
+#include "foundation/uColorText.h"
 #include "foundation/uDLGInputTXT.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uShellPrompts.h"
 #include "shell/uToolsCommands.h"
 #include "uCodeGenerators.h"
 #include "uDLGSphereGenerator.h"
 #include "uDLGTextureGenerator.h"
+#include "uGeneratorPreview.h"
 
 namespace {
 const QString kDialogs = QStringLiteral("Dialogs");
+
+// The previews draw the image viewer's grid behind the picture.
+TPreviewGrid viewerGrid(const recOptions& o)
+{
+    return {o.IV_DrawGrid, o.IV_CellSize, ColorText::ToQColor(o.IV_GridLight), ColorText::ToQColor(o.IV_GridDark)};
+}
 }
 
-TGeneratorCommands::TGeneratorCommands(TfrmMain& w) : QObject(&w), m_w(w)
+TGeneratorCommands::TGeneratorCommands(IVistrelServices& services)
+    : QObject(services.ParentWidget()), m_w(services)
 {
     setObjectName(QStringLiteral("GeneratorCommands"));
     AskText = [](const QString& caption, const QString& prompt, const QString& def) {
@@ -46,15 +57,20 @@ TGeneratorCommands::TGeneratorCommands(TfrmMain& w) : QObject(&w), m_w(w)
         a->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
     // The window has no ASCII art command of its own: it is added to the Generators menu
     // after the sphere. Its key is left to the icon generator, which holds the same one.
-    if (!m_w.findChild<QAction*>(QStringLiteral("actGeneratorASCII"))) {
-        auto* a = new QAction(QStringLiteral("&ASCII Art Generator"), &m_w);
+    QWidget* window = m_w.ParentWidget();
+    bool hasAscii = false;
+    for (QAction* other : m_w.MainWindowActions())
+        if (other->objectName() == QLatin1String("actGeneratorASCII"))
+            hasAscii = true;
+    if (!hasAscii) {
+        auto* a = new QAction(QStringLiteral("&ASCII Art Generator"), window ? static_cast<QObject*>(window) : this);
         a->setObjectName(QStringLiteral("actGeneratorASCII"));
         a->setIcon(QIcon::fromTheme(QStringLiteral("format-text-code")));
         connect(a, &QAction::triggered, this, [this] {
             if (!m_w.Busy())
                 actGeneratorASCIIExecute();
         });
-        if (auto* menu = m_w.findChild<QMenu*>(QStringLiteral("mnuGenerators"))) {
+        if (auto* menu = window ? window->findChild<QMenu*>(QStringLiteral("mnuGenerators")) : nullptr) {
             QAction* before = nullptr;
             const auto list = menu->actions();
             for (int i = 0; i + 1 < list.size(); ++i)
@@ -75,7 +91,8 @@ void TGeneratorCommands::actGeneratorBarCodeExecute()
 {
     QString text;
     {
-        TBigIniFile ini(m_w.Options.ConfigFile);
+        TSettingsFile iniStore(m_w.ProgramOptions().ConfigFile);
+        TBigIniFile& ini = iniStore.Ini();
         text = AskText(QStringLiteral("Bar Code Generator"), QStringLiteral("Enter Numeric Text : "),
                        ini.ReadString(kDialogs, QStringLiteral("BarCode_Text"), QString()));
         ini.WriteString(kDialogs, QStringLiteral("BarCode_Text"), text);
@@ -96,7 +113,8 @@ void TGeneratorCommands::actGeneratorQRCodeExecute()
 {
     QString text;
     {
-        TBigIniFile ini(m_w.Options.ConfigFile);
+        TSettingsFile iniStore(m_w.ProgramOptions().ConfigFile);
+        TBigIniFile& ini = iniStore.Ini();
         text = AskText(QStringLiteral("QR Code Generator"), QStringLiteral("Enter Text To Encode : "),
                        ini.ReadString(kDialogs, QStringLiteral("QRCode_Text"), QString()))
                    .trimmed();
@@ -118,7 +136,8 @@ void TGeneratorCommands::actGeneratorQRCodeExecute()
 
 void TGeneratorCommands::actGeneratorSphereExecute()
 {
-    TfrmDLGSphereGenerator dlg(&m_w, m_w.Options.ConfigFile);
+    TfrmDLGSphereGenerator dlg(m_w.ParentWidget(), m_w.ProgramOptions().ConfigFile);
+    dlg.pnlImage->SetGrid(viewerGrid(m_w.ProgramOptions()));
     if (ExecDialog(dlg) != QDialog::Accepted || dlg.Bitmap().isNull())
         return;
     if (dlg.chkClipboard->isChecked()) {
@@ -132,14 +151,15 @@ void TGeneratorCommands::actGeneratorSphereExecute()
 
 void TGeneratorCommands::actGeneratorPerlinExecute()
 {
-    TfrmDLGPerlin dlg(&m_w, m_w.Options.ConfigFile);
+    TfrmDLGPerlin dlg(m_w.ParentWidget(), m_w.ProgramOptions().ConfigFile);
+    dlg.pnlImage->SetGrid(viewerGrid(m_w.ProgramOptions()));
     if (ExecDialog(dlg) == QDialog::Accepted && !dlg.Bitmap().isNull())
         m_w.OpenBitmapInNewTab(dlg.Bitmap());
 }
 
 void TGeneratorCommands::actGeneratorASCIIExecute()
 {
-    TfrmDLGASCII dlg(&m_w, m_w.Options.ConfigFile, AsciiHooks);
+    TfrmDLGASCII dlg(m_w, m_w.ParentWidget(), m_w.ProgramOptions().ConfigFile, AsciiHooks);
     if (ExecDialog(dlg) != QDialog::Accepted)
         return;
     const QString output = dlg.feFromASCII->text();
@@ -150,5 +170,5 @@ void TGeneratorCommands::actGeneratorASCIIExecute()
 
 void RegisterGeneratorCommands()
 {
-    TToolsCommands::InstallGenerators = [](TfrmMain& w) { new TGeneratorCommands(w); };
+    TToolsCommands::InstallGenerators = [](IVistrelServices& services) { new TGeneratorCommands(services); };
 }

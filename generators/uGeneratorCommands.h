@@ -8,12 +8,12 @@
 #include "uDLGASCII.h"
 
 class QDialog;
-class TfrmMain;
+class IVistrelServices;
 
 class TGeneratorCommands : public QObject {
     Q_OBJECT
 public:
-    explicit TGeneratorCommands(TfrmMain& w);
+    explicit TGeneratorCommands(IVistrelServices& services);
 
     void actGeneratorBarCodeExecute();
     void actGeneratorQRCodeExecute();
@@ -30,7 +30,7 @@ public:
 
 private:
     void saveSettings(class TBigIniFile& ini);
-    TfrmMain& m_w;
+    IVistrelServices& m_w;
 };
 
 // Connects the commands above to every main window made from now on; called once at start-up.

@@ -19,7 +19,8 @@
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uTextUtils.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uShellPrompts.h"
 
 namespace {
@@ -29,28 +30,21 @@ QString folderOf(const QString& file) { return AddTrailingBackslash(QFileInfo(fi
 
 // The main progress bar while many paths are added; back to 0 afterwards.
 struct ProgressSteps {
-    explicit ProgressSteps(int count)
-    {
-        if (frmMain && frmMain->pbar) {
-            frmMain->pbar->setMaximum(qMax(0, count - 1));
-            frmMain->pbar->setValue(0);
-        }
-    }
+    ProgressSteps(IHost& host, int count) : m_host(host) { m_host.ProgressBegin(qMax(0, count - 1)); }
     void step(int i)
     {
-        if (frmMain && frmMain->pbar)
-            frmMain->pbar->setValue(i);
+        m_host.ProgressStep(i);
         QCoreApplication::processEvents();
     }
-    ~ProgressSteps()
-    {
-        if (frmMain && frmMain->pbar)
-            frmMain->pbar->setValue(0);
-    }
+    ~ProgressSteps() { m_host.ProgressEnd(); }
+
+private:
+    IHost& m_host;
 };
 }
 
-TGeneratorFileList::TGeneratorFileList(QWidget* parent) : QWidget(parent)
+TGeneratorFileList::TGeneratorFileList(IVistrelServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("GeneratorFileList"));
     lvFiles = new QTreeWidget(this);
@@ -154,10 +148,10 @@ int TGeneratorFileList::Count() const { return lvFiles->topLevelItemCount(); }
 
 void TGeneratorFileList::actFileAddExecute()
 {
-    QString& last = frmMain->Options.Dirs.LastDocumentDir;
+    QString& last = m_services.ProgramOptions().Dirs.LastDocumentDir;
     const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add File(s)..."),
                                                             AddTrailingBackslash(last), FilterToQt(KnownFormatsFilter));
-    ProgressSteps bar(files.size());
+    ProgressSteps bar(m_services, files.size());
     for (int i = 0; i < files.size(); ++i) {
         last = folderOf(files[i]);
         bar.step(i);
@@ -167,7 +161,7 @@ void TGeneratorFileList::actFileAddExecute()
 
 void TGeneratorFileList::actFileAddDirExecute()
 {
-    QString& last = frmMain->Options.Dirs.LastDocumentDir;
+    QString& last = m_services.ProgramOptions().Dirs.LastDocumentDir;
     const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add Directory..."), last);
     if (dir.isEmpty())
         return;
@@ -175,7 +169,7 @@ void TGeneratorFileList::actFileAddDirExecute()
     const bool recurse = ShellPrompts::Ask(QStringLiteral("Recursively Search Directory?")) == 6;
     QStringList found;
     FindFiles(last, found, ImageExtensionList, recurse);
-    ProgressSteps bar(found.size());
+    ProgressSteps bar(m_services, found.size());
     for (int i = 0; i < found.size(); ++i) {
         bar.step(i);
         AddFile(found[i]);
@@ -230,7 +224,7 @@ void TGeneratorFileList::actFileMoveDownExecute() { moveSelected(1); }
 
 void TGeneratorFileList::actFileImportExecute()
 {
-    QString& last = frmMain->Options.Dirs.LastIVListDir;
+    QString& last = m_services.ProgramOptions().Dirs.LastIVListDir;
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Import IVList..."), last, kListFilter);
     if (file.isEmpty())
         return;
@@ -241,7 +235,7 @@ void TGeneratorFileList::actFileImportExecute()
         ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
         return;
     }
-    ProgressSteps bar(paths.size());
+    ProgressSteps bar(m_services, paths.size());
     for (int i = 0; i < paths.size(); ++i) {
         bar.step(i);
         AddFile(paths[i]);
@@ -250,7 +244,7 @@ void TGeneratorFileList::actFileImportExecute()
 
 void TGeneratorFileList::actFileExportExecute()
 {
-    QString& last = frmMain->Options.Dirs.LastIVListDir;
+    QString& last = m_services.ProgramOptions().Dirs.LastIVListDir;
     QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export to IVList..."), last, kListFilter);
     if (file.isEmpty())
         return;
@@ -258,7 +252,7 @@ void TGeneratorFileList::actFileExportExecute()
         file += QStringLiteral(".ivList");
     last = folderOf(file);
     QStringList paths;
-    ProgressSteps bar(Count());
+    ProgressSteps bar(m_services, Count());
     for (int i = 0; i < Count(); ++i) {
         bar.step(i);
         if (lvFiles->topLevelItem(i)->isSelected())

@@ -8,11 +8,12 @@
 
 class QAction;
 class QTreeWidget;
+class IVistrelServices;
 
 class TGeneratorFileList : public QWidget {
     Q_OBJECT
 public:
-    explicit TGeneratorFileList(QWidget* parent = nullptr);
+    explicit TGeneratorFileList(IVistrelServices& services, QWidget* parent = nullptr);
 
     // Adds a row unless the path is listed already; the file is not looked at.
     void AddFile(const QString& path);
@@ -44,5 +45,6 @@ signals:
     void changed();
 
 private:
+    IVistrelServices& m_services;
     void moveSelected(int delta);
 };

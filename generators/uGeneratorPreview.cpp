@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "foundation/uColorText.h"
-#include "shell/uMain.h"
 
 QRect FitPreviewImage(QSize picture, QSize display)
 {
@@ -28,6 +27,12 @@ TGeneratorPreview::TGeneratorPreview(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+void TGeneratorPreview::SetGrid(const TPreviewGrid& grid)
+{
+    m_grid = grid;
+    update();
+}
+
 void TGeneratorPreview::SetImage(const QImage& image)
 {
     m_image = image;
@@ -38,15 +43,9 @@ void TGeneratorPreview::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QColor dark(0x1E, 0x1E, 0x1E);
-    bool grid = true;
-    int cell = 20;
-    QColor light = Qt::lightGray, shade = Qt::gray;
-    if (frmMain) {
-        grid = frmMain->Options.IV_DrawGrid;
-        cell = std::max(1, frmMain->Options.IV_CellSize);
-        light = ColorText::ToQColor(frmMain->Options.IV_GridLight);
-        shade = ColorText::ToQColor(frmMain->Options.IV_GridDark);
-    }
+    const bool grid = m_grid.Draw;
+    const int cell = std::max(1, m_grid.Cell);
+    const QColor light = m_grid.Light, shade = m_grid.Shade;
     if (!grid) {
         p.fillRect(rect(), dark);
     } else {

@@ -11,9 +11,9 @@
 
 #include <memory>
 
-#include "shell/uMain.h"
+#include "foundation/uHost.h"
 
-void RunGeneratorWork(QWidget* parent, const QString& label, TGeneratorProgress& progress,
+void RunGeneratorWork(IHost& host, QWidget* parent, const QString& label, TGeneratorProgress& progress,
                       const std::function<void()>& work)
 {
     QProgressDialog dlg(label, QStringLiteral("&Stop"), 0, 1, parent);
@@ -22,7 +22,6 @@ void RunGeneratorWork(QWidget* parent, const QString& label, TGeneratorProgress&
     dlg.setAutoClose(false);
     dlg.setAutoReset(false);
     dlg.setMinimumDuration(300);
-    QProgressBar* bar = frmMain ? frmMain->pbar : nullptr;
     QObject::connect(&dlg, &QProgressDialog::canceled, [&] {
         progress.Stop = true;
         dlg.setLabelText(QStringLiteral("Stopping..."));
@@ -38,10 +37,9 @@ void RunGeneratorWork(QWidget* parent, const QString& label, TGeneratorProgress&
         const int total = qMax(1, progress.Total.load()), done = qMin(progress.Done.load(), total);
         dlg.setMaximum(total);
         dlg.setValue(done);
-        if (bar) {
-            bar->setMaximum(total);
-            bar->setValue(done);
-        }
+        // The total grows while the work finds its items, so the range is set on each poll.
+        host.ProgressBegin(total);
+        host.ProgressStep(done);
     });
     poll.start();
     worker->start();
@@ -49,8 +47,7 @@ void RunGeneratorWork(QWidget* parent, const QString& label, TGeneratorProgress&
     worker->wait();
     poll.stop();
     dlg.close();
-    if (bar)
-        bar->setValue(0);
+    host.ProgressEnd();
 }
 
 QThreadPool* GeneratorDecodePool()

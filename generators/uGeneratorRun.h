@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 
+class IHost;
 class QThreadPool;
 class QWidget;
 
@@ -15,9 +16,10 @@ struct TGeneratorProgress {
     std::atomic<bool> Stop{false};
 };
 
-// Runs work on a worker thread and returns when it has ended. Stop only sets the flag that
-// the work tests between items; the window cannot be closed otherwise.
-void RunGeneratorWork(QWidget* parent, const QString& label, TGeneratorProgress& progress,
+// Runs work on a worker thread and returns when it has ended; the host's progress bar follows
+// it. Stop only sets the flag that the work tests between items; the window cannot be closed
+// otherwise.
+void RunGeneratorWork(IHost& host, QWidget* parent, const QString& label, TGeneratorProgress& progress,
                       const std::function<void()>& work);
 
 // The pool the generators decode pictures on, one thread per core. It is kept apart from the

@@ -19,10 +19,12 @@
 #include <QtConcurrent>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uResample.h"
 #include "foundation/uTextUtils.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uShellPrompts.h"
 #include "shell/uToolsCommands.h"
 #include "uContactSheet.h"
@@ -174,13 +176,14 @@ TStripResult TStripJob::Run(TGeneratorProgress* progress)
 // ---------------------------------------------------------------------------------------------
 // Dialog
 
-TfrmDLGStrip::TfrmDLGStrip(TBigIniFile& ini, QWidget* parent) : QDialog(parent), m_ini(ini)
+TfrmDLGStrip::TfrmDLGStrip(IVistrelServices& services, TBigIniFile& ini, QWidget* parent)
+    : QDialog(parent), m_services(services), m_ini(ini)
 {
     setObjectName(QStringLiteral("frmDLGStrip"));
     setWindowTitle(kTitle);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(900, 520);
-    FileList = new TGeneratorFileList(this);
+    FileList = new TGeneratorFileList(m_services, this);
 
     auto spin = [this](const char* name, int min) {
         auto* s = new QSpinBox(this);
@@ -214,7 +217,7 @@ TfrmDLGStrip::TfrmDLGStrip(TBigIniFile& ini, QWidget* parent) : QDialog(parent),
 
     auto* optBox = new QGroupBox(QStringLiteral("Thumb/General Options : "), this);
     auto* optForm = new QFormLayout(optBox);
-    cbBack = new TGeneratorColorButton(QStringLiteral("Background Color"), optBox);
+    cbBack = new TGeneratorColorButton(QStringLiteral("Background Color"), m_services.ProgramOptions().ConfigFile, optBox);
     cbBack->setObjectName(QStringLiteral("cbBack"));
     optForm->addRow(QStringLiteral("Background Color : "), cbBack);
     chkTransparent = new QCheckBox(QStringLiteral("Transparent ? "), optBox);
@@ -328,13 +331,14 @@ void TfrmDLGStrip::done(int result)
 // ---------------------------------------------------------------------------------------------
 // Command
 
-void actGeneratorStripExecute(TfrmMain& w)
+void actGeneratorStripExecute(IVistrelServices& w)
 {
     w.ShowStatus(QStringLiteral("Collating Images..."));
     const QStringList selection = w.ActivePageSelection();
     w.ShowStatus(QStringLiteral("Collated Images!"));
-    TBigIniFile ini(w.Options.ConfigFile);
-    TfrmDLGStrip dlg(ini, &w);
+    TSettingsFile iniStore(w.ProgramOptions().ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
+    TfrmDLGStrip dlg(w, ini, w.ParentWidget());
     for (const QString& f : selection)
         dlg.AddFile(f);
     if (dlg.exec() != QDialog::Accepted)
@@ -352,7 +356,7 @@ void actGeneratorStripExecute(TfrmMain& w)
                                           "Creating Image - Mosaic..."};
     TGeneratorProgress progress;
     TStripResult result;
-    RunGeneratorWork(&w, QString::fromLatin1(labels[settings.Type]), progress, [&] { result = job.Run(&progress); });
+    RunGeneratorWork(w, w.ParentWidget(), QString::fromLatin1(labels[settings.Type]), progress, [&] { result = job.Run(&progress); });
     if (!result.Unreadable.isEmpty()) {
         QStringList shown = result.Unreadable.mid(0, 20);
         if (result.Unreadable.size() > 20)
@@ -370,5 +374,5 @@ void actGeneratorStripExecute(TfrmMain& w)
 
 void RegisterImageStripGenerator()
 {
-    TToolsCommands::StripGenerator = [](TfrmMain& w) { actGeneratorStripExecute(w); };
+    TToolsCommands::StripGenerator = [](IVistrelServices& w) { actGeneratorStripExecute(w); };
 }

@@ -18,7 +18,7 @@ class QTimer;
 class TBigIniFile;
 class TGeneratorColorButton;
 class TGeneratorFileList;
-class TfrmMain;
+class IVistrelServices;
 
 struct TStripSettings {
     enum Layout { Horizontal = 0, Vertical = 1, Mosiac = 2 };
@@ -70,7 +70,7 @@ private:
 class TfrmDLGStrip : public QDialog {
     Q_OBJECT
 public:
-    TfrmDLGStrip(TBigIniFile& ini, QWidget* parent = nullptr);
+    TfrmDLGStrip(IVistrelServices& services, TBigIniFile& ini, QWidget* parent = nullptr);
     void AddFile(const QString& path);
     bool IsListed(const QString& path) const;
     QStringList Files() const;
@@ -98,8 +98,9 @@ protected:
     void done(int result) override;
 
 private:
+    IVistrelServices& m_services;
     TBigIniFile& m_ini;
 };
 
-void actGeneratorStripExecute(TfrmMain& w);
+void actGeneratorStripExecute(IVistrelServices& w);
 void RegisterImageStripGenerator();

@@ -32,7 +32,8 @@
 #include "foundation/uListFiles.h"
 #include "foundation/uTextUtils.h"
 #include "foundation/uWarning.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uOpenCommands.h"
 #include "uDLGSearchCriteria.h"
 
@@ -62,8 +63,9 @@ QWidget* formPage(QTabWidget* tabs, const QString& caption, QFormLayout*& form)
 
 } // namespace
 
-TfrmDLGSearchInDirectories::TfrmDLGSearchInDirectories(const QString& iniFile, QWidget* parent)
-    : QDialog(parent ? parent : DialogParent()), m_ini(iniFile)
+TfrmDLGSearchInDirectories::TfrmDLGSearchInDirectories(IVistrelServices& services, const QString& iniFile,
+                                                       QWidget* parent)
+    : QDialog(parent ? parent : services.ParentWidget()), m_services(services), m_ini(iniFile)
 {
     setWindowTitle(kTitle);
     auto* lay = new QVBoxLayout(this);
@@ -200,10 +202,7 @@ TfrmDLGSearchInDirectories::TfrmDLGSearchInDirectories(const QString& iniFile, Q
             name += QStringLiteral(".ivList");
         return name;
     };
-    ListSaved = [](const QString& name) {
-        if (frmMain)
-            frmMain->AddToMRU(QStringLiteral("Recent"), name, 500);
-    };
+    ListSaved = [this](const QString& name) { m_services.AddToMRU(QStringLiteral("Recent"), name, 500); };
 
     connect(browse, &QToolButton::clicked, this, [this] {
         const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory to Search"),
@@ -541,7 +540,7 @@ QStringList TfrmDLGSearchInDirectories::Results() const
 void TfrmDLGSearchInDirectories::actOutputSaveAsExecute()
 {
     const QStringList list = Results();
-    const QString start = frmMain ? EnsureTrailingBackslash(frmMain->Options.Dirs.LastIVListDir) : QString();
+    const QString start = EnsureTrailingBackslash(m_services.ProgramOptions().Dirs.LastIVListDir);
     const QString name = ChooseSaveName(start);
     if (name.isEmpty())
         return;
@@ -577,12 +576,12 @@ void TfrmDLGSearchInDirectories::done(int r)
 namespace {
 
 // Shows the matches in a new browser tab over exactly these files.
-void openResults(const QStringList& files)
+void openResults(IVistrelServices& services, const QStringList& files)
 {
-    if (!frmMain || frmMain->Busy() || files.isEmpty())
+    if (services.Busy() || files.isEmpty())
         return;
-    auto* page = new TframeImageBrowser;
-    frmMain->AddPage(page, QStringLiteral("Untitled"), QStringLiteral("Untitled"));
+    auto* page = new TframeImageBrowser(services);
+    services.AddPage(page, QStringLiteral("Untitled"), QStringLiteral("Untitled"));
     page->SetTabIcon(FileKindIcon(FileKind::ImageList));
     page->LoadFromList(files);
     page->ShowPreview(files.first());
@@ -592,12 +591,12 @@ void openResults(const QStringList& files)
 
 void RegisterSearchInDirectoriesDialog()
 {
-    TOpenCommands::FindInDirectories = [](const QString& startFolder) {
-        TfrmDLGSearchInDirectories dlg(Host().MainIniFile(), frmMain);
+    TOpenCommands::FindInDirectories = [](IVistrelServices& services, const QString& startFolder) {
+        TfrmDLGSearchInDirectories dlg(services, services.MainIniFile(), services.ParentWidget());
         if (!startFolder.isEmpty())
             dlg.deSource->setText(EnsureTrailingBackslash(startFolder));
         if (dlg.exec() != QDialog::Accepted)
             return;
-        openResults(dlg.Results());
+        openResults(services, dlg.Results());
     };
 }

@@ -22,11 +22,13 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class IVistrelServices;
+
 class TfrmDLGSearchInDirectories : public QDialog {
     Q_OBJECT
 public:
     // iniFile: the main INI file holding the dialog's settings and the presets.
-    explicit TfrmDLGSearchInDirectories(const QString& iniFile, QWidget* parent = nullptr);
+    TfrmDLGSearchInDirectories(IVistrelServices& services, const QString& iniFile, QWidget* parent = nullptr);
     ~TfrmDLGSearchInDirectories() override;
 
     QTabWidget* pcMain;
@@ -102,6 +104,7 @@ private:
     void savePresetNames();
     void saveIni();
 
+    IVistrelServices& m_services;
     TBigIniFile m_ini;
     std::shared_ptr<TSearchProgress> m_progress;
     QFutureWatcher<TSearchResult> m_watcher;

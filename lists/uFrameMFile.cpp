@@ -30,7 +30,8 @@
 #include "foundation/uTextUtils.h"
 #include "foundation/uWallpaper.h"
 #include "shell/uDocumentDirs.h"
-#include "shell/uMain.h"
+#include "shell/uOptions.h"
+#include "shell/uServices.h"
 #include "shell/uPageKinds.h"
 #include "shell/uShellPrompts.h"
 
@@ -67,8 +68,8 @@ bool isImage(const QString& path)
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-TframeMFile::TframeMFile(QWidget* parent)
-    : TframePage(PageKind::WallpaperList, parent), m_stop(std::make_shared<QAtomicInteger<int>>(0))
+TframeMFile::TframeMFile(IVistrelServices& services, QWidget* parent)
+    : TframePage(PageKind::WallpaperList, parent), m_services(services), m_stop(std::make_shared<QAtomicInteger<int>>(0))
 {
     setObjectName(QStringLiteral("frameMFile"));
     // The tab area around pages is dark; the editor's bars keep the desktop's colours.
@@ -460,11 +461,10 @@ bool TframeMFile::OpenDocument(const QString& path) { return LoadFromFile(path);
 
 void TframeMFile::setBusy(bool busy)
 {
-    if (frmMain)
-        frmMain->SetBusy(busy);
+    m_services.SetBusy(busy);
 }
 
-void TframeMFile::status(const QString& text) { Host().ShowStatus(text); }
+void TframeMFile::status(const QString& text) { m_services.ShowStatus(text); }
 
 QString TframeMFile::fileNamePart() const { return m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).fileName(); }
 
@@ -479,8 +479,7 @@ void TframeMFile::showPanels(bool withPrefix)
 
 void TframeMFile::afterLoadOrSave(const QString& path)
 {
-    if (frmMain)
-        frmMain->AddToMRU(QStringLiteral("Recent"), path, 500);
+    m_services.AddToMRU(QStringLiteral("Recent"), path, 500);
     StoreLastDocumentDir(path);
     SetModified(false);
     showPanels(true);
@@ -611,26 +610,23 @@ bool TframeMFile::eventFilter(QObject* watched, QEvent* e)
 
 QStringList TframeMFile::openFiles(const QString& title, const QString& filter, const QString& start, bool multi)
 {
-    if (ChooseOpenFiles)
-        return ChooseOpenFiles(title, filter, start, multi);
     if (multi)
-        return QFileDialog::getOpenFileNames(DialogParent(), title, start, FilterToQt(filter));
-    const QString name = QFileDialog::getOpenFileName(DialogParent(), title, start, FilterToQt(filter));
+        return m_services.ChooseOpenFiles(title, filter, start);
+    const QString name = m_services.ChooseOpenFile(title, filter, start);
     return name.isEmpty() ? QStringList() : QStringList{name};
 }
 
 QString TframeMFile::saveFile(const QString& title, const QString& filter, const QString& start)
 {
-    if (ChooseSaveFile)
-        return ChooseSaveFile(title, filter, start);
-    return AskSaveFileName(title, filter, start, QStringLiteral(".mxFile"));
+    QString name = m_services.ChooseSaveFile(title, filter, start, true);
+    if (!name.isEmpty() && !name.endsWith(QStringLiteral(".mxFile"), Qt::CaseInsensitive))
+        name += QStringLiteral(".mxFile");
+    return name;
 }
 
 QString TframeMFile::folder(const QString& title, const QString& start)
 {
-    if (ChooseFolder)
-        return ChooseFolder(title, start);
-    return QFileDialog::getExistingDirectory(DialogParent(), title, start);
+    return m_services.ChooseFolder(title, start);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -689,13 +685,12 @@ void TframeMFile::actContentAddDirExecute()
 
 void TframeMFile::actContentAddIVListExecute()
 {
-    const QString start = frmMain ? AddTrailingBackslash(frmMain->Options.Dirs.LastIVListDir) : QString();
+    const QString start = AddTrailingBackslash(m_services.ProgramOptions().Dirs.LastIVListDir);
     const QStringList names = openFiles(QStringLiteral("Add Image(s) from IVList"),
                                         QStringLiteral("IVList Files|*.ivList"), start, false);
     if (names.isEmpty())
         return;
-    if (frmMain)
-        frmMain->Options.Dirs.LastIVListDir = AddTrailingBackslash(QFileInfo(names.first()).absolutePath());
+    m_services.ProgramOptions().Dirs.LastIVListDir = AddTrailingBackslash(QFileInfo(names.first()).absolutePath());
     QStringList files;
     const ListFileResult r = LoadListFile(names.first(), files);
     if (!r.Ok()) {
@@ -707,8 +702,9 @@ void TframeMFile::actContentAddIVListExecute()
 
 void TframeMFile::actContentImportMFavExecute()
 {
-    const QString fav = frmMain ? frmMain->Options.PelarOptions.FavouritesFile
-                                : GetShellFolder(QStringLiteral("AppData")) + QStringLiteral("Tamrindo/Fav.ivList");
+    QString fav = m_services.ProgramOptions().PelarOptions.FavouritesFile;
+    if (fav.isEmpty())
+        fav = GetShellFolder(QStringLiteral("AppData")) + QStringLiteral("Tamrindo/Fav.ivList");
     if (!QFileInfo(fav).isFile()) {
         ShellPrompts::Warning(QStringLiteral("Murafin File Editor"),
                               QStringLiteral("Favorites File for Murafin Doesn't Exist!\nShould Be At : (") + fav
@@ -806,7 +802,7 @@ void TframeMFile::actSelectByMissingExecute()
 
 void TframeMFile::actFileToggleTagExecute()
 {
-    const QString list = frmMain ? frmMain->Options.TaggedFiles : QString();
+    const QString list = m_services.ProgramOptions().TaggedFiles;
     if (list.isEmpty())
         return;
     int added = 0, removed = 0;
@@ -824,5 +820,5 @@ void TframeMFile::actFileToggleTagExecute()
 
 void RegisterWallpaperListPages()
 {
-    RegisterPageKind(PageKind::WallpaperList, [] { return new TframeMFile; });
+    RegisterPageKind(PageKind::WallpaperList, [](IVistrelServices& s) { return new TframeMFile(s); });
 }

@@ -19,10 +19,12 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class IVistrelServices;
+
 class TframeMFile : public TframePage {
     Q_OBJECT
 public:
-    explicit TframeMFile(QWidget* parent = nullptr);
+    explicit TframeMFile(IVistrelServices& services, QWidget* parent = nullptr);
     ~TframeMFile() override;
 
     // Reads the file into the table. Every entry of the file becomes a row, also when its
@@ -78,14 +80,6 @@ public:
     void actFileToggleTagExecute();
     void tmrUpdateTimer();
 
-    // The file questions; tests replace them. An empty answer means cancelled.
-    static inline std::function<QStringList(const QString& title, const QString& filter, const QString& start,
-                                            bool multi)>
-        ChooseOpenFiles;
-    static inline std::function<QString(const QString& title, const QString& filter, const QString& start)>
-        ChooseSaveFile;
-    static inline std::function<QString(const QString& title, const QString& start)> ChooseFolder;
-
     QTreeWidget* lvListView = nullptr;
     QLabel* pnlFileName = nullptr;
     QLabel* pnlTotal = nullptr;
@@ -101,6 +95,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    IVistrelServices& m_services;
     struct PropertyRow {
         QString Path;
         bool Ok = false;

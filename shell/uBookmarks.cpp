@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uTextUtils.h"
 #include "uMain.h"
@@ -139,9 +140,10 @@ bool defaultBookmarkDialog(TfrmMain& w, QString& folderKey, const QString& capti
     folderKey = cbo->currentData().toString();
     title = txtTitle->text();
     contents = txtContents->text();
-    TBigIniFile cfg(w.Options.ConfigFile);
+    TSettingsFile cfgStore(w.Options.ConfigFile);
+    TBigIniFile& cfg = cfgStore.Ini();
     cfg.WriteString(QStringLiteral("Dialogs"), QStringLiteral("AddBookMark_LastFolder"), folderKey);
-    cfg.UpdateFile();
+    cfgStore.Save();
     return true;
 }
 }  // namespace

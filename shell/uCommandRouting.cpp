@@ -162,6 +162,11 @@ QStringList FrameHandlersOfKind(int kind)
     return out;
 }
 
+bool IsMainWindowHandler(const QString& handler)
+{
+    return handler.startsWith(kMainPrefix);
+}
+
 bool IsRoutedCommand(const QString& command)
 {
     static const QSet<QString> names = [] {

@@ -21,6 +21,8 @@ const std::vector<CommandRoute>& CommandRouteTable();
 QString RoutedHandler(int kind, const QString& command);
 // Every frame handler (not the main-window ones) that a page of that kind must provide.
 QStringList FrameHandlersOfKind(int kind);
+// Whether the handler names a main-window command rather than one of a frame.
+bool IsMainWindowHandler(const QString& handler);
 // Commands that go to the active page (or, for Go, Home and Properties, to the main window).
 bool IsRoutedCommand(const QString& command);
 

@@ -228,7 +228,7 @@ void TframeHelpViewer::popMRUPopup()
 void RegisterShellPages()
 {
     if (!IsPageKindRegistered(PageKind::Help))
-        RegisterPageKind(PageKind::Help, [] { return new TframeHelpViewer; });
+        RegisterPageKind(PageKind::Help, [](IVistrelServices&) { return new TframeHelpViewer; });
     if (!IsPageKindRegistered(PageKind::About))
-        RegisterPageKind(PageKind::About, [] { return new TFrameAbout; });
+        RegisterPageKind(PageKind::About, [](IVistrelServices&) { return new TFrameAbout; });
 }

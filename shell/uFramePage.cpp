@@ -4,6 +4,7 @@
 #include "foundation/uNativePath.h"
 
 #include <QHash>
+#include <QMap>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -74,20 +75,36 @@ QHash<int, JobDialogCreator>& jobCreators()
 void RegisterPageKind(int kind, PageCreator creator) { pageCreators().insert(kind, std::move(creator)); }
 bool IsPageKindRegistered(int kind) { return pageCreators().contains(kind); }
 
-TframePage* CreatePage(int kind)
+TframePage* CreatePage(int kind, IVistrelServices& services)
 {
     const auto it = pageCreators().constFind(kind);
-    return it == pageCreators().constEnd() ? nullptr : (*it)();
+    return it == pageCreators().constEnd() ? nullptr : (*it)(services);
+}
+
+namespace {
+QMap<QString, WindowHook>& windowHooks()
+{
+    static QMap<QString, WindowHook> h;
+    return h;
+}
+}
+
+void RegisterWindowHook(const QString& name, WindowHook hook) { windowHooks().insert(name, std::move(hook)); }
+
+void RunWindowHooks(IVistrelServices& services)
+{
+    for (const WindowHook& hook : windowHooks())
+        hook(services);
 }
 
 void RegisterJobDialog(int tag, JobDialogCreator creator) { jobCreators().insert(tag, std::move(creator)); }
 
-QWidget* CreateJobDialog(int tag, QWidget* parent, const QString& jobFile)
+QWidget* CreateJobDialog(int tag, IVistrelServices& services, QWidget* parent, const QString& jobFile)
 {
     const auto it = jobCreators().constFind(tag);
     if (it == jobCreators().constEnd())
         return nullptr;
-    QWidget* w = (*it)(parent, jobFile);
+    QWidget* w = (*it)(services, parent, jobFile);
     if (w) {
         w->setProperty("batchTag", tag);
         w->setProperty("jobFile", jobFile);

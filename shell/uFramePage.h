@@ -77,18 +77,27 @@ private:
     QIcon m_icon;
 };
 
-using PageCreator = std::function<TframePage*()>;
+class IVistrelServices;
+
+// Frames are created with the services of the window that will host them.
+using PageCreator = std::function<TframePage*(IVistrelServices& services)>;
 // Later libraries call this at start-up for each kind they build.
 void RegisterPageKind(int kind, PageCreator creator);
 bool IsPageKindRegistered(int kind);
 // A new frame of the kind, or nullptr when no library provides it.
-TframePage* CreatePage(int kind);
+TframePage* CreatePage(int kind, IVistrelServices& services);
+
+// Work a library does for each main window once its commands exist (connecting its own
+// commands to the window's actions). Registering a name again replaces its hook.
+using WindowHook = std::function<void(IVistrelServices& services)>;
+void RegisterWindowHook(const QString& name, WindowHook hook);
+void RunWindowHooks(IVistrelServices& services);
 
 // Batch job windows (resize, convert, text output) opened for a job file. The window carries
 // its tag and its job file in the dynamic properties "batchTag" and "jobFile".
-using JobDialogCreator = std::function<QWidget*(QWidget* parent, const QString& jobFile)>;
+using JobDialogCreator = std::function<QWidget*(IVistrelServices& services, QWidget* parent, const QString& jobFile)>;
 void RegisterJobDialog(int tag, JobDialogCreator creator);
-QWidget* CreateJobDialog(int tag, QWidget* parent, const QString& jobFile);
+QWidget* CreateJobDialog(int tag, IVistrelServices& services, QWidget* parent, const QString& jobFile);
 
 // A stand-in page for document kinds whose frames are not part of this build.
 class TframeUnavailable : public TframePage {

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDLGInputTXT.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uDialogUtil.h"
@@ -1889,9 +1890,10 @@ void TframeSettings::bookmarkCommand(const QString& n)
         int added = 0, failed = 0;
         store.ImportLegacy(key, configFile(), &added, &failed);
         if (ShellPrompts::Ask(QStringLiteral("Remove old Bookmarks Section from Config File?")) == 6) {
-            TBigIniFile ini(configFile());
+            TSettingsFile iniStore(configFile());
+            TBigIniFile& ini = iniStore.Ini();
             ini.EraseSection(QStringLiteral("Bookmarks"));
-            ini.UpdateFile();
+            iniStore.Save();
         }
         ShellPrompts::Information(kBMTitle, QStringLiteral("[") + IntToStrThousands(added) +
                                                 QStringLiteral("] - Bookmarks Added.\n[") + IntToStrThousands(failed) +
@@ -2123,7 +2125,7 @@ void TframeSettings::chkSettings_DesktopIconClick()
 
 void RegisterSettingsPage()
 {
-    RegisterPageKind(PageKind::Settings, [] { return new TframeSettings; });
+    RegisterPageKind(PageKind::Settings, [](IVistrelServices&) { return new TframeSettings; });
 }
 
 void TframeSettings::addCommandButtons(QToolBar* bar, std::initializer_list<TCommandButton> buttons,

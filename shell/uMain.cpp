@@ -37,6 +37,7 @@
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileKinds.h"
 #include "foundation/uNativePath.h"
 #include "uBookmarks.h"
@@ -625,7 +626,8 @@ void TfrmMain::createAddressBar()
         popOpen->addSeparator();
         TidyMRUSection(Options.ConfigFile, QStringLiteral("History"));
         TidyMRUSection(Options.ConfigFile, QStringLiteral("MRU"));
-        TBigIniFile ini(Options.ConfigFile);
+        TSettingsFile iniStore(Options.ConfigFile);
+        TBigIniFile& ini = iniStore.Ini();
         QStringList hist, mru;
         ini.ReadNumberedList(QStringLiteral("History"), hist);
         ini.ReadNumberedList(QStringLiteral("MRU"), mru);
@@ -682,7 +684,8 @@ void TfrmMain::createTray()
 
 void TfrmMain::LoadSettings()
 {
-    TBigIniFile ini(Options.ConfigFile);
+    TSettingsFile iniStore(Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     if (ini.ReadString(QStringLiteral("Properties"), QStringLiteral("GUID"), QString()).trimmed().isEmpty()) {
         ShellPrompts::Information(QStringLiteral("Vistrel"),
                                    QStringLiteral("First Run!\nThis message only displays once per user!\n"
@@ -690,7 +693,7 @@ void TfrmMain::LoadSettings()
                                                   "See the Help Menu for links to ways to support us, or view Help\\About\n\r"
                                                   "Default configuration will now be loaded!"));
         ini.WriteString(QStringLiteral("Properties"), QStringLiteral("GUID"), NewGUIDString());
-        ini.UpdateFile();
+        iniStore.Save();
     }
     LoadMainSettings(Settings, ini);
     applyControlStates();
@@ -750,9 +753,10 @@ void TfrmMain::readControlStates()
 void TfrmMain::SaveSettings()
 {
     readControlStates();
-    TBigIniFile ini(Options.ConfigFile);
+    TSettingsFile iniStore(Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     SaveMainSettings(Settings, ini);
-    if (!ini.UpdateFile())
+    if (!iniStore.Save())
         ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
 }
 
@@ -879,7 +883,7 @@ void TfrmMain::CopyFilesToClipboard(const QString& names)
 void TfrmMain::OpenBitmapInNewTab(const QImage& image)
 {
     SetBusy(true);
-    TframePage* page = CreatePage(PageKind::ImageViewer);
+    TframePage* page = CreatePage(PageKind::ImageViewer, *this);
     if (!page || !page->OpenBitmap(image)) {
         delete page;
         ShowStatus(QStringLiteral("Generated images cannot be shown yet"));
@@ -916,15 +920,65 @@ void TfrmMain::WriteErrorLog(const QString& line)
     WriteFileAtomic(path, lines.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
-QString TfrmMain::ZeroPadNumber(int number, bool twoDigit)
+void TfrmMain::ProgressBegin(int maximum)
 {
-    if (twoDigit)
-        return number > 9 ? QString::number(number) : QStringLiteral("0") + QString::number(number);
-    if (number > 99)
-        return QString::number(number);
-    if (number >= 10)
-        return QStringLiteral("0") + QString::number(number);
-    return QStringLiteral("00") + QString::number(number);
+    pbar->setMaximum(maximum);
+    pbar->setValue(0);
+}
+
+void TfrmMain::ProgressStep(int value)
+{
+    pbar->setValue(value);
+}
+
+void TfrmMain::ProgressEnd()
+{
+    pbar->setValue(0);
+}
+
+int TfrmMain::ProgressValue() const
+{
+    return pbar->value();
+}
+
+QMetaObject::Connection TfrmMain::OnStopRequested(QObject* context, std::function<void()> slot)
+{
+    return connect(this, &TfrmMain::stopRequested, context, std::move(slot));
+}
+
+int TfrmMain::Ask(const QString& question)
+{
+    return ShellPrompts::Ask(question);
+}
+
+void TfrmMain::Warn(const QString& text)
+{
+    ShellPrompts::Warning(ApplicationTitle(), text);
+}
+
+void TfrmMain::Inform(const QString& text)
+{
+    ShellPrompts::Information(ApplicationTitle(), text);
+}
+
+QList<QAction*> TfrmMain::MainWindowActions() const
+{
+    return findChildren<QAction*>();
+}
+
+void TfrmMain::SetAddressText(const QString& path)
+{
+    if (txtAddress)
+        txtAddress->setEditText(path);
+}
+
+void TfrmMain::ClosePageTab(TframePage* page)
+{
+    for (int i = 0; i < TabCount(); ++i)
+        if (Page(i) == page) {
+            CloseTab(i);
+            return;
+        }
 }
 
 QString TfrmMain::GetPageCategory() const
@@ -1101,7 +1155,7 @@ bool TfrmMain::IsBatchDialogOpen(const QString& jobFile)
 
 TframePage* TfrmMain::openPageOfKind(int kind, const QString& pagePath, const QString& caption, bool& available)
 {
-    TframePage* page = CreatePage(kind);
+    TframePage* page = CreatePage(kind, *this);
     available = page != nullptr;
     if (!page)
         page = new TframeUnavailable(kind, unavailableMessage(pagePath));
@@ -1191,7 +1245,7 @@ void TfrmMain::OpenPath(const QString& path)
     }
     case DispatchAction::JobDialog:
         if (!IsBatchDialogOpen(path)) {
-            if (QWidget* dlg = CreateJobDialog(d.JobTag, this, path)) {
+            if (QWidget* dlg = CreateJobDialog(d.JobTag, *this, this, path)) {
                 dlg->setAttribute(Qt::WA_DeleteOnClose);
                 dlg->show();
             } else {
@@ -1281,7 +1335,8 @@ void TfrmMain::AddToMRU(const QString& section, const QString& item, int limit)
 {
     if (item.trimmed().isEmpty() || section.trimmed().isEmpty() || !Options.PelarOptions.CollectMRUs)
         return;
-    TBigIniFile ini(Options.ConfigFile);
+    TSettingsFile iniStore(Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList list;
     ini.ReadNumberedList(section, list);
     const QStringList out = MRUListAdd(list, item, std::min(limit, Settings.MRULimit), [](const QString& p) {
@@ -1289,7 +1344,7 @@ void TfrmMain::AddToMRU(const QString& section, const QString& item, int limit)
     });
     if (out != list) {
         ini.WriteNumberedList(section, out);
-        if (!ini.UpdateFile())
+        if (!iniStore.Save())
             ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
     }
     RebuildMenus();
@@ -1297,11 +1352,12 @@ void TfrmMain::AddToMRU(const QString& section, const QString& item, int limit)
 
 void TfrmMain::AddRecentCategory(const QString& category)
 {
-    TBigIniFile ini(Options.ConfigFile);
+    TSettingsFile iniStore(Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList list;
     ini.ReadNumberedList(QStringLiteral("RecentCats"), list);
     ini.WriteNumberedList(QStringLiteral("RecentCats"), RecentCategoryAdd(list, category));
-    ini.UpdateFile();
+    iniStore.Save();
 }
 
 void TfrmMain::RebuildMenus()
@@ -1372,7 +1428,8 @@ void TfrmMain::doRebuildMenus()
 {
     ++m_menuRebuilds;
     TidyMRUSection(Options.ConfigFile, QStringLiteral("MRU"));
-    TBigIniFile ini(Options.ConfigFile);
+    TSettingsFile iniStore(Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     auto list = [&ini](const char* section) {
         QStringList l;
         ini.ReadNumberedList(QString::fromLatin1(section), l);
@@ -1646,7 +1703,7 @@ void TfrmMain::routeArgument(const QString& arg)
         OpenPath(arg);
         return;
     }
-    if (QWidget* dlg = CreateJobDialog(tag, this, arg)) {
+    if (QWidget* dlg = CreateJobDialog(tag, *this, this, arg)) {
         dlg->setAttribute(Qt::WA_DeleteOnClose);
         dlg->show();
     } else {
@@ -1749,11 +1806,12 @@ void TfrmMain::finishClose()
     ShowStatus(QStringLiteral("Closing ... Saving Settings..."));
     SaveSettings();
     const recPelarOptions& p = Options.PelarOptions;
-    TBigIniFile ini(Options.ConfigFile);
-    auto erase = [&ini](std::initializer_list<const char*> sections) {
+    TSettingsFile iniStore(Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
+    auto erase = [&ini, &iniStore](std::initializer_list<const char*> sections) {
         for (const char* s : sections)
             ini.EraseSection(QString::fromLatin1(s));
-        ini.UpdateFile();
+        iniStore.Save();
     };
     if (p.ClearRecentlyClosed)
         erase({"RecentlyClosed"});
@@ -1797,12 +1855,10 @@ void TfrmMain::finishClose()
         sysTray->hide();
 }
 
-void DropShortcutsTheMainWindowBinds(const QList<QAction*>& frameActions)
+void DropShortcutsTheMainWindowBinds(IVistrelServices& services, const QList<QAction*>& frameActions)
 {
-    if (!frmMain)
-        return;
     QList<QKeySequence> mainKeys;
-    for (QAction* a : frmMain->findChildren<QAction*>())
+    for (QAction* a : services.MainWindowActions())
         if (!a->shortcut().isEmpty() && a->shortcutContext() != Qt::WidgetWithChildrenShortcut
             && a->shortcutContext() != Qt::WidgetShortcut)
             mainKeys << a->shortcut();

@@ -1,7 +1,7 @@
 #pragma once
 // TfrmMain: the one main window of Vistrel. It hosts every document in a tab, opens any path
 // in the right kind of tab, keeps the options and the recent lists, and offers the services
-// that the frames of every subsystem call through the global frmMain.
+// (IVistrelServices) it hands to the frames and job windows it creates.
 #include <QHash>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -10,10 +10,10 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/uHost.h"
 #include "uDispatch.h"
 #include "uFramePage.h"
 #include "uOptions.h"
+#include "uServices.h"
 
 class QAction;
 class QComboBox;
@@ -28,7 +28,7 @@ class QToolButton;
 class TRibbon;
 class TRibbonPane;
 
-class TfrmMain : public QMainWindow, public IHost {
+class TfrmMain : public QMainWindow, public IVistrelServices {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -42,23 +42,38 @@ public:
     void LoadSettings();
     void SaveSettings();
     // Opens (or reloads) the settings tab at the page of that index.
-    void OpenSettingsPage(int page);
+    void OpenSettingsPage(int page) override;
 
     // Busy flag: nests; commands, drops, the close glyph and timers wait while it is set.
-    void SetBusy(bool busy);
-    bool Busy() const { return m_busyDepth > 0; }
+    void SetBusy(bool busy) override;
+    bool Busy() const override { return m_busyDepth > 0; }
     // Shows "<date time> - message" on the status line for 9 seconds.
     void ShowStatus(const QString& message) override;
     QString StatusText() const;
 
+    // Progress on the status bar's progress bar; Stop is the stopRequested signal.
+    void ProgressBegin(int maximum) override;
+    void ProgressStep(int value) override;
+    void ProgressEnd() override;
+    int ProgressValue() const override;
+    QMetaObject::Connection OnStopRequested(QObject* context, std::function<void()> slot) override;
+    recOptions& ProgramOptions() override { return Options; }
+    // Questions and messages go through the shell's prompts, which tests answer.
+    int Ask(const QString& question) override;
+    void Warn(const QString& text) override;
+    void Inform(const QString& text) override;
+    QList<QAction*> MainWindowActions() const override;
+    void SetAddressText(const QString& path) override;
+    void CloseActiveTab() override { actTabsCloseExecute(); }
+    void ClosePageTab(TframePage* page) override;
+
     QString ActivePagePath() const;
-    QStringList ActivePageSelection() const;
-    QString ActivePageItem() const;
+    QStringList ActivePageSelection() const override;
+    QString ActivePageItem() const override;
     // names: file names each followed by a NUL character.
-    void CopyFilesToClipboard(const QString& names);
-    void OpenBitmapInNewTab(const QImage& image);
+    void CopyFilesToClipboard(const QString& names) override;
+    void OpenBitmapInNewTab(const QImage& image) override;
     void WriteErrorLog(const QString& line);
-    static QString ZeroPadNumber(int number, bool twoDigit);
     QString GetPageCategory() const;
     void SetPageCategory(const QString& categoryFile);
 
@@ -73,14 +88,14 @@ public:
     void OpenPath(const QString& path) override;
     bool FindTabByPath(const QString& path);
     bool IsBatchDialogOpen(const QString& jobFile);
-    void OpenHexEditorTab(const QString& path);
+    void OpenHexEditorTab(const QString& path) override;
     void OpenFileInNewTab(int kind, int view, int position, const QString& path);
 
     // Recent lists and menus.
-    void AddToMRU(const QString& section, const QString& item, int limit);
-    void AddRecentCategory(const QString& category);
+    void AddToMRU(const QString& section, const QString& item, int limit) override;
+    void AddRecentCategory(const QString& category) override;
     // Rebuilds every dynamic menu; many requests in a row give one rebuild.
-    void RebuildMenus();
+    void RebuildMenus() override;
     // While suspended (a desktop being restored) rebuild requests wait for the resume.
     void SuspendMenuRebuilds();
     void ResumeMenuRebuilds();
@@ -89,10 +104,10 @@ public:
     // Tabs.
     int TabCount() const;
     TframePage* Page(int index) const;
-    TframePage* ActivePage() const;
+    TframePage* ActivePage() const override;
     int ActivePageKind() const;
     // Appends a tab for the page and makes it active.
-    void AddPage(TframePage* page, const QString& pagePath, const QString& caption);
+    void AddPage(TframePage* page, const QString& pagePath, const QString& caption) override;
     void actTabsCloseExecute();
     // Closes one tab; false when the user kept it (cancelled or the save failed).
     bool CloseTab(int index);
@@ -101,7 +116,7 @@ public:
     void SetStartArguments(const QStringList& args) { m_startArgs = args; }
     void sysUniqueOtherInstance(const QStringList& args);
     void tmrUpdateTimer();
-    QAction* Action(const QString& name) const;
+    QAction* Action(const QString& name) const override;
 
     // Question asked for each changed document at close; answers Yes, No or Cancel.
     std::function<QMessageBox::StandardButton(const QString& documentName)> AskSaveChanges;
@@ -187,7 +202,3 @@ private:
 
 // The one main window, through which every module reaches it.
 extern TfrmMain* frmMain;
-
-// A key bound both by a frame and by the main window would be ambiguous and do nothing; the
-// frame's actions given lose such keys (their menu items stay), the main window's binding wins.
-void DropShortcutsTheMainWindowBinds(const QList<QAction*>& frameActions);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uListFiles.h"
@@ -90,7 +91,8 @@ QStringList ReadSizePresetTitles(const QString& iniFile)
 
 TSizePreset ReadSizePreset(const QString& iniFile, const QString& title)
 {
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     TSizePreset p;
     p.Title = title;
     p.Width = ini.ReadInteger(presetSection(title), kWidth, 0);
@@ -105,7 +107,8 @@ PresetResult AddSizePreset(const QString& iniFile, const TSizePreset& preset)
     p.Title = p.Title.trimmed();
     if (PresetResult r = checkTitle(p.Title); !r.Ok())
         return r;
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList titles;
     ini.ReadNumberedList(kPresetList, titles);
     if (indexOfNoCase(titles, p.Title) >= 0)
@@ -122,7 +125,8 @@ PresetResult SaveSizePreset(const QString& iniFile, const QString& oldTitle, con
     p.Title = p.Title.trimmed();
     if (PresetResult r = checkTitle(p.Title); !r.Ok())
         return r;
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList titles;
     ini.ReadNumberedList(kPresetList, titles);
     const int at = indexOfNoCase(titles, oldTitle);
@@ -142,7 +146,8 @@ PresetResult SaveSizePreset(const QString& iniFile, const QString& oldTitle, con
 
 PresetResult DeleteSizePreset(const QString& iniFile, const QString& title)
 {
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList titles;
     ini.ReadNumberedList(kPresetList, titles);
     titles.removeIf([&](const QString& t) { return t.compare(title, Qt::CaseInsensitive) == 0; });
@@ -153,7 +158,8 @@ PresetResult DeleteSizePreset(const QString& iniFile, const QString& title)
 
 PresetResult ClearSizePresets(const QString& iniFile)
 {
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList titles;
     ini.ReadNumberedList(kPresetList, titles);
     for (const QString& t : titles)
@@ -172,7 +178,8 @@ PresetResult ExportSizePresets(const QString& iniFile, const QString& target)
     QFile::remove(temp);
     {
         TBigIniFile out(temp);
-        TBigIniFile in(iniFile);
+        TSettingsFile inStore(iniFile);
+        TBigIniFile& in = inStore.Ini();
         for (const QString& t : titles) {
             TSizePreset p;
             p.Title = t;
@@ -203,7 +210,8 @@ PresetResult ImportSizePresets(const QString& iniFile, const QString& source, in
     TBigIniFile in(source);
     QStringList incoming;
     in.ReadNumberedList(kPresetList, incoming);
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList titles;
     ini.ReadNumberedList(kPresetList, titles);
     int count = 0;
@@ -247,39 +255,43 @@ QStringList ReadNumberedSection(const QString& iniFile, const QString& section)
 
 bool WriteNumberedSection(const QString& iniFile, const QString& section, const QStringList& list)
 {
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteNumberedList(section, list);
-    return ini.UpdateFile();
+    return iniStore.Save();
 }
 
 bool RemoveFromNumberedSection(const QString& iniFile, const QString& section, const QStringList& entries)
 {
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList list;
     ini.ReadNumberedList(section, list);
     const qsizetype before = list.size();
     list.removeIf([&](const QString& e) { return entries.contains(e); });
     if (list.size() != before)
         ini.WriteNumberedList(section, list);
-    return ini.UpdateFile();
+    return iniStore.Save();
 }
 
 bool AppendToNumberedSection(const QString& iniFile, const QString& section, const QStringList& entries)
 {
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList list;
     ini.ReadNumberedList(section, list);
     for (const QString& e : entries)
         if (!e.trimmed().isEmpty() && indexOfNoCase(list, e) < 0)
             list.append(e);
     ini.WriteNumberedList(section, list);
-    return ini.UpdateFile();
+    return iniStore.Save();
 }
 
 bool ReplaceInNumberedSection(const QString& iniFile, const QString& section, const QString& oldEntry,
                               const QString& newEntry)
 {
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList list;
     ini.ReadNumberedList(section, list);
     const qsizetype at = list.indexOf(oldEntry);
@@ -287,7 +299,7 @@ bool ReplaceInNumberedSection(const QString& iniFile, const QString& section, co
         return true;
     list[at] = newEntry;
     ini.WriteNumberedList(section, list);
-    return ini.UpdateFile();
+    return iniStore.Save();
 }
 
 bool ClearNumberedSection(const QString& iniFile, const QString& section)
@@ -309,7 +321,8 @@ bool RecentEntryStillValid(const QString& entry)
 
 int CheckRecentSection(const QString& iniFile, const QString& section)
 {
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     QStringList list;
     ini.ReadNumberedList(section, list);
     const qsizetype before = list.size();
@@ -317,14 +330,15 @@ int CheckRecentSection(const QString& iniFile, const QString& section)
     const int removed = int(before - list.size());
     if (removed > 0) {
         ini.WriteNumberedList(section, list);
-        ini.UpdateFile();
+        iniStore.Save();
     }
     return removed;
 }
 
 bool ClearAllRecentLists(const QString& iniFile)
 {
-    TBigIniFile ini(iniFile);
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
     // [Desktops] holds the desktop auto-save switch beside its list: the switch is a setting,
     // not a recent entry, and stays.
     const QString desktops = QStringLiteral("Desktops"), autoSave = QStringLiteral("AutoSave");
@@ -334,7 +348,7 @@ bool ClearAllRecentLists(const QString& iniFile)
         ini.EraseSection(QString::fromLatin1(s));
     if (hadAutoSave)
         ini.WriteString(desktops, autoSave, autoSaveValue);
-    return ini.UpdateFile();
+    return iniStore.Save();
 }
 
 // ---- Plain text lists ----------------------------------------------------------------------

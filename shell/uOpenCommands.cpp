@@ -159,7 +159,7 @@ QString TOpenCommands::defaultChooseFile(const TFileRequest& r)
 
 TframePage* TOpenCommands::openTab(int kind, const QString& path)
 {
-    TframePage* page = CreatePage(kind);
+    TframePage* page = CreatePage(kind, m_w);
     const bool available = page != nullptr;
     if (!page)
         page = new TframeUnavailable(kind, QStringLiteral("This document type cannot be opened yet [%1]").arg(path));
@@ -437,7 +437,7 @@ void TOpenCommands::actEditPasteAsNewImageExecute()
         ShellPrompts::Warning(kTitle, QStringLiteral("No picture to paste!"));
         return;
     }
-    TframePage* page = CreatePage(PageKind::ImageViewer);
+    TframePage* page = CreatePage(PageKind::ImageViewer, m_w);
     if (!page || !page->OpenBitmap(picture.convertToFormat(QImage::Format_ARGB32))) {
         delete page;
         m_w.ShowStatus(QStringLiteral("Pictures cannot be pasted as new images yet"));
@@ -458,7 +458,7 @@ void TOpenCommands::actSearchFindInDirectoriesExecute()
     if (!folder.isEmpty() && !QFileInfo(folder).isDir())
         folder.clear();
     if (FindInDirectories)
-        FindInDirectories(folder);
+        FindInDirectories(m_w, folder);
     else
         m_w.ShowStatus(QStringLiteral("The folder search is not available yet"));
 }

@@ -11,6 +11,7 @@
 
 class TfrmMain;
 class TframePage;
+class IVistrelServices;
 
 // One file or folder question. The filter is in the stored form "Name|*.a;*.b".
 struct TFileRequest {
@@ -69,7 +70,7 @@ public:
     static inline std::function<void()> NewComicBook;
     // Shows the folder search with the start folder (empty: its own default) and opens
     // the files found as a new untitled image list.
-    static inline std::function<void(const QString& startFolder)> FindInDirectories;
+    static inline std::function<void(IVistrelServices& services, const QString& startFolder)> FindInDirectories;
 
 private:
     QString defaultChooseFile(const TFileRequest& r);

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "uApplication.h"
 #include "uMain.h"
 #include "foundation/uDataStores.h"
@@ -26,7 +27,8 @@ namespace {
 bool uniqueInstanceOn()
 {
     const QString cfg = ShellFolder(QStringLiteral("AppData")) + QStringLiteral("Tamrindo/Tamrindo.cfg");
-    TBigIniFile ini(cfg);
+    TSettingsFile iniStore(cfg);
+    TBigIniFile& ini = iniStore.Ini();
     return ini.ReadBool(QStringLiteral("Options"), QStringLiteral("Unique"), true);
 }
 

@@ -16,6 +16,7 @@
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
@@ -429,7 +430,7 @@ void TSendToCommands::actSendToSlideShowExecute()
 
 void TSendToCommands::sendToJobWindow(int kind, int windowTag, bool modal)
 {
-    QWidget* dlg = CreateJobDialog(kind, &m_w, QString());
+    QWidget* dlg = CreateJobDialog(kind, m_w, &m_w, QString());
     if (!dlg) {
         m_w.ShowStatus(QStringLiteral("The batch tools are not part of this build"));
         return;
@@ -474,9 +475,10 @@ QStringList TSendToCommands::checkedCategories(const QString& section) const
 
 void TSendToCommands::storeCheckedCategories(const QString& section, const QStringList& names)
 {
-    TBigIniFile ini(m_w.Options.ConfigFile);
+    TSettingsFile iniStore(m_w.Options.ConfigFile);
+    TBigIniFile& ini = iniStore.Ini();
     ini.WriteNumberedList(section, names);
-    if (!ini.UpdateFile())
+    if (!iniStore.Save())
         m_w.ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
 }
 

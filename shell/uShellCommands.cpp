@@ -61,4 +61,5 @@ void InstallShellCommands(TfrmMain& w)
         a->setCheckable(true);
         QObject::connect(a, &QAction::triggered, &w, [&w] { actViewFullscreenExecute(w); });
     }
+    RunWindowHooks(w);
 }

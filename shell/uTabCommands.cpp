@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "uMain.h"
 #include "uPageKinds.h"
 #include "uShellPrompts.h"
@@ -240,9 +241,10 @@ void TTabCommands::actToolsClearRecentlyClosedExecute()
     if (ShellPrompts::Ask(QStringLiteral(
             "This will clear the recently closed history, there is no undo for this action.\n Are you sure?"))
         == 6) {
-        TBigIniFile ini(m_w.Options.ConfigFile);
+        TSettingsFile iniStore(m_w.Options.ConfigFile);
+        TBigIniFile& ini = iniStore.Ini();
         ini.WriteNumberedList(QStringLiteral("RecentlyClosed"), {});
-        if (!ini.UpdateFile())
+        if (!iniStore.Save())
             m_w.ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
     }
     m_w.RebuildMenus();

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileUtils.h"
@@ -125,7 +126,7 @@ QString TToolsCommands::ShutterSound() const
 void TToolsCommands::showSnapshot(const QImage& shot)
 {
     m_w.SetBusy(true);
-    TframePage* page = CreatePage(PageKind::ImageViewer);
+    TframePage* page = CreatePage(PageKind::ImageViewer, m_w);
     if (page && page->OpenBitmap(shot)) {
         m_w.AddPage(page, QStringLiteral("Untitled"), QStringLiteral("Untitled -*"));
     } else {
@@ -171,11 +172,12 @@ void TToolsCommands::actToolsScreenCaptureExecute()
     }
     TScreenCaptureRequest r;
     {
-        TBigIniFile ini(m_w.Options.ConfigFile);
+        TSettingsFile iniStore(m_w.Options.ConfigFile);
+        TBigIniFile& ini = iniStore.Ini();
         if (!ScreenCaptureDialog(&m_w, ini, r))
             return;
         pump();
-        if (!ini.UpdateFile())
+        if (!iniStore.Save())
             m_w.ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
     }
     if (r.Hide) {
@@ -273,9 +275,10 @@ void TToolsCommands::actGeneratorHTMLGalleryExecute()
 void TToolsCommands::actToolsClearHistoryExecute()
 {
     if (ShellPrompts::Ask(QStringLiteral("This will clear the history, there is no undo for this action. Are you sure?")) == 6) {
-        TBigIniFile ini(m_w.Options.ConfigFile);
+        TSettingsFile iniStore(m_w.Options.ConfigFile);
+        TBigIniFile& ini = iniStore.Ini();
         ini.WriteNumberedList(QStringLiteral("History"), {});
-        if (!ini.UpdateFile())
+        if (!iniStore.Save())
             m_w.ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
     }
     m_w.RebuildMenus();

@@ -13,6 +13,7 @@ class QDialog;
 class QWidget;
 class TBigIniFile;
 class TfrmMain;
+class IVistrelServices;
 
 // What the screen-capture dialog decided.
 struct TScreenCaptureRequest {
@@ -60,15 +61,15 @@ public:
     static inline std::function<bool(QWidget* parent, TBigIniFile& ini, TScreenCaptureRequest& request)>
         ScreenCaptureDialog;
     // Set at start-up by the generators library; while unset the command says so.
-    static inline std::function<void(TfrmMain& w)> ContactSheetGenerator;
-    static inline std::function<void(TfrmMain& w)> StripGenerator;
+    static inline std::function<void(IVistrelServices& services)> ContactSheetGenerator;
+    static inline std::function<void(IVistrelServices& services)> StripGenerator;
     static inline std::function<void(QWidget* parent)> IconGenerator;
     static inline std::function<void(const QString& file)> GlyphMaker;
     static inline std::function<void(const QString& title, const QString& author, const QStringList& files)>
         NewHTMLGallery;
     // Set at start-up by the generators library: connects the generator commands it serves
     // to the window's actions. Runs once per main window, when its tools commands are made.
-    static inline std::function<void(TfrmMain& w)> InstallGenerators;
+    static inline std::function<void(IVistrelServices& services)> InstallGenerators;
 
 private:
     // Shows a captured picture in a new untitled viewer tab marked as changed.

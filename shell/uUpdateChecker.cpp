@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uVersionInfo.h"
 #include "uMain.h"
 #include "uShellPrompts.h"
@@ -48,7 +49,8 @@ QString UpdateBaseAddress(const QString& mainIniFile)
     const QString def = QStringLiteral(VISTREL_UPDATE_BASE_URL);
     if (mainIniFile.isEmpty())
         return def;
-    TBigIniFile ini(mainIniFile);
+    TSettingsFile iniStore(mainIniFile);
+    TBigIniFile& ini = iniStore.Ini();
     return ini.ReadString(QStringLiteral("Options"), QStringLiteral("UpdateURL"), def).trimmed();
 }
 

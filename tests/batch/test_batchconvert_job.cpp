@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
+#include "TestServices.h"
 #include "BatchFixtures.h"
 #include "batch/uDLGBatchConvert.h"
 #include "foundation/uBigIni.h"
@@ -87,7 +88,7 @@ TEST(BatchConvertJobFile, DefaultsUseTheirOwnSectionAndKeyNames)
 
 TEST(BatchConvertWindow, ListKeepsOneRowPerExactPathInOrder)
 {
-    TfrmDLGBatchConvert w;
+    TfrmDLGBatchConvert w(SharedTestServices());
     const QString dir = TestUtil::freshDir();
     const QString a = writeImage(dir + QStringLiteral("/a.png"), 4, 4);
     w.AddFile(a);
@@ -121,7 +122,7 @@ TEST(BatchConvertWindow, OpensAJobThroughTheRegistryAndRunsIt)
     const QString job = dir + QStringLiteral("/j.vtbcj");
     ASSERT_TRUE(SaveBatchConvertJob(job, {a, bad}, o));
 
-    QPointer<TfrmDLGBatchConvert> w = qobject_cast<TfrmDLGBatchConvert*>(CreateJobDialog(102, nullptr, job));
+    QPointer<TfrmDLGBatchConvert> w = qobject_cast<TfrmDLGBatchConvert*>(CreateJobDialog(102, SharedTestServices(), nullptr, job));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->property("batchTag").toInt(), 102);
     EXPECT_EQ(w->FileName, job);

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "TestServices.h"
 #include "BatchFixtures.h"
 #include "DialogDriver.h"
 #include "batch/uBatchResizeJob.h"
@@ -431,7 +432,7 @@ TEST(BatchResizeWindow, OffersStoredPresetsAndRunsTheJobItOpened)
     const QString path = dir + QStringLiteral("/j.vtbrj");
     ASSERT_TRUE(SaveBatchResizeJob(path, job));
 
-    QWidget* created = CreateJobDialog(100, nullptr, path);
+    QWidget* created = CreateJobDialog(100, SharedTestServices(), nullptr, path);
     ASSERT_NE(created, nullptr);
     QPointer<TfrmDLGBatchResize> w = qobject_cast<TfrmDLGBatchResize*>(created);
     ASSERT_NE(w, nullptr);
@@ -544,7 +545,7 @@ TEST(BatchResizeRun, OutputsReplaceLinksAndKeepWhatTheTrashRefusesOrAFullDiskCan
 
 TEST(BatchResizeWindow, OpenAndAddDirectoryDialogsCarryTheirOwnTitles)
 {
-    auto* w = new TfrmDLGBatchResize;
+    auto* w = new TfrmDLGBatchResize(SharedTestServices());
     w->show();
     const std::pair<QAction*, QString> cases[] = {
         {w->actFileOpen, QStringLiteral("OPen Batch Resize Job...")},

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "TestServices.h"
 #include "BatchFixtures.h"
 #include "DialogDriver.h"
 #include "batch/uDLGOutputToText.h"
@@ -150,7 +151,7 @@ TEST(OutputToTextWindow, DefinitionRoundTripsThroughItsSections)
     const TOutputReport rep{{QStringLiteral("<ul>"), QString()}, {QStringLiteral("<li>#FilePart#</li>")},
                             {QStringLiteral("</ul>")}, true};
     {
-        TfrmDLGOutputToText dlg;
+        TfrmDLGOutputToText dlg(SharedTestServices());
         dlg.SetReport(rep);
         ASSERT_TRUE(dlg.SaveToFile(file));
         EXPECT_EQ(dlg.FileName, file);
@@ -165,7 +166,7 @@ TEST(OutputToTextWindow, DefinitionRoundTripsThroughItsSections)
     EXPECT_EQ(mask, rep.Mask);
     EXPECT_EQ(footer, rep.Footer);
 
-    TfrmDLGOutputToText back;
+    TfrmDLGOutputToText back(SharedTestServices());
     back.feFilename->setText(QStringLiteral("/kept/out.txt"));
     back.AddFile(QStringLiteral("/x/one.png"));
     back.LoadFromFile(file);
@@ -190,7 +191,7 @@ TEST(OutputToTextWindow, DefinitionRoundTripsThroughItsSections)
 TEST(OutputToTextWindow, GoWritesTheListedFilesAndAsksBeforeReplacing)
 {
     const Images im = twoImages();
-    TfrmDLGOutputToText dlg;
+    TfrmDLGOutputToText dlg(SharedTestServices());
     dlg.AddFile(im.a);
     dlg.AddFile(im.a.toUpper());  // the same path in other letters is not added again
     dlg.AddFile(im.b);
@@ -216,14 +217,14 @@ TEST(OutputToTextWindow, GoWritesTheListedFilesAndAsksBeforeReplacing)
 
 TEST(OutputToTextWindow, TemplatesAreListedByNameAndChoosingOneLeavesTheReportUntitled)
 {
-    const QString folder = TfrmDLGOutputToText::TemplateFolder();
-    ASSERT_FALSE(folder.isEmpty());
+    const QString folder = TfrmDLGOutputToText(SharedTestServices()).TemplateFolder();
+        ASSERT_FALSE(folder.isEmpty());
     QDir().mkpath(folder + QStringLiteral("sub"));
     ASSERT_TRUE(SaveOutputReport(folder + QStringLiteral("Csv List.OFDOT"), {{QStringLiteral("name")}, {QStringLiteral("#FilePart#")}, {}, true}));
     TestUtil::writeFile(folder + QStringLiteral("sub/Nested.ofDot"), "[Mask]\r\nCount=1\r\n1=n\r\n");
     TestUtil::writeFile(folder + QStringLiteral("notes.txt"), "x");
 
-    TfrmDLGOutputToText dlg;
+    TfrmDLGOutputToText dlg(SharedTestServices());
     dlg.LoadFromFile(folder + QStringLiteral("Csv List.OFDOT"));
     dlg.SetReport({});
     ASSERT_EQ(dlg.cboTemplates->count(), 1);

@@ -14,6 +14,7 @@
 #include "../foundation/ImageFixtures.h"
 #include "BrowseFixtures.h"
 #include "NoFileOverride.h"
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uBrowserListing.h"
 #include "browse/uBrowserModel.h"
@@ -36,7 +37,7 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(Host().DataFolder());
-        f = std::make_unique<TframeImageBrowser>();
+        f = std::make_unique<TframeImageBrowser>(SharedTestServices());
         f->Ask = [this](const QString& q) {
             Questions << q;
             return Answer;
@@ -137,9 +138,15 @@ TEST_F(Browser, FailuresShowTheirReasonInsteadOfLoadedOrNoImages)
     }
     EXPECT_TRUE(Warnings.isEmpty()) << Warnings.join(QLatin1Char('|')).toStdString();
 
+    f->ShowPreview(f->Files.last());
+    ASSERT_NE(f->lblTotal->text(), QStringLiteral("0"));
     f->LoadDirectory(closed);
     EXPECT_TRUE(f->Files.isEmpty());
     EXPECT_EQ(f->lblFilename->text(), QStringLiteral("Unable to read [") + closed + QStringLiteral("]! (Permission denied)"));
+    // The page is the folder that could not be read, with nothing in it.
+    EXPECT_EQ(f->PagePath(), closed);
+    EXPECT_EQ(f->lblIndex->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->lblTotal->text(), QStringLiteral("0"));
 }
 
 TEST_F(Browser, NavigationWrapsAtTheEnds)
@@ -185,7 +192,7 @@ TEST_F(Browser, ViewButtonsStoreTheDefaultViewUsedByTheNextLoad)
     for (const auto& row : table) {
         (f.get()->*row.click)();
         EXPECT_EQ(storedView(), row.code);
-        TframeImageBrowser other;
+        TframeImageBrowser other(SharedTestServices());
         other.resize(800, 600);
         other.LoadDirectory(dir);
         EXPECT_EQ(other.CurrentPage(), row.page);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -21,6 +22,8 @@
 #include <QTreeWidget>
 
 #include "BrowseFixtures.h"
+#include "TestServices.h"
+#include "NoFileOverride.h"
 #include "TestUtil.h"
 #include "browse/uBrowserModel.h"
 #include "browse/uFolderPanel.h"
@@ -75,7 +78,7 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(Host().DataFolder());
-        f = std::make_unique<TframeImageBrowser>();
+        f = std::make_unique<TframeImageBrowser>(SharedTestServices());
         f->Ask = [this](const QString& q) {
             Questions << q;
             return Answers.isEmpty() ? 7 : Answers.takeFirst();
@@ -234,13 +237,13 @@ TEST_F(BrowserCommandsFrame, RenameWorksOnTheSelectedRowsAndReloads)
 TEST_F(BrowserCommandsFrame, MainWindowCommandsReachTheFrameThroughItsRoutingRows)
 {
     RegisterBrowsePages();
-    std::unique_ptr<TframePage> page(CreatePage(PageKind::ImageBrowser));
+    std::unique_ptr<TframePage> page(CreatePage(PageKind::ImageBrowser, SharedTestServices()));
     ASSERT_NE(dynamic_cast<TframeImageBrowser*>(page.get()), nullptr);
     for (const QString& h : FrameHandlersOfKind(PageKind::ImageBrowser))
         EXPECT_TRUE(page->HasHandler(h)) << h.toStdString();
     for (const CommandRoute& r : CommandRouteTable()) {
         const QString handler = RoutedHandler(PageKind::ImageBrowser, QString::fromLatin1(r.Command));
-        EXPECT_EQ(page->Supports(r.Command), !handler.isEmpty() && !handler.startsWith("frmMain.")) << r.Command;
+        EXPECT_EQ(page->Supports(r.Command), !handler.isEmpty() && !IsMainWindowHandler(handler)) << r.Command;
     }
 
     // Copy file names acts on the rows selected in the list view.
@@ -457,5 +460,39 @@ TEST_F(BrowserCommandsFrame, ThumbnailGridPagesWithTheListsKeysInTheMainWindow)
         EXPECT_EQ(tab->PageStart, pageOf(p.row));
         EXPECT_TRUE(tab->Selection->isRowSelected(p.row, {}));
     }
+    ShellPrompts::MessageOverride = nullptr;
+}
+
+// Opening a folder the program may not read: the address bar and the information labels
+// speak of that folder, with nothing in it, not of the folder shown before.
+TEST_F(BrowserCommandsFrame, UnreadableFolderIsWhatTheAddressBarAndLabelsShow)
+{
+    RegisterBrowsePages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
+    TfrmMain main;
+    main.resize(1100, 750);
+    main.show();
+    QCoreApplication::processEvents();
+    const QString dir = folderWith({QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")});
+    const QString closed = dir + QStringLiteral("closed/");
+    ASSERT_TRUE(QDir().mkpath(closed));
+    QFile::setPermissions(closed, QFileDevice::Permissions());
+    NoFileOverride asUser;
+    ASSERT_TRUE(asUser.active());
+
+    main.OpenPath(dir);
+    auto* tab = qobject_cast<TframeImageBrowser*>(main.ActivePage());
+    ASSERT_NE(tab, nullptr);
+    tab->ShowPreview(tab->Files.last());
+    ASSERT_EQ(tab->lblTotal->text(), QStringLiteral("4"));  // the sub-folder and three pictures
+
+    main.OpenPath(closed);
+    QCoreApplication::processEvents();
+    tab = qobject_cast<TframeImageBrowser*>(main.ActivePage());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->Folder, closed);
+    EXPECT_EQ(main.txtAddress->currentText(), closed);
+    EXPECT_EQ(tab->lblIndex->text(), QStringLiteral("0"));
+    EXPECT_EQ(tab->lblTotal->text(), QStringLiteral("0"));
     ShellPrompts::MessageOverride = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 
 #include "BrowseFixtures.h"
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uBrowserModel.h"
 #include "browse/uFrameImageBrowser.h"
@@ -18,7 +19,7 @@ TEST(BrowserProgress, EndsAtRestWhenTheColumnsAreFilled)
     const QString dir = freshDir(QStringLiteral("progress")) + QLatin1Char('/');
     for (int i = 0; i < 6; ++i)
         BrowseFixtures::writeImage(dir + QStringLiteral("p%1.jpg").arg(i), BrowseFixtures::colourOf(i), 64, 48);
-    TframeImageBrowser f;
+    TframeImageBrowser f(SharedTestServices());
     f.resize(1000, 700);
     f.show();
     f.LoadDirectory(dir);

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uBrowserCommands.h"
 #include "foundation/uDataStores.h"
@@ -85,7 +86,7 @@ TEST(BrowserCommands, DeleteAfterMoveTrashesTheEntryTheUserSelected)
     QWidget owner;
     recOptions options;
     options.ConfigFile = freshDir() + "/Tamrindo.cfg";
-    TBrowserCommands cmd(&v, &owner);
+    TBrowserCommands cmd(SharedTestServices(), &v, &owner);
     cmd.OptionsOverride = &options;
     QList<int> answers;
     cmd.Context.Ask = [&](const QString&) { return answers.isEmpty() ? 7 : answers.takeFirst(); };
@@ -142,7 +143,7 @@ TEST(BrowserCommands, RoutedClipboardCommandsAndCategories)
     QWidget owner;
     recOptions options;
     options.ConfigFile = freshDir() + "/Tamrindo.cfg";
-    TBrowserCommands cmd(&v, &owner);
+    TBrowserCommands cmd(SharedTestServices(), &v, &owner);
     cmd.OptionsOverride = &options;
 
     EXPECT_TRUE(cmd.Execute("actEditCopyFilenames"));
@@ -182,7 +183,7 @@ TEST(BrowserCommands, CategoryMenusFindNamesHoldingADot)
     v.entries = {writeFile(dir + "/p1.jpg", "1"), writeFile(dir + "/p2.jpg", "2")};
     v.selected = {0, 1};
     QWidget owner;
-    TBrowserCommands cmd(&v, &owner);
+    TBrowserCommands cmd(SharedTestServices(), &v, &owner);
     cmd.OptionsOverride = &options;
     QStringList warnings;
     cmd.Context.Warn = [&](const QString& t, const QString& m) { warnings << t + ": " + m; };

@@ -18,10 +18,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uBrowserModel.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
+#include "ViewerWait.h"
 #include "browse/uFrameThumbNail.h"
 #include "foundation/uHost.h"
 #include "foundation/uNativePath.h"
@@ -97,7 +99,7 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(Host().DataFolder());
-        f = std::make_unique<TframeImageBrowser>();
+        f = std::make_unique<TframeImageBrowser>(SharedTestServices());
         f->Ask = [](const QString&) { return 6; };
         f->Warn = [this](const QString&, const QString& m) { Messages << m; };
         f->Inform = [this](const QString&, const QString& m) { Messages << m; };
@@ -205,18 +207,17 @@ class OddNamesViewer : public OddNames {
 protected:
     void SetUp() override
     {
-        TViewerPrompts::Ask = [](const QString&) { return 6; };
-        TViewerPrompts::Folder = [this](const QString&, const QString&) { return Target; };
-        v = std::make_unique<TframeImageViewer>();
+        services.AskAnswer = [](const QString&) { return 6; };
+        services.FolderAnswer = [this](const QString&, const QString&) { return Target; };
+        v = std::make_unique<TframeImageViewer>(services);
         v->resize(800, 600);
     }
     void TearDown() override
     {
         v.reset();
-        TViewerPrompts::Ask = nullptr;
-        TViewerPrompts::Folder = nullptr;
         OddNames::TearDown();
     }
+    TTestServices services;
     std::unique_ptr<TframeImageViewer> v;
     QString Target;
 };
@@ -228,10 +229,11 @@ TEST_F(OddNamesViewer, SuchAFileIsViewedCopiedMovedAndDeleted)
     rawWrite(dir + "b.png", png(0xff000000));
     rawWrite(dir + kOdd, png(0xffc02040, 50, 20));
     v->LoadFromFile(PathFromNative(dir + kOdd));
-    ASSERT_FALSE(v->Doc.Bitmap.isNull()) << v->LastStatus.toStdString();
-    EXPECT_EQ(v->Doc.Bitmap.size(), QSize(50, 20));
-    EXPECT_EQ(v->Doc.Siblings.size(), 2);
-    EXPECT_EQ(v->Doc.SiblingIndex, v->Doc.Siblings.indexOf(PathFromNative(dir + kOdd)));
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+    ASSERT_FALSE(v->Doc.Bitmap().isNull()) << v->LastStatus.toStdString();
+    EXPECT_EQ(v->Doc.Bitmap().size(), QSize(50, 20));
+    EXPECT_EQ(v->Doc.Siblings().size(), 2);
+    EXPECT_EQ(v->Doc.SiblingIndex(), v->Doc.Siblings().indexOf(PathFromNative(dir + kOdd)));
     EXPECT_EQ(v->InfoText("lblFilename"), "caf\\xE9.png");
     EXPECT_EQ(v->Caption().trimmed(), "caf\\xE9.png");
 
@@ -246,7 +248,8 @@ TEST_F(OddNamesViewer, SuchAFileIsViewedCopiedMovedAndDeleted)
     EXPECT_FALSE(rawExists(dir + kOdd));
 
     v->LoadFromFile(PathFromNative(copies + kOdd));
-    ASSERT_FALSE(v->Doc.Bitmap.isNull());
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+    ASSERT_FALSE(v->Doc.Bitmap().isNull());
     v->actFileOpDeleteExecute();
     EXPECT_FALSE(rawExists(copies + kOdd));
     EXPECT_TRUE(rawExists(trashFiles() + kOdd));
@@ -257,7 +260,8 @@ TEST_F(OddNamesViewer, ANameWithALineBreakShowsOnOneLine)
     const QByteArray dir = folder("odd-view-lines");
     rawWrite(dir + "two\nlines.png", png(0xff102030));
     v->LoadFromFile(PathFromNative(dir + "two\nlines.png"));
-    ASSERT_FALSE(v->Doc.Bitmap.isNull());
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+    ASSERT_FALSE(v->Doc.Bitmap().isNull());
     EXPECT_EQ(v->Caption().trimmed(), QString("two\u23CElines.png"));
     EXPECT_EQ(v->InfoText("lblFilename"), QString("two\u23CElines.png"));
 }

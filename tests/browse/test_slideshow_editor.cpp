@@ -4,9 +4,12 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QSpinBox>
 #include <QTreeWidget>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
 #include "shell/uShellPrompts.h"
@@ -46,7 +49,7 @@ QString md5(const QByteArray& b) { return QString::fromLatin1(QCryptographicHash
 
 TEST_F(SlideShowEditor, RowsCarrySizeAndDigestFilledInTheBackground)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     const QString a = file("a.jpg", "hello");
     const QString b = file("b.png", QByteArray(2048, 'x'));
     EXPECT_TRUE(ed.AddFile(a));
@@ -66,7 +69,7 @@ TEST_F(SlideShowEditor, RowsCarrySizeAndDigestFilledInTheBackground)
 
 TEST_F(SlideShowEditor, DigestsOfRemovedRowsAreDropped)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     QStringList files;
     for (int i = 0; i < 40; ++i)
         files << file(QString("f%1.jpg").arg(i), QByteArray(100000, char('a' + i % 26)));
@@ -86,7 +89,7 @@ TEST_F(SlideShowEditor, LoadAppendsSaveWritesOnceAndCaptionShowsChanges)
     const QString show = writeFile(dir + "/show.vtSlideShow",
                                    "[Options]\r\nFullscreen=0\r\nFormWidth=640\r\nRandom=1\r\n"
                                    "[Files]\r\nCount=3\r\n1=a.jpg\r\n2=" + b.toUtf8() + "\r\n3=a.jpg\r\n");
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     ASSERT_TRUE(ed.LoadFromFile(show));
     EXPECT_EQ(ed.RowPaths(), (QStringList{a, b}));
     EXPECT_EQ(ed.Caption(), "show.vtSlideShow");
@@ -124,7 +127,7 @@ TEST_F(SlideShowEditor, LoadAppendsSaveWritesOnceAndCaptionShowsChanges)
 
 TEST_F(SlideShowEditor, OptionChangesMarkTheShow)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     ASSERT_TRUE(ed.LoadFromFile(writeFile(dir + "/s.vtSlideShow", "[Options]\r\nInterval=5000\r\n")));
     EXPECT_EQ(ed.seInterval->value(), 5000);
     EXPECT_FALSE(ed.Modified());
@@ -135,7 +138,7 @@ TEST_F(SlideShowEditor, OptionChangesMarkTheShow)
 
 TEST_F(SlideShowEditor, SortFlipsDirection)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     for (const char* n : {"/p/b.jpg", "/p/c.jpg", "/p/a.jpg"})
         ed.AddFile(n);
     ed.actContentsSortExecute();
@@ -146,7 +149,7 @@ TEST_F(SlideShowEditor, SortFlipsDirection)
 
 TEST_F(SlideShowEditor, DeleteClearAndCheckForMissingAsk)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     const QString a = file("a.jpg"), b = file("b.jpg");
     for (const QString& p : {a, QString("/gone/1.jpg"), b, QString("/gone/2.jpg")})
         ed.AddFile(p);
@@ -181,7 +184,7 @@ TEST_F(SlideShowEditor, DeleteClearAndCheckForMissingAsk)
 
 TEST_F(SlideShowEditor, RoutedCommands)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     for (const char* c : {"actFileSave", "actFileSaveAs", "actFileExport", "actSelectAll", "actSelectNone",
                           "actSelectInvert", "actSelectBySearch", "actSelectByMissing"})
         EXPECT_TRUE(ed.Supports(c)) << c;
@@ -195,7 +198,7 @@ TEST_F(SlideShowEditor, RoutedCommands)
 
 TEST_F(SlideShowEditor, FailedSaveKeepsTheChanges)
 {
-    TframeSlideShowEditor ed;
+    TframeSlideShowEditor ed(SharedTestServices());
     ed.AddFile("/p/a.jpg");
     ed.SetModified(true);
     EXPECT_FALSE(ed.SaveToFile(dir + "/missing/folder/s.vtSlideShow"));
@@ -238,4 +241,48 @@ TEST_F(SlideShowEditor, MainWindowNewSlideShowCommandCreatesTheFileAndTab)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->RowPaths(), QStringList{dir + "/x.jpg"});
     EXPECT_EQ(main.TabCount(), 2);
+}
+
+namespace {
+// Share of the pixels in the rectangle that stand out from the given background.
+double contrastingShare(const QImage& img, const QRect& r, QRgb background)
+{
+    int bright = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x, ++all)
+            if (qAbs(qGray(img.pixel(x, y)) - qGray(background)) > 80)
+                ++bright;
+    return all ? double(bright) / all : 0.0;
+}
+}
+
+TEST_F(SlideShowEditor, SelectorIconsAndOtherOptionsAreReadableAtTheDefaultSize)
+{
+    TframeSlideShowEditor ed(SharedTestServices());
+    ed.resize(1024, 600);
+    ed.show();
+    ed.tvSelector->setCurrentItem(ed.tvSelector->topLevelItem(1));
+    ASSERT_EQ(ed.nbSelector->currentIndex(), 1);
+    QCoreApplication::processEvents();
+
+    // Every option row is on screen at once, without scrolling inside the small list.
+    QListWidget* list = ed.lbOptions;
+    ASSERT_EQ(list->count(), 7);
+    const int viewport = list->viewport()->height();
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect row = list->visualItemRect(list->item(i));
+        EXPECT_GE(row.top(), 0) << i;
+        EXPECT_LE(row.bottom(), viewport - 1) << "option row " << i << " is cut off or needs scrolling";
+    }
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+
+    // Each node's icon shows on the dark background, selected or not.
+    const QImage shot = ed.tvSelector->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int icon = ed.tvSelector->iconSize().width();
+    for (int i = 0; i < 2; ++i) {
+        const QRect row = ed.tvSelector->visualItemRect(ed.tvSelector->topLevelItem(i));
+        const QRect iconArea(row.left(), row.top(), qMin(icon + 6, row.width()), row.height());
+        const QRgb background = shot.pixel(row.right() - 2, row.center().y());
+        EXPECT_GT(contrastingShare(shot, iconArea, background), 0.02) << "icon of node " << i << " is not visible";
+    }
 }

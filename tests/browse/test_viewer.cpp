@@ -11,10 +11,12 @@
 
 #include "../foundation/ImageFixtures.h"
 #include "NoFileOverride.h"
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uFilterGamma.h"
 #include "browse/uFrameImageViewer.h"
 #include "browse/uImageViewerDoc.h"
+#include "ViewerWait.h"
 #include "foundation/uImageIO.h"
 
 #include <QDoubleSpinBox>
@@ -56,30 +58,27 @@ class Viewer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TViewerPrompts::Ask = [this](const QString& q) {
+        services.AskAnswer = [this](const QString& q) {
             Questions << q;
             return Answer;
         };
-        TViewerPrompts::SaveFile = [this](const QString& title, const QString& filter, const QString& proposed) {
+        services.SaveFileAnswer = [this](const QString& title, const QString& filter, const QString& proposed) {
             SaveCalls << (title + "|" + filter + "|" + proposed);
             return SaveAnswer;
         };
-        TViewerPrompts::Exec = nullptr;
-        v = std::make_unique<TframeImageViewer>();
+        v = std::make_unique<TframeImageViewer>(services);
         v->resize(800, 600);
     }
     void TearDown() override
     {
         v.reset();
-        TViewerPrompts::Ask = nullptr;
-        TViewerPrompts::SaveFile = nullptr;
-        TViewerPrompts::Exec = nullptr;
     }
     bool enabled(const char* action)
     {
         v->UpdateCommandStates();
         return v->Action(QString::fromLatin1(action))->isEnabled();
     }
+    TTestServices services;
     std::unique_ptr<TframeImageViewer> v;
     QStringList Questions, SaveCalls;
     int Answer = 7;
@@ -112,6 +111,7 @@ TEST_F(Viewer, ZoomInAndOutStopAtTheEndsAndZoomSizeFollows)
     const QStringList files = makeFolder(1);
     solid(400, 200, qRgba(1, 2, 3, 255)).save(files[0]);
     v->LoadFromFile(files[0]);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
     EXPECT_EQ(v->Zoom, 4);
     for (int i = 0; i < 7; ++i)
         v->actIVZoomInExecute();
@@ -141,39 +141,49 @@ TEST_F(Viewer, SteppingByOneAndFiveWrapsAroundTheFolder)
 {
     const QStringList files = makeFolder(7);
     v->LoadFromFile(files[2]);
-    EXPECT_EQ(v->Doc.SiblingIndex, 2);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+    EXPECT_EQ(v->Doc.SiblingIndex(), 2);
     EXPECT_EQ(v->InfoText("lblTotal"), "7");
-    v->GoToSibling(v->Doc.SiblingIndex - 5);  // Ctrl + wheel down
-    EXPECT_EQ(v->Doc.FileName, files[6]) << "five before the third is the last";
-    v->GoToSibling(v->Doc.SiblingIndex + 5);
-    EXPECT_EQ(v->Doc.FileName, files[0]) << "five past the last but one is the first";
+    v->GoToSibling(v->Doc.SiblingIndex() - 5);  // Ctrl + wheel down
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+    EXPECT_EQ(v->Doc.FileName(), files[6]) << "five before the third is the last";
+    v->GoToSibling(v->Doc.SiblingIndex() + 5);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+    EXPECT_EQ(v->Doc.FileName(), files[0]) << "five past the last but one is the first";
     v->actIVNavBackExecute();
-    EXPECT_EQ(v->Doc.FileName, files[6]);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+    EXPECT_EQ(v->Doc.FileName(), files[6]);
     v->actIVNavNextExecute();
-    EXPECT_EQ(v->Doc.FileName, files[0]);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+    EXPECT_EQ(v->Doc.FileName(), files[0]);
     v->actIVNavBottomExecute();
-    EXPECT_EQ(v->Doc.FileName, files[6]);
-    EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgba(60, 60, 60, 255));
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+    EXPECT_EQ(v->Doc.FileName(), files[6]);
+    EXPECT_EQ(v->Doc.Bitmap().pixel(0, 0), qRgba(60, 60, 60, 255));
     EXPECT_TRUE(v->Execute("actNavFirst")) << "the main window's Go - First";
-    EXPECT_EQ(v->Doc.FileName, files[0]);
+    EXPECT_EQ(v->Doc.FileName(), files[0]);
 }
 
 TEST_F(Viewer, SteppingUsesTheCachedFolderListUntilTheFolderChanges)
 {
     const QStringList files = makeFolder(4, QStringLiteral("cache"));
     v->LoadFromFile(files[0]);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
     const int scans = TSiblingCache::Instance().Scans();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         v->actIVNavNextExecute();
+        ASSERT_TRUE(WaitForLoaded(v->Doc));
+    }
     EXPECT_EQ(TSiblingCache::Instance().Scans(), scans) << "no rescans while stepping";
     const QString added = QFileInfo(files[0]).absolutePath() + "/IMG2b.png";
     solid(2, 2, qRgba(5, 5, 5, 255)).save(added);
     ASSERT_TRUE(waitFor([&] {
         v->actIVNavNextExecute();
-        return v->Doc.Siblings.contains(added);
+        WaitForLoaded(v->Doc);
+        return v->Doc.Siblings().contains(added);
     })) << "the watcher refreshes the list";
     // Sorted by name ignoring case: img2 < IMG2b < img3.
-    EXPECT_EQ(v->Doc.Siblings.indexOf(added), v->Doc.Siblings.indexOf(files[2]) + 1);
+    EXPECT_EQ(v->Doc.Siblings().indexOf(added), v->Doc.Siblings().indexOf(files[2]) + 1);
 }
 
 TEST_F(Viewer, MultiPageTiffReachesEveryPage)
@@ -181,19 +191,20 @@ TEST_F(Viewer, MultiPageTiffReachesEveryPage)
     const QString f = TestUtil::freshDir("tiff") + "/three.tif";
     TestUtil::writeFile(f, ImageFixtures::tiff(6, 4, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}));
     v->LoadFromFile(f);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
     EXPECT_EQ(v->PagedCaption(), "Page (1 / 3)");
     EXPECT_TRUE(enabled("actPagedNext"));
     EXPECT_EQ(v->InfoText("lblIndex"), "0");
     EXPECT_EQ(v->InfoText("lblTotal"), "1");
     v->btnPagedNextClick();
     EXPECT_EQ(v->PagedCaption(), "Page (2 / 3)");
-    EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(v->Doc.Bitmap().pixel(0, 0), qRgb(0, 255, 0));
     // After a page move the position pair names the page too, counted from 0.
     EXPECT_EQ(v->InfoText("lblIndex"), "0 [1]");
     EXPECT_EQ(v->InfoText("lblTotal"), "0 [2]");
     v->btnPagedNextClick();
     EXPECT_EQ(v->PagedCaption(), "Page (3 / 3)");
-    EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgb(0, 0, 255)) << "the last page is drawn";
+    EXPECT_EQ(v->Doc.Bitmap().pixel(0, 0), qRgb(0, 0, 255)) << "the last page is drawn";
     v->btnPagedNextClick();
     EXPECT_EQ(v->PagedCaption(), "Page (1 / 3)") << "past the last page comes the first";
     v->btnPagedBackClick();
@@ -205,13 +216,15 @@ TEST_F(Viewer, FailedLoadClearsThePictureAndDisablesEditAndSave)
     const QStringList files = makeFolder(2, QStringLiteral("fail"));
     TestUtil::writeFile(files[1], QByteArray("\x89PNG\r\n\x1a\n broken", 16));
     v->LoadFromFile(files[0]);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
     v->Execute("actIVFlipHoriz");
     ASSERT_TRUE(enabled("actIVSave"));
     Answer = 7;  // drop the change when stepping on
     v->actIVNavNextExecute();
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
     EXPECT_EQ(Questions, QStringList{"File is modified, save first?"});
-    EXPECT_EQ(v->Doc.FileName, files[1]);
-    EXPECT_TRUE(v->Doc.Bitmap.isNull()) << "the previous picture is not shown under the new name";
+    EXPECT_EQ(v->Doc.FileName(), files[1]);
+    EXPECT_TRUE(v->Doc.Bitmap().isNull()) << "the previous picture is not shown under the new name";
     EXPECT_TRUE(v->LastStatus.startsWith("Unable to load [" + files[1] + "]! - ")) << v->LastStatus.toStdString();
     for (const char* a : {"actIVSave", "actIVSaveAs", "actIVFlipHoriz", "actIVToolsResize", "actIVCopy"})
         EXPECT_FALSE(enabled(a)) << a;
@@ -240,13 +253,17 @@ TEST_F(Viewer, FailedLoadsShowTheReasonInTheStatus)
     ASSERT_TRUE(asUser.active());
     for (const auto& c : cases) {
         v->LoadFromFile(c.path);
+        ASSERT_TRUE(WaitForLoaded(v->Doc));
         EXPECT_TRUE(v->LastStatus.startsWith("Unable to load [" + c.path + "]! - " + c.reason)) << v->LastStatus.toStdString();
-        EXPECT_TRUE(v->Doc.Bitmap.isNull());
-        EXPECT_EQ(v->FailureText(), "Unable to load [" + c.path + "]!\n" + v->Doc.LoadError) << "the view says it too";
-        EXPECT_FALSE(v->OpenDocument(c.path));
+        EXPECT_TRUE(v->Doc.Bitmap().isNull());
+        EXPECT_EQ(v->FailureText(), "Unable to load [" + c.path + "]!\n" + v->Doc.LoadError()) << "the view says it too";
+        v->OpenDocument(c.path);
+        ASSERT_TRUE(WaitForLoaded(v->Doc));
+        EXPECT_EQ(v->Doc.State(), ViewerLoadState::Failed);
     }
     ASSERT_TRUE(solid(4, 4, qRgb(1, 2, 3)).save(dir + "/ok.png"));
     v->LoadFromFile(dir + "/ok.png");
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
     EXPECT_TRUE(v->FailureText().isEmpty());
 }
 
@@ -258,14 +275,15 @@ TEST_F(Viewer, UndoIsOneLevelDeep)
     img.setPixel(1, 0, qRgba(0, 0, 255, 255));
     img.save(files[0]);
     v->LoadFromFile(files[0]);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
     EXPECT_FALSE(enabled("actIVUndo"));
     v->Execute("actIVFlipHoriz");
     v->Execute("actIVRotateRight");
-    EXPECT_EQ(v->Doc.Bitmap.size(), QSize(1, 2));
+    EXPECT_EQ(v->Doc.Bitmap().size(), QSize(1, 2));
     v->Execute("actEditUndo");
     v->Execute("actEditUndo");
-    EXPECT_EQ(v->Doc.Bitmap.size(), QSize(2, 1)) << "both undos give the image after the first edit";
-    EXPECT_EQ(v->Doc.Bitmap.pixel(0, 0), qRgba(0, 0, 255, 255));
+    EXPECT_EQ(v->Doc.Bitmap().size(), QSize(2, 1)) << "both undos give the image after the first edit";
+    EXPECT_EQ(v->Doc.Bitmap().pixel(0, 0), qRgba(0, 0, 255, 255));
     EXPECT_TRUE(v->Modified());
     EXPECT_EQ(v->Caption(), "img0.png - *");
 }
@@ -275,14 +293,15 @@ TEST_F(Viewer, FilterDialogCancelLeavesNoTraceAndOkAppliesTheValueEntered)
     const QStringList files = makeFolder(1, QStringLiteral("dlg"));
     solid(4, 4, qRgba(128, 128, 128, 255)).save(files[0]);
     v->LoadFromFile(files[0]);
-    TViewerPrompts::Exec = [](QDialog&) { return 2; };
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+    services.ExecAnswer = [](QDialog&) { return 2; };
     v->Execute("actFilterGamma");
     v->Execute("actIFEmboss");
     EXPECT_FALSE(v->Modified());
     EXPECT_FALSE(v->Doc.CanUndo());
     EXPECT_EQ(v->Caption(), "img0.png");
     // OK straight after typing a value, before any preview ran, applies that value.
-    TViewerPrompts::Exec = [](QDialog& d) {
+    services.ExecAnswer = [](QDialog& d) {
         auto& g = dynamic_cast<TfrmFilterGamma&>(d);
         g.fseGamma->setValue(2.0);
         d.done(1);
@@ -291,7 +310,7 @@ TEST_F(Viewer, FilterDialogCancelLeavesNoTraceAndOkAppliesTheValueEntered)
     v->Execute("actFilterGamma");
     EXPECT_TRUE(v->Modified());
     EXPECT_TRUE(v->Doc.CanUndo());
-    EXPECT_LT(qRed(v->Doc.Bitmap.pixel(0, 0)), 100);
+    EXPECT_LT(qRed(v->Doc.Bitmap().pixel(0, 0)), 100);
 }
 
 TEST_F(Viewer, SaveAsOfAGifOffersOnlyWritableFormatsAndAsksBeforeOverwriting)
@@ -303,8 +322,9 @@ TEST_F(Viewer, SaveAsOfAGifOffersOnlyWritableFormatsAndAsksBeforeOverwriting)
     const QByteArray keep("not touched");
     TestUtil::writeFile(existing, keep);
     v->LoadFromFile(gif);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
     EXPECT_TRUE(v->IsAnimating());
-    EXPECT_TRUE(v->Doc.LoadError.isEmpty());
+    EXPECT_TRUE(v->Doc.LoadError().isEmpty());
 
     v->Execute("actIVFlipVert");  // acts on the frame shown; the animation stops
     EXPECT_FALSE(v->IsAnimating());
@@ -321,12 +341,12 @@ TEST_F(Viewer, SaveAsOfAGifOffersOnlyWritableFormatsAndAsksBeforeOverwriting)
     EXPECT_EQ(Questions, QStringList{"File Exists - [anim.png] - Overwrite?"});
     EXPECT_EQ(TestUtil::readFile(existing), keep) << "No keeps the file";
     EXPECT_TRUE(v->Modified());
-    EXPECT_EQ(v->Doc.FileName, gif);
+    EXPECT_EQ(v->Doc.FileName(), gif);
 
     Answer = 6;
     SaveAnswer = dir + "/copy.gif";  // written as PNG under a ".png" name
     v->Execute("actFileSaveAs");
-    EXPECT_EQ(v->Doc.FileName, dir + "/copy.png");
+    EXPECT_EQ(v->Doc.FileName(), dir + "/copy.png");
     EXPECT_FALSE(v->Modified());
     EXPECT_EQ(v->Caption(), "copy.png");
     QImage written(dir + "/copy.png");
@@ -339,27 +359,29 @@ TEST_F(Viewer, PasteIsAnEditThatCanBeUndoneAndSaved)
 {
     const QStringList files = makeFolder(1, QStringLiteral("paste"));
     v->LoadFromFile(files[0]);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
     QGuiApplication::clipboard()->setImage(solid(3, 3, qRgba(9, 8, 7, 255)));
     v->Execute("actEditPaste");
-    EXPECT_EQ(v->Doc.Bitmap.size(), QSize(3, 3));
+    EXPECT_EQ(v->Doc.Bitmap().size(), QSize(3, 3));
     EXPECT_TRUE(v->Modified());
     EXPECT_TRUE(enabled("actIVSave"));
     v->Execute("actEditUndo");
-    EXPECT_EQ(v->Doc.Bitmap.size(), QSize(8, 6));
+    EXPECT_EQ(v->Doc.Bitmap().size(), QSize(8, 6));
 }
 
 TEST_F(Viewer, DeleteAsksAndShowsThePreviousImage)
 {
     const QStringList files = makeFolder(3, QStringLiteral("del"));
     v->LoadFromFile(files[1]);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
     Answer = 7;
     v->actFileOpDeleteExecute();
     EXPECT_TRUE(QFileInfo::exists(files[1])) << "No keeps the file";
     Answer = 6;
     v->actFileOpDeleteExecute();
     EXPECT_FALSE(QFileInfo::exists(files[1]));
-    EXPECT_EQ(v->Doc.FileName, files[0]);
-    EXPECT_EQ(v->Doc.Siblings, (QStringList{files[0], files[2]}));
+    EXPECT_EQ(v->Doc.FileName(), files[0]);
+    EXPECT_EQ(v->Doc.Siblings(), (QStringList{files[0], files[2]}));
 }
 
 TEST_F(Viewer, UntitledImageHasNoFolderToStepThrough)
@@ -368,6 +390,7 @@ TEST_F(Viewer, UntitledImageHasNoFolderToStepThrough)
     EXPECT_TRUE(v->Modified());
     EXPECT_EQ(v->Caption(), "Untitled - *");
     v->actIVNavNextExecute();
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
     EXPECT_TRUE(Questions.isEmpty()) << "no question without a folder list";
     EXPECT_FALSE(enabled("actIVNavNext"));
     EXPECT_EQ(v->GetCurrentItem(), QString());
@@ -384,7 +407,7 @@ TEST(ViewerInMainWindow, KeysTheWindowBindsAreLeftToTheWindow)
     ShellPrompts::MessageOverride = [](const QString&, const QString&) {};  // the first-run notice
     TfrmMain main;
     QCoreApplication::processEvents();
-    TframeImageViewer viewer;
+    TframeImageViewer viewer(main);
     QList<QKeySequence> windowKeys;
     for (QAction* a : main.findChildren<QAction*>())
         if (!a->shortcut().isEmpty() && a->shortcutContext() != Qt::WidgetWithChildrenShortcut)
@@ -409,7 +432,7 @@ TEST(ViewerInMainWindow, CtrlLAndCtrlBStepInsideTheViewer)
 {
     RegisterViewerPages();
     ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    TViewerPrompts::Ask = [](const QString&) { return 7; };
+    ShellPrompts::AskOverride = [](const QString&) { return 7; };
     TfrmMain main;
     QStringList sendTo;
     auto* send = main.findChild<TSendToCommands*>();
@@ -425,7 +448,8 @@ TEST(ViewerInMainWindow, CtrlLAndCtrlBStepInsideTheViewer)
     main.OpenPath(files[0]);
     auto* viewer = qobject_cast<TframeImageViewer*>(main.ActivePage());
     ASSERT_NE(viewer, nullptr);
-    ASSERT_EQ(viewer->Doc.FileName, files[0]);
+    ASSERT_TRUE(WaitForLoaded(viewer->Doc));
+    ASSERT_EQ(viewer->Doc.FileName(), files[0]);
     auto* area = viewer->findChild<QScrollArea*>();
     ASSERT_NE(area, nullptr);
     area->setFocus();
@@ -438,7 +462,8 @@ TEST(ViewerInMainWindow, CtrlLAndCtrlBStepInsideTheViewer)
     } presses[] = {{Qt::Key_L, files[1]}, {Qt::Key_L, files[2]}, {Qt::Key_B, files[1]}};
     for (const Press& p : presses) {
         QTest::keyClick(QApplication::focusWidget(), p.key, Qt::ControlModifier);
-        EXPECT_EQ(viewer->Doc.FileName, p.expected);
+        ASSERT_TRUE(WaitForLoaded(viewer->Doc));
+        EXPECT_EQ(viewer->Doc.FileName(), p.expected);
     }
     EXPECT_TRUE(sendTo.isEmpty()) << sendTo.join(',').toStdString();
 
@@ -449,7 +474,7 @@ TEST(ViewerInMainWindow, CtrlLAndCtrlBStepInsideTheViewer)
     QCoreApplication::processEvents();
     QTest::keyClick(other, Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(sendTo, QStringList{"Send to IVList..."});
-    TViewerPrompts::Ask = nullptr;
+    ShellPrompts::AskOverride = nullptr;
 }
 
 // Opening a file the viewer cannot show leaves its failure text, with the reason, on the
@@ -466,9 +491,12 @@ TEST(ViewerInMainWindow, FailedOpenKeepsTheReasonOnTheStatusBar)
     ASSERT_TRUE(solid(4, 4, qRgb(1, 2, 3)).save(good));
 
     main.OpenPath(empty);
+    ASSERT_NE(qobject_cast<TframeImageViewer*>(main.ActivePage()), nullptr);
+    ASSERT_TRUE(WaitForLoaded(qobject_cast<TframeImageViewer*>(main.ActivePage())->Doc));
     EXPECT_TRUE(main.StatusText().endsWith("Unable to load [" + empty + "]! - The file is empty"))
         << main.StatusText().toStdString();
     main.OpenPath(good);
+    ASSERT_TRUE(WaitForLoaded(qobject_cast<TframeImageViewer*>(main.ActivePage())->Doc));
     EXPECT_TRUE(main.StatusText().endsWith("Loaded - [good.png]")) << main.StatusText().toStdString();
     ShellPrompts::MessageOverride = nullptr;
 }
@@ -485,7 +513,8 @@ TEST_F(Viewer, PlaceholderCommandsExistAndLeaveTheImageAlone)
                 {"actIFBlurRadial", "Blur &Radial", "", true}};
     const QStringList files = makeFolder(1, QStringLiteral("placeholder"));
     v->LoadFromFile(files[0]);
-    const QImage before = v->Doc.Bitmap;
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+    const QImage before = v->Doc.Bitmap();
     for (const auto& r : rows) {
         QAction* a = v->Action(QString::fromLatin1(r.name));
         ASSERT_NE(a, nullptr) << r.name;
@@ -494,7 +523,7 @@ TEST_F(Viewer, PlaceholderCommandsExistAndLeaveTheImageAlone)
         EXPECT_EQ(enabled(r.name), r.enabled) << r.name;
         EXPECT_EQ(v->Execute(r.name), r.enabled) << r.name;
     }
-    EXPECT_EQ(v->Doc.Bitmap, before);
+    EXPECT_EQ(v->Doc.Bitmap(), before);
     EXPECT_FALSE(v->Modified());
     bool listed = false;
     for (QMenu* m : v->findChildren<QMenu*>())

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "TestUtil.h"
+#include "foundation/uSettings.h"
 
 int main(int argc, char** argv)
 {
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
     TestUtil::setTestHome(home.path());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VistrelTests"));
+    // Tests read the settings file right after the code under test changed it: save at once.
+    TSettingsService settings(QString(), -1);
+    InstallMainSettings(&settings);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

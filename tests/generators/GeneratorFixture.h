@@ -66,7 +66,7 @@ protected:
     QImage lastTabPicture() const
     {
         auto* viewer = dynamic_cast<TframeImageViewer*>(w->Page(w->TabCount() - 1));
-        return viewer ? viewer->Doc.Bitmap : QImage();
+        return viewer ? viewer->Doc.Bitmap() : QImage();
     }
     std::unique_ptr<TfrmMain> w;
     TGeneratorCommands* cmd = nullptr;

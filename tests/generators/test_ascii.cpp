@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "TestServices.h"
 #include "GeneratorFixture.h"
 #include "TestUtil.h"
 #include "foundation/uImageIO.h"
@@ -137,7 +138,7 @@ TEST_F(AsciiDialog, RememberedTextIsPreviewedAtOpeningWrittenOnRequestAndStoredO
     const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
     const QStringList trashedBefore = QDir(trash).entryList(QDir::Files);
     {
-        TfrmDLGASCII dlg(w.get(), w->Options.ConfigFile);
+        TfrmDLGASCII dlg(*w, w.get(), w->Options.ConfigFile);
         EXPECT_EQ(dlg.PageControl1->currentIndex(), 1);
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join('|').toStdString();
         EXPECT_EQ(TestUtil::readFile(out), earlier);
@@ -165,7 +166,7 @@ TEST_F(AsciiDialog, RememberedTextIsPreviewedAtOpeningWrittenOnRequestAndStoredO
 
     // Without an output name the remembered text is still shown, and nothing is said.
     Messages.clear();
-    TfrmDLGASCII again(w.get(), w->Options.ConfigFile);
+    TfrmDLGASCII again(*w, w.get(), w->Options.ConfigFile);
     EXPECT_TRUE(Messages.isEmpty());
     EXPECT_EQ(again.imgOutput->pixmap().size(), QSize(3, 3));
 }
@@ -177,7 +178,7 @@ TEST_F(AsciiDialog, PictureToTextAndItsErrors)
     img.setPixel(0, 0, kClear);
     img.setPixel(1, 0, kBlack);
     ASSERT_TRUE(img.save(dir + QStringLiteral("/p.png")));
-    TfrmDLGASCII dlg(w.get(), w->Options.ConfigFile);
+    TfrmDLGASCII dlg(*w, w.get(), w->Options.ConfigFile);
     Messages.clear();
     dlg.btnToASCIIClick();
     EXPECT_EQ(Messages, QStringList{QStringLiteral("ASCII Generator|Cannot convert from empty image!")});
@@ -220,7 +221,7 @@ TEST_F(AsciiDialog, TextInAFontIsSavedAndConverted)
         titles << q.Title;
         return png;
     };
-    TfrmDLGASCII dlg(w.get(), w->Options.ConfigFile, hooks);
+    TfrmDLGASCII dlg(*w, w.get(), w->Options.ConfigFile, hooks);
     dlg.btnMakeFromTextClick();
     EXPECT_EQ(titles, QStringList{QStringLiteral("Save file as PNG")});
     EXPECT_TRUE(QFileInfo::exists(png));
@@ -259,7 +260,7 @@ TEST_F(AsciiDialog, ResultTextGoesToTheExternalEditorAsOneArgument)
     SetProcessRunner(&runner);
     TfrmDLGASCII::Hooks hooks;
     hooks.ChooseFile = [&](const TAsciiFileQuestion&) { return txt; };
-    TfrmDLGASCII dlg(w.get(), w->Options.ConfigFile, hooks);
+    TfrmDLGASCII dlg(*w, w.get(), w->Options.ConfigFile, hooks);
     dlg.memToASCII->setPlainText(QStringLiteral("# #\n # "));
     dlg.btnSendToExternalTEXTClick();
     runner.ExitCode = 1;

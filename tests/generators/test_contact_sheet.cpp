@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
 #include "generators/uContactSheet.h"
@@ -313,7 +314,7 @@ TEST(ContactSheetSettings, RoundTripInDialogsSectionAndDialogKeepsValuesOnCancel
 
     // The dialog shows the stored values and writes its own back even when cancelled.
     {
-        TfrmDLGContactSheet dlg(ini);
+        TfrmDLGContactSheet dlg(SharedTestServices(), ini);
         EXPECT_EQ(dlg.seSheetWidth->value(), 1000);
         EXPECT_EQ(dlg.seThumbMargin->value(), 15);
         dlg.AddFile("/a/b.png");
@@ -341,4 +342,46 @@ TEST(ContactSheetRun, StopEndsTheRunWithoutWritingFurtherSheets)
     EXPECT_EQ(r.status, TContactSheetResult::Status::Stopped);
     EXPECT_TRUE(r.Written.isEmpty());
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+}
+
+TEST(ContactSheetRun, SheetsEncodedTogetherTakeTheirNamesInPageOrder)
+{
+    const QString dir = TestUtil::freshDir("csmany"), out = TestUtil::freshDir("csmanyout");
+    QList<QColor> colours;
+    for (int i = 0; i < 20; ++i)
+        colours << QColor::fromHsv(i * 17, 255, 200).toRgb();
+    const QStringList files = makeImages(dir, colours);
+    TContactSheetSettings s = smallSheet(out);
+    s.ShowInformation = false;
+    s.SheetWidth = 110;  // one cell a sheet: twenty sheets encoded side by side
+    s.SheetHeight = 110;
+    s.Filename = QStringLiteral("S {page}");
+    TContactSheetJob job(s, files);
+    ASSERT_TRUE(job.Prepare()) << job.Result().Message.toStdString();
+    ASSERT_EQ(job.SheetTotal(), 20);
+    const auto name = [&](int page) { return out + QStringLiteral("/S %1.png").arg(page); };
+    const auto entries = [&] { return QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+
+    // A sheet file that exists ends a run without consent there: the sheets before it are
+    // written, none after it, and no staging file is left behind.
+    TestUtil::writeFile(name(13), "keep me");
+    TContactSheetResult r = job.Run(false);
+    EXPECT_EQ(r.status, TContactSheetResult::Status::WriteError);
+    EXPECT_TRUE(r.Message.contains(name(13))) << r.Message.toStdString();
+    QStringList expected;
+    for (int page = 1; page <= 12; ++page)
+        expected << name(page);
+    EXPECT_EQ(r.Written, expected);
+    EXPECT_EQ(TestUtil::readFile(name(13)), QByteArray("keep me"));
+    EXPECT_EQ(entries().size(), 13);
+
+    // With consent every sheet is written, in page order, each with its own image.
+    r = job.Run(true);
+    EXPECT_EQ(r.status, TContactSheetResult::Status::Ok);
+    ASSERT_EQ(r.Written.size(), 20);
+    for (int page = 1; page <= 20; ++page) {
+        EXPECT_EQ(r.Written[page - 1], name(page));
+        EXPECT_EQ(QImage(name(page)).pixel(55, 30), colours[page - 1].rgb()) << page;
+    }
+    EXPECT_EQ(entries().size(), 20);
 }

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "generators/uFrameHex.h"
 #include "generators/uHexDocument.h"
@@ -27,25 +28,16 @@ using TestUtil::writeFile;
 
 // Collects what the tab would have shown in message boxes instead of showing them.
 struct HexTabFixture : ::testing::Test {
-    QStringList messages, warnings;
+    TTestServices services;
+    QStringList& messages = services.Informations;
+    QStringList& warnings = services.Warnings;
     std::function<int(QDialog&)> dialog;
     QString saveAsAnswer;
 
     void SetUp() override
     {
-        THexPrompts::Message = [this](const QString& t) { messages << t; };
-        THexPrompts::Warning = [this](const QString& t) { warnings << t; };
-        THexPrompts::Exec = [this](QDialog& d) { return dialog ? dialog(d) : int(TSearchForm::mrCancel); };
-        THexPrompts::SaveFile = [this](const QString&, const QString&, const QString&) { return saveAsAnswer; };
-        THexPrompts::OpenFile = [](const QString&, const QString&, const QString&) { return QString(); };
-    }
-    void TearDown() override
-    {
-        THexPrompts::Message = {};
-        THexPrompts::Warning = {};
-        THexPrompts::Exec = {};
-        THexPrompts::SaveFile = {};
-        THexPrompts::OpenFile = {};
+        services.ExecAnswer = [this](QDialog& d) { return dialog ? dialog(d) : int(TSearchForm::mrCancel); };
+        services.SaveFileAnswer = [this](const QString&, const QString&, const QString&) { return saveAsAnswer; };
     }
     QByteArray docBytes(TframeHexEdit& tab)
     {
@@ -75,7 +67,7 @@ const QByteArray kSample = QByteArray("Hello, hex!\x00\x01\x7f\x80\xff", 16) + Q
 TEST_F(HexTabFixture, ShowsOffsetDigitsAndTextPerRow)
 {
     const QString path = writeFile(TestUtil::freshDir() + "/sample.bin", kSample);
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     ASSERT_TRUE(tab.LoadFromFile(path));
     EXPECT_EQ(tab.FileName, path);
     EXPECT_EQ(tab.GetFileName(), path);
@@ -102,7 +94,7 @@ TEST_F(HexTabFixture, RowsFillTheWidthOfTheTab)
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char(i);
     const QString path = TestUtil::writeFile(TestUtil::freshDir() + "/wide.bin", bytes);
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     ASSERT_TRUE(tab.LoadFromFile(path));
     tab.show();
     THexEditor* hex = tab.hexEdit;
@@ -140,7 +132,7 @@ TEST_F(HexTabFixture, RowsFillTheWidthOfTheTab)
 TEST_F(HexTabFixture, EditMarksModifiedAndSaveWritesExactlyTheChangedBytes)
 {
     const QString path = writeFile(TestUtil::freshDir() + "/edit.bin", kSample);
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     ASSERT_TRUE(tab.LoadFromFile(path));
 
     // Digits area: overwrite byte 2 with 0xAB; text area: overwrite byte 17 with 'X'.
@@ -183,7 +175,7 @@ TEST_F(HexTabFixture, FailedSaveKeepsEditsNameAndFlagAndReports)
     const QString dir = TestUtil::freshDir();
     const QString path = writeFile(dir + "/keep.bin", kSample);
     const QString blocker = writeFile(dir + "/plainfile", "x");
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     ASSERT_TRUE(tab.LoadFromFile(path));
     tab.hexEdit->SetCaretOffset(0);
     QTest::keyClicks(tab.hexEdit, "00");
@@ -218,7 +210,7 @@ TEST_F(HexTabFixture, FailedSaveKeepsEditsNameAndFlagAndReports)
 TEST_F(HexTabFixture, EmptyMissingAndUnreadableFiles)
 {
     const QString dir = TestUtil::freshDir();
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     // Missing: nothing happens and nothing is said.
     EXPECT_FALSE(tab.LoadFromFile(dir + "/none.bin"));
     EXPECT_TRUE(tab.FileName.isEmpty());
@@ -256,7 +248,7 @@ TEST_F(HexTabFixture, EmptyMissingAndUnreadableFiles)
 TEST_F(HexTabFixture, FindAndReplaceReportTheirOutcome)
 {
     const QString path = writeFile(TestUtil::freshDir() + "/find.bin", QByteArray("abc\xff\x00" "ABC abc", 12));
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     ASSERT_TRUE(tab.LoadFromFile(path));
 
     // Search Again before any find does nothing visible.
@@ -328,7 +320,7 @@ TEST_F(HexTabFixture, FindAndReplaceReportTheirOutcome)
 TEST_F(HexTabFixture, ReplaceWithPromptAsksPerMatch)
 {
     const QString path = writeFile(TestUtil::freshDir() + "/prompt.bin", "aXaXaX");
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     ASSERT_TRUE(tab.LoadFromFile(path));
     tab.hexEdit->SetActiveArea(THexEditor::eaText);
     QList<qint64> asked;
@@ -349,7 +341,7 @@ TEST_F(HexTabFixture, ReplaceWithPromptAsksPerMatch)
 TEST_F(HexTabFixture, ClipboardCommandsCarryBytesAndDigits)
 {
     const QString path = writeFile(TestUtil::freshDir() + "/clip.bin", "ABCDEFGH");
-    TframeHexEdit tab;
+    TframeHexEdit tab(services);
     ASSERT_TRUE(tab.LoadFromFile(path));
     tab.hexEdit->SetActiveArea(THexEditor::eaDigits);
 
@@ -482,4 +474,25 @@ TEST(HexDigits, ParsesDigitsSkippingOtherCharacters)
     EXPECT_EQ(HexDigitsToBytes("abc"), QByteArray("\xab\x0c"));
     EXPECT_TRUE(HexDigitsToBytes("zz ").isEmpty());
 }
+}
+
+// Without a main window the tab reports its save through the services it was given: busy while
+// writing, the progress bar on a 0..1000 scale, and a failed save as a warning.
+TEST_F(HexTabFixture, SavingReportsBusyProgressAndFailureThroughItsServices)
+{
+    const QString dir = TestUtil::freshDir();
+    const QString path = TestUtil::writeFile(dir + "/data.bin", QByteArray(300000, 'x'));
+    TframeHexEdit tab(services);
+    ASSERT_TRUE(tab.LoadFromFile(path));
+    ASSERT_TRUE(tab.SaveToFile(dir + "/copy.bin"));
+    EXPECT_EQ(services.BusyChanges, (QList<bool>{true, false}));
+    ASSERT_FALSE(services.ProgressCalls.isEmpty());
+    EXPECT_EQ(services.ProgressCalls.first(), "begin 1000");
+    EXPECT_EQ(services.ProgressCalls.last(), "step 1000");
+    EXPECT_TRUE(warnings.isEmpty());
+
+    EXPECT_FALSE(tab.SaveToFile(dir + "/missing/folder/copy.bin"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("The file could not be saved; your changes are kept:"));
+    EXPECT_FALSE(services.Busy());
 }

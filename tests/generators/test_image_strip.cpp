@@ -6,6 +6,7 @@
 #include <QSpinBox>
 #include <QThreadPool>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
 #include "generators/uImageStrip.h"
@@ -154,7 +155,7 @@ TEST(ImageStrip, OptionsRoundTripInDialogsSection)
     EXPECT_EQ(ini.ReadString("Dialogs", "Strip_Mosiac", ""), "5");
     EXPECT_EQ(ini.ReadString("Dialogs", "Strip_Trans", ""), "1");
     EXPECT_EQ(ini.ReadString("Dialogs", "Strip_BGColor", ""), "clRed");
-    TfrmDLGStrip dlg(ini);
+    TfrmDLGStrip dlg(SharedTestServices(), ini);
     const TStripSettings back = dlg.Settings();
     EXPECT_EQ(back.Type, 2);
     EXPECT_EQ(back.HorizSpacing, 3);

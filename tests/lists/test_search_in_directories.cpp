@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
 #include "lists/uDLGSearchCriteria.h"
@@ -250,7 +251,7 @@ TEST(SearchPresets, RoundTripThroughTheMainIni)
     const QVector<TSearchCriterion> first{{"File Size", "50", "Greater Than"}, {"Filename", "cat", ""}};
     const QVector<TSearchCriterion> second{{"Megapixel", "2", ""}};
     {
-        TfrmDLGSearchInDirectories dlg(ini);
+        TfrmDLGSearchInDirectories dlg(SharedTestServices(), ini);
         dlg.InputName = [](const QString&, const QString&, const QString&) { return QString("Big"); };
         for (const auto& row : first)
             dlg.AddCriterionRow(row);
@@ -270,7 +271,7 @@ TEST(SearchPresets, RoundTripThroughTheMainIni)
     EXPECT_TRUE(file.ReadBool("Dialogs", "SearchInDirectory_Recuse", false));
     EXPECT_EQ(file.ReadInteger("Dialogs", "SearchInDirectory_Filter", 0), 2);
 
-    TfrmDLGSearchInDirectories dlg(ini);
+    TfrmDLGSearchInDirectories dlg(SharedTestServices(), ini);
     EXPECT_TRUE(dlg.chkRecurse->isChecked());
     EXPECT_EQ(dlg.txtSearchExt->text(), "*.*");
     ASSERT_EQ(dlg.cboPreset->count(), 2);
@@ -296,7 +297,7 @@ TEST(SearchPresets, RoundTripThroughTheMainIni)
 TEST_F(SearchTree, DialogSearchesOffTheGuiThreadAndSavesTheList)
 {
     const QString ini = freshDir("ini") + "/Tamrindo.cfg";
-    TfrmDLGSearchInDirectories dlg(ini);
+    TfrmDLGSearchInDirectories dlg(SharedTestServices(), ini);
     QStringList warnings;
     dlg.Warn = [&](const QString& t, const QString& m) { warnings << t + "|" + m; };
     dlg.deSource->setText(root);

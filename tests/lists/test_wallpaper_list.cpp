@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTreeWidget>
 
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "foundation/uWallpaper.h"
 #include "foundation/uWallpaperList.h"
@@ -118,7 +119,7 @@ TEST_F(WallpaperListEditor, PathsHoldingABarComeBackWhole)
 
     // Through the editor: load, save, load again.
     const QString list = writeFile(dir + "/bars.mxFile", (barred + "|10||||\r\n" + trailing + "|2||||\r\n").toUtf8());
-    TframeMFile f;
+    TframeMFile f(SharedTestServices());
     ASSERT_TRUE(f.LoadFromFile(list));
     const QVector<TWallpaperListEntry> expected = {{barred, 10}, {trailing, 2}};
     EXPECT_EQ(f.Content().Entries, expected);
@@ -158,7 +159,7 @@ TEST_F(WallpaperListEditor, LoadEditStyleSaveAndReloadAreByteStable)
 {
     const QString list = writeFile(dir + "/walls.mxFile",
                                    (a + "|0||||\r\n" + b + "|3||||\r\n" + dir + "/gone.png|6||||\r\nnote\r\n").toUtf8());
-    TframeMFile f;
+    TframeMFile f(SharedTestServices());
     ASSERT_TRUE(f.LoadFromFile(list));
     ASSERT_EQ(f.lvListView->topLevelItemCount(), 3) << "a missing image keeps its row";
     ASSERT_EQ(Messages.size(), 1);
@@ -184,7 +185,7 @@ TEST_F(WallpaperListEditor, LoadEditStyleSaveAndReloadAreByteStable)
     const QByteArray saved = readFile(list);
     EXPECT_EQ(saved, (a + "|10||||\r\n" + b + "|3||||\r\n" + dir + "/gone.png|6||||\r\nnote\r\n").toUtf8());
 
-    TframeMFile g;
+    TframeMFile g(SharedTestServices());
     ASSERT_TRUE(g.LoadFromFile(list));
     EXPECT_EQ(g.Content().Entries, f.Content().Entries);
     ASSERT_TRUE(g.SaveToFile(list));
@@ -194,7 +195,7 @@ TEST_F(WallpaperListEditor, LoadEditStyleSaveAndReloadAreByteStable)
 TEST_F(WallpaperListEditor, FailedSaveKeepsTheOldFileNameAndFlag)
 {
     const QString list = writeFile(dir + "/walls.mxFile", (a + "|1||||\r\n").toUtf8());
-    TframeMFile f;
+    TframeMFile f(SharedTestServices());
     ASSERT_TRUE(f.LoadFromFile(list));
     f.SetModified(true);
     const QString blocked = writeFile(dir + "/plain", "x") + "/walls.mxFile";  // a folder that is a file
@@ -215,7 +216,7 @@ TEST_F(WallpaperListEditor, AddRuleTakesReadableImagesOnce)
 {
     const QString upper = writePng(dir + "/A.png");
     const QString text = writeFile(dir + "/readme.txt", "x");
-    TframeMFile f;
+    TframeMFile f(SharedTestServices());
     const struct {
         QString path;
         bool added;
@@ -227,7 +228,7 @@ TEST_F(WallpaperListEditor, AddRuleTakesReadableImagesOnce)
 
 TEST_F(WallpaperListEditor, SelectionDeleteAndClearCommands)
 {
-    TframeMFile f;
+    TframeMFile f(SharedTestServices());
     ASSERT_TRUE(f.AddFile(a, 6));
     ASSERT_TRUE(f.AddFile(b, 6));
     // Delete with nothing selected asks with 0 and still marks the document.
@@ -257,7 +258,7 @@ TEST_F(WallpaperListEditor, SelectionDeleteAndClearCommands)
 TEST_F(WallpaperListEditor, PageIsRegisteredForTheMainWindow)
 {
     RegisterWallpaperListPages();
-    std::unique_ptr<TframePage> p(CreatePage(PageKind::WallpaperList));
+    std::unique_ptr<TframePage> p(CreatePage(PageKind::WallpaperList, SharedTestServices()));
     ASSERT_NE(dynamic_cast<TframeMFile*>(p.get()), nullptr);
     for (const char* cmd : {"actFileSave", "actFileSaveAs", "actSelectAll", "actSelectNone", "actSelectInvert",
                             "actSelectBySearch", "actSelectByMissing"})

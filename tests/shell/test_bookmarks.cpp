@@ -117,7 +117,7 @@ TEST_F(BookmarkCommands, AddTakesTheActivePageOnceAndNeedsAnAddress)
 TEST_F(BookmarkCommands, ChosenBookmarksOpenBrowseOrWarn)
 {
     const QString img = TestUtil::writeFile(TestUtil::freshDir("bmo") + "/x.png", "x");
-    RegisterPageKind(PageKind::ImageViewer, [] { return new RecordingPage(PageKind::ImageViewer); });
+    RegisterPageKind(PageKind::ImageViewer, [](IVistrelServices&) { return new RecordingPage(PageKind::ImageViewer); });
     mnuBookMarkItemClick(*w, img);
     ASSERT_EQ(w->TabCount(), 1);
     EXPECT_EQ(iniList("History").value(0), img);

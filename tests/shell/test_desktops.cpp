@@ -59,7 +59,7 @@ protected:
     {
         ShellTest::SetUp();
         for (int k : {PageKind::ImageViewer, PageKind::ImageBrowser, PageKind::Collection})
-            RegisterPageKind(k, [k] { return new RecordingPage(k); });
+            RegisterPageKind(k, [k](IVistrelServices&) { return new RecordingPage(k); });
         desk = w->findChild<TDesktops*>();
         ASSERT_NE(desk, nullptr);
         dir = TestUtil::freshDir("desk");

@@ -153,7 +153,7 @@ TEST_F(MainWindow, OpenPathRecordsAndReusesTabs)
     const QString dir = TestUtil::freshDir("open");
     QDir().mkpath(dir + "/sub");
     const QString cfg = w->Options.ConfigFile;
-    RegisterPageKind(PageKind::ImageBrowser, [] { return new FakePage(PageKind::ImageBrowser); });
+    RegisterPageKind(PageKind::ImageBrowser, [](IVistrelServices&) { return new FakePage(PageKind::ImageBrowser); });
 
     w->OpenPath(dir + "/sub");
     ASSERT_EQ(w->TabCount(), 1);
@@ -277,11 +277,11 @@ TEST_F(MainWindow, FilesOnTheClipboard)
 
 TEST_F(MainWindow, ZeroPadNumber)
 {
-    EXPECT_EQ(TfrmMain::ZeroPadNumber(7, true), "07");
-    EXPECT_EQ(TfrmMain::ZeroPadNumber(12, true), "12");
-    EXPECT_EQ(TfrmMain::ZeroPadNumber(7, false), "007");
-    EXPECT_EQ(TfrmMain::ZeroPadNumber(42, false), "042");
-    EXPECT_EQ(TfrmMain::ZeroPadNumber(123, false), "123");
+    EXPECT_EQ(ZeroPadNumber(7, true), "07");
+    EXPECT_EQ(ZeroPadNumber(12, true), "12");
+    EXPECT_EQ(ZeroPadNumber(7, false), "007");
+    EXPECT_EQ(ZeroPadNumber(42, false), "042");
+    EXPECT_EQ(ZeroPadNumber(123, false), "123");
 }
 
 TEST_F(MainWindow, SecondStartPathsWaitWhileBusy)

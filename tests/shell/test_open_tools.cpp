@@ -49,7 +49,7 @@ protected:
     {
         ShellTest::SetUp();
         for (int k : {PageKind::ImageViewer, PageKind::ImageBrowser})
-            RegisterPageKind(k, [k] { return new PicturePage(k); });
+            RegisterPageKind(k, [k](IVistrelServices&) { return new PicturePage(k); });
         open = w->findChild<TOpenCommands*>();
         tools = w->findChild<TToolsCommands*>();
         ASSERT_NE(open, nullptr);

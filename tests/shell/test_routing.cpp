@@ -56,7 +56,7 @@ TEST_F(Routing, EveryRegisteredPageClassProvidesItsRows)
         if (!IsPageKindRegistered(kind))
             continue;
         SCOPED_TRACE(kind);
-        std::unique_ptr<TframePage> page(CreatePage(kind));
+        std::unique_ptr<TframePage> page(CreatePage(kind, *w));
         ASSERT_NE(page, nullptr);
         if (QLatin1String(page->metaObject()->className()) == QLatin1String("TframePage"))
             continue;  // a test double of this program, not a page class
@@ -96,7 +96,7 @@ TEST_F(Routing, CommandsReachTheHandlerOfTheActivePageKind)
 TEST_F(Routing, GoAndHomeUseTheDispatcher)
 {
     const QString dir = TestUtil::freshDir("go");
-    RegisterPageKind(PageKind::ImageBrowser, [] { return new RecordingPage(PageKind::ImageBrowser); });
+    RegisterPageKind(PageKind::ImageBrowser, [](IVistrelServices&) { return new RecordingPage(PageKind::ImageBrowser); });
     w->txtAddress->setEditText("   ");
     RouteCommand(*w, "actNavGo");
     EXPECT_EQ(w->TabCount(), 0);

@@ -456,14 +456,14 @@ public:
 TEST_F(SendTo, BatchResizeGetsEverySelectedFileAndStaysOpen)
 {
     QPointer<FakeJobWindow> made;
-    RegisterJobDialog(100, [&](QWidget* parent, const QString&) {
+    RegisterJobDialog(100, [&](IVistrelServices&, QWidget* parent, const QString&) {
         made = new FakeJobWindow(parent);
         made->setWindowFlag(Qt::Window);
         return made.data();
     });
     page->Selection = {dir + "/a.png", dir + "/b.png"};
     run("actSendToBatchResize");
-    RegisterJobDialog(100, [](QWidget*, const QString&) { return static_cast<QWidget*>(nullptr); });
+    RegisterJobDialog(100, [](IVistrelServices&, QWidget*, const QString&) { return static_cast<QWidget*>(nullptr); });
     ASSERT_FALSE(made.isNull());
     EXPECT_EQ(made->Files, page->Selection);
     EXPECT_EQ(made->property("batchTag").toInt(), 100);

@@ -453,7 +453,7 @@ TEST_F(SettingsPage, OpenAllAndPresetImportShowTheirOwnTexts)
 {
     QStringList opened;
     for (int kind : {PageKind::IVList, PageKind::ListTabular})
-        RegisterPageKind(kind, [kind] { return new TframePage(kind); });
+        RegisterPageKind(kind, [kind](IVistrelServices&) { return new TframePage(kind); });
     const QString present = "All" + unique(), missing = "Gone" + unique();
     WriteTextList(w->Options.CategoryFile, {present, missing});
     const QString presentList = CategoryFileName(present).FileName;

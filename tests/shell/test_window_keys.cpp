@@ -156,7 +156,7 @@ TEST_F(WindowKeys, SettingsKeyFromAFieldOfAnotherTabKeepsEverySetting)
 // Return, keypad Enter and Ctrl+Alt+Enter in the address bar open what it holds.
 TEST_F(WindowKeys, EnterInTheAddressBarOpensThePath)
 {
-    RegisterPageKind(PageKind::ImageBrowser, [] { return new FieldPage(PageKind::ImageBrowser); });
+    RegisterPageKind(PageKind::ImageBrowser, [](IVistrelServices&) { return new FieldPage(PageKind::ImageBrowser); });
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers mods;
@@ -183,8 +183,8 @@ TEST_F(WindowKeys, EnterInTheAddressBarOpensThePath)
 // offered in a list, and only picking it puts it in the bar.
 TEST_F(WindowKeys, AddressCompletionOffersAndNeverReplacesWhatWasTyped)
 {
-    RegisterPageKind(PageKind::ImageBrowser, [] { return new FieldPage(PageKind::ImageBrowser); });
-    RegisterPageKind(PageKind::ImageViewer, [] { return new FieldPage(PageKind::ImageViewer); });
+    RegisterPageKind(PageKind::ImageBrowser, [](IVistrelServices&) { return new FieldPage(PageKind::ImageBrowser); });
+    RegisterPageKind(PageKind::ImageViewer, [](IVistrelServices&) { return new FieldPage(PageKind::ImageViewer); });
     const QString pics = TestUtil::freshDir("pics");
     QDir().mkpath(pics + "/anim");
     const QString recent = pics + "/anim/multi.tif";
