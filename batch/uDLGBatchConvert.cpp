@@ -157,7 +157,7 @@ void TfrmDLGBatchConvert::buildUi()
     lvFiles->header()->resizeSection(0, 260);
     lvFiles->header()->resizeSection(1, 180);
     lvFiles->header()->resizeSection(2, 80);
-    connect(lvFiles, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    connect(lvFiles, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
         if (!(QApplication::keyboardModifiers() & Qt::AltModifier) || !item)
             return;
         const QString f = item->data(0, Qt::UserRole).toString();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <algorithm>
 
+#include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uDLGRenameMacro.h"
 #include "foundation/uDialogUtil.h"

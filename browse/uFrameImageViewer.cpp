@@ -339,7 +339,7 @@ void TframeImageViewer::buildActions()
     addAction("actIFBlurRadial", "Blur &Radial", "", [] {});  // listed with the filters; does nothing
     addAction("actIVToolsResize", "&Resize Image", "transform-scale", [this] { actIVToolsResizeExecute(); });
     addAction("actIVCopy", "&Copy", "edit-copy", [this] { actIVCopyExecute(); });
-    addAction("actIVCut", "Cu&t", "edit-cut", [this] {});
+    addAction("actIVCut", "Cu&t", "edit-cut", [] {});
     addAction("actIVPaste", "&Paste", "edit-paste", [this] { actIVPasteExecute(); });
     addAction("actIVOpen", "&Open...", "document-open", [this] { actIVOpenExecute(); });
     addAction("actIVSave", "&Save", "document-save", [this] { actIVSaveExecute(); });

@@ -237,8 +237,10 @@ void TImageViewerDoc::pruneAhead()
         it = want.contains(it.key()) || it.key() == m_fileName ? std::next(it) : m_ahead.erase(it);
 }
 
-void TImageViewerDoc::Open(const QString& path, QSize previewBox)
+void TImageViewerDoc::Open(const QString& requested, QSize previewBox)
 {
+    // A copy: the caller's name may live in the sibling list that RefreshSiblings replaces.
+    const QString path = requested;
     // The picture being left is a neighbour of the next one when stepping: keep it decoded.
     const bool keepOld = m_preloading && m_state == ViewerLoadState::Loaded && !m_modified && m_pageIndex == 0
         && !m_bitmap.isNull() && !m_fileName.isEmpty() && m_fileName != path;

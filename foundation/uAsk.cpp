@@ -82,3 +82,8 @@ int AskQuestion(const QString& message)
     const int r = dlg.exec();
     return r == mrYes ? mrYes : mrNo;
 }
+
+TAsker DefaultAsker()
+{
+    return [](const QString& q) { return AskQuestion(q); };
+}

@@ -3,6 +3,8 @@
 // end it with 7, so a question that is dismissed never counts as agreement.
 #include <QDialog>
 
+#include "uFileOperations.h"
+
 class QTextEdit;
 class QPushButton;
 class QTimer;
@@ -26,3 +28,6 @@ protected:
 
 // Returns 6 (Yes) or 7 (No; also Escape and the close box).
 int AskQuestion(const QString& message);
+
+// The production asker of the file operations: the question box above.
+TAsker DefaultAsker();

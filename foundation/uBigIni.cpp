@@ -102,9 +102,9 @@ inline bool equalsIgnoringCase(QStringView a, QStringView b)
             continue;
         if ((c | d) >= 0x80)
             return a.compare(b, Qt::CaseInsensitive) == 0;
-        if (c - u'A' < 26u)
+        if (unsigned(c - u'A') < 26u)
             c += 32;
-        if (d - u'A' < 26u)
+        if (unsigned(d - u'A') < 26u)
             d += 32;
         if (c != d)
             return false;

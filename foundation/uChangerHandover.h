@@ -33,8 +33,3 @@ struct TSetMXCollectionRequest {
     QString HandoverFile;      // the file "Vistrel.cfg" in the shared data folder
     QString MainIniFile;
 };
-
-// Asks with TfrmDLGSetMXCollection and writes the hand-over on OK. Returns the status text
-// to show ("<collection name> - Set As Murafin Collection"), or an empty text when nothing
-// was written (changer missing: a warning was shown; Cancel; a write error: reported).
-QString SetMurafinCollection(const TSetMXCollectionRequest& request);

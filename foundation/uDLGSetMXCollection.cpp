@@ -10,7 +10,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "uBigIni.h"
+#include "uSettings.h"
 #include "uDialogUtil.h"
+#include "uWarning.h"
 
 TfrmDLGSetMXCollection::TfrmDLGSetMXCollection(QWidget* parent) : QDialog(parent)
 {
@@ -57,4 +60,43 @@ TfrmDLGSetMXCollection::TfrmDLGSetMXCollection(QWidget* parent) : QDialog(parent
     lay->addLayout(form);
     lay->addWidget(MakeOkCancelPanel(this));
     setFixedSize(sizeHint());
+}
+
+QString SetMurafinCollection(const TSetMXCollectionRequest& request)
+{
+    if (!ChangerPresent(request.HandoverFile, request.MainIniFile)) {
+        ShowWarning(QStringLiteral("Vistrel"), QStringLiteral("Murafin File is Missing!\nIs Murafin Installed?"));
+        return QString();
+    }
+    TfrmDLGSetMXCollection dlg(DialogParent());
+    {
+        TSettingsFile iniStore(request.MainIniFile);
+        TBigIniFile& ini = iniStore.Ini();
+        dlg.chkRandom->setChecked(ini.ReadBool(QStringLiteral("Dialogs"), QStringLiteral("SetMXCollection_Random"), false));
+    }
+    dlg.cboSections->clear();
+    dlg.cboGUID->clear();
+    for (int i = 0; i < request.SectionNames.size(); ++i) {
+        dlg.cboSections->addItem(request.SectionNames.at(i));
+        dlg.cboGUID->addItem(request.SectionKeys.value(i));
+    }
+    dlg.cboSections->setCurrentIndex(-1);
+    dlg.feFilename->setText(request.CollectionFile);
+    if (dlg.exec() != QDialog::Accepted)
+        return QString();
+
+    TSettingsFile iniStore(request.MainIniFile);
+    TBigIniFile& ini = iniStore.Ini();
+    ini.WriteBool(QStringLiteral("Dialogs"), QStringLiteral("SetMXCollection_Random"), dlg.chkRandom->isChecked());
+    iniStore.Save();
+    ChangerHandover h;
+    h.Collection = dlg.feFilename->text();
+    h.RandomSection = dlg.chkRandom->isChecked();
+    h.CurrentSection = dlg.cboSections->currentIndex();
+    const TChangerHandoverResult r = WriteChangerHandover(request.HandoverFile, request.MainIniFile, h);
+    if (!r.Ok) {
+        ShowWarning(QStringLiteral("Vistrel"), r.Message);
+        return QString();
+    }
+    return QFileInfo(request.CollectionFile).fileName() + QStringLiteral(" - Set As Murafin Collection");
 }

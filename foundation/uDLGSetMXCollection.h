@@ -3,6 +3,8 @@
 // It has no behaviour of its own; its creator fills and reads the controls.
 #include <QDialog>
 
+#include "uChangerHandover.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -19,3 +21,8 @@ public:
     QComboBox* cboSections = nullptr;
     QComboBox* cboGUID = nullptr;  // section keys in the order of cboSections; never shown
 };
+
+// Asks with TfrmDLGSetMXCollection and writes the hand-over on OK. Returns the status text
+// to show ("<collection name> - Set As Murafin Collection"), or an empty text when nothing
+// was written (changer missing: a warning was shown; Cancel; a write error: reported).
+QString SetMurafinCollection(const TSetMXCollectionRequest& request);

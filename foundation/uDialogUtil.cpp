@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 
 #include "uHost.h"
@@ -33,4 +34,21 @@ QString FilterToQt(const QString& filter)
 QWidget* DialogParent()
 {
     return Host().ParentWidget();
+}
+
+void BringWindowToFront(QWidget* window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    if (QScreen* screen = window->screen()) {
+        const QRect avail = screen->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        window->move(avail.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->setFocus();
 }

@@ -23,3 +23,6 @@ QString FilterToQt(const QString& filter);
 
 // The parent for a new modal dialog: the host's main window, if any.
 QWidget* DialogParent();
+
+// Restores a minimised window, centres it on its screen (same size), raises and focuses it.
+void BringWindowToFront(QWidget* window);

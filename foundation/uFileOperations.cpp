@@ -13,17 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "uAsk.h"
 #include "uAtomicWrite.h"
 #include "uFileUtils.h"
 #include "uNativePath.h"
 #include "uMacros.h"
 #include "uTextUtils.h"
-
-TAsker DefaultAsker()
-{
-    return [](const QString& q) { return AskQuestion(q); };
-}
 
 QStringList FileOpResult::DoneSources() const
 {

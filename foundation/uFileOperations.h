@@ -21,8 +21,6 @@
 
 // Asks a yes/no question; returns 6 for Yes and anything else for No (7, or a closed box).
 using TAsker = std::function<int(const QString& question)>;
-// The production asker: the question box of the foundation.
-TAsker DefaultAsker();
 inline bool AnsweredYes(int answer) { return answer == 6; }
 
 enum class TargetExists {

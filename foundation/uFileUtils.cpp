@@ -8,7 +8,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -16,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QDateTime>
-#include <QWidget>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -949,23 +947,4 @@ ZipResult ZipFiles(const QString& archive, const QStringList& files)
 ZipResult ZipFilesRelative(const QString& archive, const QString& baseFolder, const QStringList& files)
 {
     return writeZip(archive, baseFolder.isEmpty() ? QStringLiteral(".") : baseFolder, files);
-}
-
-// ---- Windows ------------------------------------------------------------------------------
-
-void BringWindowToFront(QWidget* window)
-{
-    if (!window)
-        return;
-    if (window->isMinimized())
-        window->showNormal();
-    if (QScreen* screen = window->screen()) {
-        const QRect avail = screen->availableGeometry();
-        const QRect frame = window->frameGeometry();
-        window->move(avail.center() - QPoint(frame.width() / 2, frame.height() / 2));
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    window->setFocus();
 }

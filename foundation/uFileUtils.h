@@ -3,7 +3,7 @@
 // dates and digests, deleting (to the trash), ZIP writing, system folders and names.
 // Paths use "/"; a folder path "with the trailing backslash ensured" ends in "/".
 // Nothing here changes the process's working folder, and enumeration never descends
-// through a symbolic link. All routines are thread-safe except BringWindowToFront.
+// through a symbolic link. All routines are thread-safe.
 #include <QDateTime>
 #include <QSet>
 #include <QString>
@@ -12,7 +12,6 @@
 
 #include "uTextUtils.h"
 
-class QWidget;
 
 // ---- Extensions ---------------------------------------------------------------------------
 // Extension lists are texts such as " .jpeg .jpg .jpe " (a file-dialog filter such as
@@ -156,7 +155,3 @@ ZipResult ZipFiles(const QString& archive, const QStringList& files);
 // As ZipFiles, each entry named by the file's path relative to baseFolder; a file outside
 // baseFolder is stored under its bare file name, so no entry name climbs out or is absolute.
 ZipResult ZipFilesRelative(const QString& archive, const QString& baseFolder, const QStringList& files);
-
-// ---- Windows ------------------------------------------------------------------------------
-// Restores a minimised window, centres it on its screen (same size), raises and focuses it.
-void BringWindowToFront(QWidget* window);

@@ -1,8 +1,8 @@
 #pragma once
 // The desktop shell as the programs use it: desktop shortcuts (.desktop files), file-type
 // registration (a shared-mime-info package and a .desktop file in the user's folders, made
-// the default with xdg-mime), type names, the file-properties window and the desktop's
-// default-applications settings. Outside tools run through ProcessRunner(). GUI thread.
+// the default with xdg-mime), type names and the desktop's default-applications settings.
+// Outside tools run through ProcessRunner(). GUI thread.
 #include <QString>
 #include <QStringList>
 
@@ -56,9 +56,5 @@ void NotifyShellItemUpdated();
 // Rebuilds the user's MIME and desktop-file caches.
 void NotifyAssociationsChanged();
 
-enum class FilePropertiesShown { Nothing, FileManager, OwnDialog };
-// For an existing file: the file manager's properties window over D-Bus, else our own
-// properties dialog (modal). Nothing for a missing file.
-FilePropertiesShown ShowFileProperties(const QString& fileName);
 // Opens the desktop's default-applications settings; false when this desktop has none we know.
 bool OpenDefaultAppsSettings();

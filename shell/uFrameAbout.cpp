@@ -150,9 +150,9 @@ TFrameAbout::TFrameAbout(QWidget* parent) : TframePage(PageKind::About, parent)
             OpenInBrowser(field->text().trimmed());
     };
     connect(btnCheckForUpdate, &QPushButton::clicked, this, &TFrameAbout::btnCheckForUpdateClick);
-    connect(btnDownload, &QPushButton::clicked, this, [=] { openField(txtAppURL); });
-    connect(btnAppURL, &QPushButton::clicked, this, [=] { openField(txtAppURL); });
-    connect(btnDirectDownload, &QPushButton::clicked, this, [=] { openField(txtDownloadURL); });
+    connect(btnDownload, &QPushButton::clicked, this, [=, this] { openField(txtAppURL); });
+    connect(btnAppURL, &QPushButton::clicked, this, [=, this] { openField(txtAppURL); });
+    connect(btnDirectDownload, &QPushButton::clicked, this, [=, this] { openField(txtDownloadURL); });
     nbSelector->addWidget(updates);
 
     nbSelector->addWidget(textPage(this, QStringLiteral(

@@ -454,7 +454,7 @@ void TframeSettings::buildPages()
         form->addRow(QString(), b);
         bind([get] { return QVariant(uint(get())); }, [set](const QVariant& v) { set(TColor(v.toUInt())); },
              [b] { return QVariant(uint(b->Color())); }, [b](const QVariant& v) { b->SetColor(TColor(v.toUInt())); });
-        connect(b, &QPushButton::clicked, this, [this, b, caption, store] {
+        connect(b, &QPushButton::clicked, this, [b, caption, store] {
             const TColor c = PickColor(b->Color(), caption, configFile());
             if (c != b->Color()) {
                 b->SetColor(c);

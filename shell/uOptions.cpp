@@ -33,7 +33,7 @@ struct Row {
 
 #define F(expr) [](TMainSettings& s) -> void* { return &(s.expr); }
 #define D(text) [](const TMainSettings&) { return QStringLiteral(text); }
-#define DV(expr) [](const TMainSettings& s) { return expr; }
+#define DV(expr) []([[maybe_unused]] const TMainSettings& s) { return expr; }
 #define O(f) s.Options.f
 
 QString b(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }

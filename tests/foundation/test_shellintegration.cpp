@@ -11,6 +11,7 @@
 #include "FakeDesktop.h"
 #include "ImageFixtures.h"
 #include "TestUtil.h"
+#include "uFileProperties.h"
 #include "uShellIntegration.h"
 
 namespace {

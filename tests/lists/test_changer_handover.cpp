@@ -14,6 +14,7 @@
 #include "foundation/uBigIni.h"
 #include "foundation/uChangerHandover.h"
 #include "foundation/uDLGSetMXCollection.h"
+#include "foundation/uDLGSetMXCollection.h"
 #include "foundation/uWarning.h"
 
 using TestUtil::freshDir;
