@@ -2,6 +2,7 @@
 // zoomed out and undone, with the panel painted after each step. Reports the process's peak
 // resident memory above the idle process, against the decoded picture's bytes (aim: at most
 // three times). Run on its own: the peak is that of the whole process.
+#include "ViewerWait.h"
 #include "browse/uFrameImageViewer.h"
 #include "browse/uImageViewerDoc.h"
 
@@ -69,6 +70,7 @@ void BM_HugePictureZoomAndRotate(benchmark::State& state)
         const qint64 idle = statusKb("VmRSS:");
         resetPeak();
         v.LoadFromFile(file);
+        WaitForLoaded(v.Doc);
         paint(v);
         if (std::getenv("BENCH_STEPS"))
             fprintf(stderr, "load: peak %lld MB, now %lld MB, format %d\n", (statusKb("VmHWM:") - idle) / 1024,
