@@ -2,6 +2,7 @@
 // the browser's model (names, sizes, dates, types of every row), against
 // `find -printf '%s %T@ %p\n'` over the same folder in the same run. The folder is generated
 // once into $BENCH_LISTING_DIR (default /tmp/vistrel-bench-listing) and reused.
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -98,11 +99,4 @@ void listingIntoModel(benchmark::State& state)
 BENCHMARK(listing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(listingIntoModel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMain::runCore(argc, argv); }

@@ -3,6 +3,7 @@
 // the properties and hashes that now run on a worker; `djpeg -scale 1/8` of the same file
 // in the same run as the anchor. The file is written once into $BENCH_PREVIEW_DIR
 // (default /tmp/vistrel-bench-preview).
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -79,11 +80,4 @@ void preview(benchmark::State& state)
 // 0: what stays on the GUI thread now; 1: what ran there before (with properties and hashes).
 BENCHMARK(preview)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchMain::runCore(argc, argv); }
