@@ -626,6 +626,39 @@ ImageResult readWithQt(QImageReader& reader, const ImageLoadOptions& o)
     return ImageResult::success(img, pages);
 }
 
+bool looksLikeJpeg(const uchar* data, qint64 size)
+{
+    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+// JPEG decoded by libjpeg straight into the image rows, oriented and fitted as the options
+// ask. nullopt leaves the file to Qt's reader: colour spaces the direct path does not take
+// (CMYK) and damaged files, whose messages come from Qt's reader as for other formats.
+std::optional<ImageResult> readJpegDirect(const uchar* data, qint64 size, const ImageLoadOptions& o)
+{
+    if (o.page > 0 || !looksLikeJpeg(data, size))
+        return std::nullopt;
+    QSize target;
+    int orientation = 1;
+    ImageResult r = ReadJPEG(
+        data, size,
+        [&](QSize stored, int orient) {
+            if (o.fitBox.isEmpty())
+                return QSize();
+            const bool turned = o.autoOrient && orient >= 5;
+            target = fitTarget(turned ? stored.transposed() : stored, o.fitBox);
+            return turned ? target.transposed() : target;
+        },
+        &orientation);
+    if (!r.ok())
+        return std::nullopt;
+    if (o.autoOrient && orientation != 1)
+        r.image = applyExifOrientation(r.image, orientation);
+    if (!o.fitBox.isEmpty())
+        r.image = scaleTo(r.image, target.isValid() ? target : fitTarget(r.image.size(), o.fitBox), o.quality);
+    return r;
+}
+
 ImageResult readDataWithQt(const QByteArray& data, const QByteArray& format, const ImageLoadOptions& o)
 {
     QBuffer buf;
@@ -717,6 +750,8 @@ ImageResult decodeByExtension(const QByteArray& data, const QString& ext, const 
     }
     if (ext == QLatin1String(".svg"))
         return decodeSvg(data, o);
+    if (auto jpeg = readJpegDirect(reinterpret_cast<const uchar*>(data.constData()), data.size(), o))
+        return *jpeg;
     return readDataWithQt(data, qtFormatForExtension(ext), o);
 }
 
@@ -773,6 +808,16 @@ ImageResult LoadImageFile(const QString& fileName, const ImageLoadOptions& optio
     const QByteArray head = file.peek(16);
     const bool streamWithQt = ext != QLatin1String(".webp") && ext != QLatin1String(".avif") && !isOwnFormat(ext)
         && ext != QLatin1String(".svg") && !looksLikeWebP(head) && !looksLikeAvif(head);
+    if (streamWithQt && looksLikeJpeg(reinterpret_cast<const uchar*>(head.constData()), head.size())
+        && options.page == 0) {
+        // JPEG decodes from the mapped file into the image rows.
+        if (const uchar* mapped = file.map(0, file.size())) {
+            std::optional<ImageResult> jpeg = readJpegDirect(mapped, file.size(), options);
+            file.unmap(const_cast<uchar*>(mapped));
+            if (jpeg)
+                return *jpeg;
+        }
+    }
     if (streamWithQt) {
         // Qt formats decode straight from the file, which keeps large JPEGs out of memory.
         QImageReader reader(&file, qtFormatForExtension(ext));

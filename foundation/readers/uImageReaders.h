@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <functional>
 #include <optional>
 
 ImageResult ReadTGA(const QByteArray& data);
@@ -40,3 +41,14 @@ std::optional<QSize> ProbePDNSize(const QByteArray& head);
 // LazPaint document: the flat image that the editor stores beside the layers.
 ImageResult ReadLZP(const QByteArray& data);
 std::optional<QSize> ProbeLZPSize(const QByteArray& head);
+
+// Baseline, progressive and greyscale JPEG decoded by libjpeg straight into the rows of a
+// Format_RGB32 image, without applying the orientation. Once the header is read,
+// minimumSize(stored size, EXIF orientation 1..8) names the least size wanted in the stored
+// orientation (empty: full size); the largest DCT reduction (1/2, 1/4, 1/8) that still covers
+// it is used. `orientation` receives the EXIF orientation (1 when none). Unsupported (CMYK,
+// YCCK and other colour spaces) leaves the file to another reader.
+ImageResult ReadJPEG(const uchar* data, qint64 size, const std::function<QSize(QSize, int)>& minimumSize,
+                     int* orientation);
+// The EXIF orientation tag (1..8) of an APP1 "Exif" block; 1 when it holds none.
+int ExifOrientationOfBlock(const uchar* data, qint64 size);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 
 #include <webp/mux.h>
@@ -499,4 +500,66 @@ TEST(ImageIO, OwnReadersAreWiredByExtension)
     ImageResult c = LoadImageFile(cut);
     EXPECT_FALSE(c.ok());
     EXPECT_TRUE(c.image.isNull());
+}
+
+// JPEG decodes through libjpeg into the image rows; Qt's reader of the same file, with the
+// same orientation and reduction, is the reference, pixel for pixel.
+TEST(ImageIO, JpegDecodesAsQtsReaderDoes)
+{
+    const QString dir = TestUtil::freshDir(QStringLiteral("jpegdirect"));
+    QImage colour(203, 97, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x)
+            colour.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 5 + x) & 0xFF, (x ^ y) & 0xFF));
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        int orientation;  // 0: no EXIF block
+        Exiv2::ByteOrder order;
+        QSize fitBox;
+    };
+    const Case cases[] = {
+        {"plain", QImage::Format_RGB32, 0, Exiv2::littleEndian, {}},
+        {"grey", QImage::Format_Grayscale8, 0, Exiv2::littleEndian, {}},
+        {"mirrored", QImage::Format_RGB32, 2, Exiv2::littleEndian, {}},
+        {"upside-down", QImage::Format_RGB32, 3, Exiv2::bigEndian, {}},
+        {"transposed", QImage::Format_RGB32, 5, Exiv2::littleEndian, {}},
+        {"clockwise", QImage::Format_RGB32, 6, Exiv2::bigEndian, {}},
+        {"anticlockwise", QImage::Format_RGB32, 8, Exiv2::littleEndian, {}},
+        {"quarter", QImage::Format_RGB32, 0, Exiv2::littleEndian, QSize(50, 50)},
+        {"turned eighth", QImage::Format_RGB32, 6, Exiv2::littleEndian, QSize(13, 26)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + QStringLiteral("/") + QString::fromLatin1(c.name) + QStringLiteral(".jpg");
+        saveQt(colour.convertToFormat(c.format), path, "jpeg");
+        if (c.orientation)
+            editExif(path, [&](Exiv2::ExifData& exif, Exiv2::Image& image) {
+                exif["Exif.Image.Orientation"] = uint16_t(c.orientation);
+                image.setByteOrder(c.order);
+            });
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        if (c.fitBox.isValid())
+            reader.setScaledSize(QSize((colour.width() + 3) / 4, (colour.height() + 3) / 4));
+        const QImage expected = reader.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull());
+
+        ImageLoadOptions o;
+        o.fitBox = c.fitBox;
+        o.quality = ImageScaleQuality::Fast;
+        const ImageResult fromFile = LoadImageFile(path, o);
+        const ImageResult fromData = LoadImageData(TestUtil::readFile(path), QStringLiteral(".jpg"), o);
+        for (const ImageResult* r : {&fromFile, &fromData}) {
+            ASSERT_TRUE(r->ok()) << r->message.toStdString();
+            EXPECT_EQ(r->image.format(), QImage::Format_RGB32);
+            if (c.fitBox.isValid()) {
+                // Reduced in the decoder to the DCT size that covers the box, then fitted.
+                const QSize full = c.orientation >= 5 ? colour.size().transposed() : colour.size();
+                EXPECT_EQ(r->image.size(), ProportionalSize(full, c.fitBox));
+            } else {
+                EXPECT_EQ(r->image, expected);
+            }
+        }
+    }
 }
