@@ -186,7 +186,7 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
         if (stop.load())
             return p;
         p.ran = true;
-        const QString source = input.Files[i];
+        const QString source = input.Files.at(i);
         const QFileInfo sfi(source);
         const QString folder = o.UseSource ? withSlash(sfi.absolutePath()) : outDir;
         p.target = ImageOutputName(folder + sfi.completeBaseName() + ext);
@@ -231,7 +231,7 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
             result.Stopped = true;
             return false;
         }
-        const QString source = input.Files[i];
+        const QString source = input.Files.at(i);
         QString target = p.target;
         if (p.isSource) {
             log(target + QStringLiteral(" - Is the source file - Skipping!"));

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -272,8 +271,6 @@ void TfrmDLGWallpaper::accept()
     const TDesktopApplyResult r = SetWallpaper(file.fileName, WallpaperStyleOfIndex(cboType->currentIndex()));
     if (!r.applied())
         Host().ShowStatus(DesktopApplyMessage(r));
-    QThread::msleep(25);
-    QApplication::processEvents();
     QDialog::accept();
 }
 

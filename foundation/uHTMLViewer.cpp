@@ -129,7 +129,6 @@ void TfrmDLGHTMLViewer::htmViewerHotClick(const QUrl& link)
         if (link.hasFragment())
             htmViewer->scrollToAnchor(link.fragment());
     }
-    QCoreApplication::processEvents();
 }
 
 void ShowHTMLFile(const QString& fileName, const QString& caption)

@@ -92,7 +92,6 @@ void TfrmQuickView::ShowFile(const QString& fileName)
     raise();
     activateWindow();
     setFocus();
-    QApplication::processEvents();
     tmrClose->start();
 }
 
@@ -197,9 +196,7 @@ void TfrmQuickView::mnuOpenThisFolderClick()
 void TfrmQuickView::mnuSetAsWallpaperClick()
 {
     BusyScope busy(m_busy);
-    QApplication::processEvents();
     ShowWallpaperDialog(m_fileName);
-    QApplication::processEvents();
 }
 
 TfrmQuickView* ShowQuickView(const QString& fileName)

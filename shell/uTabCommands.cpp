@@ -26,7 +26,6 @@ struct BusyScope {
     explicit BusyScope(TfrmMain& win) : w(win) { w.SetBusy(true); }
     ~BusyScope()
     {
-        QCoreApplication::processEvents();
         w.RebuildMenus();
         w.SetBusy(false);
     }
@@ -148,7 +147,6 @@ bool TTabCommands::closeAllBut(const std::function<bool(TframePage*)>& keep, int
         m_w.AddToMRU(QStringLiteral("RecentlyClosed"), page->PagePath(), limit);
         if (!kept) {
             freeTab(i);
-            QCoreApplication::processEvents();
         }
     }
     return true;
@@ -186,7 +184,6 @@ bool TTabCommands::closeFromActive(bool left)
     TframePage* active = m_w.ActivePage();
     if (!active)
         return true;
-    QCoreApplication::processEvents();
     bool done = true;
     int pos = m_w.pcMDI->indexOf(active);
     bool activeAdded = false;
