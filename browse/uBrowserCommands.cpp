@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QThread>
 #include <QDir>
 #include <algorithm>
 
@@ -284,8 +283,6 @@ void TBrowserCommands::mnuViewAllClick()
         if (!QFileInfo(f).isFile())
             continue;
         m_services.OpenPath(f);
-        QThread::msleep(15);
-        QApplication::processEvents();
     }
 }
 
