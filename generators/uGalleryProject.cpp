@@ -57,6 +57,23 @@ std::optional<ParsedLine> parseLine(const QString& line)
     return p;
 }
 
+// The stored defaults of new projects, where present, over the settings.
+void applyStoredDefaults(TGallerySettings& s, const TBigIniFile& ini)
+{
+    const auto str = [&](const char* key, const QString& def) {
+        return ini.ReadString(kSettings, QLatin1String("SimpleHTMLGallery_") + QLatin1String(key), def);
+    };
+    s.Author = str("DefaultAuthor", s.Author);
+    s.Email = str("DefaultEmail", s.Email);
+    s.Copyright = str("DefaultCopyright", s.Copyright);
+    s.ImageDir = str("DefaultImageDir", s.ImageDir);
+    s.ThumbDir = str("DefaultThumbDir", s.ThumbDir);
+    s.Link = str("DefaultLink", s.Link);
+    s.TNWidth = ini.ReadInteger(kSettings, QStringLiteral("SimpleHTMLGallery_DefaultThumbWidth"), s.TNWidth);
+    s.TNHeight = ini.ReadInteger(kSettings, QStringLiteral("SimpleHTMLGallery_DefaultThumbHeight"), s.TNHeight);
+    s.Clamp();
+}
+
 bool sameIgnoringAsciiCase(const QString& a, const QString& b)
 {
     if (a.size() != b.size())
@@ -119,20 +136,8 @@ void TGalleryProject::NewFile(const TBigIniFile* defaults, const QString& lastEx
     s.Email = kGalleryPlaceholderEmail;
     s.Output = EnsureTrailingBackslash(lastExportDir);
     const TGallerySettings builtIn = s;
-    if (defaults) {
-        const auto str = [&](const char* key, const QString& def) {
-            return defaults->ReadString(kSettings, QLatin1String("SimpleHTMLGallery_") + QLatin1String(key), def);
-        };
-        s.Author = str("DefaultAuthor", s.Author);
-        s.Email = str("DefaultEmail", s.Email);
-        s.Copyright = str("DefaultCopyright", s.Copyright);
-        s.ImageDir = str("DefaultImageDir", s.ImageDir);
-        s.ThumbDir = str("DefaultThumbDir", s.ThumbDir);
-        s.Link = str("DefaultLink", s.Link);
-        s.TNWidth = defaults->ReadInteger(kSettings, QStringLiteral("SimpleHTMLGallery_DefaultThumbWidth"), s.TNWidth);
-        s.TNHeight = defaults->ReadInteger(kSettings, QStringLiteral("SimpleHTMLGallery_DefaultThumbHeight"), s.TNHeight);
-        s.Clamp();
-    }
+    if (defaults)
+        applyStoredDefaults(s, *defaults);
     m_settings = s;
     m_rows.clear();
     m_fileName.clear();
@@ -269,6 +274,13 @@ GalleryFileResult TGalleryProject::SaveToFile(const QString& path)
     SetModified(false);
     emit changed();
     return r;
+}
+
+void TGalleryProject::ApplyStoredDefaults(const TBigIniFile& ini)
+{
+    TGallerySettings s = m_settings;
+    applyStoredDefaults(s, ini);
+    SetSettings(s);
 }
 
 void TGalleryProject::WriteDefaults(TBigIniFile& ini) const

@@ -71,6 +71,8 @@ public:
     // that this writer does not know. On success path becomes the file name and the project
     // is not modified; on failure nothing changes and the old file stays as it was.
     GalleryFileResult SaveToFile(const QString& path);
+    // Applies the stored defaults of new projects that are present over the settings.
+    void ApplyStoredDefaults(const TBigIniFile& ini);
     // The nine defaults of new projects (main settings, section "Settings").
     void WriteDefaults(TBigIniFile& ini) const;
 
