@@ -141,7 +141,7 @@ TframeSimpleHTMLGallery::TframeSimpleHTMLGallery(IVistrelServices& services, QWi
     const std::pair<const char*, int> nodes[] = {{"General", 0},        {"Introduction Text", 5}, {"Thumbnails", 1},
                                                  {"Gallery Files", 2},  {"Gallery Settings", 3},  {"Style Sheet", 4},
                                                  {"Log", 6}};
-    const char* icons[] = {"preferences-system", "thumbnail", "folder-pictures", "configure", "text-css", "text-html", "view-list-text"};
+    const char* icons[] = {"preferences-system", "view-preview", "folder-pictures", "configure", "text-css", "text-html", "view-list-text"};
     for (const auto& [text, page] : nodes) {
         auto* item = new QTreeWidgetItem(tvSelector, {QString::fromLatin1(text)});
         item->setData(0, Qt::UserRole, page);
@@ -959,7 +959,8 @@ void TframeSimpleHTMLGallery::ShowPage(int page)
 void TframeSimpleHTMLGallery::AddLog(const QString& message)
 {
     lbLog->addItem(message.isEmpty() ? QString() : nowText() + QStringLiteral(" : ") + message);
-    lbLog->setCurrentRow(lbLog->count() - 1);
+    lbLog->setCurrentRow(lbLog->count() - 1, QItemSelectionModel::NoUpdate);
+    lbLog->scrollToBottom();
 }
 
 void TframeSimpleHTMLGallery::actExeExecuteExecute()
