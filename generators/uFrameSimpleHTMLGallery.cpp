@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
+
 #include <Qsci/qscilexercss.h>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
@@ -74,6 +76,14 @@ QToolBar* pageBar(QWidget* parent)
     bar->setIconSize(QSize(16, 16));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return bar;
+}
+
+// Labels show their text as written ("<TABLE> Classname : " is no markup).
+QLabel* plain(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
 }
 
 QLabel* heading(const QString& text, QWidget* parent)
@@ -406,7 +416,7 @@ void TframeSimpleHTMLGallery::buildPages()
                      QStringLiteral("Import to Style Sheet..."), QStringLiteral("Style Sheets|*.css;*.html;*.txt"),
                      QStringLiteral("Export from Style Sheet..."), QStringLiteral(".css"));
         v->addWidget(bar);
-        v->addWidget(new QLabel(QStringLiteral("This is inserted in the <STYLE> in the HTML Header and should be CSS"), this));
+        v->addWidget(plain(QStringLiteral("This is inserted in the <STYLE> in the HTML Header and should be CSS"), this));
         v->addWidget(memStyle, 1);
         auto* form = new QFormLayout;
         txtTableClassName = line("txtTableClassName");
@@ -416,15 +426,15 @@ void TframeSimpleHTMLGallery::buildPages()
         txtH1Classname = line("txtH1Classname");
         txtH2Classname = line("txtH2Classname");
         txtH3Classname = line("txtH3Classname");
-        form->addRow(QStringLiteral("<TABLE> Classname : "), txtTableClassName);
-        form->addRow(QStringLiteral("<TR> Classname : "), txtTRClassName);
-        form->addRow(QStringLiteral("<TD> Classname : "), txtTDClassName);
-        form->addRow(QStringLiteral("<P> Classname : "), txtPClassname);
-        form->addRow(QStringLiteral("<H1> Classname : "), txtH1Classname);
-        form->addRow(QStringLiteral("<H2> Classname : "), txtH2Classname);
-        form->addRow(QStringLiteral("<H3> Classname : "), txtH3Classname);
+        form->addRow(plain(QStringLiteral("<TABLE> Classname : "), this), txtTableClassName);
+        form->addRow(plain(QStringLiteral("<TR> Classname : "), this), txtTRClassName);
+        form->addRow(plain(QStringLiteral("<TD> Classname : "), this), txtTDClassName);
+        form->addRow(plain(QStringLiteral("<P> Classname : "), this), txtPClassname);
+        form->addRow(plain(QStringLiteral("<H1> Classname : "), this), txtH1Classname);
+        form->addRow(plain(QStringLiteral("<H2> Classname : "), this), txtH2Classname);
+        form->addRow(plain(QStringLiteral("<H3> Classname : "), this), txtH3Classname);
         v->addLayout(form);
-        v->addWidget(new QLabel(QStringLiteral("This information should match the CSS style sheet, and be available in there too.\r\n"
+        v->addWidget(plain(QStringLiteral("This information should match the CSS style sheet, and be available in there too.\r\n"
                                                "This is only applicable to the Simple Gallery Type, the List type has its own settings!"),
                                 this));
     }
@@ -439,7 +449,7 @@ void TframeSimpleHTMLGallery::buildPages()
                      QStringLiteral("Import to Introduction from File..."), kIntroFilter,
                      QStringLiteral("Export Introduction to File..."), QStringLiteral(".txt"));
         v->addWidget(bar);
-        v->addWidget(new QLabel(QStringLiteral("This should be HTML code, with no header information, which is automatically added by the "
+        v->addWidget(plain(QStringLiteral("This should be HTML code, with no header information, which is automatically added by the "
                                                "generator\r\nIt is inserted before the Thumbnail gallery/table"),
                                 this));
         v->addWidget(synBlurb, 1);
@@ -1003,7 +1013,14 @@ void TframeSimpleHTMLGallery::finishRun()
 {
     if (!m_running)
         return;
-    m_lastResult = m_watcher.result();
+    try {
+        m_lastResult = m_watcher.result();
+    } catch (const std::exception& e) {
+        // Whatever ended the job early, the tab and the window come back to idle.
+        m_lastResult = {};
+        m_lastResult.status = TGalleryExportResult::Status::Failed;
+        m_lastResult.Message = QStringLiteral("The export stopped: ") + QString::fromLocal8Bit(e.what());
+    }
     m_running = false;
     m_services.ProgressEnd();
     m_services.SetBusy(false);
