@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -40,6 +41,7 @@
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uQuickView.h"
 #include "foundation/uSettings.h"
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
@@ -208,6 +210,19 @@ TframeSimpleHTMLGallery::TframeSimpleHTMLGallery(IVistrelServices& services, QWi
 
 TframeSimpleHTMLGallery::~TframeSimpleHTMLGallery() { ClosePage(); }
 
+bool TframeSimpleHTMLGallery::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lvFiles->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && (me->modifiers() & Qt::AltModifier)) {
+            const QString file = GetCurrentItem();
+            if (!file.isEmpty() && QFileInfo(file).isFile())
+                ShowQuickView(file);
+        }
+    }
+    return TframePage::eventFilter(watched, event);
+}
+
 void TframeSimpleHTMLGallery::buildPages()
 {
     const auto line = [this](const QString& name) {
@@ -331,6 +346,18 @@ void TframeSimpleHTMLGallery::buildPages()
         lvFiles->setHeaderLabels({"Filename", "Width", "Height", "T/N Width", "T/N Height", "Caption"});
         lvFiles->header()->resizeSection(0, 380);
         connect(lvFiles, &QTreeWidget::itemDoubleClicked, this, [this] { actContentsEditCaptionExecute(); });
+        // A click on a column header orders the rows by that column; a second click reverses.
+        lvFiles->header()->setSectionsClickable(true);
+        lvFiles->header()->setSortIndicatorShown(true);
+        connect(lvFiles->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+            const bool ascending = !(m_sortColumn == column && m_sortAscending);
+            m_sortColumn = column;
+            m_sortAscending = ascending;
+            lvFiles->header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+            m_doc->SortRows(column, ascending);
+        });
+        // Alt and a click show the selected row's picture in the quick view.
+        lvFiles->viewport()->installEventFilter(this);
         v->addWidget(bar);
         v->addWidget(lvFiles, 1);
     }

@@ -108,6 +108,9 @@ signals:
 public:
     const TGalleryExportResult& LastResult() const { return m_lastResult; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildPages();
     void pullSettings(bool rows = true);  // document -> controls
@@ -125,6 +128,8 @@ private:
     TGalleryProject* m_doc;
     bool m_pulling = false, m_pushing = false;
     bool m_running = false;
+    int m_sortColumn = -1;
+    bool m_sortAscending = true;
     std::shared_ptr<std::atomic<bool>> m_stop;
     QFutureWatcher<TGalleryExportResult> m_watcher;
     TGalleryExportResult m_lastResult;

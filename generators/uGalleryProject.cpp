@@ -413,3 +413,24 @@ bool TGalleryProject::MoveRow(int row, int delta)
     touch(true);
     return true;
 }
+
+void TGalleryProject::SortRows(int column, bool ascending)
+{
+    const auto text = [column](const TGalleryRow& r) {
+        switch (column) {
+        case 1: return IntToStrThousands(r.Width);
+        case 2: return IntToStrThousands(r.Height);
+        case 3: return IntToStrThousands(r.ThumbWidth);
+        case 4: return IntToStrThousands(r.ThumbHeight);
+        case 5: return r.Caption;
+        default: return r.File;
+        }
+    };
+    const QVector<TGalleryRow> before = m_rows;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const TGalleryRow& a, const TGalleryRow& b) {
+        const int c = QString::localeAwareCompare(text(a), text(b));
+        return ascending ? c < 0 : c > 0;
+    });
+    if (m_rows != before)
+        touch(true);
+}

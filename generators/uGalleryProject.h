@@ -104,6 +104,9 @@ public:
     void ClearRows();
     // Swaps the row with its neighbour; false at the ends.
     bool MoveRow(int row, int delta);
+    // Orders the rows by the text of a list column (0 file ... 5 caption, the numbers as the
+    // list shows them), ascending or descending; rows with equal texts keep their order.
+    void SortRows(int column, bool ascending);
     // The contents line stored for a row.
     static QString ContentsLine(const TGalleryRow& row);
     // The thumbnail size shown for an image of that size under the settings.

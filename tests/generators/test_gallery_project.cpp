@@ -314,3 +314,28 @@ TEST(GalleryProject, SaveOnAFullDiskKeepsTheOldFile)
     EXPECT_EQ(p.SaveToFile(file).write, WriteStatus::DiskFull);
     EXPECT_EQ(TestUtil::readFile(file), before);
 }
+
+TEST(GalleryProject, SortingByAColumnOrdersTheSavedRows)
+{
+    const QString dir = TestUtil::freshDir("sort");
+    TGalleryProject p;
+    p.NewFile();
+    p.AddFiles({makeImage(dir + "/1.png", 30, 10) + "|pear", makeImage(dir + "/2.png", 20, 10) + "|apple",
+                makeImage(dir + "/3.png", 10, 10) + "|fig"});
+    const auto captions = [&] {
+        QStringList c;
+        for (const TGalleryRow& r : p.Rows())
+            c << r.Caption;
+        return c;
+    };
+    p.SortRows(5, true);
+    EXPECT_EQ(captions(), (QStringList{"apple", "fig", "pear"}));
+    p.SortRows(5, false);
+    EXPECT_EQ(captions(), (QStringList{"pear", "fig", "apple"}));
+    p.SortRows(1, true);
+    EXPECT_EQ(captions(), (QStringList{"fig", "apple", "pear"}));
+    ASSERT_TRUE(p.SaveToFile(dir + "/g.vtGallery").ok());
+    TGalleryProject q;
+    ASSERT_TRUE(q.LoadFromFile(dir + "/g.vtGallery").ok());
+    EXPECT_EQ(q.Rows()[0].Caption, "fig");
+}
