@@ -66,7 +66,7 @@ void BM_GalleryExportAllCores(benchmark::State& state)
     QTemporaryDir out;
     run(state, input(out.path()));
 }
-BENCHMARK(BM_GalleryExportAllCores)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GalleryExportAllCores)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_GalleryThumbnailsOnly(benchmark::State& state)
 {
@@ -76,7 +76,7 @@ void BM_GalleryThumbnailsOnly(benchmark::State& state)
     in.Settings.Index = QStringLiteral("gallery-bench.html");
     run(state, in);
 }
-BENCHMARK(BM_GalleryThumbnailsOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GalleryThumbnailsOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
