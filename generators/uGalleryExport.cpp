@@ -279,19 +279,33 @@ bool TExport::checkSettings()
 void TExport::planNames()
 {
     // Names are unique per folder (image and thumbnail folder may be the same one); the page
-    // files of the output folder are taken from the start.
+    // files of the output folder are taken from the start. No output may land on a source
+    // file of the run: a source already in the image folder keeps its own name (its copy is
+    // itself), and every other source there is a name nobody else may take.
     QHash<QString, QSet<QString>> taken;
-    const auto key = [](const QString& folder) { return QDir::cleanPath(folder); };
+    const auto key = [](const QString& folder) { return QDir::cleanPath(QFileInfo(folder).absoluteFilePath()); };
     QSet<QString>& outNames = taken[key(m_out)];
     outNames << m_s.Index;
     if (m_layout == GalleryType::Framed)
         outNames << QStringLiteral("cover.html") << QStringLiteral("thumbs.html");
-    for (const TGalleryRow& row : m_rows) {
+    QVector<bool> inPlace(m_rows.size(), false);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const QFileInfo src(SlashesToBackslashes(m_rows[i].File));
+        if (!src.isFile())
+            continue;
+        const QString folder = key(src.absolutePath());
+        const QString name = src.fileName();
+        if (folder == key(m_imageDir) && !taken[folder].contains(name))
+            inPlace[i] = true;
+        taken[folder].insert(name);
+    }
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const TGalleryRow& row = m_rows[i];
         Plan p;
         p.Source = row.File;
         p.Caption = row.Caption;
         const QString f = QFileInfo(SlashesToBackslashes(row.File)).fileName();
-        p.Name = uniqueName(f, taken[key(m_imageDir)]);
+        p.Name = inPlace[i] ? f : uniqueName(f, taken[key(m_imageDir)]);
         p.Copy = m_imageDir + p.Name;
         p.ThumbName = uniqueName(thumbName(p.Name), taken[key(m_thumbDir)]);
         p.Thumb = m_thumbDir + p.ThumbName;

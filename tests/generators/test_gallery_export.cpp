@@ -341,3 +341,29 @@ TEST(GalleryExport, FullDiskFailsWithoutLeavingPartialFiles)
         EXPECT_TRUE(reader.canRead()) << "incomplete " << file.toStdString();
     }
 }
+
+// A gallery written into the photos' own folder never writes over a photo of the run.
+TEST(GalleryExport, NoOutputLandsOnASourceFile)
+{
+    const QString root = TestUtil::freshDir("insrc");
+    const QString here = makeImage(root + "/photos/a.jpg", 300, 100, Qt::red);
+    const QString other = makeImage(root + "/other/a.jpg", 100, 300, Qt::blue);
+    const QString thumbLike = makeImage(root + "/photos/tn_b.png", 40, 40, Qt::green);
+    const QString b = makeImage(root + "/other/b.png", 400, 400, Qt::yellow);
+    const QByteArray hereBytes = TestUtil::readFile(here), thumbBytes = TestUtil::readFile(thumbLike);
+    TGalleryExportInput in;
+    in.Settings.Output = root + "/photos";
+    in.Settings.ImageDir.clear();
+    in.Settings.ThumbDir.clear();
+    in.Settings.TNWidth = in.Settings.TNHeight = 50;
+    in.Threads = 4;
+    in.Rows << TGalleryRow{other, "other"} << TGalleryRow{here, "here"} << TGalleryRow{b, "b"} << TGalleryRow{thumbLike, "t"};
+    std::atomic<bool> stop{false};
+    const TGalleryExportResult r = RunGalleryExport(in, stop);
+    ASSERT_EQ(r.status, TGalleryExportResult::Status::Finished) << r.Message.toStdString();
+    EXPECT_EQ(TestUtil::readFile(here), hereBytes);
+    EXPECT_EQ(TestUtil::readFile(thumbLike), thumbBytes);
+    EXPECT_EQ(QImage(root + "/photos/a (2).jpg").size(), QSize(100, 300)) << "the other a.jpg takes another name";
+    EXPECT_EQ(QImage(root + "/photos/tn_b (2).png").size(), QSize(50, 50));
+    checkPage(r.IndexFile, root + "/photos");
+}
