@@ -273,6 +273,16 @@ bool TExport::checkSettings()
     m_imageDir = m_out + EnsureTrailingBackslash(SlashesToBackslashes(m_s.ImageDir));
     m_thumbDir = m_out + EnsureTrailingBackslash(SlashesToBackslashes(m_s.ThumbDir));
     m_r.IndexFile = m_out + m_s.Index;
+    // A folder below the output folder that is a link to elsewhere would carry the files out.
+    const QString root = QFileInfo(m_out).canonicalFilePath();
+    for (const QString& folder : {m_imageDir, m_thumbDir}) {
+        QFileInfo existing(folder);
+        while (!existing.exists() && existing.absoluteFilePath() != existing.absolutePath())
+            existing = QFileInfo(existing.absolutePath());
+        const QString real = existing.canonicalFilePath();
+        if (!root.isEmpty() && real != root && !real.startsWith(root + QLatin1Char('/')))
+            return refuse(QStringLiteral("Refused: [") + folder + QStringLiteral("] leads out of the output folder!"));
+    }
     return true;
 }
 

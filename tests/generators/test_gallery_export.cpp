@@ -206,6 +206,19 @@ TEST(GalleryExport, FoldersAndIndexOutsideTheOutputAreRefused)
     }
 }
 
+TEST(GalleryExport, AFolderLinkLeadingOutIsRefused)
+{
+    Fixture f = makeFixture(0);
+    const QString elsewhere = TestUtil::freshDir("elsewhere");
+    QDir().mkpath(f.out);
+    ASSERT_TRUE(QFile::link(elsewhere, f.out + "/my img"));
+    std::atomic<bool> stop{false};
+    const TGalleryExportResult r = RunGalleryExport(f.in, stop);
+    EXPECT_EQ(r.status, TGalleryExportResult::Status::Refused);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(r.IndexFile));
+}
+
 TEST(GalleryExport, ThumbnailsFitTheBoxAndAreNeverEnlarged)
 {
     EXPECT_EQ(GalleryThumbSize({1000, 500}, {150, 150}, true), QSize(150, 75));
