@@ -264,7 +264,7 @@ void TToolsCommands::actGeneratorHTMLGalleryExecute()
     const QString path = m_w.ActivePagePath();
     const QString title = !files.isEmpty() && !path.trimmed().isEmpty() ? bareName(path) : QStringLiteral("Untitled");
     if (NewHTMLGallery)
-        NewHTMLGallery(title, GetLoginUserName(), files);
+        NewHTMLGallery(m_w, title, GetLoginUserName(), files);
     else
         m_w.ShowStatus(QStringLiteral("HTML galleries cannot be created yet"));
 }

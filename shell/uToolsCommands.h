@@ -65,7 +65,8 @@ public:
     static inline std::function<void(IVistrelServices& services)> StripGenerator;
     static inline std::function<void(QWidget* parent)> IconGenerator;
     static inline std::function<void(const QString& file)> GlyphMaker;
-    static inline std::function<void(const QString& title, const QString& author, const QStringList& files)>
+    static inline std::function<void(IVistrelServices& services, const QString& title, const QString& author,
+                                     const QStringList& files)>
         NewHTMLGallery;
     // Set at start-up by the generators library: connects the generator commands it serves
     // to the window's actions. Runs once per main window, when its tools commands are made.

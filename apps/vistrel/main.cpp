@@ -6,6 +6,7 @@
 #include "browse/uFrameSlideShowEditor.h"
 #include "generators/uContactSheet.h"
 #include "generators/uFrameHex.h"
+#include "generators/uFrameSimpleHTMLGallery.h"
 #include "generators/uGeneratorCommands.h"
 #include "generators/uImageStrip.h"
 #include "lists/uDLGSearchInDirectories.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     RegisterScreenCaptureDialog();
     RegisterWallpaperListPages();
     RegisterHexEditorPages();
+    RegisterGalleryPages();
     RegisterSearchInDirectoriesDialog();
     RegisterBatchJobs();
     RegisterOutputToText();

@@ -402,7 +402,7 @@ TEST_F(OpenTools, ScreenCaptureFollowsTheDialogsChoice)
 TEST_F(OpenTools, HtmlGalleryIsTitledAfterThePageWithASelection)
 {
     QStringList calls;
-    TToolsCommands::NewHTMLGallery = [&](const QString& title, const QString& author, const QStringList& files) {
+    TToolsCommands::NewHTMLGallery = [&](IVistrelServices&, const QString& title, const QString& author, const QStringList& files) {
         calls << title + "|" + author + "|" + files.join(",");
     };
     tools->actGeneratorHTMLGalleryExecute();  // the menu entry is off without a tab
