@@ -330,7 +330,7 @@ Done TExport::prepare(int i)
         d.Skipped = true;
         return d;
     }
-    const Plan& p = m_plans[i];
+    const Plan& p = m_plans.at(i);
     d.Exists = QFileInfo(p.Source).isFile();
     if (!d.Exists)
         return d;
@@ -533,7 +533,7 @@ void TExport::loop(const std::function<void(int, const Plan&, const Done&)>& cel
         [&](int i, Done& d) {
             if (m_stop.load() || d.Skipped)
                 return false;
-            const Plan& p = m_plans[i];
+            const Plan& p = m_plans.at(i);
             const QString num = IntToStrThousands(i + 1);
             if (!d.Exists) {
                 log(p.Source + QStringLiteral(" - Missing!"));
