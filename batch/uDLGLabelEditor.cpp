@@ -120,7 +120,7 @@ TfrmDLGLabelEditor::TfrmDLGLabelEditor(QWidget* parent, const QString& iniFile) 
 {
     setObjectName(QStringLiteral("frmDLGLabelEditor"));
     setWindowTitle(QStringLiteral("Footer Generator Label Editor"));
-    setStyleSheet(QStringLiteral("QDialog#frmDLGLabelEditor { background: #2d2d30; } QDialog#frmDLGLabelEditor > QLabel { color: #e0e0e0; }"));
+    setStyleSheet(QStringLiteral("QDialog#frmDLGLabelEditor { background: #2d2d30; } QDialog#frmDLGLabelEditor QLabel { color: #e0e0e0; }"));
     cboPosition = positionBox(this);
     cboFontFace = new QFontComboBox(this);
     cboFontFace->setObjectName(QStringLiteral("cboFontFace"));
@@ -158,10 +158,6 @@ TfrmDLGLabelEditor::TfrmDLGLabelEditor(QWidget* parent, const QString& iniFile) 
     form->addRow(QStringLiteral("Effects : "), lbEffects);
     form->addRow(QStringLiteral("Offset : "), offsetRow(this, seOffsetX, seOffsetY));
     form->addRow(buttons);
-    for (int i = 0; i < form->rowCount(); ++i)
-        if (auto* item = form->itemAt(i, QFormLayout::LabelRole))
-            if (auto* label = qobject_cast<QLabel*>(item->widget()))
-                label->setStyleSheet(QStringLiteral("color: #e0e0e0;"));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cboFontFace, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {

@@ -233,7 +233,7 @@ void TframeFooterGen::buildUi()
     tvSelector->setObjectName(QStringLiteral("tvSelector"));
     tvSelector->setHeaderHidden(true);
     tvSelector->setRootIsDecorated(false);
-    tvSelector->setMaximumWidth(160);
+    tvSelector->setMinimumWidth(100);
     const char* const nodes[][2] = {{"Labels", "format-text-bold"}, {"Files", "folder-images"}, {"Preview", "document-preview"},
                                     {"Log", "text-x-log"}};
     for (const auto& n : nodes)
@@ -355,6 +355,7 @@ void TframeFooterGen::buildUi()
     split->addWidget(tvSelector);
     split->addWidget(nbSelector);
     split->setStretchFactor(1, 1);
+    split->setSizes({150, 1200});
 
     pbar = new QProgressBar(this);
     pbar->setObjectName(QStringLiteral("pbar"));
