@@ -286,7 +286,7 @@ void TframeFooterGen::buildUi()
                            QStringLiteral("Font Color"), QStringLiteral("Shadow"), QStringLiteral("Emboss"), QStringLiteral("Outline"),
                            QStringLiteral("Options"), QStringLiteral("Type")});
     lvLabels->setColumnHidden(9, true);
-    lvLabels->setColumnWidth(0, 110);
+    lvLabels->setColumnWidth(0, 140);
     lvLabels->setColumnWidth(1, 240);
     lvLabels->setContextMenuPolicy(Qt::ActionsContextMenu);
     lvLabels->addActions({actLabelsAddText, actLabelAddImage, actLabelsEdit, actLabelsDelete, actLabelsClear, actLabelsMoveUp,
