@@ -122,12 +122,13 @@ TFooterGenRunResult RunFooterGen(TFooterGenRunInput in, const std::atomic_bool& 
         p.found = sfi.isFile();
         if (!p.found)
             return p;
-        const ImageResult loaded = LoadImageFile(source);
+        ImageResult loaded = LoadImageFile(source);
         if (!loaded.ok()) {
             p.failure = QStringLiteral("[") + source + QStringLiteral("] - Unabled to load file! ") + loaded.message;
             return p;
         }
-        QImage picture = loaded.image;
+        // Taken, not shared: drawing on a shared picture would copy all of it first.
+        QImage picture = std::move(loaded.image);
         for (const recLabel& l : std::as_const(labels)) {
             p.lines << addingLine(l.Text, source);
             const QString note = RenderLabel(picture, l);
@@ -234,12 +235,12 @@ QImage FooterGenPreviewFile(const QString& file, const QList<TLabelRow>& labels,
         log(QStringLiteral("[") + file + QStringLiteral("] - File not found!"));
         return {};
     }
-    const ImageResult loaded = LoadImageFile(file);
+    ImageResult loaded = LoadImageFile(file);
     if (!loaded.ok()) {
         log(QStringLiteral("[") + file + QStringLiteral("] - Unabled to load file! ") + loaded.message);
         return {};
     }
-    QImage picture = loaded.image;
+    QImage picture = std::move(loaded.image);
     for (int k = 0; k < labels.size(); ++k) {
         const auto l = ListItemToLabel(labels[k]);
         if (!l) {

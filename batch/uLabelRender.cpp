@@ -80,17 +80,26 @@ Mask dilated(const Mask& m, int radius)
     return r;
 }
 
+// A straight colour as premultiplication factors 0..1.
+struct Rgb {
+    float r, g, b;
+    explicit Rgb(const QColor& c) : r(float(c.redF())), g(float(c.greenF())), b(float(c.blueF())) {}
+    explicit Rgb(QRgb c) : r(qRed(c) / 255.f), g(qGreen(c) / 255.f), b(qBlue(c) / 255.f) {}
+};
+
 // Source-over of a straight colour with coverage a (0..1) onto a premultiplied pixel.
-inline void over(float dst[4], QColor c, float a)
+inline void over(float dst[4], const Rgb& c, float a)
 {
     if (a <= 0)
         return;
     const float k = 1.f - a;
-    dst[0] = c.redF() * a + dst[0] * k;
-    dst[1] = c.greenF() * a + dst[1] * k;
-    dst[2] = c.blueF() * a + dst[2] * k;
+    dst[0] = c.r * a + dst[0] * k;
+    dst[1] = c.g * a + dst[1] * k;
+    dst[2] = c.b * a + dst[2] * k;
     dst[3] = a + dst[3] * k;
 }
+
+inline int byte(float v) { return int(v * 255.f + 0.5f); }
 
 void renderText(QImage& picture, const recLabel& label)
 {
@@ -162,8 +171,9 @@ void renderText(QImage& picture, const recLabel& label)
         light.Ambient = 0.5;
         relief = PhongShadeHeightMap(map, std::max(2, label.FontSize / 8), light, fontColor);
     }
-    const QColor shadowColor = ColorText::ToQColor(label.ShadowColor);
-    const QColor outlineColor = ColorText::ToQColor(label.OutlineColor);
+    const Rgb shadowColor(ColorText::ToQColor(label.ShadowColor));
+    const Rgb outlineColor(ColorText::ToQColor(label.OutlineColor));
+    const Rgb textColor(fontColor);
     const float textAlpha = float(label.Opacity & 0xFF) / 255.f;
 
     QImage layer(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -178,9 +188,8 @@ void renderText(QImage& picture, const recLabel& label)
             if (outline)
                 over(px, outlineColor, std::min(1.f, outline->at(x, y) / 255.f) * (1.f - m));
             if (m > 0 && textAlpha > 0)
-                over(px, shade ? QColor(shade[x]) : fontColor, m * textAlpha);
-            line[x] = qRgba(int(std::lround(px[0] * 255)), int(std::lround(px[1] * 255)), int(std::lround(px[2] * 255)),
-                            int(std::lround(px[3] * 255)));
+                over(px, shade ? Rgb(shade[x]) : textColor, m * textAlpha);
+            line[x] = qRgba(byte(px[0]), byte(px[1]), byte(px[2]), byte(px[3]));
         }
     }
     QPainter p(&picture);

@@ -20,10 +20,13 @@ ours_one=$(ms "BM_FooterGenRun/1/iterations:1/real_time")
 now() { date +%s%N; }
 sync
 t0=$(now)
+# One thread per process (one process per core), and the shadow as a second, unblurred
+# annotation: a lighter job than ours, so the figure errs in ImageMagick's favour.
+export MAGICK_THREAD_LIMIT=1
 ls "$dir"/photo*.jpg | xargs -P"$p" -I{} sh -c '
   convert "$1" -font DejaVu-Sans -pointsize 96 \
-    \( +clone -alpha transparent -fill black -gravity NorthWest -annotate +25+25 "Holiday 2024" -blur 0x3 \) -composite \
-    -fill white -gravity NorthWest -annotate +20+20 "Holiday 2024" \
+    -fill black -gravity NorthWest -annotate +25+25 "Holiday 2024" \
+    -fill white -annotate +20+20 "Holiday 2024" \
     -stroke black -strokewidth 6 -gravity SouthEast -annotate +20+20 "(c) Stamper Bench" \
     -stroke none -fill white -annotate +20+20 "(c) Stamper Bench" \
     "$2/$(basename "$1")"' _ {} "$out"
