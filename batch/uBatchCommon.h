@@ -1,31 +1,10 @@
 #pragma once
 // Helpers shared by the batch windows and their runs: folder and time texts, the set of names
 // a run must not write over, and the small hooks into the main window.
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
-// The folder with a trailing "/"; empty stays empty.
-QString BatchDirWithSlash(const QString& dir);
-// The local date and time as the batch logs show it.
-QString BatchNowText();
-// An absolute, cleaned path: the key under which runs compare output names.
-QString BatchPathKey(const QString& path);
-
-// The files a run must never write over: its listed sources and what it has written itself.
-class TBatchClaimedNames {
-public:
-    explicit TBatchClaimedNames(const QStringList& sources);
-    // True when target is a listed source or a file written earlier in the run.
-    bool IsClaimed(const QString& target) const;
-    // A free name in target's folder that is neither on disk nor claimed.
-    QString FreeName(const QString& target) const;
-    void Claim(const QString& written);
-
-private:
-    QSet<QString> m_keys;
-    QStringList m_sources;
-};
+#include "uBatchNames.h"
 
 // The extensions the Add Directory commands scan for.
 extern const QString BatchScanExtensions;

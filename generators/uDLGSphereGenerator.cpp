@@ -16,31 +16,11 @@
 #include "foundation/uSettings.h"
 #include "foundation/uColorText.h"
 #include "foundation/uDialogUtil.h"
+#include "foundation/uPhongShading.h"
 #include "uGeneratorPreview.h"
 
 namespace {
 const QString kDialogs = QStringLiteral("Dialogs");
-
-// Shader settings the dialog does not expose.
-constexpr double kDistanceFactor = 1.0;
-constexpr double kDestFactor = 1.0;
-constexpr double kSpecularFactor = 0.6;
-constexpr double kDiffusionFactor = 0.9;
-constexpr double kNegativeDiffusionFactor = 0.1;
-
-struct Vec {
-    double x, y, z;
-    Vec operator+(const Vec& o) const { return {x + o.x, y + o.y, z + o.z}; }
-    double dot(const Vec& o) const { return x * o.x + y * o.y + z * o.z; }
-    double length() const { return std::sqrt(dot(*this)); }
-    Vec normalized() const
-    {
-        const double l = length();
-        return l > 0 ? Vec{x / l, y / l, z / l} : Vec{0, 0, 1};
-    }
-};
-
-int channel(double v) { return int(std::lround(std::clamp(v, 0.0, 255.0))); }
 }
 
 QImage RenderSphere(const TSphereParams& p)
@@ -52,10 +32,15 @@ QImage RenderSphere(const TSphereParams& p)
     img.fill(Qt::transparent);
     const double r = s / 2.0;
     const double altitude = double(s / 2);
-    const Vec light{double(p.LightX), double(p.LightY), double(p.LightPosZ)};
-    const QColor sc = p.SphereColor.toRgb(), lc = p.LightColor.toRgb();
-    const double sr = sc.red(), sg = sc.green(), sb = sc.blue();
-    const double lr = lc.red(), lg = lc.green(), lb = lc.blue();
+    TPhongLight light;
+    light.X = p.LightX;
+    light.Y = p.LightY;
+    light.Z = p.LightPosZ;
+    light.Intensity = p.LightIntensity;
+    light.Distance = p.LightDistance;
+    light.Ambient = p.Ambient;
+    light.Specular = p.Specular;
+    light.LightColor = p.LightColor;
     for (int y = 0; y < s; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         const double dy = y + 0.5 - r;
@@ -65,31 +50,9 @@ QImage RenderSphere(const TSphereParams& p)
             if (rho2 >= 1.0)
                 continue;
             const double root = std::sqrt(1.0 - rho2);
-            const double h = altitude * root;
             // Surface normal of the height field h = altitude * sqrt(1 - rho^2).
-            const Vec n = Vec{altitude * dx / (r * r * root), altitude * dy / (r * r * root), 1.0}.normalized();
-            const Vec toLight{light.x - (x + 0.5), light.y - (y + 0.5), light.z - h * kDestFactor};
-            const double dist = toLight.length();
-            const Vec l = toLight.normalized();
-            double strength = 0;
-            // With no distance term and the light on the surface the denominator nears zero:
-            // held at one pixel, so the light stays finite instead of flashing white.
-            if (p.LightIntensity != 0)
-                strength = p.LightIntensity / std::max(1.0, p.LightDistance + dist * kDistanceFactor);
-            const double ndl = n.dot(l);
-            const double diffuse = ndl > 0 ? ndl * kDiffusionFactor : ndl * kNegativeDiffusionFactor;
-            double specular = 0;
-            if (ndl > 0) {
-                const double nh = std::max(0.0, n.dot((l + Vec{0, 0, 1}).normalized()));
-                specular = kSpecularFactor * std::pow(nh, double(p.Specular));
-            }
-            // Ambient light in the sphere's colour, diffuse light tinted by the light's colour
-            // (darkening on the far side), and the highlight in the light's colour.
-            const double d = diffuse * strength;
-            const double shine = specular * strength;
-            line[x] = qRgba(channel(sr * p.Ambient + sr * d * lr / 255.0 + lr * shine),
-                            channel(sg * p.Ambient + sg * d * lg / 255.0 + lg * shine),
-                            channel(sb * p.Ambient + sb * d * lb / 255.0 + lb * shine), 255);
+            line[x] = PhongShadePixel(light, x, y, altitude * root, altitude * dx / (r * r * root),
+                                      altitude * dy / (r * r * root), 1.0, p.SphereColor);
         }
     }
     return img;

@@ -1,5 +1,6 @@
 #include "batch/uDLGBatchConvert.h"
 #include "batch/uDLGOutputToText.h"
+#include "batch/uFrameFooterGen.h"
 #include "browse/uDLGScreenCapture.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     RegisterSearchInDirectoriesDialog();
     RegisterBatchJobs();
     RegisterOutputToText();
+    RegisterFooterGenPages();
     RegisterGeneratorCommands();
     RegisterContactSheetGenerator();
     RegisterImageStripGenerator();
