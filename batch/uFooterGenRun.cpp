@@ -117,7 +117,7 @@ TFooterGenRunResult RunFooterGen(TFooterGenRunInput in, const std::atomic_bool& 
         if (stop.load())
             return p;
         p.ran = true;
-        const QString source = in.Files[i];
+        const QString source = in.Files.at(i);
         const QFileInfo sfi(source);
         p.found = sfi.isFile();
         if (!p.found)
@@ -172,7 +172,7 @@ TFooterGenRunResult RunFooterGen(TFooterGenRunInput in, const std::atomic_bool& 
             result.Stopped = true;
             return false;
         }
-        const QString source = in.Files[i];
+        const QString source = in.Files.at(i);
         log(QStringLiteral("Processing [") + source + QStringLiteral("]..."));
         if (!p.found) {
             log(QStringLiteral("[") + source + QStringLiteral("] - File not found!"));
