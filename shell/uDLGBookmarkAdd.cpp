@@ -124,12 +124,15 @@ TfrmDLGBookmarkAdd::TfrmDLGBookmarkAdd(IVistrelServices& services, QWidget* pare
     btnRecentDropper = new QToolButton(this);
     btnRecentDropper->setObjectName(QStringLiteral("btnRecentDropper"));
     btnRecentDropper->setIcon(QIcon::fromTheme(QStringLiteral("document-open-recent")));
+    btnRecentDropper->setText(QStringLiteral("Recent"));
     btnRecentDropper->setToolTip(QStringLiteral("Recent"));
     auto* contentRow = new QHBoxLayout;
     contentRow->addWidget(txtContent, 1);
     contentRow->addWidget(btnBrowseForFile);
     contentRow->addWidget(btnRecentDropper);
-    form->addRow(QStringLiteral("&Content : "), contentRow);
+    auto* contentLabel = new QLabel(QStringLiteral("&Content : "), this);
+    contentLabel->setBuddy(txtContent);
+    form->addRow(contentLabel, contentRow);
     lay->addLayout(form);
 
     QDialogButtonBox* buttons = MakeOkCancelPanel(this);
