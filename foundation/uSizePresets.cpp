@@ -279,3 +279,69 @@ PresetResult ImportSizePresets(const QString& iniFile, const QString& source, in
     return written(ini);
 }
 
+
+// ---- Image presets ---------------------------------------------------------------------------
+
+namespace {
+const QString kImagePresetList = QStringLiteral("ImagePresets");
+QString imagePresetSection(const QString& name) { return QStringLiteral("Preset_") + name; }
+}  // namespace
+
+QStringList ReadImagePresetNames(const QString& iniFile)
+{
+    TSettingsFile iniStore(iniFile);
+    QStringList names;
+    iniStore.Ini().ReadNumberedList(kImagePresetList, names);
+    return names;
+}
+
+TImagePreset ReadImagePreset(const QString& iniFile, const QString& name)
+{
+    TSettingsFile iniStore(iniFile);
+    const TBigIniFile& ini = iniStore.Ini();
+    const QString s = imagePresetSection(name);
+    TImagePreset p;
+    p.Name = name;
+    p.Width = ini.ReadInteger(s, kWidth, 1024);
+    p.Height = ini.ReadInteger(s, kHeight, 768);
+    p.BGColor = ini.ReadString(s, QStringLiteral("BGColor"), QStringLiteral("clWhite"));
+    p.Transparent = ini.ReadBool(s, QStringLiteral("Transparent"), false);
+    return p;
+}
+
+PresetResult SetImagePreset(const QString& iniFile, const TImagePreset& preset)
+{
+    TImagePreset p = preset;
+    p.Name = p.Name.trimmed();
+    if (PresetResult r = checkTitle(p.Name); !r.Ok())
+        return r;
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
+    QStringList names;
+    ini.ReadNumberedList(kImagePresetList, names);
+    const int at = indexOfNoCase(names, p.Name);
+    if (at >= 0) {
+        p.Name = names[at];
+    } else {
+        names.append(p.Name);
+        ini.WriteNumberedList(kImagePresetList, names);
+    }
+    const QString s = imagePresetSection(p.Name);
+    ini.WriteInteger(s, kWidth, p.Width);
+    ini.WriteInteger(s, kHeight, p.Height);
+    ini.WriteString(s, QStringLiteral("BGColor"), p.BGColor);
+    ini.WriteBool(s, QStringLiteral("Transparent"), p.Transparent);
+    return written(ini);
+}
+
+PresetResult DeleteImagePreset(const QString& iniFile, const QString& name)
+{
+    TSettingsFile iniStore(iniFile);
+    TBigIniFile& ini = iniStore.Ini();
+    QStringList names;
+    ini.ReadNumberedList(kImagePresetList, names);
+    names.removeIf([&](const QString& t) { return t.compare(name.trimmed(), Qt::CaseInsensitive) == 0; });
+    ini.EraseSection(imagePresetSection(name.trimmed()));
+    ini.WriteNumberedList(kImagePresetList, names);
+    return written(ini);
+}

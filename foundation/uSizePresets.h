@@ -66,3 +66,20 @@ TSizePreset ReadSizePreset(const QString& iniFile, const QString& title, int def
 QStringList SizePresetTitles(const TBigIniFile& ini);
 TSizePreset SizePresetOf(const TBigIniFile& ini, const QString& title, int defaultWidth, int defaultHeight,
                          const QString& defaultDir);
+
+// ---- Image presets of the new-image dialog ([ImagePresets] and [Preset_<name>]) -------------
+// A size and a background; names compare ignoring case like size presets.
+struct TImagePreset {
+    QString Name;
+    int Width = 1024;
+    int Height = 768;
+    QString BGColor = QStringLiteral("clWhite");  // colour text ("clWhite", "$00FF8000")
+    bool Transparent = false;
+};
+
+QStringList ReadImagePresetNames(const QString& iniFile);
+// Missing keys read as 1024, 768, "clWhite" and not transparent.
+TImagePreset ReadImagePreset(const QString& iniFile, const QString& name);
+// Adds the preset, or gives the one listed under that name (any letter case) the values.
+PresetResult SetImagePreset(const QString& iniFile, const TImagePreset& preset);
+PresetResult DeleteImagePreset(const QString& iniFile, const QString& name);

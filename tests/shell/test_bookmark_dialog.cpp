@@ -69,7 +69,8 @@ TEST_F(BookmarkDialog, FoldersAreAddedAndDeletedThroughTheStore)
     store.AddBookmark(key, "Sea", "/p/sea.jpg");
     store.AddBookmark(key, "Hill", "/p/hill.jpg");
     int announced = 0;
-    QObject::connect(&TBookmarkEvents::Instance(), &TBookmarkEvents::changed, [&] { ++announced; });
+    QObject listener;
+    QObject::connect(&TBookmarkEvents::Instance(), &TBookmarkEvents::changed, &listener, [&] { ++announced; });
 
     TfrmDLGBookmarkAdd d(s);
     QString answer;
