@@ -7,6 +7,7 @@
 #include "generators/uContactSheet.h"
 #include "generators/uFrameHex.h"
 #include "generators/uGeneratorCommands.h"
+#include "generators/uDLGGeneratorBitmapFont.h"
 #include "generators/uImageStrip.h"
 #include "lists/uDLGSearchInDirectories.h"
 #include "lists/uFrameMFile.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     RegisterBatchJobs();
     RegisterOutputToText();
     RegisterGeneratorCommands();
+    RegisterGlyphIconFontGenerators();
     RegisterContactSheetGenerator();
     RegisterImageStripGenerator();
     return RunVistrel(app);
