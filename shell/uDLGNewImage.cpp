@@ -182,6 +182,8 @@ TfrmDLGNewImage::TfrmDLGNewImage(IVistrelServices& services, QWidget* parent) : 
     pnlBackground->setEnabled(!chkTransparent->isChecked());
     m_startFolder = EnsureTrailingBackslash(
         ini.ReadString(kDialogs, QStringLiteral("NewImage_InitialDir"), dirs.LastDocumentDir));
+    feFilename->setMinimumWidth(300);
+    resize(std::max(560, sizeHint().width()), sizeHint().height());
     feFilename->setFocus();
     tmrUpdateTimer();
 }
