@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -157,6 +158,14 @@ TfrmDLGCSVViewer::TfrmDLGCSVViewer(IHost& host, QWidget* parent) : QDialog(paren
     wsSheet->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     wsSheet->verticalHeader()->setDefaultSectionSize(wsSheet->fontMetrics().height() + 6);
     lay->addWidget(wsSheet, 1);
+    // Enter after an edit moves to the cell below, as in a spreadsheet (past the last row the
+    // spare row takes the next entry).
+    connect(wsSheet->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                const QModelIndex i = wsSheet->currentIndex();
+                if (hint == QAbstractItemDelegate::SubmitModelCache && i.isValid() && i.row() + 1 < m_model->rowCount())
+                    wsSheet->setCurrentIndex(m_model->index(i.row() + 1, i.column()));
+            });
 
     pbar = new QProgressBar(this);
     pbar->setObjectName(QStringLiteral("pbar"));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTableView>
@@ -227,6 +230,25 @@ TEST(CSVViewer, LoadsOnAWorkerEditsSavesAndKeepsTheGridOnFailures)
     host.SaveAnswers << dir + QStringLiteral("/out");
     dlg.actFileExportExecute();
     EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/out.xlsx")));
+}
+
+TEST(CSVViewer, TypingIntoACellAndEnterMovesDown)
+{
+    RecordingHost host;
+    TfrmDLGCSVViewer dlg(host);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.wsSheet->setFocus();
+    dlg.wsSheet->setCurrentIndex(dlg.Model()->index(0, 0));
+    dlg.wsSheet->edit(dlg.Model()->index(0, 0));
+    auto* editor = dlg.wsSheet->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("z");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the delegate commits from the event loop
+    ASSERT_EQ(dlg.Model()->Table().RowCount(), 1);
+    EXPECT_EQ(dlg.Model()->Table().Rows.at(0).value(0), QStringLiteral("z"));
+    EXPECT_EQ(dlg.wsSheet->currentIndex().row(), 1);
 }
 
 TEST(CSVViewer, ColumnNames)
