@@ -4,6 +4,7 @@
 
 #include "foundation/uBigIni.h"
 #include "foundation/uSettings.h"
+#include "foundation/uSizePresets.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
@@ -151,21 +152,11 @@ QString BatchResizeReplaceName(const QString& name, const std::vector<TBatchResi
     return r;
 }
 
-QStringList BatchResizePresetTitles(const QString& iniFile)
-{
-    TSettingsFile iniStore(iniFile);
-    const TBigIniFile& ini = iniStore.Ini();
-    QStringList titles;
-    ini.ReadNumberedList(QStringLiteral("SizePresets"), titles);
-    return titles;
-}
+QStringList BatchResizePresetTitles(const QString& iniFile) { return ReadSizePresetTitles(iniFile); }
 
 QString BatchResizePresetDir(const QString& iniFile, const QString& title)
 {
-    TSettingsFile iniStore(iniFile);
-    const TBigIniFile& ini = iniStore.Ini();
-    return SlashesToBackslashes(
-        ini.ReadString(QStringLiteral("SizePreset_") + title, QStringLiteral("Dir"), title + QLatin1Char('/')));
+    return ReadSizePreset(iniFile, title, -1, -1, title + QLatin1Char('/')).Dir;
 }
 
 TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_bool& stop,
@@ -253,9 +244,9 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
                 break;
             SizeOut& out = p.sizes.emplace_back();
             const TBatchResizeSize& row = job.Sizes[k];
-            const QString section = QStringLiteral("SizePreset_") + row.Preset;
-            const int w = presets.ReadInteger(section, QStringLiteral("Width"), -1);
-            const int h = presets.ReadInteger(section, QStringLiteral("Height"), -1);
+            const TSizePreset preset = SizePresetOf(presets, row.Preset, -1, -1, QString());
+            const int w = preset.Width;
+            const int h = preset.Height;
             if (w < 1 || h < 1) {
                 out.lines << QStringLiteral("[") + row.Preset + QStringLiteral("] - Skipping, Corrupt Preset!");
                 continue;

@@ -1,5 +1,7 @@
 #include "uDLGBatchResize.h"
 
+#include "shell/uDLGSizePresets.h"
+
 #include "uBatchCommon.h"
 
 #include "foundation/uAsk.h"
@@ -758,9 +760,7 @@ void TfrmDLGBatchResize::btnCheckPresetsExistClick()
 
 void TfrmDLGBatchResize::btnSizePresetEditorClick()
 {
-    // Presets are edited on the settings page of the main window; this window re-reads them
-    // when it is active again and its check button marks rows whose preset went away.
-    m_services.OpenSettingsPage(8);
+    ShowSizePresetEditor(this, presetFile());
     RefreshPresets();
 }
 

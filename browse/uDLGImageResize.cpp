@@ -12,6 +12,7 @@
 
 #include "foundation/uBigIni.h"
 #include "foundation/uSettings.h"
+#include "foundation/uSizePresets.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uHost.h"
 #include "foundation/uResample.h"
@@ -91,12 +92,8 @@ TfrmDLGImageResize::TfrmDLGImageResize(QWidget* parent) : QDialog(parent ? paren
 
 void TfrmDLGImageResize::FormCreate()
 {
-    TSettingsFile iniStore(Host().MainIniFile());
-    TBigIniFile& ini = iniStore.Ini();
-    QStringList names;
-    ini.ReadNumberedList(QStringLiteral("SizePresets"), names);
     cboPreset->clear();
-    cboPreset->addItems(names);
+    cboPreset->addItems(ReadSizePresetTitles(Host().MainIniFile()));
     cboPreset->setCurrentIndex(-1);
 }
 
@@ -105,12 +102,10 @@ void TfrmDLGImageResize::cboPresetChange()
     const QString name = cboPreset->currentText();
     if (cboPreset->currentIndex() < 0 || name.isEmpty())
         return;
-    TSettingsFile iniStore(Host().MainIniFile());
-    TBigIniFile& ini = iniStore.Ini();
-    const QString section = QStringLiteral("SizePreset_") + name;
+    const TSizePreset preset = ReadSizePreset(Host().MainIniFile(), name);
     UpdatingValues = true;
-    seWidth->setValue(ini.ReadInteger(section, QStringLiteral("Width"), 0));
-    seHeight->setValue(ini.ReadInteger(section, QStringLiteral("Height"), 0));
+    seWidth->setValue(preset.Width);
+    seHeight->setValue(preset.Height);
     UpdatingValues = false;
     cboType->setCurrentIndex(0);
     nbType->setCurrentIndex(0);

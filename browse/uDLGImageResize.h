@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "shell/uDLGSizePresets.h"
+
 class QCheckBox;
 class QComboBox;
 class QSpinBox;
@@ -40,7 +42,7 @@ public:
 
     // The size-preset editor, provided by the batch tools at start-up; the edit button is
     // hidden while none is registered.
-    static inline std::function<void()> SizePresetEditor;
+    static inline std::function<void()> SizePresetEditor = [] { ShowSizePresetEditor(); };
 };
 
 // The proportion rule of the "..." buttons: the other side from the given one with the

@@ -1,16 +1,11 @@
 #include "uBookmarks.h"
+#include "uDLGBookmarkAdd.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -88,63 +83,6 @@ QString folderPart(const QString& path)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : path.left(slash + 1);
-}
-
-// The dialog used until the lists library provides its own: folder, title and contents.
-bool defaultBookmarkDialog(TfrmMain& w, QString& folderKey, const QString& caption, QString& title, QString& contents)
-{
-    const QString file = w.Options.BookmarkFile;
-    if (file.isEmpty())
-        return false;
-    TBookmarkFileStore store(file);
-    if (store.Folders().isEmpty())
-        store.AddFolder(QStringLiteral("Default"));
-    QDialog dlg(&w);
-    dlg.setWindowTitle(caption);
-    auto* form = new QFormLayout(&dlg);
-    auto* cbo = new QComboBox(&dlg);
-    auto* txtTitle = new QLineEdit(title, &dlg);
-    auto* txtContents = new QLineEdit(contents, &dlg);
-    const QString last = TBigIniFile(w.Options.ConfigFile)
-                             .ReadString(QStringLiteral("Dialogs"), QStringLiteral("AddBookMark_LastFolder"), QString());
-    for (const TBookmarkFolder& f : store.Folders()) {
-        cbo->addItem(f.Title, f.Key);
-        if (f.Key == last)
-            cbo->setCurrentIndex(cbo->count() - 1);
-    }
-    auto* btnNew = new QPushButton(QStringLiteral("New Folder..."), &dlg);
-    QObject::connect(btnNew, &QPushButton::clicked, &dlg, [&] {
-        const QString name = QInputDialog::getText(&dlg, caption, QStringLiteral("Folder Name:")).trimmed();
-        if (name.isEmpty())
-            return;
-        const BookmarkResult r = store.AddFolder(name);
-        if (!r.Ok()) {
-            if (!r.Message.isEmpty())
-                ShellPrompts::Warning(caption, r.Message);
-            return;
-        }
-        cbo->addItem(name, r.Key);
-        cbo->setCurrentIndex(cbo->count() - 1);
-    });
-    form->addRow(QStringLiteral("Folder:"), cbo);
-    form->addRow(QString(), btnNew);
-    form->addRow(QStringLiteral("Title:"), txtTitle);
-    form->addRow(QStringLiteral("Contents:"), txtContents);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    form->addRow(buttons);
-    dlg.resize(520, dlg.sizeHint().height());
-    if (dlg.exec() != QDialog::Accepted || cbo->currentIndex() < 0)
-        return false;
-    folderKey = cbo->currentData().toString();
-    title = txtTitle->text();
-    contents = txtContents->text();
-    TSettingsFile cfgStore(w.Options.ConfigFile);
-    TBigIniFile& cfg = cfgStore.Ini();
-    cfg.WriteString(QStringLiteral("Dialogs"), QStringLiteral("AddBookMark_LastFolder"), folderKey);
-    cfgStore.Save();
-    return true;
 }
 }  // namespace
 
@@ -286,6 +224,13 @@ BookmarkResult TBookmarkFileStore::MoveFolder(const QString& key, int delta)
         return r;
     ini.WriteNumberedList(kFolders, keys);
     return saved(ini, m_file);
+}
+
+BookmarkResult TBookmarkFileStore::CheckBookmark(const QString&, const QString& contents)
+{
+    if (hasLineBreak(contents.trimmed()))
+        return failure(BookmarkStatus::Invalid, kLineBreakMessage);
+    return {};
 }
 
 BookmarkResult TBookmarkFileStore::AddBookmark(const QString& key, const QString& title, const QString& contents)
@@ -481,7 +426,7 @@ TBookmarkCommands::TBookmarkCommands(TfrmMain& w) : QObject(&w), m_w(w)
 {
     setObjectName(QStringLiteral("BookmarkCommands"));
     ShowBookmarkAdd = [this](QString& key, const QString& caption, QString& title, QString& contents) {
-        return defaultBookmarkDialog(m_w, key, caption, title, contents);
+        return ::ShowBookmarkAdd(m_w, key, caption, title, contents);
     };
     OpenInBrowser = [](const QString& url) { QDesktopServices::openUrl(QUrl(url.trimmed(), QUrl::StrictMode)); };
     if (QAction* a = m_w.Action(QStringLiteral("actBookmarksAdd")))

@@ -70,6 +70,9 @@ public:
     // A changed title takes the bookmark's place in the list and its old section is erased.
     BookmarkResult EditBookmark(const QString& key, const QString& oldTitle, const QString& title,
                                 const QString& contents);
+    // What AddBookmark and EditBookmark would refuse of a title and contents (Invalid with the
+    // message), else Ok; blank values are left to the caller.
+    static BookmarkResult CheckBookmark(const QString& title, const QString& contents);
     BookmarkResult DeleteBookmarks(const QString& key, const QStringList& titles);
     BookmarkResult ClearFolder(const QString& key);
     BookmarkResult MoveBookmark(const QString& key, const QString& title, int delta);

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/uBigIni.h"
+#include "uDLGBookmarkAdd.h"
 #include "foundation/uSettings.h"
 #include "foundation/uDLGInputTXT.h"
 #include "foundation/uDataStores.h"
@@ -1758,21 +1759,16 @@ void TframeSettings::taggedCommand(const QString& n)
 // Bookmark manager
 
 namespace {
-std::optional<TBookmarkEntry> editBookmark(const QString& caption, const TBookmarkEntry& start)
+// The bookmark dialog with the open folder selected and fixed; the bookmark stays there.
+std::optional<TBookmarkEntry> editBookmark(const QString& caption, const TBookmarkEntry& start, const QString& folder)
 {
-    QDialog dlg(DialogParent());
-    dlg.setObjectName(QStringLiteral("frmDLGBookmarkEdit"));
-    dlg.setWindowTitle(caption);
-    auto* form = new QFormLayout(&dlg);
-    auto* title = new QLineEdit(start.Title, &dlg);
-    auto* contents = new QLineEdit(start.Contents, &dlg);
-    contents->setMinimumWidth(420);
-    form->addRow(QStringLiteral("Title : "), title);
-    form->addRow(QStringLiteral("Contents : "), contents);
-    form->addRow(MakeOkCancelPanel(&dlg));
-    if (dlg.exec() != mrOK)
+    TfrmMain* w = mainWindow();
+    if (!w)
         return std::nullopt;
-    return TBookmarkEntry{title->text(), contents->text()};
+    QString key, title = start.Title, contents = start.Contents;
+    if (!ShowBookmarkEdit(*w, key, caption, title, contents, folder))
+        return std::nullopt;
+    return TBookmarkEntry{title, contents};
 }
 }  // namespace
 
@@ -1796,7 +1792,10 @@ void TframeSettings::bookmarkCommand(const QString& n)
     };
     auto ask = [&](const TBookmarkEntry& start) {
         return BookmarkEditOverride ? BookmarkEditOverride(QStringLiteral("Bookmark Edit"), start)
-                                    : editBookmark(QStringLiteral("Bookmark Edit"), start);
+                                    : editBookmark(QStringLiteral("Bookmark Edit"), start,
+                                                    m_selectedFolder >= 0 && m_selectedFolder < m_folders.size()
+                                                        ? m_folders[m_selectedFolder].Title
+                                                        : QString());
     };
     if (n == QLatin1String("btnBM_AddFolder")) {
         const std::optional<QString> t = input(kBMTitle, QStringLiteral("Enter Title : "), QString());

@@ -1,4 +1,5 @@
 #include "uOpenCommands.h"
+#include "uDLGNewImage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -177,61 +178,16 @@ TframePage* TOpenCommands::openTab(int kind, const QString& path)
 
 std::optional<TNewImageRequest> TOpenCommands::defaultAskNewImage(const QString& filter)
 {
-    QDialog dlg(&m_w);
-    dlg.setObjectName(QStringLiteral("frmDLGNewImage"));
-    dlg.setWindowTitle(QStringLiteral("New Image"));
-    auto* lay = new QVBoxLayout(&dlg);
-    auto* form = new QFormLayout;
-    auto* feFilename = new QLineEdit(&dlg);
-    feFilename->setObjectName(QStringLiteral("feFilename"));
-    feFilename->setMinimumWidth(320);
-    auto* browse = new QToolButton(&dlg);
-    browse->setText(QStringLiteral("..."));
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(feFilename, 1);
-    fileRow->addWidget(browse);
-    form->addRow(QStringLiteral("Filename : "), fileRow);
-    auto* seWidth = new QSpinBox(&dlg);
-    seWidth->setObjectName(QStringLiteral("seWidth"));
-    seWidth->setRange(1, 32000);
-    seWidth->setValue(640);
-    form->addRow(QStringLiteral("Width : "), seWidth);
-    auto* seHeight = new QSpinBox(&dlg);
-    seHeight->setObjectName(QStringLiteral("seHeight"));
-    seHeight->setRange(1, 32000);
-    seHeight->setValue(480);
-    form->addRow(QStringLiteral("Height : "), seHeight);
-    auto* chkTransparent = new QCheckBox(QStringLiteral("Transparent"), &dlg);
-    chkTransparent->setObjectName(QStringLiteral("chkTransparent"));
-    form->addRow(QString(), chkTransparent);
-    auto colour = std::make_shared<QColor>(Qt::white);
-    auto* cbBackground = new QToolButton(&dlg);
-    cbBackground->setObjectName(QStringLiteral("cbBackground"));
-    cbBackground->setText(colour->name());
-    form->addRow(QStringLiteral("Background : "), cbBackground);
-    lay->addLayout(form);
-    lay->addWidget(MakeOkCancelPanel(&dlg));
-    connect(browse, &QToolButton::clicked, &dlg, [&dlg, feFilename, filter] {
-        const QString f = QFileDialog::getSaveFileName(&dlg, QStringLiteral("New Image"), feFilename->text(), FilterToQt(filter));
-        if (!f.isEmpty())
-            feFilename->setText(f);
-    });
-    connect(cbBackground, &QToolButton::clicked, &dlg, [&dlg, cbBackground, colour] {
-        const QColor c = QColorDialog::getColor(*colour, &dlg, QStringLiteral("Background"));
-        if (c.isValid()) {
-            *colour = c;
-            cbBackground->setText(c.name());
-        }
-    });
-    connect(chkTransparent, &QCheckBox::toggled, cbBackground, &QWidget::setDisabled);
-    if (dlg.exec() != QDialog::Accepted)
+    TfrmDLGNewImage dlg(m_w, &m_w);
+    dlg.Filter = filter;
+    if (m_w.ExecDialog(dlg) != QDialog::Accepted)
         return std::nullopt;
     TNewImageRequest r;
-    r.FileName = feFilename->text().trimmed();
-    r.Width = seWidth->value();
-    r.Height = seHeight->value();
-    r.Transparent = chkTransparent->isChecked();
-    r.Background = *colour;
+    r.FileName = dlg.feFilename->text().trimmed();
+    r.Width = dlg.seWidth->value();
+    r.Height = dlg.seHeight->value();
+    r.Transparent = dlg.chkTransparent->isChecked();
+    r.Background = dlg.Background();
     return r;
 }
 

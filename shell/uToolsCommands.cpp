@@ -246,16 +246,12 @@ void TToolsCommands::actGeneratorIconGeneratorExecute()
     ShellPrompts::Warning(kTitle, QStringLiteral("Work In Progress - Non Functional!"));
     if (IconGenerator)
         IconGenerator(&m_w);
-    else
-        m_w.ShowStatus(QStringLiteral("The icon generator is not available yet"));
 }
 
 void TToolsCommands::actGeneratorGlyphMakerExecute()
 {
     if (GlyphMaker)
         GlyphMaker(m_w.ActivePageItem());
-    else
-        m_w.ShowStatus(QStringLiteral("The glyph generator is not available yet"));
 }
 
 void TToolsCommands::actGeneratorHTMLGalleryExecute()

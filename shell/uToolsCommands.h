@@ -60,7 +60,8 @@ public:
     // disk) and returns true with the request filled.
     static inline std::function<bool(QWidget* parent, TBigIniFile& ini, TScreenCaptureRequest& request)>
         ScreenCaptureDialog;
-    // Set at start-up by the generators library; while unset the command says so.
+    // Set at start-up by the generators library (the contact sheet and strip commands say so
+    // while theirs is unset).
     static inline std::function<void(IVistrelServices& services)> ContactSheetGenerator;
     static inline std::function<void(IVistrelServices& services)> StripGenerator;
     static inline std::function<void(QWidget* parent)> IconGenerator;

@@ -9,6 +9,7 @@
 #include "generators/uFrameHex.h"
 #include "generators/uFrameSimpleHTMLGallery.h"
 #include "generators/uGeneratorCommands.h"
+#include "generators/uDLGGeneratorBitmapFont.h"
 #include "generators/uImageStrip.h"
 #include "lists/uDLGSearchInDirectories.h"
 #include "lists/uFrameMFile.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     RegisterOutputToText();
     RegisterFooterGenPages();
     RegisterGeneratorCommands();
+    RegisterGlyphIconFontGenerators();
     RegisterContactSheetGenerator();
     RegisterImageStripGenerator();
     return RunVistrel(app);
