@@ -1,6 +1,7 @@
 #include "batch/uDLGBatchConvert.h"
 #include "batch/uDLGOutputToText.h"
 #include "browse/uDLGScreenCapture.h"
+#include "collections/uFrameCollectionRepo.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     RegisterSlideShowPages();
     RegisterScreenCaptureDialog();
     RegisterWallpaperListPages();
+    RegisterCollectionRepoPages();
     RegisterHexEditorPages();
     RegisterSearchInDirectoriesDialog();
     RegisterBatchJobs();
