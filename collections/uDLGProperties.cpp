@@ -26,7 +26,7 @@ std::function<void(const QUrl&)> OpenExternalLink = [](const QUrl& url) { QDeskt
 
 bool OpenWebLink(const QString& text)
 {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QUrl url(text.trimmed(), QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
         return false;
