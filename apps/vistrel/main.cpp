@@ -1,6 +1,7 @@
 #include "batch/uDLGBatchConvert.h"
 #include "batch/uDLGOutputToText.h"
 #include "browse/uDLGScreenCapture.h"
+#include "collections/uFrameCollectionBrowser.h"
 #include "collections/uFrameCollectionRepo.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     RegisterScreenCaptureDialog();
     RegisterWallpaperListPages();
     RegisterCollectionRepoPages();
+    RegisterCollectionBrowserPages();
     RegisterHexEditorPages();
     RegisterSearchInDirectoriesDialog();
     RegisterBatchJobs();

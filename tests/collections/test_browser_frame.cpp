@@ -1,0 +1,148 @@
+// The collection tab through the real frame: opening, sections, navigation, the NSFW
+// questions, file operations on the selected rows and what reaches the file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSlider>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QTreeWidget>
+
+#include "TestServices.h"
+#include "TestUtil.h"
+#include "browse/uBrowserModel.h"
+#include "collections/uFrameCollectionBrowser.h"
+#include "foundation/uBigIni.h"
+#include "foundation/uCollectionFile.h"
+#include "shell/uPageKinds.h"
+
+using TestUtil::freshDir;
+using TestUtil::readFile;
+using TestUtil::writeFile;
+
+namespace {
+class CollectionFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = freshDir("frame");
+        services.Options.RepoFile = dir + "/CollectionRepo.vtcr";
+        for (int i = 0; i < 12; ++i) {
+            QImage img(40 + i, 30, QImage::Format_RGB32);
+            img.fill(QColor(20 * i % 255, 100, 150));
+            const QString p = dir + QStringLiteral("/pics/img%1.png").arg(i, 2, 10, QLatin1Char('0'));
+            QDir().mkpath(dir + "/pics");
+            ASSERT_TRUE(img.save(p));
+            pics << p;
+        }
+        QByteArray t = "[Properties]\r\nGUID={11111111-0000-4000-8000-000000000001}\r\nTitle=Frame\r\n\r\n"
+                       "[Sections]\r\nCount=2\r\n1={A}\r\n2={B}\r\n\r\n[{A}]\r\nName=Twelve\r\n\r\n[{A}_Contents]\r\nCount=12\r\n";
+        for (int i = 0; i < 12; ++i)
+            t += QByteArray::number(i + 1) + "=pics/" + QFileInfo(pics[i]).fileName().toUtf8() + "\r\n";
+        t += "\r\n[{B}]\r\nName=Hidden\r\nImageIndex=2\r\n\r\n[{B}_Contents]\r\nCount=1\r\n1=" + pics[0].toUtf8() + "\r\n\r\n";
+        file = writeFile(dir + "/f.pzCollection", t);
+        RegisterCollectionBrowserPages();
+        TframePage* page = CreatePage(PageKind::Collection, services);
+        ASSERT_NE(page, nullptr);
+        services.AddPage(page, file, "f.pzCollection");
+        frame = qobject_cast<TframeCollectionBrowser*>(page);
+        ASSERT_NE(frame, nullptr);
+    }
+    TTestServices services;
+    QString dir, file;
+    QStringList pics;
+    TframeCollectionBrowser* frame = nullptr;
+};
+}  // namespace
+
+TEST_F(CollectionFrameTest, NavigationWrapsAndRoutedCommandsReachTheFrame)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    frame->SelectSection(0);
+    ASSERT_EQ(frame->Contents(), pics);
+    EXPECT_EQ(frame->CurrentIndex(), 0);
+    ASSERT_TRUE(frame->Execute("actNavBack"));  // from the first: the last
+    EXPECT_EQ(frame->CurrentIndex(), 11);
+    frame->Navigate(5);                          // past the end: the first, not an offset
+    EXPECT_EQ(frame->CurrentIndex(), 0);
+    frame->Navigate(2);
+    frame->Navigate(-5);                         // from index 2: the last
+    EXPECT_EQ(frame->CurrentIndex(), 11);
+    ASSERT_TRUE(frame->Execute("actNavFirst"));
+    EXPECT_EQ(frame->GetCurrentItem(), pics[0]);
+    ASSERT_TRUE(frame->Execute("actNavLast"));
+    EXPECT_EQ(frame->GetSelectedFiles(), QStringList{pics[11]});
+}
+
+TEST_F(CollectionFrameTest, DeleteTrashesExactlyTheSelectedRowsNotTheShownImage)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    frame->SelectSection(0);
+    frame->ShowImage(pics[5]);
+    frame->ShowPage(2);
+    frame->SelectRows({2, 7});
+    services.AskAnswer = [](const QString&) { return 6; };
+    frame->actFileActionDeleteExecute();
+    EXPECT_EQ(services.Questions.value(0), "Send [2] file(s) to the trash?  Are you sure?");
+    EXPECT_FALSE(QFile::exists(pics[2]));
+    EXPECT_FALSE(QFile::exists(pics[7]));
+    EXPECT_TRUE(QFile::exists(pics[5]));
+    EXPECT_EQ(frame->Contents().size(), 10);
+    EXPECT_EQ(frame->Model->rowCount(), 10);  // the rows follow the contents
+    EXPECT_EQ(frame->GetCurrentItem(), pics[5]);
+}
+
+TEST_F(CollectionFrameTest, NsfwSectionAndCollectionQuestions)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    frame->SelectSection(1);  // marked NSFW, the answer is No
+    EXPECT_TRUE(services.Questions.last().contains("NSFW"));
+    EXPECT_EQ(frame->GetCurrentItem(), "");
+    EXPECT_EQ(frame->Model->rowCount(), 1);  // the list is still filled
+
+    // A collection marked NSFW and declined leaves the document shown as it was.
+    const QString other = writeFile(dir + "/n.pzCollection", "[Properties]\r\nNSFW=1\r\n\r\n");
+    EXPECT_FALSE(frame->LoadFromFile(other));
+    EXPECT_EQ(frame->GetFileName(), file);
+    EXPECT_EQ(frame->Document().SectionCount(), 2);
+    EXPECT_EQ(frame->lvCollection->topLevelItemCount(), 2);
+}
+
+TEST_F(CollectionFrameTest, AddedFilesAndPositionReachTheFileOnSwitchAndClose)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    frame->SelectSection(1);
+    services.AskAnswer = [](const QString&) { return 6; };
+    frame->SelectSection(1);
+    frame->AddFilesToSection({pics[3], pics[0], pics[4]});  // pics[0] is listed already
+    EXPECT_EQ(frame->Contents(), (QStringList{pics[0], pics[3], pics[4]}));
+    frame->ShowImage(pics[4]);
+    frame->SelectSection(0);
+    {
+        TBigIniFile ini(file);
+        EXPECT_EQ(ReadCollectionContents(ini, file, "{B}"), (QStringList{pics[0], pics[3], pics[4]}));
+        EXPECT_EQ(ini.ReadInteger("{B}", "LastIndex", -1), 2);
+    }
+    frame->ShowImage(pics[9]);
+    frame->CloseCollection();
+    TBigIniFile ini(file);
+    EXPECT_EQ(ini.ReadInteger("Options", "LastSection", -1), 0);
+    EXPECT_EQ(ini.ReadInteger("{A}", "LastIndex", -1), 9);
+}
+
+TEST_F(CollectionFrameTest, EditedImagePropertiesAreStoredWhenTheImageIsLeft)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    frame->SelectSection(0);
+    frame->txtCaption->setText("Harbour");
+    frame->tbRating->setValue(8);
+    frame->Navigate(1);
+    EXPECT_EQ(frame->Document().ImageProperties(0, pics[0]).Caption, "Harbour");
+    frame->Navigate(-1);
+    EXPECT_EQ(frame->txtCaption->text(), "Harbour");
+    ASSERT_EQ(frame->SaveDocument(), SaveOutcome::Saved);
+    EXPECT_EQ(TBigIniFile(file).ReadInteger("{A}_img00.png", "Rating", 0), 8);
+}
