@@ -108,6 +108,11 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     : TframePage(PageKind::Collection, parent), m_services(services), Doc(new TCollectionDocument(this))
 {
     setObjectName(QStringLiteral("frameCollectionBrowser"));
+    // The tab's bars and lists keep the desktop's colours; the image panel paints its own.
+    QPalette normal = QApplication::palette();
+    normal.setResolveMask(~QPalette::ResolveMask(0));
+    setPalette(normal);
+    setAutoFillBackground(true);
     Model = new TBrowserModel(this);
     Selection = new QItemSelectionModel(Model, this);
     QList<bool> shown(TBrowserModel::ColumnCount, false);
@@ -119,8 +124,8 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     tbCollection = new QToolBar(this);
-    tbCollection->setIconSize(QSize(20, 20));
-    tbCollection->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbCollection->setIconSize(QSize(16, 16));
+    tbCollection->setToolButtonStyle(Qt::ToolButtonTextOnly);
     lay->addWidget(tbCollection);
     auto* split = new QSplitter(Qt::Horizontal, this);
     lay->addWidget(split, 1);
@@ -315,6 +320,16 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     actNavNext5 = makeAction("actNavNext5", QStringLiteral("Nex&t 5"), "go-next-skip", [this] { Navigate(5); });
     actNavLast = makeAction("actNavLast", QStringLiteral("&Last"), "go-last", [this] { actNavLastExecute(); });
     tbCollection->addSeparator();
+    auto dropMenu = [this](const QString& caption) {
+        auto* b = new QToolButton(tbCollection);
+        b->setText(caption);
+        b->setPopupMode(QToolButton::InstantPopup);
+        m_menu = new QMenu(b);
+        b->setMenu(m_menu);
+        tbCollection->addWidget(b);
+    };
+    dropMenu(QStringLiteral("Section"));
+    QMenu* sectionMenu = m_menu;
     auto* secAdd = makeAction("actSectionAdd", QStringLiteral("&Add Section"), "list-add", [this] { actSectionAddExecute(); }, false);
     makeAction("actSectionAddFiles", QStringLiteral("Add &File(s) to Section"), "document-new", [this] { actSectionAddFilesExecute(); }, false);
     makeAction("actSectionAddDir", QStringLiteral("Add Dir&ectory to Section"), "folder-new", [this] { actSectionAddDirExecute(); }, false);
@@ -326,12 +341,17 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     makeAction("actSectionNSFW", QStringLiteral("&NSFW"), kMarkerIcons[2], [this] { ToggleMarker(smNSFW); }, false);
     makeAction("actSectionThumbsDown", QStringLiteral("Thumbs &Down"), kMarkerIcons[3], [this] { ToggleMarker(smThumbsDown); }, false);
     makeAction("actSectionDelete", QStringLiteral("&Delete Section"), "edit-delete", [this] { actSectionDeleteExecute(); }, false);
-    tbCollection->addSeparator();
+    m_menu->addSeparator();
     makeAction("actSectionDeleteFiles", QStringLiteral("Dele&te File(s)"), "list-remove", [this] { actSectionDeleteFilesExecute(); }, false);
     makeAction("actSectionCheckForMissing", QStringLiteral("&Check for Missing Files"), "edit-find", [this] { actSectionCheckForMissingExecute(); }, false);
+    makeAction("actSectionAddFromCategory", QStringLiteral("Add from &Category"), "", [this] {
+        m_services.ShowStatus(QStringLiteral("Add from Category is not available yet"));
+    }, false);
+    dropMenu(QStringLiteral("File Operations"));
     makeAction("actFileActionCopyTo", QStringLiteral("&Copy To..."), "edit-copy", [this] { actFileActionCopyToExecute(); }, false);
     makeAction("actFileActionMoveTo", QStringLiteral("&Move To..."), "go-jump", [this] { actFileActionMoveToExecute(); }, false);
     makeAction("actFileActionDelete", QStringLiteral("&Delete"), "user-trash", [this] { actFileActionDeleteExecute(); }, false);
+    m_menu = nullptr;
     tbCollection->addSeparator();
     makeAction("actToolsMXCollection", QStringLiteral("Set &Murafin Collection"), "preferences-desktop-wallpaper", [this] { actToolsMXCollectionExecute(); }, false);
     makeAction("actFileProperties", QStringLiteral("&Properties"), "document-properties", [this] { actFilePropertiesExecute(); }, false);
@@ -339,7 +359,8 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     for (QAction* a : {viewImage, viewThumbs, viewList})
         a->setCheckable(true);
     viewImage->setChecked(true);
-    lvCollection->addAction(secAdd);
+    Q_UNUSED(secAdd);
+    lvCollection->addActions(sectionMenu->actions());
     // Routed commands of the main window.
     SetHandler(QStringLiteral("actNavBackExecute"), [this] { Navigate(-1); });
     SetHandler(QStringLiteral("actNavNextExecute"), [this] { Navigate(1); });
@@ -392,7 +413,7 @@ QAction* TframeCollectionBrowser::makeAction(const char* name, const QString& ca
         if (!m_services.Busy())
             run();
     });
-    tbCollection->addAction(a);
+    (m_menu ? static_cast<QWidget*>(m_menu) : static_cast<QWidget*>(tbCollection))->addAction(a);
     if (!routed)
         SetHandler(QString::fromLatin1(name) + QStringLiteral("Execute"), run);
     return a;

@@ -16,6 +16,7 @@ class QComboBox;
 class QItemSelectionModel;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QSlider;
 class QStackedWidget;
@@ -144,6 +145,7 @@ private:
     int m_restorePosition = -1;
     quint64 m_loadGeneration = 0;
     QTimer* tmrUpdate;
+    QMenu* m_menu = nullptr;  // where makeAction puts new actions; null: the toolbar
 };
 
 void RegisterCollectionBrowserPages();

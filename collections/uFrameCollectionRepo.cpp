@@ -1,6 +1,7 @@
 #include "uFrameCollectionRepo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -32,6 +33,11 @@ TframeCollectionRepo::TframeCollectionRepo(IVistrelServices& services, QWidget* 
     : TframePage(PageKind::CollectionRepo, parent), m_services(services)
 {
     setObjectName(QStringLiteral("frameCollectionRepo"));
+    // The tab's bars and lists keep the desktop's colours; the image panel paints its own.
+    QPalette normal = QApplication::palette();
+    normal.setResolveMask(~QPalette::ResolveMask(0));
+    setPalette(normal);
+    setAutoFillBackground(true);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     tbRepo = new QToolBar(this);
