@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QThread>
+#include <QUrl>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,6 +38,10 @@
 #include "browse/uBrowserModel.h"
 #include "browse/uFrameThumbNail.h"
 #include "collections/uCollectionRepository.h"
+#include "collections/uCollectionReports.h"
+#include "foundation/uBigIni.h"
+#include "foundation/uHTMLViewer.h"
+#include "shell/uOpenCommands.h"
 #include "collections/uDLGProperties.h"
 #include "collections/uDLGSectionProperties.h"
 #include "foundation/uChangerHandover.h"
@@ -319,7 +326,6 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     actNavNext = makeAction("actNavNext", QStringLiteral("&Next"), "go-next", [this] { Navigate(1); });
     actNavNext5 = makeAction("actNavNext5", QStringLiteral("Nex&t 5"), "go-next-skip", [this] { Navigate(5); });
     actNavLast = makeAction("actNavLast", QStringLiteral("&Last"), "go-last", [this] { actNavLastExecute(); });
-    tbCollection->addSeparator();
     auto dropMenu = [this](const QString& caption) {
         auto* b = new QToolButton(tbCollection);
         b->setText(caption);
@@ -328,6 +334,20 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
         b->setMenu(m_menu);
         tbCollection->addWidget(b);
     };
+    tbCollection->addSeparator();
+    dropMenu(QStringLiteral("File"));
+    makeAction("actFileNew", QStringLiteral("&New"), "document-new", [this] { actFileNewExecute(); }, false);
+    makeAction("actFileOpen", QStringLiteral("&Open"), "document-open", [this] { actFileOpenExecute(); }, false);
+    m_menu->addSeparator();
+    makeAction("actFileSaveAs", QStringLiteral("Save &As..."), "document-save-as", [this] { actFileSaveAsExecute(); }, false);
+    makeAction("actFileShareableZip", QStringLiteral("Create Shareable &Zip File"), "package-x-generic", [this] { actFileShareableZipExecute(); }, false);
+    makeAction("actFileExportToCSV", QStringLiteral("Export to CS&V"), "text-csv", [this] { actFileExportToCSVExecute(); }, false);
+    makeAction("actFileProperties", QStringLiteral("&Properties"), "document-properties", [this] { actFilePropertiesExecute(); }, false);
+    dropMenu(QStringLiteral("Reports"));
+    makeAction("actReportsCollectionContents", QStringLiteral("Collection Contents"), "text-html", [this] { actReportsCollectionContentsExecute(); }, false);
+    makeAction("actReportsIntegrity", QStringLiteral("&Integrity Check"), "text-html", [this] { actReportsIntegrityExecute(); }, false);
+    makeAction("actSectionContentsCSV", QStringLiteral("Section Contents CSV"), "text-csv", [this] { actSectionContentsCSVExecute(); }, false);
+    makeAction("actSectionMissingWrong", QStringLiteral("&Integrity Report (CSV)"), "text-csv", [this] { actSectionMissingWrongExecute(); }, false);
     dropMenu(QStringLiteral("Section"));
     QMenu* sectionMenu = m_menu;
     auto* secAdd = makeAction("actSectionAdd", QStringLiteral("&Add Section"), "list-add", [this] { actSectionAddExecute(); }, false);
@@ -354,7 +374,6 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     m_menu = nullptr;
     tbCollection->addSeparator();
     makeAction("actToolsMXCollection", QStringLiteral("Set &Murafin Collection"), "preferences-desktop-wallpaper", [this] { actToolsMXCollectionExecute(); }, false);
-    makeAction("actFileProperties", QStringLiteral("&Properties"), "document-properties", [this] { actFilePropertiesExecute(); }, false);
     makeAction("actFileSave", QStringLiteral("&Save"), "document-save", [this] { SaveDocument(); });
     for (QAction* a : {viewImage, viewThumbs, viewList})
         a->setCheckable(true);
@@ -367,6 +386,8 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     SetHandler(QStringLiteral("actNavTopExecute"), [this] { actNavTopExecute(); });
     SetHandler(QStringLiteral("actNavLastExecute"), [this] { actNavLastExecute(); });
     SetHandler(QStringLiteral("actFileSaveExecute"), [this] { SaveDocument(); });
+    OpenExternally = [](const QString& f) { QDesktopServices::openUrl(QUrl::fromLocalFile(f)); };
+    AskText = [](const QString& c, const QString& p, const QString& d) { return InputText(c, p, d); };
     SetHandler(QStringLiteral("actEditCopyImageExecute"), [this] { actEditCopyImageExecute(); });
     SetHandler(QStringLiteral("actEditCopyFilesExecute"), [this] { actEditCopyFilesExecute(); });
     SetHandler(QStringLiteral("actEditCopyFileNameToClipboardExecute"), [this] { actEditCopyFileNameToClipboardExecute(); });
@@ -399,6 +420,16 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
 
 TframeCollectionBrowser::~TframeCollectionBrowser()
 {
+    if (m_stop)
+        *m_stop = true;
+    for (auto* w : findChildren<QFutureWatcher<void>*>()) {
+        w->disconnect(this);
+        w->waitForFinished();
+    }
+    if (m_jobRunning) {
+        m_services.ProgressEnd();
+        m_services.SetBusy(false);
+    }
     ++m_loadGeneration;
     Model->Stop();
 }
@@ -857,7 +888,7 @@ void TframeCollectionBrowser::actSectionAddExecute()
 {
     if (!Doc->IsOpen())
         return;
-    const QString name = InputText(QStringLiteral("Vistrel"), QStringLiteral("Enter Section Name : "), QString()).trimmed();
+    const QString name = AskText(QStringLiteral("Vistrel"), QStringLiteral("Enter Section Name : "), QString()).trimmed();
     if (name.isEmpty())
         return;
     for (int i = 0; i < Doc->SectionCount(); ++i)
@@ -943,7 +974,7 @@ void TframeCollectionBrowser::actSectionRenameExecute()
     const int s = Doc->CurrentSection();
     if (s < 0)
         return;
-    const QString name = InputText(QStringLiteral("Vistrel"), QStringLiteral("Enter Section Name : "), Doc->Section(s).Name).trimmed();
+    const QString name = AskText(QStringLiteral("Vistrel"), QStringLiteral("Enter Section Name : "), Doc->Section(s).Name).trimmed();
     if (name.isEmpty() || name == Doc->Section(s).Name)
         return;
     if (!Doc->RenameSection(s, name))
@@ -1164,7 +1195,300 @@ void TframeCollectionBrowser::actEditCopyPathExecute()
         QApplication::clipboard()->setText(EnsureTrailingBackslash(QFileInfo(item).absolutePath()));
 }
 
+// ---- Document commands, exports and reports --------------------------------------------
+
+WriteResult CreateCollectionFile(const QString& path)
+{
+    TBigIniFile ini;
+    recCollectionProperties p;
+    p.GUID = NewGUIDString();
+    p.Title = QFileInfo(path).completeBaseName();
+    p.Author = GetLoginUserName();
+    p.Copyright = QStringLiteral("Copyright %1, Original Owners").arg(QDate::currentDate().year());
+    p.CreatedOn = QDate::currentDate();
+    p.PublishedOn = QDate(1990, 1, 1);
+    WriteCollectionProperties(ini, p);
+    ini.WriteNumberedList(CollectionKeys::Sections, {});
+    return WriteFileAtomic(path, ini.ToBytes());
+}
+
+void TframeCollectionBrowser::actFileNewExecute()
+{
+    recDirOptions& dirs = m_services.ProgramOptions().Dirs;
+    QString f = m_services.ChooseSaveFile(QStringLiteral("Create New arvoPelar Collection..."),
+                                          QStringLiteral("arvoPelar Collection Files|*.pzCollection"), dirs.LastCollectionDir, true);
+    if (f.isEmpty())
+        return;
+    if (QFileInfo(f).suffix().isEmpty())
+        f += QStringLiteral(".pzCollection");
+    const WriteResult w = CreateCollectionFile(f);
+    if (!w.ok()) {
+        m_services.Warn(w.message);
+        return;
+    }
+    dirs.LastCollectionDir = EnsureTrailingBackslash(QFileInfo(f).absolutePath());
+    if (!LoadFromFile(f))
+        return;
+    m_services.ShowStatus(QStringLiteral("Created File: (%1)...").arg(QFileInfo(f).fileName()));
+    if (m_services.ProgramOptions().Coll_ShowPropertiesOnNew)
+        actFilePropertiesExecute();
+    actSectionAddExecute();
+}
+
+void TframeCollectionBrowser::actFileOpenExecute()
+{
+    recDirOptions& dirs = m_services.ProgramOptions().Dirs;
+    const QString f = m_services.ChooseOpenFile(QStringLiteral("Open Collection"), kFilter, EnsureTrailingBackslash(dirs.LastCollectionDir));
+    if (f.isEmpty())
+        return;
+    dirs.LastCollectionDir = EnsureTrailingBackslash(QFileInfo(f).absolutePath());
+    LoadFromFile(f);
+}
+
+SaveOutcome TframeCollectionBrowser::actFileSaveAsExecute()
+{
+    if (!Doc->IsOpen())
+        return SaveOutcome::Cancelled;
+    recDirOptions& dirs = m_services.ProgramOptions().Dirs;
+    QString f = m_services.ChooseSaveFile(QStringLiteral("Save Collection As..."), kFilter,
+                                          EnsureTrailingBackslash(dirs.LastCollectionDir) + QFileInfo(FileName).fileName(), true);
+    if (f.isEmpty())
+        return SaveOutcome::Cancelled;
+    if (QFileInfo(f).suffix().isEmpty())
+        f += QStringLiteral(".pzCollection");
+    writeFileProperties();
+    if (Doc->CurrentSection() >= 0) {
+        Doc->SetContents(Doc->CurrentSection(), m_contents);
+        Doc->SetLastIndex(Doc->CurrentSection(), m_currentIndex);
+    }
+    const WriteResult w = Doc->SaveAs(f);
+    if (!w.ok()) {
+        m_services.Warn(w.message);
+        return SaveOutcome::Failed;
+    }
+    FileName = f;
+    SetPagePath(f);
+    updateCaption();
+    emit pagePathChanged();
+    RegisterCollection(m_services.ProgramOptions().RepoFile, FileName, Doc->Properties().GUID);
+    return SaveOutcome::Saved;
+}
+
+void TframeCollectionBrowser::RunJob(std::function<void(std::atomic_bool& stop)> work, std::function<void()> done)
+{
+    if (m_jobRunning)
+        return;
+    m_jobRunning = true;
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    m_services.SetBusy(true);
+    hdrFooter[2]->setText(QStringLiteral("Working..."));
+    const QMetaObject::Connection stopConn = m_services.OnStopRequested(this, [stop = m_stop] { *stop = true; });
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, done, stopConn] {
+        watcher->deleteLater();
+        QObject::disconnect(stopConn);
+        m_services.ProgressEnd();
+        m_services.SetBusy(false);
+        hdrFooter[2]->setText(QStringLiteral("Idle"));
+        m_jobRunning = false;
+        done();
+    });
+    watcher->setFuture(QtConcurrent::run([work, stop = m_stop] { work(*stop); }));
+}
+
+void TframeCollectionBrowser::WaitForJob()
+{
+    if (!m_jobRunning)
+        return;
+    for (auto* w : findChildren<QFutureWatcher<void>*>())
+        w->waitForFinished();
+    // The watchers report through posted events; deliver them so the job's ending runs now.
+    for (int i = 0; m_jobRunning && i < 10000; ++i) {
+        QCoreApplication::sendPostedEvents();
+        if (m_jobRunning)
+            QThread::msleep(1);
+    }
+}
+
+void TframeCollectionBrowser::actFileExportToCSVExecute()
+{
+    if (!Doc->IsOpen())
+        return;
+    recDirOptions& dirs = m_services.ProgramOptions().Dirs;
+    const QString f = m_services.ChooseSaveFile(QStringLiteral("Export Collection to Shareable CSV"), QStringLiteral("Comma Seperated Values|*.csv"),
+                                                EnsureTrailingBackslash(dirs.LastExportDir) + QFileInfo(FileName).completeBaseName() + QStringLiteral(".csv"), true);
+    if (f.isEmpty())
+        return;
+    dirs.LastExportDir = EnsureTrailingBackslash(QFileInfo(f).absolutePath());
+    Doc->Flush();
+    auto result = std::make_shared<WriteResult>();
+    const QString coll = FileName;
+    m_services.ProgressBegin(qMax(1, Doc->SectionCount()));
+    RunJob([coll, f, result](std::atomic_bool& stop) { *result = WriteReportLines(f, CollectionCsvLines(coll, &stop)); },
+           [this, f, result] {
+               if (!result->ok() || !QFileInfo(f).isFile()) {
+                   m_services.Warn(QStringLiteral("Unable to create [%1]!").arg(QFileInfo(f).fileName()));
+                   return;
+               }
+               if (m_services.Ask(QStringLiteral("Saved to [%1]!\nView Externally Now?").arg(QFileInfo(f).fileName())) == 6)
+                   OpenExternally(f);
+               else
+                   m_services.ShowStatus(QStringLiteral("The CSV viewer is not available yet [%1]").arg(f));
+           });
+}
+
+void TframeCollectionBrowser::actFileShareableZipExecute()
+{
+    if (!Doc->IsOpen() || FileName.trimmed().isEmpty())
+        return;
+    recDirOptions& dirs = m_services.ProgramOptions().Dirs;
+    QString z = m_services.ChooseSaveFile(QStringLiteral("Shareable ZIP File"), QStringLiteral("Zipped File|*.zip"),
+                                          EnsureTrailingBackslash(dirs.LastZipDir) + QFileInfo(FileName).completeBaseName() + QStringLiteral(".zip"), true);
+    if (z.isEmpty())
+        return;
+    if (QFileInfo(z).suffix().isEmpty())
+        z += QStringLiteral(".zip");
+    dirs.LastZipDir = EnsureTrailingBackslash(QFileInfo(z).absolutePath());
+    Doc->Flush();
+    auto result = std::make_shared<TShareableZipResult>();
+    const QString coll = FileName;
+    m_services.ProgressBegin(qMax(1, Doc->SectionCount()));
+    RunJob([coll, z, result](std::atomic_bool& stop) { *result = BuildShareableZip(coll, z, &stop); },
+           [this, z, result] {
+               const QString name = QFileInfo(z).fileName();
+               if (result->Status.ok())
+                   m_services.Inform(name + QStringLiteral(" - Created!"));
+               else
+                   m_services.Warn(name + QStringLiteral(" - Failed to Create!") +
+                                   (result->Status.message.isEmpty() ? QString() : QStringLiteral("\n") + result->Status.message));
+           });
+}
+
+void TframeCollectionBrowser::actReportsCollectionContentsExecute()
+{
+    if (!Doc->IsOpen()) {
+        m_services.Warn(QStringLiteral("No collection currently loaded!"));
+        return;
+    }
+    recDirOptions& dirs = m_services.ProgramOptions().Dirs;
+    const QString f = m_services.ChooseSaveFile(QStringLiteral("Collection Contents Report (HTML)"), QStringLiteral("HTML Files|*.htm;*.html"),
+                                                EnsureTrailingBackslash(dirs.LastExportDir) + QStringLiteral("Contents Report - ")
+                                                    + QFileInfo(FileName).completeBaseName() + QStringLiteral(".html"), true);
+    if (f.isEmpty())
+        return;
+    dirs.LastExportDir = EnsureTrailingBackslash(QFileInfo(f).absolutePath());
+    Doc->Flush();
+    auto result = std::make_shared<WriteResult>();
+    const QString coll = FileName;
+    RunJob([coll, f, result](std::atomic_bool& stop) { *result = WriteReportLines(f, ContentsReportHtml(coll, &stop)); },
+           [this, f, result] {
+               if (!result->ok()) {
+                   m_services.Warn(QStringLiteral("Unable to Generate Collection Contents Report!"));
+                   return;
+               }
+               if (m_services.Ask(QStringLiteral("Report saved to [%1]\nView Externally Now?").arg(QFileInfo(f).fileName())) == 6)
+                   OpenExternally(f);
+               else
+                   ShowHTMLFile(f, QStringLiteral("Contents Report"));
+           });
+}
+
+void TframeCollectionBrowser::sectionReport(bool measure, bool html)
+{
+    const int s = Doc->CurrentSection();
+    if (s < 0)
+        return;
+    const QString question = html ? QStringLiteral("Generate Integrity Report?\nThis could take some time.")
+        : measure ? QStringLiteral("Generate Integrity Report (CSV)?\nThis could take some time.")
+                  : QStringLiteral("Generate Section Contents Report?\nThis could take some time.");
+    if (m_services.Ask(question) != 6)
+        return;
+    writeFileProperties();
+    Doc->SetContents(s, m_contents);
+    Doc->Flush();
+    auto rows = std::make_shared<QList<TImageCheck>>();
+    auto wasStopped = std::make_shared<bool>(false);
+    const QString coll = FileName, key = Doc->Section(s).Key, section = Doc->Section(s).Name, title = Doc->Properties().Title;
+    const QStringList paths = m_contents;
+    m_services.ProgressBegin(qMax(1, int(paths.size())));
+    RunJob([coll, key, paths, measure, rows, wasStopped](std::atomic_bool& stop) {
+               for (const QString& p : paths) {
+                   if (stop) {
+                       *wasStopped = true;
+                       return;
+                   }
+                   const TImageCheck c = CheckImage(coll, key, p, measure);
+                   if (!measure || !c.Passes)
+                       rows->append(c);
+               }
+           },
+           [this, measure, html, rows, wasStopped, section, title] {
+               if (*wasStopped) {
+                   m_services.Warn(QStringLiteral("Process Cancelled!"));
+                   return;
+               }
+               const QString kind = measure ? QStringLiteral("Integrity Report") : QStringLiteral("Section Contents Report");
+               if (rows->isEmpty()) {
+                   m_services.ShowStatus(kind + QStringLiteral(" Not Generated [Nothing Missing or Wrong]"));
+                   return;
+               }
+               recDirOptions& dirs = m_services.ProgramOptions().Dirs;
+               const QString proposed = EnsureTrailingBackslash(dirs.LastExportDir) + kind + QStringLiteral(" - ")
+                   + StripInvalidFileChars(section) + (html ? QStringLiteral(".html") : QStringLiteral(".csv"));
+               const QString f = m_services.ChooseSaveFile(
+                   html ? QStringLiteral("Save Integrity Report") : measure ? QStringLiteral("Save Integrity Report (CSV)") : QStringLiteral("Save Section Contents Report"),
+                   html ? QStringLiteral("HTML Files|*.html;*.htm") : QStringLiteral("Comma Seperated Values|*.csv"), proposed, true);
+               if (f.isEmpty())
+                   return;
+               dirs.LastExportDir = EnsureTrailingBackslash(QFileInfo(f).absolutePath());
+               const WriteResult w = WriteReportLines(f, html ? IntegrityReportHtml(title, section, *rows) : SectionCsvLines(*rows));
+               if (!w.ok()) {
+                   m_services.Warn(w.message);
+                   return;
+               }
+               m_services.ShowStatus(kind + QStringLiteral(" Generated [") + f + QLatin1Char(']'));
+               if (m_services.Ask(html ? QStringLiteral("Launch HTML File?") : QStringLiteral("Launch CSV File?")) == 6)
+                   OpenExternally(f);
+               else if (html)
+                   ShowHTMLFile(f, QStringLiteral("Integrity Report"));
+               else
+                   m_services.ShowStatus(QStringLiteral("The CSV viewer is not available yet [%1]").arg(f));
+           });
+}
+
+void TframeCollectionBrowser::actReportsIntegrityExecute()
+{
+    if (!Doc->IsOpen()) {
+        m_services.Warn(QStringLiteral("No collection currently loaded!"));
+        return;
+    }
+    sectionReport(true, true);
+}
+
+void TframeCollectionBrowser::actSectionContentsCSVExecute()
+{
+    if (Doc->IsOpen())
+        sectionReport(false, false);
+}
+
+void TframeCollectionBrowser::actSectionMissingWrongExecute()
+{
+    if (Doc->IsOpen())
+        sectionReport(true, false);
+}
+
 void RegisterCollectionBrowserPages()
 {
     RegisterPageKind(PageKind::Collection, [](IVistrelServices& s) { return new TframeCollectionBrowser(s); });
+    // The main window's New Collection: a new tab that asks for the file; dropped when cancelled.
+    RegisterWindowHook(QStringLiteral("collections"), [](IVistrelServices& services) {
+        IVistrelServices* sv = &services;
+        TOpenCommands::NewCollection = [sv] {
+            auto* frame = new TframeCollectionBrowser(*sv);
+            sv->AddPage(frame, QStringLiteral("Untitled"), QStringLiteral("Untitled"));
+            frame->actFileNewExecute();
+            if (frame->GetFileName().isEmpty())
+                sv->ClosePageTab(frame);
+        };
+    });
 }

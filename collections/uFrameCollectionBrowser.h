@@ -6,6 +6,9 @@
 // through one selection model, so the two can never disagree; the document holds the paths.
 #include <QImage>
 #include <QPointer>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 #include "collections/uCollectionDocument.h"
 #include "shell/uFramePage.h"
@@ -85,6 +88,26 @@ public:
     void actFileActionCopyToExecute();
     void actFileActionMoveToExecute();
     void actFileActionDeleteExecute();
+    // Document commands, exports and reports.
+    void actFileNewExecute();
+    void actFileOpenExecute();
+    SaveOutcome actFileSaveAsExecute();
+    void actFileExportToCSVExecute();
+    void actFileShareableZipExecute();
+    void actReportsCollectionContentsExecute();
+    void actReportsIntegrityExecute();
+    void actSectionContentsCSVExecute();
+    void actSectionMissingWrongExecute();
+    // Long work: runs `work` on a worker thread with the window busy and Stop offered, then
+    // `done` on the GUI thread. Tests may wait for it with WaitForJob.
+    void RunJob(std::function<void(std::atomic_bool& stop)> work, std::function<void()> done);
+    void WaitForJob();
+    bool JobRunning() const { return m_jobRunning; }
+    // Opening a report or export: the system's program on Yes; else the viewer (HTML).
+    std::function<void(const QString& file)> OpenExternally;
+    // One-line text questions (section names); tests replace it. Empty means cancelled.
+    std::function<QString(const QString& caption, const QString& prompt, const QString& def)> AskText;
+
     // Clipboard.
     void actEditCopyImageExecute();
     void actEditCopyFilesExecute();
@@ -145,7 +168,13 @@ private:
     int m_restorePosition = -1;
     quint64 m_loadGeneration = 0;
     QTimer* tmrUpdate;
-    QMenu* m_menu = nullptr;  // where makeAction puts new actions; null: the toolbar
+    QMenu* m_menu = nullptr;
+    void sectionReport(bool measure, bool html);
+    bool m_jobRunning = false;
+    std::shared_ptr<std::atomic_bool> m_stop;  // where makeAction puts new actions; null: the toolbar
 };
 
+// Writes a new collection file (a fresh GUID, the file name as title, the login user as author,
+// today as creation date).
+WriteResult CreateCollectionFile(const QString& path);
 void RegisterCollectionBrowserPages();

@@ -146,3 +146,39 @@ TEST_F(CollectionFrameTest, EditedImagePropertiesAreStoredWhenTheImageIsLeft)
     ASSERT_EQ(frame->SaveDocument(), SaveOutcome::Saved);
     EXPECT_EQ(TBigIniFile(file).ReadInteger("{A}_img00.png", "Rating", 0), 8);
 }
+
+TEST_F(CollectionFrameTest, NewCollectionIsCreatedOpenedAndAsksForItsFirstSection)
+{
+    services.Options.Coll_ShowPropertiesOnNew = false;
+    const QString target = dir + "/made/Trip";
+    QDir().mkpath(dir + "/made");
+    services.SaveFileAnswer = [&](const QString&, const QString&, const QString&) { return target; };
+    frame->AskText = [](const QString&, const QString&, const QString&) { return QStringLiteral("First"); };
+    frame->actFileNewExecute();
+    const QString made = target + ".pzCollection";
+    ASSERT_EQ(frame->GetFileName(), made);
+    TBigIniFile ini(made);
+    EXPECT_EQ(ini.ReadString("Properties", "Title", ""), "Trip");
+    EXPECT_EQ(ini.ReadString("Properties", "GUID", "").size(), 38);
+    EXPECT_EQ(CollectionSectionKeys(ini).size(), 1);
+    EXPECT_EQ(CollectionSectionName(ini, CollectionSectionKeys(ini).value(0)), "First");
+    EXPECT_EQ(frame->Document().CurrentSection(), 0);
+}
+
+TEST_F(CollectionFrameTest, ShareableZipRunsAsAJobAndReports)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    services.AskAnswer = [](const QString&) { return 6; };
+    const QString zip = dir + "/share.zip";
+    services.SaveFileAnswer = [&](const QString& title, const QString&, const QString&) {
+        EXPECT_EQ(title, "Shareable ZIP File");
+        return zip;
+    };
+    frame->actFileShareableZipExecute();
+    EXPECT_TRUE(frame->JobRunning() || QFile::exists(zip));
+    frame->WaitForJob();
+    EXPECT_FALSE(frame->JobRunning());
+    EXPECT_TRUE(QFile::exists(zip));
+    EXPECT_EQ(services.Informations, QStringList{"share.zip - Created!"});
+    EXPECT_EQ(services.BusyDepth, 0);
+}
