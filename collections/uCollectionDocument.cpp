@@ -1,8 +1,12 @@
 #include "uCollectionDocument.h"
 
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uFileUtils.h"
 #include "foundation/uTextUtils.h"
 #include "uCollectionRepository.h"
 
@@ -336,6 +340,63 @@ void TCollectionDocument::MoveSection(int from, int to)
     write();
     SetModified(true);
     emit sectionsChanged();
+}
+
+int TCollectionDocument::AddSectionsFromFolders(const QList<FolderSection>& items)
+{
+    if (!m_store)
+        return 0;
+    int added = 0;
+    for (const FolderSection& item : items) {
+        const QString name = FlattenToOneLine(item.Name).trimmed();
+        if (name.isEmpty())
+            continue;
+        int index = -1;
+        for (int i = 0; i < SectionCount(); ++i)
+            if (m_sections[size_t(i)].Record.Name.compare(name, Qt::CaseInsensitive) == 0) {
+                index = i;
+                break;
+            }
+        if (index < 0) {
+            SectionState s;
+            s.Record.Key = NewGUIDString();
+            s.Record.Name = name;
+            s.Contents = QStringList();
+            m_store->WriteString(s.Record.Key, QStringLiteral("Name"), name);
+            m_store->WriteInteger(s.Record.Key, QStringLiteral("ImageIndex"), 0);
+            m_store->WriteInteger(s.Record.Key, QStringLiteral("StateIndex"), -1);
+            m_sections.push_back(std::move(s));
+            index = SectionCount() - 1;
+            ++added;
+        }
+        SectionState& s = m_sections[size_t(index)];
+        QStringList list = Contents(index);
+        QSet<QString> known;
+        for (const QString& p : list)
+            known.insert(p.toLower());
+        for (const QString& f : item.Files)
+            if (!known.contains(f.toLower())) {
+                list << f;
+                known.insert(f.toLower());
+            }
+        std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        s.Contents = list;
+        s.ContentsDirty = true;
+        s.Record.LastIndex = 0;
+        s.StateDirty = true;
+        if (!item.Folder.isEmpty())
+            m_store->WriteString(s.Record.Key, QStringLiteral("AssociatedDir"), EnsureTrailingBackslash(item.Folder));
+    }
+    writeSections();
+    for (SectionState& s : m_sections)
+        writePending(s);
+    const WriteResult w = write();
+    if (!w.ok())
+        emit writeFailed(w.message);
+    if (!items.isEmpty())
+        SetModified(true);
+    emit sectionsChanged();
+    return added;
 }
 
 recSectionProperties TCollectionDocument::SectionProperties(int section) const

@@ -87,6 +87,15 @@ public:
     void DeleteSection(int section);
     void MoveSection(int from, int to);
 
+    // Sections built from folders: each item's images join the section of that name (ignoring
+    // case; its images are merged, without doubles) or a new one, sorted, with the folder as
+    // "AssociatedDir". One file write for the whole run. Returns the number of new sections.
+    struct FolderSection {
+        QString Name, Folder;
+        QStringList Files;
+    };
+    int AddSectionsFromFolders(const QList<FolderSection>& items);
+
     recSectionProperties SectionProperties(int section) const;
     QStringList SectionNotes(int section) const;
     WriteResult ApplySectionProperties(int section, const recSectionProperties& p, const QStringList& notes,

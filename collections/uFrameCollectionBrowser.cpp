@@ -35,6 +35,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <numeric>
+
 #include "browse/uBrowserModel.h"
 #include "browse/uFrameThumbNail.h"
 #include "collections/uCollectionRepository.h"
@@ -51,6 +53,8 @@
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uDLGTagEdit.h"
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
 #include "shell/uPageKinds.h"
@@ -364,9 +368,25 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     m_menu->addSeparator();
     makeAction("actSectionDeleteFiles", QStringLiteral("Dele&te File(s)"), "list-remove", [this] { actSectionDeleteFilesExecute(); }, false);
     makeAction("actSectionCheckForMissing", QStringLiteral("&Check for Missing Files"), "edit-find", [this] { actSectionCheckForMissingExecute(); }, false);
+    makeAction("actSectionAddDirTop", QStringLiteral("Add Section(s) using Top Dire&ctories"), "folder-new", [this] { actSectionAddDirTopExecute(); }, false);
+    makeAction("actSectionAddFromIVList", QStringLiteral("Add from &IVList"), "text-x-generic", [this] { actSectionAddFromIVListExecute(); }, false);
     makeAction("actSectionAddFromCategory", QStringLiteral("Add from &Category"), "", [this] {
         m_services.ShowStatus(QStringLiteral("Add from Category is not available yet"));
     }, false);
+    makeAction("actSectionAddTagsToSection", QStringLiteral("Add/Edit Ta&gs"), "tag", [this] { actSectionAddTagsToSectionExecute(); }, false);
+    makeAction("actSectionSaveToIVList", QStringLiteral("Save to &Image List"), "document-save", [this] { actSectionSaveToIVListExecute(); }, false);
+    makeAction("actSectionSaveToZip", QStringLiteral("Save to &Zip"), "package-x-generic", [this] { actSectionSaveToZipExecute(); }, false);
+    {
+        auto* catMenu = new QMenu(QStringLiteral("Add to Category"), this);
+        m_menu->addMenu(catMenu);
+        connect(catMenu, &QMenu::aboutToShow, this, [this, catMenu] {
+            catMenu->clear();
+            for (const QString& name : ReadCategoryNames(m_services.ProgramOptions().CategoryFile))
+                catMenu->addAction(name, this, [this, name] { AddSelectionToCategory(name); });
+            if (catMenu->isEmpty())
+                catMenu->addAction(QStringLiteral("(no categories)"))->setEnabled(false);
+        });
+    }
     dropMenu(QStringLiteral("File Operations"));
     makeAction("actFileActionCopyTo", QStringLiteral("&Copy To..."), "edit-copy", [this] { actFileActionCopyToExecute(); }, false);
     makeAction("actFileActionMoveTo", QStringLiteral("&Move To..."), "go-jump", [this] { actFileActionMoveToExecute(); }, false);
@@ -1083,6 +1103,146 @@ void TframeCollectionBrowser::actFilePropertiesExecute()
     if (!Doc->IsOpen())
         return;
     ShowCollectionProperties(m_services, *Doc, QFileInfo(FileName).fileName());
+}
+
+void TframeCollectionBrowser::actSectionAddDirTopExecute()
+{
+    if (!Doc->IsOpen())
+        return;
+    recDirOptions& dirs = m_services.ProgramOptions().Dirs;
+    const QString dir = m_services.ChooseFolder(QStringLiteral("Add Section(s) using Top Directories..."), dirs.LastImportDir);
+    if (dir.isEmpty())
+        return;
+    const QString folder = EnsureTrailingBackslash(dir);
+    dirs.LastImportDir = folder;
+    const bool recursive = m_services.Ask(QStringLiteral("Recursively search [%1] and sub-directories for files?").arg(folder)) == 6;
+    // Leave the section shown, so its own changes are stored first.
+    writeFileProperties();
+    if (Doc->CurrentSection() >= 0) {
+        Doc->SetContents(Doc->CurrentSection(), m_contents);
+        Doc->Flush();
+    }
+    auto items = std::make_shared<QList<TCollectionDocument::FolderSection>>();
+    RunJob([folder, recursive, items](std::atomic_bool& stop) {
+               QStringList subs;
+               ListSubFolders(folder, subs);
+               std::sort(subs.begin(), subs.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+               for (const QString& sub : subs) {
+                   if (stop)
+                       return;
+                   TCollectionDocument::FolderSection f;
+                   f.Folder = EnsureTrailingBackslash(sub);
+                   f.Name = QDir(sub).dirName().remove(QLatin1Char('\\'));
+                   FindFiles(f.Folder, f.Files, ImageExtensionList, recursive);
+                   items->append(f);
+               }
+           },
+           [this, items] {
+               const int total = std::accumulate(items->begin(), items->end(), 0,
+                                                 [](int n, const TCollectionDocument::FolderSection& f) { return n + int(f.Files.size()); });
+               const int added = Doc->AddSectionsFromFolders(*items);
+               buildSectionRows();
+               m_services.ShowStatus(QStringLiteral("[%1] section(s) added, [%2] image(s) found").arg(added).arg(total));
+           });
+}
+
+void TframeCollectionBrowser::actSectionAddFromIVListExecute()
+{
+    if (Doc->CurrentSection() < 0)
+        return;
+    recDirOptions& dirs = m_services.ProgramOptions().Dirs;
+    const QString f = m_services.ChooseOpenFile(QStringLiteral("Add from IVList..."), QStringLiteral("Image Lists|*.ivList;*.lst;*.vtlist"),
+                                                dirs.LastIVListDir);
+    if (f.isEmpty())
+        return;
+    dirs.LastIVListDir = EnsureTrailingBackslash(QFileInfo(f).absolutePath());
+    QStringList list;
+    const ListFileResult r = LoadListFile(f, list);
+    if (!r.Ok()) {
+        m_services.Warn(r.Message);
+        return;
+    }
+    AddFilesToSection(list);
+}
+
+void TframeCollectionBrowser::actSectionAddTagsToSectionExecute()
+{
+    const int s = Doc->CurrentSection();
+    if (s < 0)
+        return;
+    const QString before = Doc->Section(s).Tags;
+    const QString tags = EditTags(before).toUpper();
+    if (tags == before)
+        return;
+    Doc->SetSectionTags(s, tags);
+    Doc->Flush();
+}
+
+void TframeCollectionBrowser::actSectionSaveToIVListExecute()
+{
+    const int s = Doc->CurrentSection();
+    if (s < 0 || m_contents.isEmpty())
+        return;
+    recDirOptions& dirs = m_services.ProgramOptions().Dirs;
+    QString f = m_services.ChooseSaveFile(QStringLiteral("Save Section to Image List..."), QStringLiteral("Image Lists|*.ivList"),
+                                          EnsureTrailingBackslash(dirs.LastIVListDir) + StripInvalidFileChars(Doc->Section(s).Name) + QStringLiteral(".ivList"), true);
+    if (f.isEmpty())
+        return;
+    if (QFileInfo(f).suffix().isEmpty())
+        f += QStringLiteral(".ivList");
+    const ListFileResult r = SaveListFile(f, m_contents);
+    if (!r.Ok())
+        m_services.Warn(r.Message);
+    else
+        m_services.ShowStatus(QStringLiteral("Saved [%1]").arg(f));
+}
+
+void TframeCollectionBrowser::actSectionSaveToZipExecute()
+{
+    const int s = Doc->CurrentSection();
+    if (s < 0 || m_contents.isEmpty())
+        return;
+    recDirOptions& dirs = m_services.ProgramOptions().Dirs;
+    QString z = m_services.ChooseSaveFile(QStringLiteral("Save Section to Zip..."), QStringLiteral("Zipped File|*.zip"),
+                                          EnsureTrailingBackslash(dirs.LastZipDir) + StripInvalidFileChars(Doc->Section(s).Name) + QStringLiteral(".zip"), true);
+    if (z.isEmpty())
+        return;
+    if (QFileInfo(z).suffix().isEmpty())
+        z += QStringLiteral(".zip");
+    dirs.LastZipDir = EnsureTrailingBackslash(QFileInfo(z).absolutePath());
+    const QStringList files = m_contents;
+    auto result = std::make_shared<ZipResult>();
+    RunJob([z, files, result](std::atomic_bool&) { *result = ZipFiles(z, files); },
+           [this, z, result] {
+               if (result->ok)
+                   m_services.ShowStatus(QStringLiteral("[%1] file(s) saved to [%2]").arg(result->added).arg(z));
+               else
+                   m_services.Warn(QFileInfo(z).fileName() + QStringLiteral(" - Failed to Create!\n") + result->message);
+           });
+}
+
+void TframeCollectionBrowser::AddSelectionToCategory(const QString& category)
+{
+    const QStringList files = GetSelectedFiles();
+    const ListFileResult file = CategoryFileName(category, m_services.ProgramOptions().Dirs.CategoriesDir);
+    if (!file.Ok()) {
+        m_services.Warn(file.Message);
+        return;
+    }
+    if (Doc->CurrentSection() >= 0)
+        Doc->SetLastCollection(Doc->CurrentSection(), file.FileName);
+    if (files.isEmpty()) {
+        m_services.ShowStatus(QStringLiteral("Nothing added to (%1)").arg(category));
+        return;
+    }
+    const ListFileResult r = AddFilesToCategory(file.FileName, files);
+    if (!r.Ok()) {
+        m_services.Warn(r.Message);
+        return;
+    }
+    LastCategory = file.FileName;
+    m_services.AddRecentCategory(file.FileName);
+    m_services.ShowStatus(QStringLiteral("Added [%1] to (%2)").arg(r.Added).arg(category));
 }
 
 // ---- Image file operations -------------------------------------------------------------

@@ -80,6 +80,13 @@ public:
     void actSectionMoveDownExecute();
     void ToggleMarker(int marker);
     void actSectionPropertiesExecute();
+    void actSectionAddDirTopExecute();
+    void actSectionAddFromIVListExecute();
+    void actSectionAddTagsToSectionExecute();
+    void actSectionSaveToIVListExecute();
+    void actSectionSaveToZipExecute();
+    // Adds the selection to a category by name (the add-to-category menu).
+    void AddSelectionToCategory(const QString& category);
     void actSectionDeleteFilesExecute();
     void actSectionCheckForMissingExecute();
     void actToolsMXCollectionExecute();

@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTreeWidget>
 
 #include "TestServices.h"
@@ -181,4 +183,55 @@ TEST_F(CollectionFrameTest, ShareableZipRunsAsAJobAndReports)
     EXPECT_TRUE(QFile::exists(zip));
     EXPECT_EQ(services.Informations, QStringList{"share.zip - Created!"});
     EXPECT_EQ(services.BusyDepth, 0);
+}
+
+TEST_F(CollectionFrameTest, TopFolderImportOfThousandsOfImagesWritesTheFileFewTimes)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    const QString root = dir + "/import";
+    for (int f = 0; f < 4; ++f)
+        for (int i = 0; i < 500; ++i)
+            writeFile(root + QStringLiteral("/Folder %1/img%2.jpg").arg(f).arg(i, 4, 10, QLatin1Char('0')), "x");
+    writeFile(root + "/Twelve/extra.jpg", "x");  // merges into the section of that name
+    services.FolderAnswer = [&](const QString&, const QString&) { return root; };
+    services.AskAnswer = [](const QString&) { return 6; };
+    const int before = frame->Document().WriteCount();
+    frame->actSectionAddDirTopExecute();
+    frame->WaitForJob();
+    EXPECT_LE(frame->Document().WriteCount() - before, 2);
+    EXPECT_EQ(frame->Document().SectionCount(), 6);
+    TBigIniFile ini(file);
+    const QStringList keys = CollectionSectionKeys(ini);
+    ASSERT_EQ(keys.size(), 6);
+    int images = 0;
+    for (const QString& k : keys) {
+        EXPECT_FALSE(CollectionSectionName(ini, k).isEmpty());
+        images += ini.ReadInteger(k + "_Contents", "Count", 0);
+    }
+    EXPECT_EQ(images, 2000 + 13 + 1);
+}
+
+TEST_F(CollectionFrameTest, SectionZipKeepsSameNamedImagesAndNoEntryClimbsOut)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    services.AskAnswer = [](const QString&) { return 6; };
+    frame->SelectSection(1);
+    const QString a = writeFile(dir + "/one/same.jpg", "first");
+    const QString b = writeFile(dir + "/two/same.jpg", "second");
+    frame->AddFilesToSection({a, b});
+    const QString zip = dir + "/section.zip";
+    services.SaveFileAnswer = [&](const QString&, const QString&, const QString&) { return zip; };
+    frame->actSectionSaveToZipExecute();
+    frame->WaitForJob();
+    if (QStandardPaths::findExecutable("bsdtar").isEmpty())
+        GTEST_SKIP() << "bsdtar is not installed";
+    QProcess list;
+    list.start("bsdtar", {"-tf", zip});
+    ASSERT_TRUE(list.waitForFinished());
+    const QStringList names = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(names.size(), 3);
+    EXPECT_TRUE(names.contains("same.jpg"));
+    EXPECT_TRUE(names.contains("same (2).jpg"));
+    for (const QString& n : names)
+        EXPECT_FALSE(n.contains("..") || n.startsWith('/')) << n.toStdString();
 }
