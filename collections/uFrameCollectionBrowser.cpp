@@ -54,6 +54,9 @@
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uDLGRenameMacro.h"
+#include "foundation/uSettings.h"
+#include "browse/uFullscreen.h"
 #include "foundation/uDLGTagEdit.h"
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
@@ -391,8 +394,11 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     makeAction("actFileActionCopyTo", QStringLiteral("&Copy To..."), "edit-copy", [this] { actFileActionCopyToExecute(); }, false);
     makeAction("actFileActionMoveTo", QStringLiteral("&Move To..."), "go-jump", [this] { actFileActionMoveToExecute(); }, false);
     makeAction("actFileActionDelete", QStringLiteral("&Delete"), "user-trash", [this] { actFileActionDeleteExecute(); }, false);
+    makeAction("actFileActionRename", QStringLiteral("&Rename"), "edit-rename", [this] { actFileActionRenameExecute(); }, false);
+    makeAction("actSelectionReplacePathPart", QStringLiteral("&Replace Path Part"), "edit-find-replace", [this] { actSelectionReplacePathPartExecute(); }, false);
     m_menu = nullptr;
     tbCollection->addSeparator();
+    makeAction("actViewFullScreen", QStringLiteral("&Fullscreen"), "view-fullscreen", [this] { actViewFullScreenExecute(); }, false);
     makeAction("actToolsMXCollection", QStringLiteral("Set &Murafin Collection"), "preferences-desktop-wallpaper", [this] { actToolsMXCollectionExecute(); }, false);
     makeAction("actFileSave", QStringLiteral("&Save"), "document-save", [this] { SaveDocument(); });
     for (QAction* a : {viewImage, viewThumbs, viewList})
@@ -408,6 +414,7 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     SetHandler(QStringLiteral("actFileSaveExecute"), [this] { SaveDocument(); });
     OpenExternally = [](const QString& f) { QDesktopServices::openUrl(QUrl::fromLocalFile(f)); };
     AskText = [](const QString& c, const QString& p, const QString& d) { return InputText(c, p, d); };
+    AskMask = [](const QString& mask) { return ShowRenameMacroEditor(QString(), mask); };
     SetHandler(QStringLiteral("actEditCopyImageExecute"), [this] { actEditCopyImageExecute(); });
     SetHandler(QStringLiteral("actEditCopyFilesExecute"), [this] { actEditCopyFilesExecute(); });
     SetHandler(QStringLiteral("actEditCopyFileNameToClipboardExecute"), [this] { actEditCopyFileNameToClipboardExecute(); });
@@ -1316,6 +1323,85 @@ void TframeCollectionBrowser::actFileActionDeleteExecute()
         if (r.Items[i].Status == FileOpStatus::Done)
             gone << rows[i];
     applyRemovedRows(gone);
+}
+
+void TframeCollectionBrowser::actFileActionRenameExecute()
+{
+    if (Doc->CurrentSection() < 0 || m_contents.isEmpty())
+        return;
+    if (m_services.Ask(QStringLiteral("Are you sure, there is no undo for this action?")) != 6)
+        return;
+    TBigIniFile& ini = MainSettings();
+    const QString mask = AskMask(ini.ReadString(QStringLiteral("Dialogs"), QStringLiteral("ReplaceMask"), QString())).trimmed();
+    if (mask.isEmpty())
+        return;
+    ini.WriteString(QStringLiteral("Dialogs"), QStringLiteral("ReplaceMask"), mask);
+    MainSettingsChanged();
+    QList<int> rows = SelectedRows();
+    if (rows.size() <= 1 && m_services.Ask(QStringLiteral("Only one, or less, file(s) selected, operate on all?")) == 6) {
+        rows.clear();
+        for (int r = 0; r < m_contents.size(); ++r)
+            rows << r;
+    }
+    QList<TRenameItem> items;
+    for (int r : rows)
+        items.append({m_contents[r], r});
+    const QString folder = QFileInfo(m_contents[rows.value(0)]).absolutePath();
+    m_services.SetBusy(true);
+    const FileOpResult res = RenameFilesByMask(items, mask, folder);
+    m_services.SetBusy(false);
+    const QString shown = GetCurrentItem();
+    QString shownNow = shown;
+    for (int i = 0; i < res.Items.size() && i < rows.size(); ++i)
+        if (res.Items[i].Status == FileOpStatus::Done) {
+            if (m_contents[rows[i]] == shown)
+                shownNow = res.Items[i].Target;
+            m_contents[rows[i]] = res.Items[i].Target;
+        }
+    if (res.Done > 0) {
+        syncListToContents();
+        Doc->Flush();
+        Doc->SetModified(true);
+        m_currentIndex = int(m_contents.indexOf(shownNow));
+        SelectRows(rows);
+    }
+    m_services.Inform(QStringLiteral("Rename Job Complete!\n[%1] - Files Renamed.\n[%2] - Files Failed.\n[%3] - Files Total.")
+                          .arg(IntToStrThousands(res.Done), IntToStrThousands(res.Failed), IntToStrThousands(rows.size())));
+}
+
+void TframeCollectionBrowser::actSelectionReplacePathPartExecute()
+{
+    if (Doc->CurrentSection() < 0 || m_contents.isEmpty())
+        return;
+    const QString from = AskText(QStringLiteral("Replace Path Part"), QStringLiteral("Replace the path part : "),
+                                 EnsureTrailingBackslash(QFileInfo(GetCurrentItem().isEmpty() ? m_contents.first() : GetCurrentItem()).absolutePath()));
+    if (from.isEmpty())
+        return;
+    const QString to = AskText(QStringLiteral("Replace Path Part"), QStringLiteral("With : "), from);
+    if (to.isEmpty() || to == from)
+        return;
+    int changed = 0;
+    for (QString& p : m_contents)
+        if (p.startsWith(from)) {  // a leading part only, never one in the middle of a path
+            p = to + p.mid(from.size());
+            ++changed;
+        }
+    if (changed == 0)
+        return;
+    syncListToContents();
+    Doc->SetModified(true);
+    m_services.ShowStatus(QStringLiteral("[%1] path(s) changed").arg(IntToStrThousands(changed)));
+}
+
+void TframeCollectionBrowser::actViewFullScreenExecute()
+{
+    if (m_contents.isEmpty() || !m_sectionConfirmed)
+        return;
+    const int interval = m_services.ProgramOptions().IV_SSInt > 0 ? m_services.ProgramOptions().IV_SSInt : 5000;
+    TfrmFullscreen fs(this, interval);
+    QStringList list = m_contents.mid(qMax(0, m_currentIndex)) + m_contents.mid(0, qMax(0, m_currentIndex));
+    fs.ShowFileList(list);
+    m_services.ExecDialog(fs);
 }
 
 // ---- Clipboard -------------------------------------------------------------------------

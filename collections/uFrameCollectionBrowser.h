@@ -95,6 +95,13 @@ public:
     void actFileActionCopyToExecute();
     void actFileActionMoveToExecute();
     void actFileActionDeleteExecute();
+    // Renames the selected rows' files by a mask (asked with AskMask); all rows when at most
+    // one is selected and the user agrees. The section keeps the new paths.
+    void actFileActionRenameExecute();
+    std::function<QString(const QString& mask)> AskMask;
+    // Replaces a leading part of the section's paths (asked with AskText).
+    void actSelectionReplacePathPartExecute();
+    void actViewFullScreenExecute();
     // Document commands, exports and reports.
     void actFileNewExecute();
     void actFileOpenExecute();

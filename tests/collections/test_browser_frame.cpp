@@ -235,3 +235,43 @@ TEST_F(CollectionFrameTest, SectionZipKeepsSameNamedImagesAndNoEntryClimbsOut)
     for (const QString& n : names)
         EXPECT_FALSE(n.contains("..") || n.startsWith('/')) << n.toStdString();
 }
+
+TEST_F(CollectionFrameTest, RenamedFilesStayInTheSectionAndItsRows)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    frame->SelectSection(0);
+    frame->ShowPage(2);
+    frame->SelectRows({3, 4});
+    services.AskAnswer = [](const QString&) { return 6; };
+    frame->AskMask = [](const QString&) { return QStringLiteral("renamed-{index}"); };
+    frame->actFileActionRenameExecute();
+    ASSERT_EQ(services.Informations.size(), 1);
+    EXPECT_TRUE(services.Informations[0].contains("[2] - Files Renamed.")) << services.Informations[0].toStdString();
+    EXPECT_EQ(frame->Contents().size(), 12);
+    EXPECT_FALSE(frame->Contents().contains(pics[3]));
+    int renamed = 0;
+    for (int r = 0; r < frame->Contents().size(); ++r) {
+        const QString p = frame->Contents()[r];
+        EXPECT_TRUE(QFile::exists(p)) << p.toStdString();
+        EXPECT_EQ(frame->Model->PathAt(r), p);  // the rows follow
+        renamed += QFileInfo(p).fileName().startsWith("renamed-");
+    }
+    EXPECT_EQ(renamed, 2);
+    // And the file holds the new paths once the section is left.
+    frame->SelectSection(1);
+    TBigIniFile ini(file);
+    EXPECT_EQ(ReadCollectionContents(ini, file, "{A}"), frame->Document().Contents(0));
+}
+
+TEST_F(CollectionFrameTest, ReplacePathPartChangesOnlyLeadingParts)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    services.AskAnswer = [](const QString&) { return 6; };
+    frame->SelectSection(1);
+    frame->AddFilesToSection({"/x/pics/a.jpg", "/other/x/pics/b.jpg"});
+    QStringList answers{"/x/", "/y/"};
+    frame->AskText = [&](const QString&, const QString&, const QString&) { return answers.takeFirst(); };
+    frame->actSelectionReplacePathPartExecute();
+    EXPECT_TRUE(frame->Contents().contains("/y/pics/a.jpg"));
+    EXPECT_TRUE(frame->Contents().contains("/other/x/pics/b.jpg"));
+}
