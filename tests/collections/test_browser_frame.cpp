@@ -275,3 +275,19 @@ TEST_F(CollectionFrameTest, ReplacePathPartChangesOnlyLeadingParts)
     EXPECT_TRUE(frame->Contents().contains("/y/pics/a.jpg"));
     EXPECT_TRUE(frame->Contents().contains("/other/x/pics/b.jpg"));
 }
+
+TEST_F(CollectionFrameTest, ReplacingAModifiedCollectionAsksAndSavesOnYes)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    frame->AskText = [](const QString&, const QString&, const QString&) { return QStringLiteral("Extra"); };
+    frame->actSectionAddExecute();
+    ASSERT_TRUE(frame->Modified());
+    const QString other = writeFile(dir + "/o.pzCollection", "[Sections]\r\nCount=0\r\n\r\n");
+    services.AskAnswer = [](const QString&) { return 6; };
+    ASSERT_TRUE(frame->LoadFromFile(other));
+    ASSERT_FALSE(services.Questions.isEmpty());
+    EXPECT_TRUE(services.Questions.first().startsWith("The collection [f.pzCollection] has changed.")) << services.Questions.first().toStdString();
+    EXPECT_EQ(frame->GetFileName(), other);
+    EXPECT_FALSE(frame->Modified());
+    EXPECT_EQ(CollectionSectionKeys(TBigIniFile(file)).size(), 3);
+}
