@@ -342,7 +342,7 @@ void TCollectionDocument::MoveSection(int from, int to)
     emit sectionsChanged();
 }
 
-int TCollectionDocument::AddSectionsFromFolders(const QList<FolderSection>& items)
+int TCollectionDocument::AddSectionsFromFolders(const QList<FolderSection>& items, bool mergeByName)
 {
     if (!m_store)
         return 0;
@@ -352,7 +352,7 @@ int TCollectionDocument::AddSectionsFromFolders(const QList<FolderSection>& item
         if (name.isEmpty())
             continue;
         int index = -1;
-        for (int i = 0; i < SectionCount(); ++i)
+        for (int i = 0; mergeByName && i < SectionCount(); ++i)
             if (m_sections[size_t(i)].Record.Name.compare(name, Qt::CaseInsensitive) == 0) {
                 index = i;
                 break;

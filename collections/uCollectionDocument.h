@@ -88,13 +88,14 @@ public:
     void MoveSection(int from, int to);
 
     // Sections built from folders: each item's images join the section of that name (ignoring
-    // case; its images are merged, without doubles) or a new one, sorted, with the folder as
+    // case; its images are merged, without doubles; with mergeByName off, always a new section)
+    // or a new one, sorted, with the folder (when given) as
     // "AssociatedDir". One file write for the whole run. Returns the number of new sections.
     struct FolderSection {
         QString Name, Folder;
         QStringList Files;
     };
-    int AddSectionsFromFolders(const QList<FolderSection>& items);
+    int AddSectionsFromFolders(const QList<FolderSection>& items, bool mergeByName = true);
 
     recSectionProperties SectionProperties(int section) const;
     QStringList SectionNotes(int section) const;

@@ -346,6 +346,7 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     makeAction("actFileNew", QStringLiteral("&New"), "document-new", [this] { actFileNewExecute(); }, false);
     makeAction("actFileOpen", QStringLiteral("&Open"), "document-open", [this] { actFileOpenExecute(); }, false);
     m_menu->addSeparator();
+    makeAction("actFileCatToCollection", QStringLiteral("&Categories to Collection"), "folder-new", [this] { actFileCatToCollectionExecute(); }, false);
     makeAction("actFileSaveAs", QStringLiteral("Save &As..."), "document-save-as", [this] { actFileSaveAsExecute(); }, false);
     makeAction("actFileShareableZip", QStringLiteral("Create Shareable &Zip File"), "package-x-generic", [this] { actFileShareableZipExecute(); }, false);
     makeAction("actFileExportToCSV", QStringLiteral("Export to CS&V"), "text-csv", [this] { actFileExportToCSVExecute(); }, false);
@@ -1580,6 +1581,48 @@ void TframeCollectionBrowser::actFileExportToCSVExecute()
                    OpenExternally(f);
                else
                    m_services.ShowStatus(QStringLiteral("The CSV viewer is not available yet [%1]").arg(f));
+           });
+}
+
+void TframeCollectionBrowser::actFileCatToCollectionExecute()
+{
+    if (!Doc->IsOpen())
+        return;
+    const recOptions& o = m_services.ProgramOptions();
+    if (!QFileInfo(o.CategoryFile).isFile()) {
+        m_services.Warn(QStringLiteral("No categories exist!"));
+        return;
+    }
+    writeFileProperties();
+    if (Doc->CurrentSection() >= 0)
+        Doc->SetContents(Doc->CurrentSection(), m_contents);
+    const QStringList names = ReadCategoryNames(o.CategoryFile);
+    const QString dir = o.Dirs.CategoriesDir;
+    auto items = std::make_shared<QList<TCollectionDocument::FolderSection>>();
+    auto wasStopped = std::make_shared<bool>(false);
+    RunJob([names, dir, items, wasStopped](std::atomic_bool& stop) {
+               for (const QString& name : names) {
+                   if (stop) {
+                       *wasStopped = true;
+                       return;
+                   }
+                   TCollectionDocument::FolderSection f;
+                   const QString bare = QFileInfo(name).fileName();
+                   f.Name = bare.contains(QLatin1Char('.')) ? bare.left(bare.lastIndexOf(QLatin1Char('.'))) : bare;
+                   const ListFileResult file = CategoryFileName(name, dir);
+                   if (file.Ok())
+                       LoadListFile(file.FileName, f.Files);  // a missing category gives an empty section
+                   items->append(f);
+               }
+           },
+           [this, items, wasStopped] {
+               Doc->AddSectionsFromFolders(*items, false);
+               buildSectionRows();
+               m_services.Warn(*wasStopped ? QStringLiteral("Process stopped!") : QStringLiteral("Categories imported into Collection!"));
+               if (Doc->SectionCount() > 0)
+                   SelectSection(0);
+               else
+                   m_services.Warn(QStringLiteral("This file is empty!  Please add some content!"));
            });
 }
 

@@ -107,6 +107,7 @@ public:
     void actFileOpenExecute();
     SaveOutcome actFileSaveAsExecute();
     void actFileExportToCSVExecute();
+    void actFileCatToCollectionExecute();
     void actFileShareableZipExecute();
     void actReportsCollectionContentsExecute();
     void actReportsIntegrityExecute();

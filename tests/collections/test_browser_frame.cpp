@@ -291,3 +291,25 @@ TEST_F(CollectionFrameTest, ReplacingAModifiedCollectionAsksAndSavesOnYes)
     EXPECT_FALSE(frame->Modified());
     EXPECT_EQ(CollectionSectionKeys(TBigIniFile(file)).size(), 3);
 }
+
+TEST_F(CollectionFrameTest, CategoriesBecomeSectionsInOneRun)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    const QString cats = dir + "/cats/";
+    services.Options.Dirs.CategoriesDir = cats;
+    services.Options.CategoryFile = writeFile(cats + "Categories.lst", "Sea.2024\r\nTwelve\r\nGone\r\n");
+    writeFile(cats + "Sea.2024.ivList", (pics[1] + "\r\n" + pics[2] + "\r\n").toUtf8());
+    writeFile(cats + "Twelve.ivList", (pics[0] + "\r\n").toUtf8());
+    frame->actFileCatToCollectionExecute();
+    frame->WaitForJob();
+    EXPECT_EQ(services.Warnings.value(0), "Categories imported into Collection!");
+    QStringList names;
+    for (int i = 0; i < frame->Document().SectionCount(); ++i)
+        names << frame->Document().Section(i).Name;
+    EXPECT_EQ(names, (QStringList{"Twelve", "Hidden", "Sea", "Twelve", "Gone"}));
+    TBigIniFile ini(file);
+    const QStringList keys = CollectionSectionKeys(ini);
+    ASSERT_EQ(keys.size(), 5);
+    EXPECT_EQ(ReadCollectionContents(ini, file, keys[2]), (QStringList{pics[1], pics[2]}));
+    EXPECT_EQ(ini.ReadInteger(keys[4] + "_Contents", "Count", -1), 0);
+}
