@@ -2,6 +2,8 @@
 // questions, file operations on the selected rows and what reaches the file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -312,4 +314,32 @@ TEST_F(CollectionFrameTest, CategoriesBecomeSectionsInOneRun)
     ASSERT_EQ(keys.size(), 5);
     EXPECT_EQ(ReadCollectionContents(ini, file, keys[2]), (QStringList{pics[1], pics[2]}));
     EXPECT_EQ(ini.ReadInteger(keys[4] + "_Contents", "Count", -1), 0);
+}
+
+TEST_F(CollectionFrameTest, SavedDesktopViewAndPageComeBack)
+{
+    {
+        TBigIniFile ini(file);
+        ini.WriteInteger("Options", "LastSection", 0);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    ASSERT_TRUE(frame->OpenDocument(file));
+    EXPECT_EQ(frame->SelectedSection(), 0);  // the last section is opened again
+    frame->RestoreView(1, 8);
+    EXPECT_EQ(frame->Page(), 1);
+    EXPECT_EQ(frame->DesktopView(), 1);
+    EXPECT_EQ(frame->DesktopPosition(), 8);
+    frame->RestoreView(2, 40);  // past the last image: the first page
+    EXPECT_EQ(frame->DesktopView(), 2);
+    EXPECT_EQ(frame->DesktopPosition(), 0);
+}
+
+TEST_F(CollectionFrameTest, CopyFileNamesJoinsWithLineFeedCarriageReturn)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    frame->SelectSection(0);
+    frame->ShowPage(2);
+    frame->SelectRows({0, 1, 2});
+    ASSERT_TRUE(frame->Execute("actEditCopyFilenames"));
+    EXPECT_EQ(QApplication::clipboard()->text(), pics[0] + "\n\r" + pics[1] + "\n\r" + pics[2]);
 }
