@@ -702,6 +702,8 @@ bool TframeImageBrowser::eventFilter(QObject* o, QEvent* e)
                         ;  // folders and vanished files: nothing to show
                     else if (LowerFileExt(path) == QLatin1String(".ivlist"))
                         ShowQuickList(path);
+                    else if (LowerFileExt(path) == QLatin1String(".pzcollection"))
+                        RequestQuickCollection(path);
                     else if (IsImageFile(path))
                         ShowQuickView(path);
                 }

@@ -128,3 +128,22 @@ void ShowQuickList(const QString& path)
     dlg.ShowList(path);
     dlg.exec();
 }
+
+namespace {
+std::function<void(const QString&)>& quickCollectionHandler()
+{
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+}  // namespace
+
+void SetQuickCollectionHandler(std::function<void(const QString& path)> handler)
+{
+    quickCollectionHandler() = std::move(handler);
+}
+
+void RequestQuickCollection(const QString& path)
+{
+    if (quickCollectionHandler())
+        quickCollectionHandler()(path);
+}

@@ -3,6 +3,7 @@
 // closes after 4 seconds, or when the pointer leaves it or a row is clicked once it has been
 // open 1.5 seconds; Escape closes it at once.
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QTimer;
@@ -38,3 +39,8 @@ private:
 
 // Shows the popup modally for the list file and frees it when it closes.
 void ShowQuickList(const QString& path);
+
+// The quick popup for a collection file, filled in at start-up by the collections library;
+// unset, RequestQuickCollection does nothing.
+void SetQuickCollectionHandler(std::function<void(const QString& path)> handler);
+void RequestQuickCollection(const QString& path);

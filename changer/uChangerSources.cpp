@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uCollectionFile.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
@@ -51,12 +52,9 @@ bool LoadChangerList(const QString& configFile, const QString& file, QStringList
 
 QStringList ReadCollectionSectionKeys(const QString& collectionFile)
 {
-    QStringList keys;
     if (!QFileInfo(collectionFile).isFile())
-        return keys;
-    TBigIniFile ini(collectionFile);
-    ini.ReadNumberedList(QStringLiteral("Sections"), keys);
-    return keys;
+        return {};
+    return CollectionSectionKeys(TBigIniFile(collectionFile));
 }
 
 QStringList ReadCollectionSectionNames(const QString& collectionFile, const QStringList& keys)
@@ -64,22 +62,15 @@ QStringList ReadCollectionSectionNames(const QString& collectionFile, const QStr
     QStringList names;
     TBigIniFile ini(QFileInfo(collectionFile).isFile() ? collectionFile : QString());
     for (const QString& key : keys)
-        names << ini.ReadString(key, QStringLiteral("Name"), QString());
+        names << CollectionSectionName(ini, key);
     return names;
 }
 
 QStringList ReadCollectionSection(const QString& collectionFile, const QString& key)
 {
-    QStringList entries;
     if (key.isEmpty() || !QFileInfo(collectionFile).isFile())
-        return entries;
-    TBigIniFile ini(collectionFile);
-    ini.ReadNumberedList(key + QStringLiteral("_Contents"), entries);
-    const QString folder = QFileInfo(collectionFile).absolutePath();
-    for (QString& e : entries)
-        if (!e.trimmed().isEmpty())
-            e = ListLineToPath(folder, e.trimmed());
-    return entries;
+        return {};
+    return ReadCollectionContents(TBigIniFile(collectionFile), collectionFile, key);
 }
 
 QStringList FolderWallpapers(const QString& folder)

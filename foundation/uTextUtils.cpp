@@ -507,3 +507,13 @@ QString ZeroPadNumber(int number, bool twoDigit)
         return QStringLiteral("0") + QString::number(number);
     return QStringLiteral("00") + QString::number(number);
 }
+
+QString TruncateWithEllipsis(const QString& text, int limit)
+{
+    if (limit <= 0 || text.size() <= limit)
+        return text;
+    int cut = limit;
+    if (text[cut - 1].isHighSurrogate())
+        --cut;
+    return text.left(cut) + QStringLiteral("...");
+}

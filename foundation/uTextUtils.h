@@ -79,3 +79,7 @@ QByteArray EncodeUtf8Lossless(QStringView s);
 
 // number as text padded with zeros: to two digits when twoDigit, else to three.
 QString ZeroPadNumber(int number, bool twoDigit);
+
+// The text cut to limit characters followed by "..." when it is longer; the text itself when
+// limit is 0 or less. A character is never cut in half.
+QString TruncateWithEllipsis(const QString& text, int limit);

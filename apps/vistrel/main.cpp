@@ -2,6 +2,8 @@
 #include "batch/uDLGOutputToText.h"
 #include "batch/uFrameFooterGen.h"
 #include "browse/uDLGScreenCapture.h"
+#include "collections/uFrameCollectionBrowser.h"
+#include "collections/uFrameCollectionRepo.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
@@ -39,6 +41,8 @@ int main(int argc, char** argv)
     RegisterSlideShowPages();
     RegisterScreenCaptureDialog();
     RegisterWallpaperListPages();
+    RegisterCollectionRepoPages();
+    RegisterCollectionBrowserPages();
     RegisterHexEditorPages();
     RegisterGalleryPages();
     RegisterSearchInDirectoriesDialog();
