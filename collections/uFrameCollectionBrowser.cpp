@@ -42,6 +42,7 @@
 #include "collections/uCollectionRepository.h"
 #include "collections/uCollectionReports.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uDLGCSVViewer.h"
 #include "foundation/uHTMLViewer.h"
 #include "shell/uOpenCommands.h"
 #include "collections/uDLGProperties.h"
@@ -1580,7 +1581,7 @@ void TframeCollectionBrowser::actFileExportToCSVExecute()
                if (m_services.Ask(QStringLiteral("Saved to [%1]!\nView Externally Now?").arg(QFileInfo(f).fileName())) == 6)
                    OpenExternally(f);
                else
-                   m_services.ShowStatus(QStringLiteral("The CSV viewer is not available yet [%1]").arg(f));
+                   ShowCSVViewer(m_services, QStringLiteral("Entire File as Shareable CSV"), f);
            });
 }
 
@@ -1741,7 +1742,7 @@ void TframeCollectionBrowser::sectionReport(bool measure, bool html)
                else if (html)
                    ShowHTMLFile(f, QStringLiteral("Integrity Report"));
                else
-                   m_services.ShowStatus(QStringLiteral("The CSV viewer is not available yet [%1]").arg(f));
+                   ShowCSVViewer(m_services, kind, f);
            });
 }
 
