@@ -4,6 +4,7 @@
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
+#include "comics/uComicBookMaker.h"
 #include "generators/uContactSheet.h"
 #include "generators/uFrameHex.h"
 #include "generators/uGeneratorCommands.h"
@@ -43,5 +44,6 @@ int main(int argc, char** argv)
     RegisterGeneratorCommands();
     RegisterContactSheetGenerator();
     RegisterImageStripGenerator();
+    RegisterComicBookMakerPages();
     return RunVistrel(app);
 }
