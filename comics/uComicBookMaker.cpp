@@ -227,6 +227,7 @@ TframeComicBookMaker::TframeComicBookMaker(IVistrelServices& services, QWidget* 
     ctb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QList<QAction*> contentActions;
     contentActions << act("actContentAdd", QStringLiteral("&Add"), "list-add", [this] { actContentAddExecute(); })
+                   << act("actContentEdit", QStringLiteral("&Edit"), "document-edit", [this] { actContentEditExecute(); })
                    << act("actContentDelete", QStringLiteral("&Delete"), "list-remove", [this] { actContentDeleteExecute(); })
                    << act("actContentClear", QStringLiteral("&Clear"), "edit-clear", [this] { actContentClearExecute(); })
                    << act("actContentImport", QStringLiteral("&Import"), "document-import", [this] { actContentImportExecute(); })
@@ -250,10 +251,12 @@ TframeComicBookMaker::TframeComicBookMaker(IVistrelServices& services, QWidget* 
     lvFiles->setContextMenuPolicy(Qt::ActionsContextMenu);
     lvFiles->addActions(contentActions);
     contents->addWidget(lvFiles, 1);
+    connect(lvFiles, &QTreeWidget::itemDoubleClicked, this, [this] { actContentEditExecute(); });
 
     // Log.
     QVBoxLayout* logPage = page("pgLogAndGeneration", QStringLiteral("Logging and Generation"));
     auto* ltb = new QToolBar(this);
+    ltb->addAction(act("actLogSaveAs", QStringLiteral("Save &As..."), "document-save-as", [this] { actLogSaveAsExecute(); }));
     ltb->addAction(act("actLogClear", QStringLiteral("&Clear"), "edit-clear", [this] { actLogClearExecute(); }));
     logPage->addWidget(ltb);
     lbLog = new QListWidget(this);
@@ -591,6 +594,37 @@ void TframeComicBookMaker::actContentAddExecute()
     for (const QString& f : files)
         AddFile(f);
     setModified();
+}
+
+void TframeComicBookMaker::actContentEditExecute()
+{
+    QTreeWidgetItem* it = lvFiles->currentItem();
+    if (!it)
+        return;
+    const QString f = m_services.ChooseOpenFile(QStringLiteral("Edit Image Filename..."), KnownFormatsFilter, it->text(ColFile));
+    if (f.isEmpty())
+        return;
+    // The other columns keep what they showed.
+    it->setText(ColFile, f);
+    setModified();
+}
+
+void TframeComicBookMaker::actLogSaveAsExecute()
+{
+    recDirOptions& dirs = m_services.ProgramOptions().Dirs;
+    QString f = m_services.ChooseSaveFile(QStringLiteral("Save Log File..."), QStringLiteral("Log Files|*.log;*.txt"),
+                                          dirs.LastExportDir, true);
+    if (f.isEmpty())
+        return;
+    if (QFileInfo(f).suffix().isEmpty())
+        f += QStringLiteral(".log");
+    dirs.LastExportDir = folderOf(f);
+    const WriteResult w = WriteFileAtomic(f, (LogLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    if (!w) {
+        m_services.Warn(w.message);
+        return;
+    }
+    m_services.ShowStatus(QStringLiteral("Saved Log to [") + f + QStringLiteral("]!"));
 }
 
 void TframeComicBookMaker::actContentDeleteExecute()

@@ -50,6 +50,7 @@ public:
     bool actFileSaveExecute();
     bool actFileSaveAsExecute();
     void actContentAddExecute();
+    void actContentEditExecute();
     void actContentDeleteExecute();
     void actContentClearExecute();
     void actContentImportExecute();
@@ -65,6 +66,7 @@ public:
     // Starts the build; it ends in generationFinished.
     void actExeGenerateExecute();
     void actExeStopExecute();
+    void actLogSaveAsExecute();
     void actLogClearExecute();
     void cboTypeChange();
 

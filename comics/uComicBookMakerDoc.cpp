@@ -208,6 +208,8 @@ TComicBuildResult BuildComicArchive(const TComicBookProject& p, TComicBuildProgr
         // Pages are stored as they are: pictures do not shrink by packing again.
         archive_write_set_format_option(a.get(), "7zip", "compression", "store");
     }
+    // Large blocks: the atomic file writes each block straight to the disk.
+    archive_write_set_bytes_per_block(a.get(), 1 << 20);
     archive_write_set_bytes_in_last_block(a.get(), 1);
     const auto failed = [&](const QString& what) {
         const QString why = !out.Result().message.isEmpty() ? out.Result().message
