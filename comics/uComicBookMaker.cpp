@@ -1,6 +1,7 @@
 #include "uComicBookMaker.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -62,6 +63,11 @@ TframeComicBookMaker::TframeComicBookMaker(IVistrelServices& services, QWidget* 
 {
     qRegisterMetaType<TComicBuildResult>();
     setObjectName(QStringLiteral("frameComicBookMaker"));
+    // The desktop's colours, not the dark backdrop of the main window's empty document area.
+    QPalette normal = QApplication::palette();
+    normal.setResolveMask(~QPalette::ResolveMask(0));
+    setPalette(normal);
+    setAutoFillBackground(true);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     auto* tb = new QToolBar(this);
@@ -108,7 +114,7 @@ TframeComicBookMaker::TframeComicBookMaker(IVistrelServices& services, QWidget* 
     tvSelector->setRootIsDecorated(false);
     for (const char* n : {"Basic", "Advanced", "Contents", "Log"})
         new QTreeWidgetItem(tvSelector, {QString::fromLatin1(n)});
-    tvSelector->setMaximumWidth(160);
+    tvSelector->setMinimumWidth(120);
     auto* right = new QWidget(split);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -273,6 +279,7 @@ TframeComicBookMaker::TframeComicBookMaker(IVistrelServices& services, QWidget* 
     }
     rightLayout->addLayout(bottom);
     split->setStretchFactor(1, 1);
+    split->setSizes({140, 900});
     connect(tvSelector, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* it) { showPage(tvSelector->indexOfTopLevelItem(it)); });
     connect(this, &TframeComicBookMaker::logLine, this, &TframeComicBookMaker::AddToLog, Qt::QueuedConnection);
