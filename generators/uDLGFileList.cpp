@@ -30,7 +30,14 @@ QListWidget* checkList(QWidget* parent, const char* name, const QStringList& ite
 {
     auto* l = new QListWidget(parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setStyleSheet(QStringLiteral("QListWidget { background: #303030; color: white; border: none; }"));
+    // Dark rows with white text; the palette (not a style sheet) keeps the tick boxes drawn.
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::Base, QColor(0x30, 0x30, 0x30));
+    pal.setColor(QPalette::Text, Qt::white);
+    pal.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
+    l->setFrameShape(QFrame::NoFrame);
     for (const QString& text : items) {
         auto* it = new QListWidgetItem(text, l);
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

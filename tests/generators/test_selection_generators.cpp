@@ -21,6 +21,7 @@
 #include "TestServices.h"
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uFileUtils.h"
 #include "generators/uDLGFileList.h"
 #include "generators/uDLGGenerateWatermark.h"
 #include "generators/uDLGMosiac.h"
@@ -680,4 +681,36 @@ TEST(Archive, SameNamedFilesKeepBothAndTheOldArchiveGoesOnlyAfterSuccess)
     ASSERT_EQ(w.Warnings.size(), 1) << w.StatusLines.join("\n").toStdString();
     EXPECT_TRUE(w.Warnings[0].startsWith("The archive [x.zip] could not be made:"));
     OpenWithDesktop = nullptr;
+}
+
+TEST(Archive, StopDiscardsTheUnfinishedArchiveAndKeepsTheOldOne)
+{
+    const QString dir = TestUtil::freshDir("archive-stop");
+    QStringList files;
+    for (int i = 0; i < 5; ++i) {
+        QFile f(dir + QStringLiteral("/f%1.txt").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("data");
+        files << f.fileName();
+    }
+    QFile old(dir + "/old.zip");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QList<int> seen;
+    const ZipResult r = ZipFilesWithProgress(dir + "/old.zip", files, [&](int done) {
+        seen << done;
+        return done < 3;
+    }, true);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Stopped.");
+    EXPECT_EQ(seen, (QList<int>{0, 1, 2, 3}));
+    QFile check(dir + "/old.zip");
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), "old");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter("zip").size(), 1);
+    // Run to the end, the new archive replaces the old one, which goes to the trash.
+    const ZipResult done = ZipFilesWithProgress(dir + "/old.zip", files, [](int) { return true; }, true);
+    ASSERT_TRUE(done.ok) << done.message.toStdString();
+    EXPECT_EQ(zipEntries(dir + "/old.zip").size(), 5);
 }
