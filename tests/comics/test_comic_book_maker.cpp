@@ -22,6 +22,7 @@
 #include "comics/uComicBookMaker.h"
 #include "comics/uComicBookMakerDoc.h"
 #include "foundation/uBigIni.h"
+#include "shell/uOpenCommands.h"
 
 namespace {
 struct Entry {
@@ -283,4 +284,43 @@ TEST(ComicBookMaker, TypeChoiceSetsTheExtensionAndRefusesCPub)
     EXPECT_EQ(frame.cboType->currentIndex(), 0);
     EXPECT_EQ(w.Warnings, QStringList{"Comic Book Maker: This format is not currently implemented!"});
     EXPECT_TRUE(frame.Modified());
+}
+
+namespace {
+class SelectionPage : public TframePage {
+public:
+    explicit SelectionPage(QStringList sel) : TframePage(6), m_sel(std::move(sel)) {}
+    QStringList GetSelectedFiles() const override { return m_sel; }
+
+private:
+    QStringList m_sel;
+};
+}  // namespace
+
+TEST(ComicBookMaker, NewBookFromTheSelectionIsSavedAndOpensInItsTab)
+{
+    const QString dir = TestUtil::freshDir("comic-new");
+    const QStringList pages = makePages(dir + "/Holiday", 3);
+    RegisterComicBookMakerPages();
+    TTestServices w;
+    RunWindowHooks(w);
+    ASSERT_TRUE(TOpenCommands::NewComicBook);
+    w.AddPage(new SelectionPage(pages), dir + "/Holiday/", "Holiday");
+    w.SaveFileAnswer = [&](const QString& title, const QString&, const QString&) {
+        EXPECT_EQ(title, "Save Comic Book Source...");
+        return dir + "/Holiday";
+    };
+    TOpenCommands::NewComicBook();
+    ASSERT_EQ(w.Pages.size(), 2);
+    auto* frame = qobject_cast<TframeComicBookMaker*>(w.Pages.last());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->FileName, dir + "/Holiday.vtComic");
+    EXPECT_EQ(frame->lvFiles->topLevelItemCount(), 3);
+    EXPECT_EQ(frame->txtTitle->text(), "Holiday");
+    EXPECT_EQ(frame->feFilename->text(), dir + "/Holiday.cbz");
+    EXPECT_FALSE(frame->Modified());
+    const TComicProjectLoad saved = LoadComicProject(dir + "/Holiday.vtComic");
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.Project.Files, pages);
+    TOpenCommands::NewComicBook = nullptr;
 }
