@@ -5,6 +5,7 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
@@ -266,8 +267,22 @@ GifFrame quantise(const QImage& picture, QSize canvas)
     liq_set_max_colors(attr, 256);
     liq_set_speed(attr, 6);
     liq_image* li = liq_image_create_rgba_rows(attr, rows.data(), w, h, 0);
+    // The palette of a large frame is chosen from an evenly spread sample of about a million
+    // of its pixels (the colours as they are, no blending); every pixel is then mapped to it.
+    QImage sample;
+    std::vector<void*> sampleRows;
+    liq_image* si = nullptr;
+    constexpr qint64 kSamplePixels = 1 << 20;
+    if (qint64(w) * h > kSamplePixels) {
+        const double scale = std::sqrt(double(kSamplePixels) / (double(w) * h));
+        sample = img.scaled(qMax(1, int(w * scale)), qMax(1, int(h * scale)), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        sampleRows.resize(size_t(sample.height()));
+        for (int y = 0; y < sample.height(); ++y)
+            sampleRows[size_t(y)] = sample.scanLine(y);
+        si = liq_image_create_rgba_rows(attr, sampleRows.data(), sample.width(), sample.height(), 0);
+    }
     liq_result* res = nullptr;
-    if (!li || liq_image_quantize(li, attr, &res) != LIQ_OK) {
+    if (!li || liq_image_quantize(si ? si : li, attr, &res) != LIQ_OK) {
         f.error = QStringLiteral("the colours could not be reduced");
     } else {
         liq_set_dithering_level(res, 1.0f);
@@ -285,6 +300,8 @@ GifFrame quantise(const QImage& picture, QSize canvas)
             f.ok = true;
         }
     }
+    if (si)
+        liq_image_destroy(si);
     if (res)
         liq_result_destroy(res);
     if (li)

@@ -714,3 +714,32 @@ TEST(Archive, StopDiscardsTheUnfinishedArchiveAndKeepsTheOldOne)
     ASSERT_TRUE(done.ok) << done.message.toStdString();
     EXPECT_EQ(zipEntries(dir + "/old.zip").size(), 5);
 }
+
+TEST(PagedImage, LargeGifFramesKeepTheirColours)
+{
+    // Over a million pixels a frame: the palette comes from a sample of the frame.
+    const QString dir = TestUtil::freshDir("paged-large");
+    const QColor quads[] = {QColor(200, 30, 30), QColor(30, 200, 30), QColor(30, 30, 200), QColor(240, 240, 240)};
+    QStringList files;
+    for (int n = 0; n < 2; ++n) {
+        QImage img(1100, 1000, QImage::Format_RGB32);
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 1100; ++x)
+                img.setPixelColor(x, y, quads[((y / 500) * 2 + x / 550 + n) % 4]);
+        files << save(img, dir + QStringLiteral("/big%1.png").arg(n));
+    }
+    const TPagedImageResult r = WriteAnimatedGif(dir + "/big.gif", files);
+    ASSERT_EQ(r.status, TPagedImageResult::Status::Ok) << r.Message.toStdString();
+    QImageReader gr(dir + "/big.gif");
+    for (int n = 0; n < 2; ++n) {
+        const QImage frame = gr.read();
+        ASSERT_EQ(frame.size(), QSize(1100, 1000));
+        for (int q = 0; q < 4; ++q) {
+            const QColor c = frame.pixelColor(275 + (q % 2) * 550, 250 + (q / 2) * 500);
+            const QColor e = quads[(q + n) % 4];
+            EXPECT_NEAR(c.red(), e.red(), 4) << n << q;
+            EXPECT_NEAR(c.green(), e.green(), 4) << n << q;
+            EXPECT_NEAR(c.blue(), e.blue(), 4) << n << q;
+        }
+    }
+}
