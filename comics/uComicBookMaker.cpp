@@ -192,8 +192,8 @@ TframeComicBookMaker::TframeComicBookMaker(IVistrelServices& services, QWidget* 
     ownForm->addRow(QStringLiteral("Publisher : "), txtPublisher);
     ownForm->addRow(QStringLiteral("Copyright : "), txtCopyright);
     adv->addWidget(own);
-    auto* spec = new QGroupBox(QStringLiteral("Specifics"));
-    auto* specForm = new QFormLayout(spec);
+    auto* specifics = new QGroupBox(QStringLiteral("Specifics"));
+    auto* specForm = new QFormLayout(specifics);
     txtSummary = edit("txtSummary");
     seVolume = spin("seVolume");
     seReadingOrder = spin("seReadingOrder");
@@ -218,7 +218,7 @@ TframeComicBookMaker::TframeComicBookMaker(IVistrelServices& services, QWidget* 
     specForm->addRow(QStringLiteral("Universe : "), cboUniverse);
     specForm->addRow(QStringLiteral("Main Character : "), cboMainCharacter);
     specForm->addRow(QStringLiteral("Tags : "), txtTags);
-    adv->addWidget(spec);
+    adv->addWidget(specifics);
     auto* descBox = new QGroupBox(QStringLiteral("Description"));
     auto* descLayout = new QFormLayout(descBox);
     memDescription = new QPlainTextEdit(descBox);
@@ -816,8 +816,7 @@ void TframeComicBookMaker::actExeStopExecute()
 
 void TframeComicBookMaker::onFinished(const TComicBuildResult& r)
 {
-    // The log lines queued before the end are shown first.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // The log lines were queued before the end and have been shown already.
     m_running = false;
     actExeStop->setEnabled(false);
     actExeGenerate->setEnabled(!feFilename->text().trimmed().isEmpty());
