@@ -327,7 +327,7 @@ QImage TContactSheetJob::RenderSheet(int page, TContactSheetResult* result, TCon
         ImageLoadOptions o;
         o.fitBox = QSize(TW, TH);
         o.quality = ImageScaleQuality::Best;
-        t.Image = LoadImageFile(m_files[row], o);
+        t.Image = LoadImageFile(m_files.at(row), o);
         if (progress)
             ++progress->Done;
         return t;

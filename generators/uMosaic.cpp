@@ -145,8 +145,12 @@ TMosaicResult RenderMosaic(const QImage& sourceIn, const QImage& stripIn, const 
         rowList << ry;
     std::atomic<int> tiles{0};
     const int cw = canvas.width(), ch = canvas.height();
+    // The rows are written through one pointer taken here: the workers never touch the image
+    // object itself (a non-const access may detach it).
+    uchar* const bits = canvas.isNull() ? nullptr : canvas.bits();
+    const qsizetype stride = canvas.bytesPerLine();
     QtConcurrent::blockingMap(GeneratorDecodePool(), rowList, [&](int ry) {
-        if ((progress && progress->Stop) || canvas.isNull())
+        if ((progress && progress->Stop) || !bits)
             return;
         const int y = ry * ps;
         for (int cx = 0; cx < sampleCols; ++cx) {
@@ -159,7 +163,7 @@ TMosaicResult RenderMosaic(const QImage& sourceIn, const QImage& stripIn, const 
             const int left = cx * sw, top = ry * sh;
             for (int j = 0; j < sh && top + j < ch; ++j) {
                 const QRgb* in = reinterpret_cast<const QRgb*>(strip.constScanLine(sy + j)) + sx;
-                QRgb* out = reinterpret_cast<QRgb*>(canvas.scanLine(top + j)) + left;
+                QRgb* out = reinterpret_cast<QRgb*>(bits + (top + j) * stride) + left;
                 const int n = qMin(sw, cw - left);
                 for (int i = 0; i < n; ++i)
                     out[i] = qRgba(meanEven(qRed(in[i]), pr), meanEven(qGreen(in[i]), pg), meanEven(qBlue(in[i]), pb), 255);

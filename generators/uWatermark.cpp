@@ -175,7 +175,7 @@ TWatermarkResult TWatermarkJob::Run(bool replaceSources, TGeneratorProgress* pro
         StagedMark st;
         if (progress && progress->Stop)
             return st;
-        const ImageResult img = LoadImageFile(m_files[i]);
+        const ImageResult img = LoadImageFile(m_files.at(i));
         if (!img.ok()) {
             st.error = img.message.isEmpty() ? QStringLiteral("not a readable image") : img.message;
             return st;
