@@ -855,10 +855,11 @@ QString uniqueEntryName(const QString& name, QSet<QString>& taken)
     return candidate;
 }
 
-ZipResult writeZip(const QString& archive, const QString& baseFolder, const QStringList& files)
+ZipResult writeZip(const QString& archive, const QString& baseFolder, const QStringList& files,
+                   const std::function<bool(int)>& progress = {}, bool trashOld = false)
 {
     ZipResult result;
-    TAtomicFile out(archive);
+    TAtomicFile out(archive, trashOld ? OldFilePolicy::Trash : OldFilePolicy::Replace);
     if (!out.Open()) {
         result.message = out.Result().message;
         return result;
@@ -887,7 +888,13 @@ ZipResult writeZip(const QString& archive, const QString& baseFolder, const QStr
     const QString base = baseFolder.isEmpty() ? QString() : QDir(baseFolder).absolutePath();
     QSet<QString> storedFiles;  // each file once, however often or under whatever path it is listed
     QSet<QString> takenNames;
+    int handled = 0;
     for (const QString& file : files) {
+        if (progress && !progress(handled++)) {
+            out.Discard();
+            result.message = QStringLiteral("Stopped.");
+            return result;
+        }
         const QFileInfo fi(base.isEmpty() ? QFileInfo(file) : QFileInfo(QDir(base), file));
         const QString abs = fi.absoluteFilePath();
         if (!fi.isFile() || abs == archiveAbs)
@@ -947,4 +954,10 @@ ZipResult ZipFiles(const QString& archive, const QStringList& files)
 ZipResult ZipFilesRelative(const QString& archive, const QString& baseFolder, const QStringList& files)
 {
     return writeZip(archive, baseFolder.isEmpty() ? QStringLiteral(".") : baseFolder, files);
+}
+
+ZipResult ZipFilesWithProgress(const QString& archive, const QStringList& files,
+                               const std::function<bool(int done)>& progress, bool trashOld)
+{
+    return writeZip(archive, QString(), files, progress, trashOld);
 }

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "uTextUtils.h"
@@ -155,3 +156,9 @@ ZipResult ZipFiles(const QString& archive, const QStringList& files);
 // As ZipFiles, each entry named by the file's path relative to baseFolder; a file outside
 // baseFolder is stored under its bare file name, so no entry name climbs out or is absolute.
 ZipResult ZipFilesRelative(const QString& archive, const QString& baseFolder, const QStringList& files);
+// As ZipFiles, for long runs: progress(done) is called after each listed file (done counts
+// listed files handled) and answers false to stop, which discards the unfinished archive
+// (message "Stopped."); with trashOld an existing archive goes to the trash once the new one
+// is complete.
+ZipResult ZipFilesWithProgress(const QString& archive, const QStringList& files,
+                               const std::function<bool(int done)>& progress, bool trashOld);

@@ -28,9 +28,6 @@ class TBigIniFile;
 class TGeneratorFileList;
 class IVistrelServices;
 
-// Largest sheet or generated canvas accepted, in pixels (8192 x 8192, 256 MiB at 4 bytes).
-constexpr qint64 kGeneratorMaxPixels = qint64(8192) * 8192;
-
 struct TContactSheetSettings {
     int SheetWidth = 768;
     int SheetHeight = 1123;

@@ -19,6 +19,10 @@
 #include "shell/uShellPrompts.h"
 #include "shell/uToolsCommands.h"
 #include "uCodeGenerators.h"
+#include "uDLGFileList.h"
+#include "uDLGGenerateWatermark.h"
+#include "uDLGMosiac.h"
+#include "uDLGPagedImageGenerator.h"
 #include "uDLGSphereGenerator.h"
 #include "uDLGTextureGenerator.h"
 #include "uGeneratorPreview.h"
@@ -55,6 +59,37 @@ TGeneratorCommands::TGeneratorCommands(IVistrelServices& services)
             });
     if (QAction* a = m_w.Action(QStringLiteral("actGeneratorPerlin")); a && a->shortcut().isEmpty())
         a->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
+    // Generators over the selection and the mosaic, with their captions and keys (a key
+    // another command of the window holds already stays with that command).
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* key;
+        void (*run)(IVistrelServices&);
+    } selectionCommands[] = {
+        {"actGeneratorMosiac", "&Mosiac Generator", "Ctrl+Alt+M", &actGeneratorMosiacExecute},
+        {"actGeneratorWatermark", "&Watermarked Images Generator", "Ctrl+Shift+W", &actGeneratorWatermarkExecute},
+        {"actGeneratorPagedImage", "&Paged Image Generator", "Ctrl+Shift+Alt+P", &actGeneratorPagedImageExecute},
+        {"actGenerateFileList", "Create &File List", "Ctrl+F7", &actGenerateFileListExecute},
+        {"actGenerateArchive", "Create &Archive", "Alt+F6", &actGenerateArchiveExecute},
+    };
+    for (const auto& c : selectionCommands) {
+        QAction* a = m_w.Action(QString::fromLatin1(c.name));
+        if (!a)
+            continue;
+        a->setText(QString::fromLatin1(c.caption));
+        const QKeySequence key(QString::fromLatin1(c.key));
+        bool taken = false;
+        for (QAction* other : m_w.MainWindowActions())
+            if (other != a && other->shortcut() == key)
+                taken = true;
+        if (a->shortcut().isEmpty() && !taken)
+            a->setShortcut(key);
+        connect(a, &QAction::triggered, this, [this, run = c.run] {
+            if (!m_w.Busy())
+                run(m_w);
+        });
+    }
     // The window has no ASCII art command of its own: it is added to the Generators menu
     // after the sphere. Its key is left to the icon generator, which holds the same one.
     QWidget* window = m_w.ParentWidget();

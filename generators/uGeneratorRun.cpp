@@ -49,13 +49,3 @@ void RunGeneratorWork(IHost& host, QWidget* parent, const QString& label, TGener
     dlg.close();
     host.ProgressEnd();
 }
-
-QThreadPool* GeneratorDecodePool()
-{
-    static QPointer<QThreadPool> pool;
-    if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(QThread::idealThreadCount());
-    }
-    return pool;
-}

@@ -2,11 +2,16 @@
 // Long generator work runs off the GUI thread; meanwhile a progress window with a Stop
 // button and the main window's progress bar show how far it is.
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <functional>
 
 class IHost;
+
+// Largest sheet or generated canvas accepted, in pixels (8192 x 8192, 256 MiB at 4 bytes).
+constexpr qint64 kGeneratorMaxPixels = qint64(8192) * 8192;
+
 class QThreadPool;
 class QWidget;
 

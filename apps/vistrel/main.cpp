@@ -7,6 +7,7 @@
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
+#include "comics/uComicBookMaker.h"
 #include "generators/uContactSheet.h"
 #include "generators/uFrameHex.h"
 #include "generators/uFrameSimpleHTMLGallery.h"
@@ -53,5 +54,6 @@ int main(int argc, char** argv)
     RegisterGlyphIconFontGenerators();
     RegisterContactSheetGenerator();
     RegisterImageStripGenerator();
+    RegisterComicBookMakerPages();
     return RunVistrel(app);
 }
