@@ -4,6 +4,7 @@
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
+#include "comics/uFrameComicViewer.h"
 #include "generators/uContactSheet.h"
 #include "generators/uFrameHex.h"
 #include "generators/uGeneratorCommands.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     RegisterBrowsePages();
     RegisterViewerPages();
     RegisterSlideShowPages();
+    RegisterComicPages();
     RegisterScreenCaptureDialog();
     RegisterWallpaperListPages();
     RegisterHexEditorPages();
