@@ -106,6 +106,19 @@ TArchiveResult checkFile(const QString& path, ComicArchiveFormat* format = nullp
     return r;
 }
 
+// A zip ends with its directory's end record (within the last 64 KiB and 22 bytes).
+bool hasZipDirectory(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 tail = std::min<qint64>(f.size(), 65535 + 22);
+    f.seek(f.size() - tail);
+    const QByteArray bytes = f.read(tail);
+    const qsizetype at = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    return at >= 0 && bytes.size() - at >= 22;
+}
+
 } // namespace
 
 ComicArchiveFormat DetectComicArchive(const QString& path)
@@ -186,6 +199,13 @@ TArchiveListing ListComicArchive(const QString& path)
     static_cast<TArchiveResult&>(l) = checkFile(path, &l.Format);
     if (!l.ok())
         return l;
+    if (l.Format == ComicArchiveFormat::Zip && !hasZipDirectory(path)) {
+        // Without its directory a zip reads as far as its entries happen to go: a cut file
+        // would show part of the comic as if it were all of it.
+        l.Status = ArchiveStatus::Corrupt;
+        l.Message = QStringLiteral("[%1] is damaged or truncated: the archive's directory is missing.").arg(fileNameOf(path));
+        return l;
+    }
     ReadPtr a = openReader(path);
     archive_entry* e = nullptr;
     for (;;) {
@@ -442,9 +462,12 @@ TArchiveResult WriteComicArchive(const QString& path, ComicArchiveFormat format,
     }
     archive_write_set_bytes_in_last_block(a.get(), 1);
     const auto fail = [&](ArchiveStatus s, const QString& why) {
+        a.reset();
         out.Discard();
         res.Status = s;
         res.Message = !out.Result().message.isEmpty() ? out.Result().message : why;
+        if (res.Message.isEmpty())
+            res.Message = QStringLiteral("Unable to write [%1]!").arg(path);
         if (out.Result().status == WriteStatus::DiskFull)
             res.Status = ArchiveStatus::NoSpace;
         return res;
