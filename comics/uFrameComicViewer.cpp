@@ -641,6 +641,7 @@ void TframeComicViewer::setTrack(int value)
 void TframeComicViewer::docPageLoaded(bool ok, const QString& reason)
 {
     takeFitFlagsFromOptions();
+    syncFitActions();
     if (ok) {
         if (m_flipOnLoad)
             Doc.MirrorPage(true, false);
