@@ -319,6 +319,9 @@ void TframeComicViewer::buildUi()
     tbImageViewer = new QToolBar(this);
     tbImageViewer->setObjectName(QStringLiteral("tbImageViewer"));
     tbImageViewer->setIconSize(QSize(22, 22));
+    // The toolbar keeps the window's light colours: the theme's icons are drawn for them.
+    tbImageViewer->setPalette(QApplication::palette());
+    tbImageViewer->setAutoFillBackground(true);
     tbImageViewer->addActions({Action("actFileOpen"), Action("actFileProperties")});
     auto dropButton = [this](const QString& text, const QString& icon, QMenu* menu) {
         auto* b = new QToolButton(tbImageViewer);
