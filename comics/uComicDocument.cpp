@@ -1,7 +1,9 @@
 #include "uComicDocument.h"
 
 #include <QDateTime>
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -17,6 +19,18 @@ QThreadPool& comicPool()
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(4);
+        return p;
+    }();
+    return *pool;
+}
+
+// The comic registry is written on one thread of its own, in the order the pages were shown,
+// so the GUI thread never waits for the disk and a later page never loses to an earlier one.
+QThreadPool& registryPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
         return p;
     }();
     return *pool;
@@ -63,7 +77,7 @@ TComicDocument::~TComicDocument()
 
 bool TComicDocument::WaitForWorkers(int timeoutMs)
 {
-    return comicPool().waitForDone(timeoutMs);
+    return comicPool().waitForDone(timeoutMs) && registryPool().waitForDone(timeoutMs);
 }
 
 void TComicDocument::Close()
@@ -73,9 +87,14 @@ void TComicDocument::Close()
     if (m_stop)
         m_stop->store(true);
     m_stop.reset();
-    m_folder.reset();
+    if (m_folder) {
+        // The folder goes on a worker: removing a big comic's pages must not hold the window.
+        comicPool().start([folder = std::move(m_folder)]() mutable { folder.reset(); });
+        m_folder.reset();
+    }
     m_files.clear();
     m_extractDone = false;
+    m_extractPending = false;
     m_opening = false;
     m_pageLoading = false;
 }
@@ -119,8 +138,9 @@ void TComicDocument::listed(int gen, const TArchiveListing& listing, int lastPag
     for (int i = 0; i < m_pages.size(); ++i)
         m_indexOfName.insert(m_pages[i], i);
     m_lastPage = lastPage;
-    if (!m_pages.isEmpty())
-        startExtraction();
+    // The extraction starts once the first page shown has been decoded (or failed), so the
+    // first page does not share the disk with it.
+    m_extractPending = !m_pages.isEmpty();
     emit opened();
 }
 
@@ -174,15 +194,20 @@ QStringList TComicDocument::ExtractedFiles() const
     return out;
 }
 
-void TComicDocument::LoadPage(int index)
+void TComicDocument::LoadPage(int index, QSize previewBox)
 {
     if (index < 0 || index >= m_pages.size())
         return;
     m_pageIndex = index;
     // The page counts as read before it is loaded, whether or not it loads.
-    SetComicLastPage(m_comic, index);
+    const QString registered = m_comic;
+    QThreadPool* pool = &registryPool();
+    pool->start([registered, index] { SetComicLastPage(registered, index); });
     const int gen = ++m_pageGeneration;
     m_pageLoading = true;
+    m_bitmap = QImage();
+    m_preview = QImage();
+    m_previewFull = QSize();
     const QString file = m_files.value(index);
     const QString comic = m_comic, name = m_pages[index];
     auto* w = new QFutureWatcher<ImageResult>(this);
@@ -192,6 +217,12 @@ void TComicDocument::LoadPage(int index)
         if (gen != m_pageGeneration)
             return;
         m_pageLoading = false;
+        m_preview = QImage();
+        m_previewFull = QSize();
+        if (m_extractPending) {
+            m_extractPending = false;
+            startExtraction();
+        }
         if (r.ok()) {
             m_bitmap = r.image;
             emit pageLoaded();
@@ -200,13 +231,48 @@ void TComicDocument::LoadPage(int index)
             emit pageFailed(r.message);
         }
     });
-    w->setFuture(QtConcurrent::run(&comicPool(), [file, comic, name] {
-        if (!file.isEmpty() && QFileInfo(file).isFile())
-            return LoadImageFile(file);
-        const TEntryData d = ReadArchiveEntry(comic, name);
-        if (!d.ok())
-            return ImageResult::failure(ImageStatus::Unreadable, d.Message);
-        return LoadImageData(d.Data, LowerFileExt(name));
+    const auto postPreview = [this, gen](const QImage& preview, QSize full) {
+        QMetaObject::invokeMethod(this, [this, gen, preview, full] {
+            if (gen != m_pageGeneration || !m_pageLoading)
+                return;
+            m_preview = preview;
+            m_previewFull = full;
+            emit pagePreview();
+        }, Qt::QueuedConnection);
+    };
+    w->setFuture(QtConcurrent::run(&comicPool(), [file, comic, name, previewBox, postPreview] {
+        QByteArray bytes;
+        if (!file.isEmpty() && QFileInfo(file).isFile()) {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                return ImageResult::failure(ImageStatus::Unreadable, f.errorString());
+            bytes = f.readAll();
+        } else {
+            const TEntryData d = ReadArchiveEntry(comic, name);
+            if (!d.ok())
+                return ImageResult::failure(ImageStatus::Unreadable, d.Message);
+            bytes = d.Data;
+        }
+        const QString ext = LowerFileExt(name);
+        const bool jpeg = ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg") || ext == QLatin1String(".jpe");
+        if (jpeg && previewBox.isValid()) {
+            QBuffer buf(&bytes);
+            QImageReader header(&buf);
+            QSize full = header.size();
+            if (full.width() > 2 * previewBox.width() || full.height() > 2 * previewBox.height()) {
+                ImageLoadOptions o;
+                o.fitBox = previewBox;
+                o.quality = ImageScaleQuality::Fast;
+                const ImageResult preview = LoadImageData(bytes, ext, o);
+                if (preview.ok()) {
+                    // The orientation may turn the page: the full size follows the preview's shape.
+                    if ((preview.image.width() > preview.image.height()) != (full.width() > full.height()))
+                        full.transpose();
+                    postPreview(preview.image, full);
+                }
+            }
+        }
+        return LoadImageData(bytes, ext);
     }));
 }
 

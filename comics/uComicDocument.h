@@ -56,9 +56,14 @@ public:
     bool IsLoadingPage() const { return m_pageLoading; }
 
     // Shows the page (0-based; out of range does nothing): records it as the comic's last
-    // page and decodes it on a worker; ends in pageLoaded() or pageFailed().
-    void LoadPage(int index);
-    const QImage& Bitmap() const { return m_bitmap; }
+    // page and decodes it on a worker; ends in pageLoaded() or pageFailed(). A JPEG page much
+    // larger than previewBox (when valid) first arrives decoded at about that size
+    // (pagePreview), so a big page shows at once.
+    void LoadPage(int index, QSize previewBox = {});
+    const QImage& Bitmap() const { return m_bitmap; }  // the full page; null while loading
+    const QImage& Preview() const { return m_preview; }  // the page at about the view's size while the full one decodes
+    // The page's full size: of the bitmap, or of the page being decoded once its preview came.
+    QSize PageSize() const { return m_bitmap.isNull() ? m_previewFull : m_bitmap.size(); }
     // The shown page transformed in place (the page file is not changed).
     void MirrorPage(bool horizontal, bool vertical);
     void RotatePage(int degrees);
@@ -71,6 +76,7 @@ public:
 signals:
     void opened();                                         // Pages() known
     void failed(ArchiveStatus status, const QString& reason);  // the archive could not be opened
+    void pagePreview();
     void pageLoaded();
     void pageFailed(const QString& reason);
     void pageExtracted(int index);
@@ -88,10 +94,11 @@ private:
     std::shared_ptr<TComicWorkFolder> m_folder;
     std::shared_ptr<std::atomic_bool> m_stop;
     QFuture<TArchiveResult> m_extraction;
-    QImage m_bitmap;
+    QImage m_bitmap, m_preview;
+    QSize m_previewFull;
     int m_pageIndex = -1;
     int m_lastPage = 0;
     int m_generation = 0;
     int m_pageGeneration = 0;
-    bool m_opening = false, m_pageLoading = false, m_extractDone = false;
+    bool m_opening = false, m_pageLoading = false, m_extractDone = false, m_extractPending = false;
 };

@@ -71,7 +71,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        const QImage& bmp = m_owner->Doc.Bitmap();
+        const QImage& full = m_owner->Doc.Bitmap();
+        const QImage& bmp = full.isNull() ? m_owner->Doc.Preview() : full;
         if (bmp.isNull())
             return;
         const QString ext = LowerFileExt(m_owner->Doc.Pages().value(m_owner->PageIndex()));
@@ -81,8 +82,9 @@ protected:
                     p.fillRect(x, y, 10, 10, ((x / 10 + y / 10) % 2) ? QColor(0xC0, 0xC0, 0xC0) : QColor(0x69, 0x69, 0x69));
         }
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize target = bmp.width() == m_owner->ImageWidth ? QSize(m_owner->DisplayWidth, m_owner->DisplayHeight)
-                                                                 : QSize(m_owner->ImageWidth, m_owner->ImageHeight);
+        const QSize target = m_owner->Doc.PageSize().width() == m_owner->ImageWidth
+                                 ? QSize(m_owner->DisplayWidth, m_owner->DisplayHeight)
+                                 : QSize(m_owner->ImageWidth, m_owner->ImageHeight);
         p.drawImage(QRect(QPoint(0, 0), target), bmp);
     }
     void mouseDoubleClickEvent(QMouseEvent*) override { m_owner->GoToPage(m_owner->PageIndex() + 1); }
@@ -126,6 +128,12 @@ TframeComicViewer::TframeComicViewer(IVistrelServices& services, int kind, QWidg
     connect(&Doc, &TComicDocument::opened, this, &TframeComicViewer::docOpened);
     connect(&Doc, &TComicDocument::failed, this, &TframeComicViewer::docFailed);
     connect(&Doc, &TComicDocument::pageLoaded, this, [this] { docPageLoaded(true, {}); });
+    connect(&Doc, &TComicDocument::pagePreview, this, [this] {
+        ImageWidth = Doc.PageSize().width();
+        ImageHeight = Doc.PageSize().height();
+        FitImage();
+        emit pageShown();
+    });
     connect(&Doc, &TComicDocument::pageFailed, this, [this](const QString& why) { docPageLoaded(false, why); });
     connect(&Doc, &TComicDocument::pageExtracted, this, [this](int i) {
         if (QStandardItem* it = m_thumbModel->item(i))
@@ -210,7 +218,7 @@ void TframeComicViewer::buildActions()
     auto* flip = addAction("actSettingsFlip", "Flip Image On &Load", "object-flip-horizontal", [this] {
         m_flipOnLoad = Action("actSettingsFlip")->isChecked();
         if (!m_flipOnLoad) {
-            Doc.LoadPage(PageIndex());
+            GoToPage(PageIndex());
         } else {
             Doc.MirrorPage(true, false);
             FitImage();
@@ -409,7 +417,7 @@ void TframeComicViewer::buildUi()
     m_thumbModel = new QStandardItemModel(this);
     m_thumbs->setModel(m_thumbModel);
     m_thumbs->viewport()->installEventFilter(this);
-    connect(m_thumbs, &ThumbnailGrid::tileActivated, this, [this](const QString&, int row) { Doc.LoadPage(row); });
+    connect(m_thumbs, &ThumbnailGrid::tileActivated, this, [this](const QString&, int row) { GoToPage(row); });
     connect(m_thumbs, &ThumbnailGrid::pageChanged, this, [this] {
         m_thumbStart = m_thumbs->PageStart();
         lblPage->setText(ThumbLabel());
@@ -545,7 +553,7 @@ void TframeComicViewer::docOpened()
     m_trackGuard = false;
     updateCaption();
     tmrUpdate->start();
-    Doc.LoadPage(start);
+    Doc.LoadPage(start, sbImage->viewport()->size());
     m_loadStart = QDateTime::currentMSecsSinceEpoch();
     status(QStringLiteral("Loading [") + nameOf(Doc.Pages().value(start)) + QStringLiteral("]..."));
     showThumbPage(0);
@@ -630,7 +638,7 @@ void TframeComicViewer::GoToPage(int index)
     m_loadStart = QDateTime::currentMSecsSinceEpoch();
     setTrack(index);
     status(QStringLiteral("Loading [") + nameOf(Doc.Pages()[index]) + QStringLiteral("]..."));
-    Doc.LoadPage(index);
+    Doc.LoadPage(index, sbImage->viewport()->size());
 }
 
 void TframeComicViewer::setTrack(int value)
@@ -743,7 +751,7 @@ void TframeComicViewer::syncFitActions()
 void TframeComicViewer::FitImage()
 {
     const int AW = sbImage->viewport()->width(), AH = sbImage->viewport()->height();
-    const int BW = Doc.Bitmap().width(), BH = Doc.Bitmap().height();
+    const int BW = Doc.PageSize().width(), BH = Doc.PageSize().height();
     QWidget* canvas = sbImage->widget();
     if (BW > 0 && BH > 0) {
         QSize source(BW, BH), box;

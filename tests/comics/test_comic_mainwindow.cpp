@@ -45,6 +45,7 @@ TEST(ComicInMainWindow, OpenPathAndArrowKeys)
         ASSERT_TRUE(WaitUntil([&] { return viewer->IsIdle(); }));
         EXPECT_EQ(viewer->PageIndex(), s.page);
     }
+    ASSERT_TRUE(TComicDocument::WaitForWorkers());
     EXPECT_EQ(GetComicLastPage(comic), 2);
     ShellPrompts::AskOverride = nullptr;
     ShellPrompts::MessageOverride = nullptr;

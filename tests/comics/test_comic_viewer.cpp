@@ -88,6 +88,7 @@ TEST(ComicViewer, KeysPageThroughAndTheLastPageIsRemembered)
             ASSERT_TRUE(w.waitIdle());
             EXPECT_EQ(w.v->PageIndex(), st.page) << st.key;
             EXPECT_EQ(w.v->Doc.Bitmap().width(), 40 + st.page);
+            ASSERT_TRUE(TComicDocument::WaitForWorkers());
             EXPECT_EQ(GetComicLastPage(comic), st.page);
         }
         EXPECT_TRUE(w.v->LastStatus.startsWith("Loaded [p03.png] in ")) << w.v->LastStatus.toStdString();
@@ -107,6 +108,7 @@ TEST(ComicViewer, KeysPageThroughAndTheLastPageIsRemembered)
         EXPECT_EQ(w.v->Caption(), "keys.cbz          ");
         EXPECT_EQ(w.v->GetCurrentItem(), comic);
     }
+    ASSERT_TRUE(TComicDocument::WaitForWorkers());
     Viewer again;
     ASSERT_TRUE(again.open(comic));
     EXPECT_EQ(again.v->PageIndex(), 2);
