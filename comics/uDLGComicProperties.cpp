@@ -20,6 +20,7 @@
 
 #include "foundation/uBigIni.h"
 #include "foundation/uDLGTagEdit.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileKinds.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uTextUtils.h"
@@ -288,7 +289,8 @@ bool ShowComicProperties(IVistrelServices& services, const QString& libraryFile,
     if (readOnlyCaption)
         d.setWindowTitle(QStringLiteral("Vistrel :: File Properties (Read Only)"));
     {
-        TBigIniFile main(services.MainIniFile());
+        TSettingsFile settings(services.MainIniFile());
+        const TBigIniFile& main = settings.Ini();
         const auto fill = [&main](QComboBox* c, const char* section) {
             QStringList items;
             main.ReadNumberedList(QString::fromLatin1(section), items);
