@@ -50,3 +50,28 @@ TEST(ComicInMainWindow, OpenPathAndArrowKeys)
     ShellPrompts::AskOverride = nullptr;
     ShellPrompts::MessageOverride = nullptr;
 }
+
+// A saved desktop's comic and reading-list tabs come back as comic viewer tabs of their kind.
+TEST(ComicInMainWindow, DesktopTabsAndReadingListsOpenAsComicTabs)
+{
+    RegisterComicPages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
+    TfrmMain main;
+    QCoreApplication::processEvents();
+    const QString dir = TestUtil::freshDir("desk");
+    ASSERT_TRUE(MakeArchive(dir + "/one.cbz", ARCHIVE_FORMAT_ZIP, Pages(2)));
+    TestUtil::writeFile(dir + "/list.tkLst", "[Header]\r\nIndex=0\r\n\r\n[Files]\r\nCount=1\r\n1=one.cbz\r\n\r\n");
+    main.OpenFileInNewTab(PageKind::ComicArchive, -1, 0, dir + "/one.cbz");
+    auto* comic = qobject_cast<TframeComicViewer*>(main.ActivePage());
+    ASSERT_NE(comic, nullptr);
+    EXPECT_EQ(comic->PageKind(), PageKind::ComicArchive);
+    main.OpenPath(dir + "/list.tkLst");
+    auto* list = qobject_cast<TframeComicViewer*>(main.ActivePage());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->PageKind(), PageKind::ReadingList);
+    ASSERT_TRUE(WaitUntil([&] { return comic->IsIdle() && list->IsIdle() && list->PageCount() == 2; }));
+    EXPECT_EQ(main.ActivePagePath(), dir + "/list.tkLst");
+    EXPECT_EQ(main.ActivePageItem(), dir + "/one.cbz");
+    EXPECT_EQ(main.ActivePageSelection(), QStringList{dir + "/one.cbz"});
+    ShellPrompts::MessageOverride = nullptr;
+}
