@@ -362,6 +362,7 @@ void TframeComicViewer::buildUi()
     pnlImage = new TComicPagePanel(this, canvas);
     sbImage->setWidget(canvas);
     sbImage->viewport()->installEventFilter(this);
+    sbImage->installEventFilter(this);
     canvas->installEventFilter(this);
     pnlImage->installEventFilter(this);
     lay->addWidget(sbImage, 1);
@@ -849,6 +850,13 @@ void TframeComicViewer::resizeEvent(QResizeEvent* e)
 
 bool TframeComicViewer::eventFilter(QObject* o, QEvent* e)
 {
+    // The page area would scroll with the arrow keys; they page the comic instead.
+    if (o == sbImage && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() == Qt::NoModifier
+            && (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right || k->key() == Qt::Key_Up || k->key() == Qt::Key_Down))
+            return event(e);
+    }
     if (e->type() == QEvent::Wheel) {
         auto* w = static_cast<QWheelEvent*>(e);
         if (o == m_thumbs->viewport()) {
@@ -868,6 +876,29 @@ bool TframeComicViewer::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     return TframePage::eventFilter(o, e);
+}
+
+bool TframeComicViewer::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        static const QHash<int, const char*> keys = {{Qt::Key_Left, "actIVNavBack"}, {Qt::Key_Right, "actIVNavNext"},
+                                                     {Qt::Key_Up, "actIVNavTop"}, {Qt::Key_Down, "actIVNavBottom"}};
+        if (k->modifiers() == Qt::NoModifier && keys.contains(k->key())) {
+            // Taking the override turns the key into a key press here instead of a shortcut.
+            if (e->type() == QEvent::KeyPress) {
+                switch (k->key()) {
+                case Qt::Key_Left: actIVNavBackExecute(); break;
+                case Qt::Key_Right: actIVNavNextExecute(); break;
+                case Qt::Key_Up: actIVNavTopExecute(); break;
+                default: actIVNavBottomExecute(); break;
+                }
+            }
+            e->accept();
+            return true;
+        }
+    }
+    return TframePage::event(e);
 }
 
 bool TframeComicViewer::wheelOnPage(QWheelEvent* e)

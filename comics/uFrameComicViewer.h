@@ -100,6 +100,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    // The arrow keys page the comic while the focus is inside the viewer, in reading-list
+    // tabs too (which the main window's navigation commands do not reach).
+    bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:

@@ -24,7 +24,7 @@ std::vector<CommandRoute> buildTable()
     auto add = [&t](const char* cmd, int kind, const char* handler) { t.push_back({cmd, kind, handler}); };
 
     // Navigation.
-    for (int k : {ImageViewer, ComicArchive, ReadingList}) {
+    for (int k : {ImageViewer, ComicArchive}) {
         add("actNavBack", k, "actIVNavBackExecute");
         add("actNavNext", k, "actIVNavNextExecute");
         add("actNavFirst", k, "actIVNavTopExecute");
@@ -94,10 +94,6 @@ std::vector<CommandRoute> buildTable()
     add("actEditCopyImage", ComicArchive, "actEditCopyImageExecute");
     add("actEditCopyFiles", ComicArchive, "actEditCopyFilesExecute");
     add("actEditCopyFilenames", ComicArchive, "actEditCopyFilenameExecute");
-    add("actEditCopy", ReadingList, "actEditCopyImageExecute");
-    add("actEditCopyImage", ReadingList, "actEditCopyImageExecute");
-    add("actEditCopyFiles", ReadingList, "actEditCopyFilesExecute");
-    add("actEditCopyFilenames", ReadingList, "actEditCopyFilenameExecute");
 
     add("actEditCopy", HTMLGallery, "actEditCopyExecute");
     add("actEditCut", HTMLGallery, "actEditCutExecute");

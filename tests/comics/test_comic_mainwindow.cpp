@@ -73,5 +73,15 @@ TEST(ComicInMainWindow, DesktopTabsAndReadingListsOpenAsComicTabs)
     EXPECT_EQ(main.ActivePagePath(), dir + "/list.tkLst");
     EXPECT_EQ(main.ActivePageItem(), dir + "/one.cbz");
     EXPECT_EQ(main.ActivePageSelection(), QStringList{dir + "/one.cbz"});
+    // The window's navigation commands do not reach reading lists; the viewer's own arrow
+    // keys page through them.
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    list->findChild<QScrollArea*>("sbImage")->setFocus();
+    QCoreApplication::processEvents();
+    const int before = list->PageIndex();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    ASSERT_TRUE(WaitUntil([&] { return list->IsIdle(); }));
+    EXPECT_EQ(list->PageIndex(), (before + 1) % 2);
     ShellPrompts::MessageOverride = nullptr;
 }
