@@ -5,6 +5,7 @@
 #include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
 #include "comics/uFrameComicViewer.h"
+#include "comics/uFrameLibrary.h"
 #include "generators/uContactSheet.h"
 #include "generators/uFrameHex.h"
 #include "generators/uGeneratorCommands.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     RegisterViewerPages();
     RegisterSlideShowPages();
     RegisterComicPages();
+    RegisterLibraryPages();
     RegisterScreenCaptureDialog();
     RegisterWallpaperListPages();
     RegisterHexEditorPages();

@@ -85,3 +85,27 @@ TEST(ComicInMainWindow, DesktopTabsAndReadingListsOpenAsComicTabs)
     EXPECT_EQ(list->PageIndex(), (before + 1) % 2);
     ShellPrompts::MessageOverride = nullptr;
 }
+
+#include "comics/uFrameLibrary.h"
+#include "shell/uCommandRouting.h"
+#include "TestServices.h"
+
+// Each comic page kind answers exactly the routed commands its rows name.
+TEST(ComicPages, ProvideTheirRoutedHandlers)
+{
+    RegisterComicPages();
+    RegisterLibraryPages();
+    TTestServices s;
+    for (int kind : {PageKind::ComicArchive, PageKind::ReadingList, PageKind::ComicLibrary}) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<TframePage> page(CreatePage(kind, s));
+        ASSERT_NE(page, nullptr);
+        for (const QString& h : FrameHandlersOfKind(kind))
+            EXPECT_TRUE(page->HasHandler(h)) << h.toStdString();
+        for (const CommandRoute& r : CommandRouteTable()) {
+            const QString cmd = QString::fromLatin1(r.Command);
+            const QString handler = RoutedHandler(kind, cmd);
+            EXPECT_EQ(page->Supports(cmd), !handler.isEmpty() && !handler.startsWith("frmMain.")) << r.Command;
+        }
+    }
+}

@@ -1,0 +1,763 @@
+#include "uFrameLibrary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include "foundation/uDLGInputINT.h"
+#include "foundation/uDLGInputTXT.h"
+#include "foundation/uDLGInputTXTMRU.h"
+#include "foundation/uAtomicWrite.h"
+#include "foundation/uBigIni.h"
+#include "foundation/uDLGTagEdit.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uSettings.h"
+#include "foundation/uTextUtils.h"
+#include "shell/uOpenCommands.h"
+#include "shell/uOptions.h"
+#include "shell/uPageKinds.h"
+#include "shell/uServices.h"
+#include "uDLGComicProperties.h"
+#include "uDLGReadingList.h"
+#include "uFrameComicViewer.h"
+#include "uReadingList.h"
+
+namespace {
+const QString kPad = QStringLiteral("          ");
+const QString kLibraryFilter = QStringLiteral("Vistrel Library File|*.tlib");
+const QString kComicFilter = QStringLiteral("Known Comic Book Files|*.cbz;*.cbr;*.cb7;*.cpub;*.zip");
+constexpr int KeyRole = Qt::UserRole + 1;
+
+const QList<QPair<LibraryGroup, QString>>& groupCaptions()
+{
+    static const QList<QPair<LibraryGroup, QString>> g = {
+        {LibraryGroup::Publishers, QStringLiteral("Publishers")}, {LibraryGroup::Series, QStringLiteral("Series")},
+        {LibraryGroup::Authors, QStringLiteral("Authors")},       {LibraryGroup::Tags, QStringLiteral("Tags")},
+        {LibraryGroup::Ratings, QStringLiteral("Ratings")},       {LibraryGroup::Universes, QStringLiteral("Universes")},
+        {LibraryGroup::Characters, QStringLiteral("Characters")}};
+    return g;
+}
+} // namespace
+
+TframeLibrary::TframeLibrary(IVistrelServices& services, QWidget* parent)
+    : TframePage(PageKind::ComicLibrary, parent), m_services(services)
+{
+    setObjectName(QStringLiteral("frameLibrary"));
+    buildUi();
+    auto* tmr = new QTimer(this);
+    tmr->setInterval(250);
+    connect(tmr, &QTimer::timeout, this, &TframeLibrary::updateStatus);
+    tmr->start();
+    SetHandler(QStringLiteral("actFileSaveExecute"), [this] { Action("actFileSave")->trigger(); });
+    SetHandler(QStringLiteral("actFileSaveAsExecute"), [this] { Action("actFileSaveAs")->trigger(); });
+    SetHandler(QStringLiteral("actSelectAllExecute"), [this] { lvLibrary->selectAll(); });
+    SetHandler(QStringLiteral("actSelectNoneExecute"), [this] { lvLibrary->clearSelection(); });
+    SetHandler(QStringLiteral("actSelectInvertExecute"), [this] { Action("actSelectInvert")->trigger(); });
+    SetHandler(QStringLiteral("actFileSendToReadingListExecute"), [this] { Action("actFileSendToReadingList")->trigger(); });
+    SetHandler(QStringLiteral("actEditCopyFilesExecute"), [this] {
+        QString names;
+        for (const QString& f : GetSelectedFiles())
+            names += f + QChar(0);
+        if (!names.isEmpty())
+            m_services.CopyFilesToClipboard(names);
+    });
+    SetHandler(QStringLiteral("actEditCopyFilenamesExecute"), [this] {
+        QApplication::clipboard()->setText(GetSelectedFiles().join(QLatin1Char('\n')));
+    });
+    SetHandler(QStringLiteral("actEditCopyPathExecute"), [this] {
+        QStringList folders;
+        for (const QString& f : GetSelectedFiles())
+            folders << QFileInfo(f).absolutePath();
+        QApplication::clipboard()->setText(folders.join(QLatin1Char('\n')));
+    });
+}
+
+TframeLibrary::~TframeLibrary()
+{
+    if (m_stop)
+        m_stop->store(true);
+}
+
+QAction* TframeLibrary::addAction(const QString& name, const QString& caption, const QString& shortcut,
+                                  std::function<void()> fn)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(QKeySequence::fromString(shortcut));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QWidget::addAction(a);
+    }
+    connect(a, &QAction::triggered, this, [fn] { fn(); });
+    m_actions.insert(name, a);
+    return a;
+}
+
+void TframeLibrary::buildUi()
+{
+    recOptions& o = m_services.ProgramOptions();
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* tb = new QToolBar(this);
+    tb->setObjectName(QStringLiteral("tbLibrary"));
+    tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    lay->addWidget(tb);
+
+    addAction("actFileOpen", "&Open", "", [this, &o] {
+        const QString path = m_services.ChooseOpenFile(QStringLiteral("Load Library File..."), kLibraryFilter,
+                                                       AddTrailingBackslash(o.Dirs.LastDocumentDir));
+        if (path.isEmpty())
+            return;
+        o.Dirs.LastDocumentDir = AddTrailingBackslash(QFileInfo(path).absolutePath());
+        LoadFromFile(path);
+    });
+    addAction("actFileSave", "&Save", "", [this] {
+        if (!Library.FileName().isEmpty())
+            SaveToFile(Library.FileName());
+        else
+            Action("actFileSaveAs")->trigger();
+    });
+    addAction("actFileSaveAs", "Save &As...", "", [this, &o] {
+        const QString path = m_services.ChooseSaveFile(QStringLiteral("Save Library As..."),
+                                                       QStringLiteral("Vistrel Library File|*.tLib"),
+                                                       AddTrailingBackslash(o.Dirs.LastDocumentDir), true);
+        if (path.isEmpty())
+            return;
+        o.Dirs.LastDocumentDir = AddTrailingBackslash(QFileInfo(path).absolutePath());
+        const QString old = Library.FileName();
+        // The whole old file comes along (entries, properties, long texts), then the header
+        // and the order are written over it.
+        if (!old.isEmpty() && old != path && QFileInfo(old).isFile()) {
+            const WriteResult r = WriteFileAtomic(path, [&] {
+                QFile f(old);
+                f.open(QIODevice::ReadOnly);
+                return f.readAll();
+            }());
+            if (!r) {
+                m_services.Warn(r.message);
+                return;
+            }
+        }
+        SaveToFile(path);
+    });
+    addAction("actLibraryAdd", "&Add", "", [this] {
+        const QString f = m_services.ChooseOpenFile(QStringLiteral("Add Comic to Library..."), kComicFilter, LastImportDir);
+        if (f.isEmpty())
+            return;
+        LastImportDir = AddTrailingBackslash(QFileInfo(f).absolutePath());
+        AddFiles({f});
+    });
+    addAction("actLibraryAddMulti", "Add &Multiple Files", "", [this] {
+        const QStringList fs = m_services.ChooseOpenFiles(QStringLiteral("Add Comic to Library..."), kComicFilter, LastImportDir);
+        if (fs.isEmpty())
+            return;
+        LastImportDir = AddTrailingBackslash(QFileInfo(fs.first()).absolutePath());
+        AddFiles(fs);
+    });
+    addAction("actLibraryAddDir", "Add &Directory", "", [this] {
+        const QString dir = m_services.ChooseFolder(QStringLiteral("Add File(s) from Directory..."), LastImportDir);
+        if (dir.isEmpty())
+            return;
+        const bool recurse = m_services.Ask(QStringLiteral("Recursively search the directory path?")) == 6;
+        LastImportDir = AddTrailingBackslash(dir);
+        QStringList files;
+        FindFiles(dir, files, QStringLiteral(" .cbz .cbr .cb7 .cpub .zip "), recurse);
+        files.sort();
+        AddFiles(files);
+    });
+    addAction("actLibraryCheck", "Check for &Missing and Delete", "", [this] { CheckMissing(); });
+    addAction("actLibraryCheckMD5", "Check MD&5", "", [this] { CheckMD5(); });
+    addAction("actLibraryDelete", "&Delete Entries", "", [this] {
+        const QStringList keys = SelectedKeys();
+        if (keys.isEmpty())
+            return;
+        if (m_services.Ask(QStringLiteral("Okay to remove [") + IntToStrThousands(keys.size())
+                           + QStringLiteral("] entries from the library?")) == 6)
+            RemoveSelectedEntries();
+    });
+    addAction("actLibraryIProp", "Item &Properties", "", [this] {
+        const int row = entryRow(lvLibrary->currentIndex().row());
+        if (row < 0)
+            return;
+        const TLibraryEntry e = Library.Entries()[row];
+        if (ShowComicProperties(m_services, Library.FileName(), e.Key, e.Filename, e.Pages, false)) {
+            Library.Load(Library.FileName());  // the entry's fields as written
+            fillModel();
+            BuildFilterTree();
+            IsModified = true;
+        }
+    });
+    addAction("actSortMoveUp", "Move &Up", "Ctrl+Alt+Up", [this] {
+        const int r = lvLibrary->currentIndex().row();
+        if (!m_filtered && r > 0) {
+            Library.Move(r, r - 1);
+            fillModel();
+            lvLibrary->selectRow(r - 1);
+        }
+        IsModified = true;
+    });
+    addAction("actSortMoveDown", "Move &Down", "Ctrl+Alt+Down", [this] {
+        const int r = lvLibrary->currentIndex().row();
+        if (!m_filtered && r >= 0 && r < Library.Entries().size() - 1) {
+            Library.Move(r, r + 1);
+            fillModel();
+            lvLibrary->selectRow(r + 1);
+        }
+        IsModified = true;
+    });
+    addAction("actLibraryStop", "&Stop Action", "Ctrl+Esc", [this] {
+        if (m_stop)
+            m_stop->store(true);
+    });
+    auto* filterView = addAction("actSettingsFilter", "&Toggle Filter View", "", [this, &o] {
+        o.Library_ViewFilter = Action("actSettingsFilter")->isChecked();
+        tvFilter->setVisible(o.Library_ViewFilter);
+    });
+    filterView->setCheckable(true);
+    addAction("actFileSendToReadingList", "Send File(s) to &Reading List", "", [this] {
+        const QString path = m_services.ChooseSaveFile(QStringLiteral("Save File(s) to Reading List..."),
+                                                       QStringLiteral("Vistrel Reading List|*.tkLst"),
+                                                       AddTrailingBackslash(m_services.ProgramOptions().Dirs.LastDocumentDir), true);
+        if (path.isEmpty())
+            return;
+        SendToReadingList(path);
+        if (m_services.Ask(QStringLiteral("Open the reading list in the editor?")) == 6)
+            ShowReadingListEditor(m_services, QString(), path);
+    });
+    addAction("actSelectInvert", "Select - &Invert", "", [this] {
+        QItemSelectionModel* sel = lvLibrary->selectionModel();
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            sel->select(m_model->index(r, 0), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    });
+    addAction("actSelectByStatus", "By Stat&us", "", [this] {
+        QStringList keys;
+        for (const TLibraryEntry& e : Library.Entries())
+            if (e.Status.toLower() == QLatin1String("unread"))
+                keys << e.Key;
+        SelectKeys(keys);
+    });
+
+    QMenu* batch = new QMenu(QStringLiteral("&Batch Set..."), this);
+    batch->addAction(QStringLiteral("&Author"), this, [this] { batchAsk(LibraryColumn::Author, QStringLiteral("Set Selected Author To : "), QStringLiteral("Author_MRU")); });
+    batch->addAction(QStringLiteral("&Publisher"), this, [this] { batchAsk(LibraryColumn::Publisher, QStringLiteral("Set Selected Publisher To : "), QStringLiteral("Publisher_MRU")); });
+    batch->addAction(QStringLiteral("&Series"), this, [this] { batchAsk(LibraryColumn::Series, QStringLiteral("Set Selected Series To : "), QStringLiteral("Series_MRU")); });
+    batch->addAction(QStringLiteral("&Universe"), this, [this] { batchAsk(LibraryColumn::Universe, QStringLiteral("Set Selected Universe To : "), QStringLiteral("Universe_MRU")); });
+    batch->addAction(QStringLiteral("Main C&haracter"), this, [this] { batchAsk(LibraryColumn::MainCharacter, QStringLiteral("Set Selected Main Character To : "), QStringLiteral("Character_MRU")); });
+    batch->addAction(QStringLiteral("&Tags"), this, [this] {
+        const int row = entryRow(lvLibrary->currentIndex().row());
+        if (row < 0)
+            return;
+        const QString tags = EditTags(Library.Entries()[row].Tags);
+        if (!tags.isEmpty())
+            BatchSet(LibraryColumn::Tags, tags);
+    });
+    batch->addAction(QStringLiteral("&Volume Number (Consecutive)"), this, [this] {
+        const std::optional<int> n = InputNumber(QStringLiteral("Vistrel"), QStringLiteral("Enter Starting Number:"), QStringLiteral("1"));
+        if (n)
+            BatchSet(LibraryColumn::Volume, QString::number(*n));
+    });
+    batch->addAction(QStringLiteral("&Reading Order (Consecutive)"), this, [this] {
+        const std::optional<int> n = InputNumber(QStringLiteral("Vistrel"), QStringLiteral("Enter Starting Reading Number:"), QStringLiteral("1"));
+        if (n)
+            BatchSet(LibraryColumn::ReadingOrder, QString::number(*n));
+    });
+    batch->addAction(QStringLiteral("&Rating"), this, [this] {
+        const int v = GetIntegerValue(QStringLiteral("Vistrel"), QStringLiteral("Set Selected Rating To:"), 0, 10, 0);
+        if (v >= 0)
+            BatchSet(LibraryColumn::Rating, QString::number(v));
+    });
+
+    const auto drop = [tb](const QString& text, const QList<QAction*>& actions, QMenu* sub = nullptr) {
+        auto* menu = new QMenu(tb);
+        menu->addActions(actions);
+        if (sub)
+            menu->addMenu(sub);
+        auto* b = new QToolButton(tb);
+        b->setText(text);
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::InstantPopup);
+        tb->addWidget(b);
+    };
+    drop(QStringLiteral("File"), {Action("actFileOpen"), Action("actFileSave"), Action("actFileSaveAs"),
+                                  Action("actFileSendToReadingList")});
+    drop(QStringLiteral("Add"), {Action("actLibraryAdd"), Action("actLibraryAddMulti"), Action("actLibraryAddDir")});
+    drop(QStringLiteral("Edit"), {Action("actLibraryIProp")}, batch);
+    drop(QStringLiteral("Select"), {Action("actSelectInvert"), Action("actSelectByStatus")});
+    tb->addActions({Action("actFileSave"), Action("actLibraryDelete"), Action("actLibraryCheck"),
+                    Action("actLibraryCheckMD5"), Action("actLibraryIProp"), Action("actSortMoveUp"),
+                    Action("actSortMoveDown"), Action("actLibraryStop"), Action("actSettingsFilter")});
+
+    auto* split = new QSplitter(this);
+    tvFilter = new QTreeWidget(split);
+    tvFilter->setObjectName(QStringLiteral("tvFilter"));
+    tvFilter->setHeaderHidden(true);
+    tvFilter->setToolTip(QStringLiteral("Click to show contents\r\nDouble click to filter to selection"));
+    connect(tvFilter, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it) {
+        if (!it->parent()) {
+            if (it->data(0, KeyRole).toInt() == -1000)
+                ShowAll();
+            return;
+        }
+        ApplyFilter(LibraryGroup(it->parent()->data(0, KeyRole).toInt()), it->text(0));
+    });
+    lvLibrary = new QTableView(split);
+    lvLibrary->setObjectName(QStringLiteral("lvLibrary"));
+    lvLibrary->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvLibrary->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvLibrary->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvLibrary->setAlternatingRowColors(true);
+    lvLibrary->verticalHeader()->hide();
+    lvLibrary->setStyleSheet(QStringLiteral("QTableView { background: #1E1E1E; alternate-background-color: #808080; color: white; }"));
+    m_model = new QStandardItemModel(0, LibraryColumnCount, this);
+    for (int c = 0; c < LibraryColumnCount; ++c)
+        m_model->setHeaderData(c, Qt::Horizontal, LibraryColumnCaption(c));
+    lvLibrary->setModel(m_model);
+    lvLibrary->setColumnHidden(int(LibraryColumn::GUID), true);
+    lvLibrary->setColumnHidden(int(LibraryColumn::Filename), true);
+    connect(lvLibrary, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { OpenEntry(i.row()); });
+    connect(lvLibrary->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+        if (m_filtered)
+            return;
+        Library.SortBy(c, true);
+        fillModel();
+        IsModified = true;
+    });
+    split->addWidget(tvFilter);
+    split->addWidget(lvLibrary);
+    split->setStretchFactor(1, 1);
+    tvFilter->setMinimumWidth(200);
+    lay->addWidget(split, 1);
+    tvFilter->setVisible(o.Library_ViewFilter);
+    filterView->setChecked(o.Library_ViewFilter);
+
+    auto* status = new QWidget(this);
+    auto* sl = new QHBoxLayout(status);
+    sl->setContentsMargins(4, 2, 4, 2);
+    m_count = new QLabel(status);
+    m_selected = new QLabel(status);
+    m_file = new QLabel(status);
+    m_status = new QLabel(QStringLiteral("Status: Idle"), status);
+    sl->addWidget(m_count);
+    sl->addWidget(m_selected);
+    sl->addWidget(m_file, 1);
+    sl->addWidget(m_status);
+    lay->addWidget(status);
+}
+
+// ---- Load and save ------------------------------------------------------------------------
+
+bool TframeLibrary::LoadFromFile(const QString& path)
+{
+    setWorking(true, QStringLiteral("Loading File List (Please Wait)..."));
+    const bool ok = Library.Load(path);
+    setWorking(false);
+    if (!ok) {
+        m_services.Warn(Library.LastError());
+        return false;
+    }
+    m_services.AddToMRU(QStringLiteral("MRU"), path, 25);
+    const TLibraryViewState& v = Library.View();
+    LastImportDir = AddTrailingBackslash(v.LastImportDir.isEmpty() ? m_services.ProgramOptions().Dirs.LastImportDir
+                                                                   : v.LastImportDir);
+    m_filtered = false;
+    fillModel();
+    for (int c = 0; c < LibraryColumnCount && c < v.ColumnWidths.size(); ++c)
+        if (c != int(LibraryColumn::GUID) && c != int(LibraryColumn::Filename))
+            lvLibrary->setColumnWidth(c, std::max(v.ColumnWidths[c], 20));
+    tvFilter->setVisible(v.FilterVisible);
+    const int sel = Library.IndexOfKey(v.Selected);
+    if (sel >= 0)
+        lvLibrary->selectRow(sel);
+    else if (m_model->rowCount() > 0)
+        lvLibrary->selectRow(0);
+    BuildFilterTree();
+    TComicLibrary::SaveFieldMRUs(m_services.MainIniFile(), Library.FilterGroups());
+    IsModified = false;
+    SetPagePath(path);
+    SetCaption(QFileInfo(path).fileName() + kPad);
+    updateStatus();
+    return true;
+}
+
+TLibraryViewState TframeLibrary::viewState() const
+{
+    TLibraryViewState v;
+    for (int c = 0; c < LibraryColumnCount; ++c)
+        v.ColumnWidths << (lvLibrary->isColumnHidden(c) ? 1 : lvLibrary->columnWidth(c));
+    const int row = entryRow(lvLibrary->currentIndex().row());
+    v.Selected = row >= 0 ? Library.Entries()[row].Key : QString();
+    v.FilterWidth = tvFilter->width();
+    v.FilterVisible = tvFilter->isVisibleTo(this);
+    v.LastImportDir = LastImportDir;
+    return v;
+}
+
+bool TframeLibrary::SaveToFile(const QString& path)
+{
+    setWorking(true);
+    const bool ok = Library.Save(path, viewState());
+    setWorking(false);
+    if (!ok) {
+        m_services.Warn(Library.LastError());
+        return false;
+    }
+    m_services.AddToMRU(QStringLiteral("MRU"), path, 25);
+    TComicLibrary::SaveFieldMRUs(m_services.MainIniFile(), Library.FilterGroups());
+    IsModified = false;
+    SetPagePath(path);
+    SetCaption(QFileInfo(path).fileName() + kPad);
+    return true;
+}
+
+SaveOutcome TframeLibrary::SaveDocument()
+{
+    return SaveToFile(Library.FileName()) ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+void TframeLibrary::ClosePage()
+{
+    if (m_stop)
+        m_stop->store(true);
+}
+
+// ---- List ---------------------------------------------------------------------------------
+
+void TframeLibrary::setRow(int row, const TLibraryEntry& e)
+{
+    for (int c = 0; c < LibraryColumnCount; ++c) {
+        auto* it = new QStandardItem(LibraryFieldText(e, c));
+        if (c == 0)
+            it->setData(e.Key, KeyRole);
+        m_model->setItem(row, c, it);
+    }
+}
+
+void TframeLibrary::fillModel()
+{
+    m_model->setRowCount(0);
+    int row = 0;
+    for (const TLibraryEntry& e : Library.Entries()) {
+        if (m_filtered && !m_filterKeys.contains(e.Key))
+            continue;
+        setRow(row++, e);
+    }
+}
+
+int TframeLibrary::entryRow(int viewRow) const
+{
+    if (viewRow < 0 || viewRow >= m_model->rowCount())
+        return -1;
+    return Library.IndexOfKey(m_model->item(viewRow, 0)->data(KeyRole).toString());
+}
+
+int TframeLibrary::VisibleRows() const
+{
+    return m_model->rowCount();
+}
+
+QStringList TframeLibrary::SelectedKeys() const
+{
+    QStringList keys;
+    const QModelIndexList rows = lvLibrary->selectionModel()->selectedRows();
+    QList<int> sorted;
+    for (const QModelIndex& i : rows)
+        sorted << i.row();
+    std::sort(sorted.begin(), sorted.end());
+    for (int r : sorted)
+        keys << m_model->item(r, 0)->data(KeyRole).toString();
+    return keys;
+}
+
+void TframeLibrary::SelectKeys(const QStringList& keys)
+{
+    lvLibrary->clearSelection();
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (keys.contains(m_model->item(r, 0)->data(KeyRole).toString()))
+            lvLibrary->selectionModel()->select(m_model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+QStringList TframeLibrary::GetSelectedFiles() const
+{
+    QStringList files;
+    for (const QString& k : SelectedKeys())
+        files << Library.Entries().value(Library.IndexOfKey(k)).Filename;
+    return files;
+}
+
+QString TframeLibrary::GetCurrentItem() const
+{
+    const int row = entryRow(lvLibrary->currentIndex().row());
+    if (row < 0)
+        return {};
+    const QString f = Library.Entries()[row].Filename;
+    return f.trimmed().isEmpty() || !QFileInfo(f).isFile() ? QString() : f;
+}
+
+// ---- Filter tree --------------------------------------------------------------------------
+
+void TframeLibrary::BuildFilterTree()
+{
+    tvFilter->clear();
+    auto* all = new QTreeWidgetItem(tvFilter, {QStringLiteral("<All> [") + IntToStrThousands(Library.Entries().size()) + QLatin1Char(']')});
+    all->setData(0, KeyRole, -1000);
+    const auto groups = Library.FilterGroups();
+    for (const auto& [group, caption] : groupCaptions()) {
+        const QStringList values = groups.value(group);
+        const QString text = group == LibraryGroup::Ratings
+                                 ? caption
+                                 : caption + QStringLiteral(" (") + IntToStrThousands(values.size()) + QLatin1Char(')');
+        auto* node = new QTreeWidgetItem(tvFilter, {text});
+        node->setData(0, KeyRole, int(group));
+        for (const QString& v : values)
+            new QTreeWidgetItem(node, {v});
+    }
+}
+
+void TframeLibrary::ApplyFilter(LibraryGroup group, const QString& value)
+{
+    const QStringList keys = Library.Filter(group, value);
+    if (keys.isEmpty()) {
+        m_services.Warn(QStringLiteral("Your filter returned no results"));
+        ShowAll();
+        return;
+    }
+    m_filterKeys = keys;
+    m_filtered = true;
+    fillModel();
+}
+
+void TframeLibrary::ShowAll()
+{
+    m_filtered = false;
+    m_filterKeys.clear();
+    fillModel();
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+void TframeLibrary::setWorking(bool on, const QString& text)
+{
+    if (on == Working)
+        return;
+    Working = on;
+    StatusText = on ? (text.isEmpty() ? QStringLiteral("Busy") : text) : QStringLiteral("Idle");
+    for (QAction* a : m_actions)
+        if (a->objectName() != QLatin1String("actLibraryStop"))
+            a->setEnabled(!on);
+    Action("actLibraryStop")->setEnabled(on);
+    lvLibrary->setEnabled(!on);
+    tvFilter->setEnabled(!on);
+    m_services.SetBusy(on);
+    updateStatus();
+}
+
+void TframeLibrary::updateStatus()
+{
+    m_count->setText(QStringLiteral("Count : ") + IntToStrThousands(m_model->rowCount()));
+    m_selected->setText(QStringLiteral("Selected: ") + IntToStrThousands(lvLibrary->selectionModel()->selectedRows().size()));
+    m_file->setText(QStringLiteral("Filename: ") + QFileInfo(Library.FileName()).fileName()
+                    + (IsModified ? QStringLiteral(" - Modified") : QString()));
+    m_status->setText(QStringLiteral("Status: ") + (Working ? StatusText : QStringLiteral("Idle")));
+    if (!Working && !Library.FileName().isEmpty())
+        SetCaption(QFileInfo(Library.FileName()).fileName() + (IsModified ? QStringLiteral(" *") : QString()) + kPad);
+}
+
+void TframeLibrary::AddFiles(const QStringList& files)
+{
+    if (files.isEmpty() || Working)
+        return;
+    ShowAll();
+    setWorking(true, QStringLiteral("Scanning and Adding ..."));
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    m_services.ProgressBegin(int(files.size()));
+    auto* w = new QFutureWatcher<QList<TLibraryScan>>(this);
+    connect(w, &QFutureWatcher<QList<TLibraryScan>>::finished, this, [this, w] {
+        const QList<TLibraryScan> scans = w->result();
+        w->deleteLater();
+        m_services.ProgressEnd();
+        const int before = Library.Entries().size();
+        const int added = Library.AddEntries(scans);
+        if (added == 0 && !Library.LastError().isEmpty())
+            m_services.Warn(Library.LastError());
+        for (int i = before; i < Library.Entries().size(); ++i)
+            setRow(m_model->rowCount(), Library.Entries()[i]);
+        setWorking(false);
+        IsModified = true;
+        if (added > 0)
+            SaveToFile(Library.FileName());
+        BuildFilterTree();
+        m_services.ShowStatus(QStringLiteral("Added [%1] comics to [%2]").arg(added).arg(QFileInfo(Library.FileName()).fileName()));
+        emit workFinished();
+    });
+    const auto stop = m_stop;
+    QPointer<TframeLibrary> self(this);
+    w->setFuture(QtConcurrent::run([files, stop, self] {
+        return ScanLibraryComics(files, stop.get(), [self](int done) {
+            QMetaObject::invokeMethod(qApp, [self, done] {
+                if (self)
+                    self->m_services.ProgressStep(done);
+            }, Qt::QueuedConnection);
+        });
+    }));
+}
+
+void TframeLibrary::BatchSet(LibraryColumn column, const QString& value)
+{
+    const QStringList keys = SelectedKeys();
+    if (keys.isEmpty())
+        return;
+    QStringList values;
+    if (column == LibraryColumn::Volume || column == LibraryColumn::ReadingOrder) {
+        const int start = std::max(value.toInt() - 1, 0);
+        for (int i = 0; i < keys.size(); ++i)
+            values << QString::number(start + 1 + i);
+    } else {
+        values << value;
+    }
+    setWorking(true, QStringLiteral("Writing: ["));
+    const bool ok = Library.SetField(keys, column, values);
+    setWorking(false);
+    if (!ok) {
+        m_services.Warn(Library.LastError());
+        return;
+    }
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const int e = entryRow(r);
+        if (e >= 0 && keys.contains(Library.Entries()[e].Key))
+            m_model->item(r, int(column))->setText(LibraryFieldText(Library.Entries()[e], int(column)));
+    }
+    IsModified = true;
+    BuildFilterTree();
+}
+
+void TframeLibrary::batchAsk(LibraryColumn column, const QString& prompt, const QString& mruSection)
+{
+    const int row = entryRow(lvLibrary->currentIndex().row());
+    if (row < 0)
+        return;
+    QStringList suggestions;
+    {
+        TSettingsFile settings(m_services.MainIniFile());
+        settings.Ini().ReadNumberedList(mruSection, suggestions);
+    }
+    const std::optional<QString> v = TryGetTextWithMRU(suggestions, QStringLiteral("Vistrel"), prompt,
+                                                       LibraryFieldText(Library.Entries()[row], int(column)));
+    if (v && !v->isEmpty())
+        BatchSet(column, *v);
+}
+
+void TframeLibrary::OpenEntry(int viewRow)
+{
+    const int row = entryRow(viewRow);
+    if (row < 0)
+        return;
+    const TLibraryEntry e = Library.Entries()[row];
+    if (!QFileInfo(e.Filename).isFile())
+        return;
+    if (Library.MarkRead(e.Key))
+        m_model->item(viewRow, int(LibraryColumn::Status))->setText(QStringLiteral("Read"));
+    auto* viewer = new TframeComicViewer(m_services, PageKind::ComicArchive);
+    viewer->LibraryFile = Library.FileName();
+    viewer->EntryKey = e.Key;
+    m_services.AddPage(viewer, e.Filename, QFileInfo(e.Filename).fileName());
+    viewer->OpenComic(e.Filename);
+}
+
+void TframeLibrary::RemoveSelectedEntries()
+{
+    const QStringList keys = SelectedKeys();
+    if (keys.isEmpty())
+        return;
+    if (!Library.RemoveEntries(keys)) {
+        m_services.Warn(Library.LastError());
+        return;
+    }
+    m_filterKeys.removeIf([&](const QString& k) { return keys.contains(k); });
+    fillModel();
+    IsModified = true;
+    BuildFilterTree();
+}
+
+void TframeLibrary::CheckMissing()
+{
+    ShowAll();
+    const QStringList keys = Library.MissingKeys();
+    SelectKeys(keys);
+    if (!keys.isEmpty())
+        m_services.Warn(QStringLiteral("Missing Files: [") + IntToStrThousands(keys.size()) + QStringLiteral("]\n")
+                        + QStringLiteral("Any missing files have been selected for you!"));
+}
+
+void TframeLibrary::CheckMD5()
+{
+    if (Working)
+        return;
+    if (Library.Entries().size() > 101
+        && m_services.Ask(QStringLiteral("On large libraries this action can take a while, okay to continue?")) != 6)
+        return;
+    ShowAll();
+    setWorking(true, QStringLiteral("Hashing: ["));
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    auto* w = new QFutureWatcher<QStringList>(this);
+    connect(w, &QFutureWatcher<QStringList>::finished, this, [this, w] {
+        const QStringList keys = w->result();
+        w->deleteLater();
+        setWorking(false);
+        SelectKeys(keys);
+        if (!keys.isEmpty())
+            m_services.Warn(QStringLiteral("Changed MD5 Files: [") + IntToStrThousands(keys.size()) + QStringLiteral("]\n")
+                            + QStringLiteral("Any changed MD5 hashes have been selected for you!"));
+        emit workFinished();
+    });
+    const QList<TLibraryEntry> entries = Library.Entries();
+    const auto stop = m_stop;
+    w->setFuture(QtConcurrent::run([entries, stop] { return TComicLibrary::ChangedMD5Keys(entries, stop.get()); }));
+}
+
+void TframeLibrary::SendToReadingList(const QString& listPath)
+{
+    TReadingList list;
+    list.Files = GetSelectedFiles();
+    list.Index = 0;
+    list.Library = Library.FileName();
+    QString error;
+    if (!list.SaveNew(listPath, &error))
+        m_services.Warn(error);
+}
+
+void RegisterLibraryPages()
+{
+    RegisterPageKind(PageKind::ComicLibrary, [](IVistrelServices& s) { return new TframeLibrary(s); });
+    RegisterWindowHook(QStringLiteral("comicLibrary"), [](IVistrelServices& s) {
+        TOpenCommands::NewComicLibrary = [&s] {
+            recOptions& o = s.ProgramOptions();
+            const QString path = s.ChooseSaveFile(QStringLiteral("Create new Comic Book Library..."),
+                                                  QStringLiteral("Comic Book Library Files|*.tLib"),
+                                                  AddTrailingBackslash(o.Dirs.LastDocumentDir), true);
+            if (path.isEmpty())
+                return;
+            const QString target = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".tLib") : path;
+            auto* page = new TframeLibrary(s);
+            s.AddPage(page, target, QFileInfo(target).fileName());
+            if (page->SaveToFile(target))
+                page->LoadFromFile(target);
+            s.AddToMRU(QStringLiteral("MRU"), target, 500);
+            s.AddToMRU(QStringLiteral("History"), target, 500);
+        };
+    });
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include "ComicFixtures.h"
+#include "TestServices.h"
+#include "TestUtil.h"
+#include "comics/uFrameComicViewer.h"
+#include "comics/uFrameLibrary.h"
+#include "comics/uReadingList.h"
+#include "foundation/uBigIni.h"
+#include "shell/uPageKinds.h"
+
+namespace {
+struct LibraryTab {
+    TTestServices s;
+    TframeLibrary* f;
+    LibraryTab()
+    {
+        f = new TframeLibrary(s);
+        s.AddPage(f, {}, {});
+        f->resize(1000, 600);
+    }
+    bool waitWork()
+    {
+        bool done = false;
+        QObject::connect(f, &TframeLibrary::workFinished, [&done] { done = true; });
+        return WaitUntil([&] { return done; });
+    }
+};
+} // namespace
+
+// A folder of comics added through the tab: scanned in the background, listed, saved; the
+// filter tree groups them; a batch edit reaches the file; opening an entry marks it read and
+// opens a comic tab that knows its library entry; the checks select changed and missing files.
+TEST(LibraryFrame, AddEditOpenAndCheck)
+{
+    const QString dir = TestUtil::freshDir("libframe");
+    QDir().mkpath(dir + "/Pub/Series");
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(MakeArchive(dir + QString("/Pub/Series/%1.cbz").arg(i), ARCHIVE_FORMAT_ZIP, Pages(i)));
+    LibraryTab t;
+    const QString lib = dir + "/lib.tlib";
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    t.s.FolderAnswer = [&](const QString&, const QString&) { return dir + "/Pub"; };
+    t.s.AskAnswer = [](const QString& q) { return q == "Recursively search the directory path?" ? 6 : 7; };
+    t.f->Action("actLibraryAddDir")->trigger();
+    ASSERT_TRUE(t.waitWork());
+    ASSERT_EQ(t.f->VisibleRows(), 3);
+    EXPECT_FALSE(t.f->Modified());  // the add saved the library
+    QStringList content;
+    TBigIniFile(lib).ReadNumberedList("Content", content);
+    EXPECT_EQ(content.size(), 3);
+    EXPECT_EQ(t.f->Library.Entries()[2].Pages, 3);
+
+    QTreeWidget* tree = t.f->Tree();
+    ASSERT_GE(tree->topLevelItemCount(), 8);
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "Publishers (1)");
+
+    t.f->List()->selectAll();
+    t.f->BatchSet(LibraryColumn::Author, "Ann");
+    t.f->BatchSet(LibraryColumn::Volume, "1");
+    const QString key = t.f->Library.Entries()[1].Key;
+    {
+        TBigIniFile ini(lib);
+        EXPECT_EQ(ini.ReadString(key, "Author", ""), "Ann");
+        EXPECT_EQ(ini.ReadInteger(key, "Volume", 0), 2);
+    }
+    EXPECT_TRUE(t.f->Modified());
+
+    t.f->ApplyFilter(LibraryGroup::Authors, "Ann");
+    EXPECT_EQ(t.f->VisibleRows(), 3);
+    t.f->ApplyFilter(LibraryGroup::Series, "Nobody");
+    EXPECT_EQ(t.s.Warnings.last(), "Your filter returned no results");
+    EXPECT_EQ(t.f->VisibleRows(), 3);
+
+    t.f->OpenEntry(1);
+    auto* viewer = qobject_cast<TframeComicViewer*>(t.s.Pages.last());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->LibraryFile, lib);
+    EXPECT_EQ(viewer->EntryKey, key);
+    EXPECT_EQ(TBigIniFile(lib).ReadString(key, "Status", ""), "Read");
+    ASSERT_TRUE(WaitUntil([&] { return viewer->IsIdle(); }));
+    ASSERT_TRUE(TComicDocument::WaitForWorkers());
+
+    TestUtil::writeFile(dir + "/Pub/Series/1.cbz", "changed");
+    QFile::remove(dir + "/Pub/Series/3.cbz");
+    t.f->CheckMD5();
+    ASSERT_TRUE(t.waitWork());
+    EXPECT_EQ(t.f->SelectedKeys().size(), 2);
+    t.f->CheckMissing();
+    EXPECT_EQ(t.f->GetSelectedFiles(), QStringList{dir + "/Pub/Series/3.cbz"});
+    t.f->RemoveSelectedEntries();
+    EXPECT_EQ(t.f->VisibleRows(), 2);
+
+    t.f->List()->selectAll();
+    t.f->SendToReadingList(dir + "/out.tkLst");
+    TReadingList rl;
+    ASSERT_TRUE(rl.Load(dir + "/out.tkLst"));
+    EXPECT_EQ(rl.Files, (QStringList{dir + "/Pub/Series/1.cbz", dir + "/Pub/Series/2.cbz"}));
+    EXPECT_EQ(rl.Library, lib);
+}
