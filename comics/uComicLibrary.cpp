@@ -335,18 +335,21 @@ bool TComicLibrary::MarkRead(const QString& key)
     return true;
 }
 
-bool TComicLibrary::SetFilename(const QString& key, const QString& path)
+bool TComicLibrary::SetFilenames(const QList<QPair<QString, QString>>& keyAndPath)
 {
-    const int row = IndexOfKey(key);
-    if (row < 0)
-        return false;
+    if (keyAndPath.isEmpty())
+        return true;
     TBigIniFile ini(m_fileName);
-    ini.WriteString(key, QStringLiteral("Filename"), path);
+    for (const auto& [key, path] : keyAndPath)
+        if (IndexOfKey(key) >= 0)
+            ini.WriteString(key, QStringLiteral("Filename"), path);
     if (!ini.UpdateFile()) {
         m_error = ini.LastError();
         return false;
     }
-    m_entries[row].Filename = path;
+    for (const auto& [key, path] : keyAndPath)
+        if (const int row = IndexOfKey(key); row >= 0)
+            m_entries[row].Filename = path;
     return true;
 }
 

@@ -87,8 +87,8 @@ public:
     // Volume, ReadingOrder or Rating.
     bool SetField(const QStringList& keys, LibraryColumn column, const QStringList& values);
     bool MarkRead(const QString& key);
-    // Changes the file an entry names (after moving or renaming it).
-    bool SetFilename(const QString& key, const QString& path);
+    // Changes the files entries name (after moving or renaming them); one write.
+    bool SetFilenames(const QList<QPair<QString, QString>>& keyAndPath);
     // Removes the entries and their sections (the long texts too); one write.
     bool RemoveEntries(const QStringList& keys);
     void Move(int from, int to);

@@ -25,6 +25,7 @@
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uDLGTagEdit.h"
+#include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uSettings.h"
 #include "foundation/uTextUtils.h"
@@ -239,6 +240,13 @@ void TframeLibrary::buildUi()
         if (m_services.Ask(QStringLiteral("Open the reading list in the editor?")) == 6)
             ShowReadingListEditor(m_services, QString(), path);
     });
+    addAction("actFileOpCopy", "&Copy File(s) To...", "", [this] {
+        CopySelectedTo(m_services.ChooseFolder(QStringLiteral("Copy File(s) To..."), LastImportDir));
+    });
+    addAction("actFileOpMove", "&Move File(s) To...", "", [this] {
+        MoveSelectedTo(m_services.ChooseFolder(QStringLiteral("Move File(s) To..."), LastImportDir));
+    });
+    addAction("actFileOpDelete", "&Delete File(s)", "", [this] { TrashSelected(); });
     addAction("actSelectInvert", "Select - &Invert", "", [this] {
         QItemSelectionModel* sel = lvLibrary->selectionModel();
         for (int r = 0; r < m_model->rowCount(); ++r)
@@ -298,6 +306,7 @@ void TframeLibrary::buildUi()
     drop(QStringLiteral("Add"), {Action("actLibraryAdd"), Action("actLibraryAddMulti"), Action("actLibraryAddDir")});
     drop(QStringLiteral("Edit"), {Action("actLibraryIProp")}, batch);
     drop(QStringLiteral("Select"), {Action("actSelectInvert"), Action("actSelectByStatus")});
+    drop(QStringLiteral("File Operations"), {Action("actFileOpCopy"), Action("actFileOpMove"), Action("actFileOpDelete")});
     tb->addActions({Action("actFileSave"), Action("actLibraryDelete"), Action("actLibraryCheck"),
                     Action("actLibraryCheckMD5"), Action("actLibraryIProp"), Action("actSortMoveUp"),
                     Action("actSortMoveDown"), Action("actLibraryStop"), Action("actSettingsFilter")});
@@ -738,6 +747,92 @@ void TframeLibrary::SendToReadingList(const QString& listPath)
     QString error;
     if (!list.SaveNew(listPath, &error))
         m_services.Warn(error);
+}
+
+namespace {
+QString fileOpSummary(const QString& verb, const FileOpResult& r)
+{
+    QString text = QStringLiteral("%1 [%2] file(s)").arg(verb).arg(r.Done);
+    if (r.Skipped)
+        text += QStringLiteral(", skipped [%1]").arg(r.Skipped);
+    if (r.Failed)
+        text += QStringLiteral(", failed [%1]").arg(r.Failed);
+    return text;
+}
+QString failures(const FileOpResult& r)
+{
+    QStringList lines;
+    for (const FileOpItem& it : r.Items)
+        if (it.Status == FileOpStatus::Failed)
+            lines << it.Source + QStringLiteral(": ") + it.Message;
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
+void TframeLibrary::CopySelectedTo(const QString& folder)
+{
+    const QStringList files = GetSelectedFiles();
+    if (files.isEmpty() || folder.isEmpty())
+        return;
+    FileOpOptions o;
+    o.OnExisting = TargetExists::Skip;
+    const FileOpResult r = CopyFilesToFolder(files, folder, o);
+    m_services.ShowStatus(fileOpSummary(QStringLiteral("Copied"), r));
+    if (r.Failed)
+        m_services.Warn(failures(r));
+}
+
+void TframeLibrary::MoveSelectedTo(const QString& folder)
+{
+    const QStringList keys = SelectedKeys();
+    QStringList files;
+    for (const QString& k : keys)
+        files << Library.Entries()[Library.IndexOfKey(k)].Filename;
+    if (files.isEmpty() || folder.isEmpty())
+        return;
+    FileOpOptions o;
+    o.OnExisting = TargetExists::Skip;
+    const FileOpResult r = MoveFilesToFolder(files, folder, o);
+    QList<QPair<QString, QString>> moved;
+    for (int i = 0; i < r.Items.size() && i < keys.size(); ++i)
+        if (r.Items[i].Status == FileOpStatus::Done)
+            moved.append({keys[i], r.Items[i].Target});
+    if (!Library.SetFilenames(moved))
+        m_services.Warn(Library.LastError());
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (const int e = entryRow(row); e >= 0)
+            m_model->item(row, int(LibraryColumn::Filename))->setText(Library.Entries()[e].Filename);
+    m_services.ShowStatus(fileOpSummary(QStringLiteral("Moved"), r));
+    if (r.Failed)
+        m_services.Warn(failures(r));
+}
+
+void TframeLibrary::TrashSelected()
+{
+    const QStringList keys = SelectedKeys();
+    QStringList files;
+    for (const QString& k : keys)
+        files << Library.Entries()[Library.IndexOfKey(k)].Filename;
+    if (files.isEmpty())
+        return;
+    if (m_services.Ask(QStringLiteral("Okay to send [") + IntToStrThousands(files.size())
+                       + QStringLiteral("] file(s) to the trash?")) != 6)
+        return;
+    FileOpOptions o;
+    o.AskDeleteForGood = [this](const QString& q) { return m_services.Ask(q); };
+    const FileOpResult r = TrashFiles(files, o);
+    QStringList gone;
+    for (int i = 0; i < r.Items.size() && i < keys.size(); ++i)
+        if (r.Items[i].Status == FileOpStatus::Done)
+            gone << keys[i];
+    if (!gone.isEmpty() && Library.RemoveEntries(gone)) {
+        fillModel();
+        IsModified = true;
+        BuildFilterTree();
+    }
+    m_services.ShowStatus(fileOpSummary(QStringLiteral("Trashed"), r));
+    if (r.Failed)
+        m_services.Warn(failures(r));
 }
 
 void RegisterLibraryPages()

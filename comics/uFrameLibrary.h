@@ -49,6 +49,11 @@ public:
     void CheckMissing();
     void CheckMD5();
     void SendToReadingList(const QString& listPath);
+    // File operations on the selected entries' comics through the shared file-operation
+    // service; moved files are written back into their entries, trashed ones leave the library.
+    void CopySelectedTo(const QString& folder);
+    void MoveSelectedTo(const QString& folder);
+    void TrashSelected();
     int VisibleRows() const;
     QTableView* List() const { return lvLibrary; }
     QTreeWidget* Tree() const { return tvFilter; }

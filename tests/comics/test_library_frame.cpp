@@ -104,3 +104,48 @@ TEST(LibraryFrame, AddEditOpenAndCheck)
     EXPECT_EQ(rl.Files, (QStringList{dir + "/Pub/Series/1.cbz", dir + "/Pub/Series/2.cbz"}));
     EXPECT_EQ(rl.Library, lib);
 }
+
+// Moving a comic into the folder it is in keeps the file and the entry; moving it elsewhere
+// writes the new place into the entry; a name taken in the target is never overwritten; a
+// trashed comic leaves the library, one the trash refuses stays and is reported.
+TEST(LibraryFrame, FileOperations)
+{
+    const QString dir = TestUtil::freshDir("libops");
+    const QString a = TestUtil::writeFile(dir + "/in/a.cbz", "aaa");
+    const QString b = TestUtil::writeFile(dir + "/in/b.cbz", "bbb");
+    const QString taken = TestUtil::writeFile(dir + "/out/b.cbz", "other");
+    LibraryTab t;
+    const QString lib = dir + "/lib.tlib";
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_EQ(t.f->Library.AddEntries({ScanLibraryComic(a), ScanLibraryComic(b)}), 2);
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    const QString ka = t.f->Library.Entries()[0].Key, kb = t.f->Library.Entries()[1].Key;
+
+    t.f->SelectKeys({ka});
+    t.f->MoveSelectedTo(dir + "/in");
+    EXPECT_EQ(TestUtil::readFile(a), "aaa");
+    EXPECT_EQ(TBigIniFile(lib).ReadString(ka, "Filename", ""), a);
+
+    t.f->SelectKeys({ka, kb});
+    t.f->MoveSelectedTo(dir + "/out");
+    EXPECT_EQ(TBigIniFile(lib).ReadString(ka, "Filename", ""), dir + "/out/a.cbz");
+    EXPECT_EQ(TBigIniFile(lib).ReadString(kb, "Filename", ""), b);  // its name was taken there
+    EXPECT_EQ(TestUtil::readFile(taken), "other");
+    EXPECT_EQ(TestUtil::readFile(b), "bbb");
+
+    {
+        TestUtil::TrashRefuses refuses;
+        t.s.AskAnswer = [](const QString& q) { return q.startsWith("Okay to send") ? 6 : 7; };
+        t.f->SelectKeys({kb});
+        t.f->TrashSelected();
+        EXPECT_TRUE(QFileInfo::exists(b));
+        EXPECT_EQ(t.f->Library.IndexOfKey(kb), 1);
+        EXPECT_FALSE(t.s.Warnings.isEmpty());
+    }
+    t.f->SelectKeys({ka});
+    t.f->TrashSelected();
+    EXPECT_FALSE(QFileInfo::exists(dir + "/out/a.cbz"));
+    EXPECT_EQ(t.f->Library.IndexOfKey(ka), -1);
+    EXPECT_TRUE(TBigIniFile(lib).ReadString(ka, "Filename", "").isEmpty());
+}
