@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -54,6 +54,55 @@ const QList<QPair<LibraryGroup, QString>>& groupCaptions()
     return g;
 }
 } // namespace
+
+// The rows the list shows: the library's entries (all, or those a filter picked), read from
+// the document when painted; the list keeps no copy of them.
+class TLibraryModel : public QAbstractTableModel {
+public:
+    TLibraryModel(const TComicLibrary& lib, QObject* parent) : QAbstractTableModel(parent), m_lib(lib) {}
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : LibraryColumnCount; }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (!i.isValid() || i.row() >= m_rows.size())
+            return {};
+        const TLibraryEntry& e = m_lib.Entries()[m_rows[i.row()]];
+        if (role == Qt::DisplayRole)
+            return LibraryFieldText(e, i.column());
+        if (role == KeyRole)
+            return e.Key;
+        if (role == Qt::TextAlignmentRole) {
+            const auto c = LibraryColumn(i.column());
+            if (c == LibraryColumn::Volume || c == LibraryColumn::ReadingOrder || c == LibraryColumn::Pages
+                || c == LibraryColumn::Status || c == LibraryColumn::Rating)
+                return int(Qt::AlignCenter);
+        }
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return LibraryColumnCaption(section);
+        return {};
+    }
+    // Shows every entry, or those whose key is listed.
+    void Reset(bool filtered, const QStringList& keys)
+    {
+        beginResetModel();
+        m_rows.clear();
+        const QSet<QString> wanted(keys.begin(), keys.end());
+        for (int i = 0; i < m_lib.Entries().size(); ++i)
+            if (!filtered || wanted.contains(m_lib.Entries()[i].Key))
+                m_rows << i;
+        endResetModel();
+    }
+    void Refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, LibraryColumnCount - 1)); }
+    int EntryIndex(int row) const { return row >= 0 && row < m_rows.size() ? m_rows[row] : -1; }
+
+private:
+    const TComicLibrary& m_lib;
+    QList<int> m_rows;
+};
 
 TframeLibrary::TframeLibrary(IVistrelServices& services, QWidget* parent)
     : TframePage(PageKind::ComicLibrary, parent), m_services(services)
@@ -332,9 +381,7 @@ void TframeLibrary::buildUi()
     lvLibrary->setAlternatingRowColors(true);
     lvLibrary->verticalHeader()->hide();
     lvLibrary->setStyleSheet(QStringLiteral("QTableView { background: #1E1E1E; alternate-background-color: #808080; color: white; }"));
-    m_model = new QStandardItemModel(0, LibraryColumnCount, this);
-    for (int c = 0; c < LibraryColumnCount; ++c)
-        m_model->setHeaderData(c, Qt::Horizontal, LibraryColumnCaption(c));
+    m_model = new TLibraryModel(Library, this);
     lvLibrary->setModel(m_model);
     lvLibrary->setColumnHidden(int(LibraryColumn::GUID), true);
     lvLibrary->setColumnHidden(int(LibraryColumn::Filename), true);
@@ -446,32 +493,14 @@ void TframeLibrary::ClosePage()
 
 // ---- List ---------------------------------------------------------------------------------
 
-void TframeLibrary::setRow(int row, const TLibraryEntry& e)
-{
-    for (int c = 0; c < LibraryColumnCount; ++c) {
-        auto* it = new QStandardItem(LibraryFieldText(e, c));
-        if (c == 0)
-            it->setData(e.Key, KeyRole);
-        m_model->setItem(row, c, it);
-    }
-}
-
 void TframeLibrary::fillModel()
 {
-    m_model->setRowCount(0);
-    int row = 0;
-    for (const TLibraryEntry& e : Library.Entries()) {
-        if (m_filtered && !m_filterKeys.contains(e.Key))
-            continue;
-        setRow(row++, e);
-    }
+    m_model->Reset(m_filtered, m_filterKeys);
 }
 
 int TframeLibrary::entryRow(int viewRow) const
 {
-    if (viewRow < 0 || viewRow >= m_model->rowCount())
-        return -1;
-    return Library.IndexOfKey(m_model->item(viewRow, 0)->data(KeyRole).toString());
+    return m_model->EntryIndex(viewRow);
 }
 
 int TframeLibrary::VisibleRows() const
@@ -488,16 +517,19 @@ QStringList TframeLibrary::SelectedKeys() const
         sorted << i.row();
     std::sort(sorted.begin(), sorted.end());
     for (int r : sorted)
-        keys << m_model->item(r, 0)->data(KeyRole).toString();
+        keys << m_model->index(r, 0).data(KeyRole).toString();
     return keys;
 }
 
 void TframeLibrary::SelectKeys(const QStringList& keys)
 {
     lvLibrary->clearSelection();
+    const QSet<QString> wanted(keys.begin(), keys.end());
+    QItemSelection selection;
     for (int r = 0; r < m_model->rowCount(); ++r)
-        if (keys.contains(m_model->item(r, 0)->data(KeyRole).toString()))
-            lvLibrary->selectionModel()->select(m_model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (wanted.contains(m_model->index(r, 0).data(KeyRole).toString()))
+            selection.select(m_model->index(r, 0), m_model->index(r, LibraryColumnCount - 1));
+    lvLibrary->selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 QStringList TframeLibrary::GetSelectedFiles() const
@@ -603,8 +635,8 @@ void TframeLibrary::AddFiles(const QStringList& files)
         const int added = Library.AddEntries(scans);
         if (added == 0 && !Library.LastError().isEmpty())
             m_services.Warn(Library.LastError());
-        for (int i = before; i < Library.Entries().size(); ++i)
-            setRow(m_model->rowCount(), Library.Entries()[i]);
+        Q_UNUSED(before);
+        fillModel();
         setWorking(false);
         IsModified = true;
         if (added > 0)
@@ -645,11 +677,7 @@ void TframeLibrary::BatchSet(LibraryColumn column, const QString& value)
         m_services.Warn(Library.LastError());
         return;
     }
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        const int e = entryRow(r);
-        if (e >= 0 && keys.contains(Library.Entries()[e].Key))
-            m_model->item(r, int(column))->setText(LibraryFieldText(Library.Entries()[e], int(column)));
-    }
+    m_model->Refresh();
     IsModified = true;
     BuildFilterTree();
 }
@@ -679,7 +707,7 @@ void TframeLibrary::OpenEntry(int viewRow)
     if (!QFileInfo(e.Filename).isFile())
         return;
     if (Library.MarkRead(e.Key))
-        m_model->item(viewRow, int(LibraryColumn::Status))->setText(QStringLiteral("Read"));
+        m_model->Refresh();
     auto* viewer = new TframeComicViewer(m_services, PageKind::ComicArchive);
     viewer->LibraryFile = Library.FileName();
     viewer->EntryKey = e.Key;
@@ -799,9 +827,7 @@ void TframeLibrary::MoveSelectedTo(const QString& folder)
             moved.append({keys[i], r.Items[i].Target});
     if (!Library.SetFilenames(moved))
         m_services.Warn(Library.LastError());
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        if (const int e = entryRow(row); e >= 0)
-            m_model->item(row, int(LibraryColumn::Filename))->setText(Library.Entries()[e].Filename);
+    m_model->Refresh();
     m_services.ShowStatus(fileOpSummary(QStringLiteral("Moved"), r));
     if (r.Failed)
         m_services.Warn(failures(r));

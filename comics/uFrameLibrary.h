@@ -13,7 +13,7 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QStandardItemModel;
+class TLibraryModel;
 class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -75,7 +75,6 @@ private:
     QAction* addAction(const QString& name, const QString& caption, const QString& shortcut, std::function<void()> fn);
     void buildUi();
     void fillModel();
-    void setRow(int row, const TLibraryEntry& e);
     void setWorking(bool on, const QString& text = {});
     void updateStatus();
     TLibraryViewState viewState() const;
@@ -85,7 +84,7 @@ private:
     IVistrelServices& m_services;
     QHash<QString, QAction*> m_actions;
     QTableView* lvLibrary = nullptr;
-    QStandardItemModel* m_model = nullptr;
+    TLibraryModel* m_model = nullptr;
     QTreeWidget* tvFilter = nullptr;
     QLabel *m_count = nullptr, *m_selected = nullptr, *m_file = nullptr, *m_status = nullptr;
     QStringList m_filterKeys;  // the shown entries while a filter is on
