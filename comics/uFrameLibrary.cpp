@@ -166,6 +166,8 @@ void TframeLibrary::buildUi()
     auto* tb = new QToolBar(this);
     tb->setObjectName(QStringLiteral("tbLibrary"));
     tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tb->setPalette(QApplication::palette());
+    tb->setAutoFillBackground(true);
     lay->addWidget(tb);
 
     addAction("actFileOpen", "&Open", "", [this, &o] {
@@ -400,6 +402,7 @@ void TframeLibrary::buildUi()
     lay->addWidget(split, 1);
     tvFilter->setVisible(o.Library_ViewFilter);
     filterView->setChecked(o.Library_ViewFilter);
+    Action("actLibraryStop")->setEnabled(false);
 
     auto* status = new QWidget(this);
     auto* sl = new QHBoxLayout(status);
