@@ -34,6 +34,7 @@
 #include "shell/uPageKinds.h"
 #include "shell/uServices.h"
 #include "uDLGComicProperties.h"
+#include "uDLGLibProperties.h"
 #include "uDLGReadingList.h"
 #include "uFrameComicViewer.h"
 #include "uReadingList.h"
@@ -207,6 +208,9 @@ void TframeLibrary::buildUi()
         }
         SaveToFile(path);
     });
+    addAction("actFileProperties", "File Pr&operties", "Ctrl+F8", [this] {
+        ShowLibraryProperties(m_services, Library.FileName(), Library.Entries().size());
+    });
     addAction("actLibraryAdd", "&Add", "", [this] {
         const QString f = m_services.ChooseOpenFile(QStringLiteral("Add Comic to Library..."), kComicFilter, LastImportDir);
         if (f.isEmpty())
@@ -353,7 +357,7 @@ void TframeLibrary::buildUi()
         tb->addWidget(b);
     };
     drop(QStringLiteral("File"), {Action("actFileOpen"), Action("actFileSave"), Action("actFileSaveAs"),
-                                  Action("actFileSendToReadingList")});
+                                  Action("actFileSendToReadingList"), Action("actFileProperties")});
     drop(QStringLiteral("Add"), {Action("actLibraryAdd"), Action("actLibraryAddMulti"), Action("actLibraryAddDir")});
     drop(QStringLiteral("Edit"), {Action("actLibraryIProp")}, batch);
     drop(QStringLiteral("Select"), {Action("actSelectInvert"), Action("actSelectByStatus")});
