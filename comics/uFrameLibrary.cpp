@@ -27,6 +27,8 @@
 #include "foundation/uDLGTagEdit.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uMacros.h"
 #include "foundation/uSettings.h"
 #include "foundation/uTextUtils.h"
 #include "shell/uOpenCommands.h"
@@ -302,6 +304,35 @@ void TframeLibrary::buildUi()
         MoveSelectedTo(m_services.ChooseFolder(QStringLiteral("Move File(s) To..."), LastImportDir));
     });
     addAction("actFileOpDelete", "&Delete File(s)", "", [this] { TrashSelected(); });
+    addAction("actFileOpRename", "&Rename File(s)", "", [this] {
+        const std::optional<QString> mask = TryInputText(QStringLiteral("Vistrel"), QStringLiteral("Enter Masked Filename:"),
+                                                         QStringLiteral("{path}{filename}{ext}"));
+        if (mask)
+            RenameSelected(*mask);
+    });
+    addAction("actBatchTitle", "&Title (With Mask)", "Ctrl+Alt+T", [this] {
+        const int row = entryRow(lvLibrary->currentIndex().row());
+        if (row < 0)
+            return;
+        const std::optional<QString> mask = TryInputText(QStringLiteral("Vistrel"), QStringLiteral("Set Selected Title To (Masked) :"),
+                                                         Library.Entries()[row].Title);
+        if (mask)
+            SetMaskedTitles(*mask);
+    });
+    const auto selectBy = [this](const char* name, const char* caption, LibraryColumn column, const char* prompt) {
+        addAction(name, caption, "", [this, column, prompt] {
+            const int row = entryRow(lvLibrary->currentIndex().row());
+            const QString def = row >= 0 ? LibraryFieldText(Library.Entries()[row], int(column)) : QString();
+            const std::optional<QString> term = TryInputText(QStringLiteral("Vistrel"), QString::fromLatin1(prompt), def);
+            SelectBy(column, term.value_or(QString()));
+        });
+    };
+    selectBy("actSelectByFilename", "Select - &By Filename", LibraryColumn::Filename, "Enter Filename Part to Search:");
+    selectBy("actSelectByTitle", "By Title", LibraryColumn::Title, "Enter Title Part to Search:");
+    selectBy("actSelectByAuthor", "By &Author", LibraryColumn::Author, "Enter Filename Part to Search:");
+    selectBy("actSelectBySeries", "By S&eries", LibraryColumn::Series, "Enter Series Part to Search:");
+    selectBy("actSelectByPublisher", "By &Publisher", LibraryColumn::Publisher, "Enter Publisher Part to Search:");
+    selectBy("actSelectBySummary", "By S&ummary", LibraryColumn::Summary, "Enter Filename Part to Search:");
     addAction("actSelectInvert", "Select - &Invert", "", [this] {
         QItemSelectionModel* sel = lvLibrary->selectionModel();
         for (int r = 0; r < m_model->rowCount(); ++r)
@@ -316,6 +347,7 @@ void TframeLibrary::buildUi()
     });
 
     QMenu* batch = new QMenu(QStringLiteral("&Batch Set..."), this);
+    batch->addAction(Action("actBatchTitle"));
     batch->addAction(QStringLiteral("&Author"), this, [this] { batchAsk(LibraryColumn::Author, QStringLiteral("Set Selected Author To : "), QStringLiteral("Author_MRU")); });
     batch->addAction(QStringLiteral("&Publisher"), this, [this] { batchAsk(LibraryColumn::Publisher, QStringLiteral("Set Selected Publisher To : "), QStringLiteral("Publisher_MRU")); });
     batch->addAction(QStringLiteral("&Series"), this, [this] { batchAsk(LibraryColumn::Series, QStringLiteral("Set Selected Series To : "), QStringLiteral("Series_MRU")); });
@@ -360,8 +392,31 @@ void TframeLibrary::buildUi()
                                   Action("actFileSendToReadingList"), Action("actFileProperties")});
     drop(QStringLiteral("Add"), {Action("actLibraryAdd"), Action("actLibraryAddMulti"), Action("actLibraryAddDir")});
     drop(QStringLiteral("Edit"), {Action("actLibraryIProp")}, batch);
-    drop(QStringLiteral("Select"), {Action("actSelectInvert"), Action("actSelectByStatus")});
-    drop(QStringLiteral("File Operations"), {Action("actFileOpCopy"), Action("actFileOpMove"), Action("actFileOpDelete")});
+    drop(QStringLiteral("Select"), {Action("actSelectInvert"), Action("actSelectByFilename"), Action("actSelectByTitle"),
+                                    Action("actSelectByAuthor"), Action("actSelectBySeries"), Action("actSelectByPublisher"),
+                                    Action("actSelectBySummary"), Action("actSelectByStatus")});
+    drop(QStringLiteral("File Operations"), {Action("actFileOpCopy"), Action("actFileOpMove"), Action("actFileOpDelete"),
+                                             Action("actFileOpRename")});
+    {
+        auto* cat = new QMenu(tb);
+        QMenu* add = cat->addMenu(QStringLiteral("&Add file(s) to Category"));
+        QMenu* del = cat->addMenu(QStringLiteral("&Delete file(s) from Category"));
+        connect(cat, &QMenu::aboutToShow, this, [this, add, del] {
+            add->clear();
+            del->clear();
+            for (const QString& name : ReadCategoryNames(m_services.ProgramOptions().CategoryFile)) {
+                add->addAction(name, this, [this, name] { AddSelectedToCategory(name); });
+                del->addAction(name, this, [this, name] { RemoveSelectedFromCategory(name); });
+            }
+            add->setEnabled(!add->isEmpty());
+            del->setEnabled(!del->isEmpty());
+        });
+        auto* b = new QToolButton(tb);
+        b->setText(QStringLiteral("Category"));
+        b->setMenu(cat);
+        b->setPopupMode(QToolButton::InstantPopup);
+        tb->addWidget(b);
+    }
     tb->addActions({Action("actFileSave"), Action("actLibraryDelete"), Action("actLibraryCheck"),
                     Action("actLibraryCheckMD5"), Action("actLibraryIProp"), Action("actSortMoveUp"),
                     Action("actSortMoveDown"), Action("actLibraryStop"), Action("actSettingsFilter")});
@@ -866,6 +921,133 @@ void TframeLibrary::TrashSelected()
     m_services.ShowStatus(fileOpSummary(QStringLiteral("Trashed"), r));
     if (r.Failed)
         m_services.Warn(failures(r));
+}
+
+void TframeLibrary::RenameSelected(const QString& mask)
+{
+    if (mask.isEmpty())
+        return;
+    const QStringList keys = SelectedKeys();
+    QList<QPair<QString, QString>> renamed;
+    int failed = 0;
+    QStringList reasons;
+    for (const QString& k : keys) {
+        const TLibraryEntry& e = Library.Entries()[Library.IndexOfKey(k)];
+        QString name = StripInvalidFileChars(ExpandComicMacros(e.Filename, mask, e.Series, e.Pages, e.Volume));
+        if (!name.contains(QLatin1Char('/')))
+            name = QFileInfo(e.Filename).absolutePath() + QLatin1Char('/') + name;
+        name = QDir::cleanPath(name);
+        if (name == QDir::cleanPath(e.Filename))
+            continue;
+        if (QFileInfo::exists(name)) {
+            ++failed;
+            reasons << name + QStringLiteral(": the name is taken");
+            continue;
+        }
+        QDir().mkpath(QFileInfo(name).absolutePath());
+        QString error;
+        bool ok = QFile::rename(e.Filename, name);
+        if (!ok && CopyFileKeepTime(e.Filename, name, &error))
+            ok = QFile::remove(e.Filename) || (QFile::remove(name), false);
+        if (ok)
+            renamed.append({k, name});
+        else {
+            ++failed;
+            reasons << e.Filename + QStringLiteral(": ") + (error.isEmpty() ? QStringLiteral("cannot be renamed") : error);
+        }
+    }
+    if (!Library.SetFilenames(renamed))
+        m_services.Warn(Library.LastError());
+    m_model->Refresh();
+    m_services.ShowStatus(QStringLiteral("Renamed [%1] file(s), failed [%2]").arg(renamed.size()).arg(failed));
+    if (failed)
+        m_services.Warn(reasons.join(QLatin1Char('\n')));
+}
+
+void TframeLibrary::SetMaskedTitles(const QString& mask)
+{
+    const QStringList keys = SelectedKeys();
+    if (mask.isEmpty() || keys.isEmpty())
+        return;
+    QStringList titles;
+    const QString text = ExpandTextMacros(mask);
+    for (const QString& k : keys) {
+        const TLibraryEntry& e = Library.Entries()[Library.IndexOfKey(k)];
+        titles << ExpandComicMacros(e.Filename, text, e.Series, e.Pages, e.Volume);
+    }
+    if (!Library.SetField(keys, LibraryColumn::Title, titles))
+        m_services.Warn(Library.LastError());
+    m_model->Refresh();
+    IsModified = true;
+    BuildFilterTree();
+}
+
+namespace {
+QString libraryCategoryFile(const recOptions& o, const QString& name)
+{
+    const QString dir = o.Dirs.CategoriesDir.isEmpty() ? QString() : AddTrailingBackslash(o.Dirs.CategoriesDir);
+    return dir + name + QStringLiteral(".lst");
+}
+QStringList readLines(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        l = l.trimmed();
+    lines.removeAll(QString());
+    return lines;
+}
+} // namespace
+
+bool TframeLibrary::AddSelectedToCategory(const QString& name)
+{
+    const QString file = libraryCategoryFile(m_services.ProgramOptions(), name);
+    QStringList lines = readLines(file);
+    const int before = lines.size();
+    for (const QString& f : GetSelectedFiles())
+        if (!lines.contains(f))
+            lines << f;
+    if (lines.size() == before)
+        return true;
+    const WriteResult r = WriteFileAtomic(file, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    if (!r)
+        m_services.Warn(r.message);
+    return r.ok();
+}
+
+bool TframeLibrary::RemoveSelectedFromCategory(const QString& name)
+{
+    const QString file = libraryCategoryFile(m_services.ProgramOptions(), name);
+    if (!QFileInfo(file).isFile())
+        return true;
+    QStringList lines = readLines(file);
+    const int before = lines.size();
+    for (const QString& f : GetSelectedFiles())
+        lines.removeAll(f);
+    if (lines.size() == before)
+        return true;
+    const WriteResult r = WriteFileAtomic(file, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    if (!r)
+        m_services.Warn(r.message);
+    return r.ok();
+}
+
+void TframeLibrary::SelectBy(LibraryColumn column, const QString& term)
+{
+    lvLibrary->clearSelection();
+    if (term.isEmpty())
+        return;
+    QStringList keys;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const TLibraryEntry& e = Library.Entries()[entryRow(r)];
+        const QString value = LibraryFieldText(e, int(column));
+        const bool match = column == LibraryColumn::Rating ? value == term : value.contains(term, Qt::CaseInsensitive);
+        if (match)
+            keys << e.Key;
+    }
+    SelectKeys(keys);
 }
 
 void RegisterLibraryPages()

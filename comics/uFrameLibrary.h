@@ -54,6 +54,16 @@ public:
     void CopySelectedTo(const QString& folder);
     void MoveSelectedTo(const QString& folder);
     void TrashSelected();
+    // Renames the selected comics by the mask (comic macros; a mask without a folder keeps
+    // each file's folder); a name taken already is a failure, never a replacement.
+    void RenameSelected(const QString& mask);
+    // Masked title of the selected entries (text and comic macros per entry).
+    void SetMaskedTitles(const QString& mask);
+    // The library's own category files: "<categories folder>/<name>.lst", one path a line.
+    bool AddSelectedToCategory(const QString& name);
+    bool RemoveSelectedFromCategory(const QString& name);
+    // Selects the shown rows whose column holds the term (ignoring case).
+    void SelectBy(LibraryColumn column, const QString& term);
     int VisibleRows() const;
     QTableView* List() const { return lvLibrary; }
     QTreeWidget* Tree() const { return tvFilter; }

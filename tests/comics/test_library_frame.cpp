@@ -149,3 +149,49 @@ TEST(LibraryFrame, FileOperations)
     EXPECT_EQ(t.f->Library.IndexOfKey(ka), -1);
     EXPECT_TRUE(TBigIniFile(lib).ReadString(ka, "Filename", "").isEmpty());
 }
+
+// Masked rename (a taken name fails and nothing is replaced), masked titles, the library's
+// own category files (added once, removed), and selecting by a column.
+TEST(LibraryFrame, RenameTitlesCategoriesAndSelection)
+{
+    const QString dir = TestUtil::freshDir("libmask");
+    const QString a = TestUtil::writeFile(dir + "/in/Alpha.CBZ", "aaa");
+    const QString b = TestUtil::writeFile(dir + "/in/Beta.cbz", "bbb");
+    const QString taken = TestUtil::writeFile(dir + "/in/Beta-x.cbz", "keep");
+    LibraryTab t;
+    t.s.Options.Dirs.CategoriesDir = dir + "/cats/";
+    QDir().mkpath(dir + "/cats");
+    const QString lib = dir + "/lib.tlib";
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_EQ(t.f->Library.AddEntries({ScanLibraryComic(a), ScanLibraryComic(b)}), 2);
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    const QString ka = t.f->Library.Entries()[0].Key, kb = t.f->Library.Entries()[1].Key;
+
+    t.f->SelectKeys({ka, kb});
+    t.f->RenameSelected("{path}{filename}-x{ext}");
+    EXPECT_EQ(TBigIniFile(lib).ReadString(ka, "Filename", ""), dir + "/in/Alpha-x.cbz");
+    EXPECT_TRUE(QFileInfo::exists(dir + "/in/Alpha-x.cbz"));
+    EXPECT_EQ(TBigIniFile(lib).ReadString(kb, "Filename", ""), b);
+    EXPECT_EQ(TestUtil::readFile(taken), "keep");
+    EXPECT_FALSE(t.s.Warnings.isEmpty());
+
+    t.f->SelectKeys({ka, kb});
+    t.f->SetMaskedTitles("{filename} of {series}");
+    EXPECT_EQ(TBigIniFile(lib).ReadString(ka, "Title", ""), "Alpha-x of in");
+
+    t.f->SelectKeys({ka});
+    ASSERT_TRUE(t.f->AddSelectedToCategory("Best"));
+    t.f->SelectKeys({ka, kb});
+    ASSERT_TRUE(t.f->AddSelectedToCategory("Best"));
+    EXPECT_EQ(TestUtil::readFile(dir + "/cats/Best.lst"),
+              (dir + "/in/Alpha-x.cbz\r\n" + b + "\r\n").toUtf8());
+    t.f->SelectKeys({ka});
+    ASSERT_TRUE(t.f->RemoveSelectedFromCategory("Best"));
+    EXPECT_EQ(TestUtil::readFile(dir + "/cats/Best.lst"), (b + "\r\n").toUtf8());
+
+    t.f->SelectBy(LibraryColumn::Filename, "BETA");
+    EXPECT_EQ(t.f->SelectedKeys(), QStringList{kb});
+    t.f->SelectBy(LibraryColumn::Status, "unread");
+    EXPECT_EQ(t.f->SelectedKeys().size(), 2);
+}
