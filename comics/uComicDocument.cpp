@@ -14,11 +14,21 @@
 
 namespace {
 
+QThreadPool& registryPool();
+
+// Work still queued when the program ends (a closed comic's folder being removed, a page
+// number being stored) finishes before the application and the temporary folder go.
+void finishComicWork()
+{
+    TComicDocument::WaitForWorkers(-1);
+}
+
 QThreadPool& comicPool()
 {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(4);
+        qAddPostRoutine(finishComicWork);
         return p;
     }();
     return *pool;

@@ -6,6 +6,7 @@
 
 #include "ComicFixtures.h"
 #include "TestUtil.h"
+#include "browse/uFrameThumbNail.h"
 #include "comics/uFrameComicViewer.h"
 #include "foundation/uDataStores.h"
 #include "shell/uMain.h"
@@ -49,6 +50,8 @@ TEST(ComicInMainWindow, OpenPathAndArrowKeys)
     EXPECT_EQ(GetComicLastPage(comic), 2);
     ShellPrompts::AskOverride = nullptr;
     ShellPrompts::MessageOverride = nullptr;
+    TComicDocument::WaitForWorkers();
+    TThumbnailLoader::Shared().WaitForIdle();
 }
 
 // A saved desktop's comic and reading-list tabs come back as comic viewer tabs of their kind.
@@ -84,6 +87,8 @@ TEST(ComicInMainWindow, DesktopTabsAndReadingListsOpenAsComicTabs)
     ASSERT_TRUE(WaitUntil([&] { return list->IsIdle(); }));
     EXPECT_EQ(list->PageIndex(), (before + 1) % 2);
     ShellPrompts::MessageOverride = nullptr;
+    TComicDocument::WaitForWorkers();
+    TThumbnailLoader::Shared().WaitForIdle();
 }
 
 #include "comics/uFrameLibrary.h"

@@ -45,6 +45,13 @@ struct Viewer {
         v->resize(900, 700);
         v->show();
     }
+    // Nothing of the viewer's background work outlives the test (the thumbnail decoders
+    // borrow the application's thread pool).
+    ~Viewer()
+    {
+        TComicDocument::WaitForWorkers();
+        TThumbnailLoader::Shared().WaitForIdle();
+    }
     bool open(const QString& path)
     {
         v->OpenDocument(path);

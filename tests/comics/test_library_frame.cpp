@@ -8,6 +8,7 @@
 #include "ComicFixtures.h"
 #include "TestServices.h"
 #include "TestUtil.h"
+#include "browse/uFrameThumbNail.h"
 #include "comics/uFrameComicViewer.h"
 #include "comics/uFrameLibrary.h"
 #include "comics/uReadingList.h"
@@ -23,6 +24,11 @@ struct LibraryTab {
         f = new TframeLibrary(s);
         s.AddPage(f, {}, {});
         f->resize(1000, 600);
+    }
+    ~LibraryTab()
+    {
+        TComicDocument::WaitForWorkers();
+        TThumbnailLoader::Shared().WaitForIdle();
     }
     bool waitWork()
     {
