@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "comics/uComicArchive.h"
+#include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uFileKinds.h"
@@ -107,6 +109,21 @@ QString LibraryFieldText(const TLibraryEntry& e, int c)
     case LibraryColumn::Filename: return e.Filename;
     }
     return {};
+}
+
+QString ExtractComicCover(const QString& comic, const QString& folder, const QString& name)
+{
+    const TArchiveListing l = ListComicArchive(comic);
+    const QStringList pages = l.Pages();
+    if (!l.ok() || pages.isEmpty())
+        return {};
+    const QString target = AddTrailingBackslash(folder) + name + LowerFileExt(pages.first());
+    if (QFileInfo(target).size() > 0)
+        return target;
+    const TEntryData d = ReadArchiveEntry(comic, pages.first());
+    if (!d.ok())
+        return {};
+    return WriteFileAtomic(target, d.Data).ok() ? target : QString();
 }
 
 QString LibraryDateTimeText()

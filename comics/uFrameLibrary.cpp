@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QAbstractTableModel>
+#include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -22,6 +24,7 @@
 #include "foundation/uDLGInputINT.h"
 #include "foundation/uDLGInputTXT.h"
 #include "foundation/uDLGInputTXTMRU.h"
+#include "browse/uFrameThumbNail.h"
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uDLGTagEdit.h"
@@ -144,6 +147,8 @@ TframeLibrary::~TframeLibrary()
 {
     if (m_stop)
         m_stop->store(true);
+    if (m_coverStop)
+        m_coverStop->store(true);
 }
 
 QAction* TframeLibrary::addAction(const QString& name, const QString& caption, const QString& shortcut,
@@ -333,6 +338,11 @@ void TframeLibrary::buildUi()
     selectBy("actSelectBySeries", "By S&eries", LibraryColumn::Series, "Enter Series Part to Search:");
     selectBy("actSelectByPublisher", "By &Publisher", LibraryColumn::Publisher, "Enter Publisher Part to Search:");
     selectBy("actSelectBySummary", "By S&ummary", LibraryColumn::Summary, "Enter Filename Part to Search:");
+    auto* table = addAction("actViewTable", "&Table View", "", [this] { ShowIconView(false); });
+    table->setCheckable(true);
+    table->setChecked(true);
+    auto* icons = addAction("actViewIcon", "&Icon View", "", [this] { ShowIconView(true); });
+    icons->setCheckable(true);
     addAction("actSelectInvert", "Select - &Invert", "", [this] {
         QItemSelectionModel* sel = lvLibrary->selectionModel();
         for (int r = 0; r < m_model->rowCount(); ++r)
@@ -419,7 +429,8 @@ void TframeLibrary::buildUi()
     }
     tb->addActions({Action("actFileSave"), Action("actLibraryDelete"), Action("actLibraryCheck"),
                     Action("actLibraryCheckMD5"), Action("actLibraryIProp"), Action("actSortMoveUp"),
-                    Action("actSortMoveDown"), Action("actLibraryStop"), Action("actSettingsFilter")});
+                    Action("actSortMoveDown"), Action("actLibraryStop"), Action("actSettingsFilter"),
+                    Action("actViewTable"), Action("actViewIcon")});
 
     auto* split = new QSplitter(this);
     tvFilter = new QTreeWidget(split);
@@ -454,8 +465,23 @@ void TframeLibrary::buildUi()
         fillModel();
         IsModified = true;
     });
+    m_views = new QStackedWidget(split);
+    lvLibrary->setParent(m_views);
+    m_views->addWidget(lvLibrary);
+    m_icons = new ThumbnailGrid(m_views);
+    m_icons->setObjectName(QStringLiteral("lvIcons"));
+    m_icons->SetServices(&m_services);
+    m_icons->SetOptions(ThumbOptionsFrom(o));
+    m_iconModel = new QStandardItemModel(this);
+    m_icons->setModel(m_iconModel);
+    connect(m_icons, &ThumbnailGrid::tileActivated, this, [this](const QString&, int row) { OpenEntry(row); });
+    m_views->addWidget(m_icons);
+    m_iconRefresh = new QTimer(this);
+    m_iconRefresh->setSingleShot(true);
+    m_iconRefresh->setInterval(150);
+    connect(m_iconRefresh, &QTimer::timeout, this, [this] { m_icons->SetPageStart(m_icons->PageStart()); });
     split->addWidget(tvFilter);
-    split->addWidget(lvLibrary);
+    split->addWidget(m_views);
     split->setStretchFactor(1, 1);
     tvFilter->setMinimumWidth(200);
     lay->addWidget(split, 1);
@@ -549,6 +575,9 @@ SaveOutcome TframeLibrary::SaveDocument()
 
 void TframeLibrary::ClosePage()
 {
+    if (m_coverStop)
+        m_coverStop->store(true);
+    TThumbnailLoader::Shared().Cancel(m_icons);
     if (m_stop)
         m_stop->store(true);
 }
@@ -558,6 +587,56 @@ void TframeLibrary::ClosePage()
 void TframeLibrary::fillModel()
 {
     m_model->Reset(m_filtered, m_filterKeys);
+    if (m_views && m_views->currentWidget() == m_icons)
+        fillIcons();
+}
+
+void TframeLibrary::ShowIconView(bool icons)
+{
+    Action("actViewTable")->setChecked(!icons);
+    Action("actViewIcon")->setChecked(icons);
+    m_views->setCurrentWidget(icons ? static_cast<QWidget*>(m_icons) : lvLibrary);
+    if (icons)
+        fillIcons();
+    else if (m_coverStop)
+        m_coverStop->store(true);
+}
+
+void TframeLibrary::fillIcons()
+{
+    if (m_coverStop)
+        m_coverStop->store(true);
+    m_iconModel->clear();
+    QStringList comics, names;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const TLibraryEntry& e = Library.Entries()[entryRow(r)];
+        auto* it = new QStandardItem(e.Title);
+        it->setData(QString(), ThumbnailGrid::PathRole);
+        m_iconModel->appendRow(it);
+        comics << e.Filename;
+        names << QString(e.Key).remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+    }
+    m_icons->SetPageStart(0);
+    const QString folder = GetTempFolder() + QStringLiteral("covers");
+    QDir().mkpath(folder);
+    m_coverStop = std::make_shared<std::atomic_bool>(false);
+    const auto stop = m_coverStop;
+    QPointer<TframeLibrary> self(this);
+    QThreadPool::globalInstance()->start([comics, names, folder, stop, self] {
+        for (int i = 0; i < comics.size() && !stop->load(); ++i) {
+            const QString cover = ExtractComicCover(comics[i], folder, names[i]);
+            if (cover.isEmpty())
+                continue;
+            QMetaObject::invokeMethod(qApp, [self, stop, i, cover] {
+                if (!self || stop->load() || i >= self->m_iconModel->rowCount())
+                    return;
+                self->m_iconModel->item(i)->setData(cover, ThumbnailGrid::PathRole);
+                const int start = self->m_icons->PageStart();
+                if (i >= start && i < start + std::max(1, self->m_icons->PageSize()))
+                    self->m_iconRefresh->start();
+            }, Qt::QueuedConnection);
+        }
+    });
 }
 
 int TframeLibrary::entryRow(int viewRow) const

@@ -17,6 +17,10 @@ class TLibraryModel;
 class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QStackedWidget;
+class QStandardItemModel;
+class QTimer;
+class ThumbnailGrid;
 class IVistrelServices;
 
 class TframeLibrary : public TframePage {
@@ -66,6 +70,10 @@ public:
     void SelectBy(LibraryColumn column, const QString& term);
     int VisibleRows() const;
     QTableView* List() const { return lvLibrary; }
+    // The icon view: a tile per shown entry with its cover (the comic's first page, taken
+    // out on a worker and decoded on the thumbnail threads).
+    void ShowIconView(bool icons);
+    ThumbnailGrid* Icons() const { return m_icons; }
     QTreeWidget* Tree() const { return tvFilter; }
     QAction* Action(const QString& name) const { return m_actions.value(name); }
 
@@ -99,7 +107,12 @@ private:
     QLabel *m_count = nullptr, *m_selected = nullptr, *m_file = nullptr, *m_status = nullptr;
     QStringList m_filterKeys;  // the shown entries while a filter is on
     bool m_filtered = false;
-    std::shared_ptr<std::atomic_bool> m_stop;
+    std::shared_ptr<std::atomic_bool> m_stop, m_coverStop;
+    QStackedWidget* m_views = nullptr;
+    ThumbnailGrid* m_icons = nullptr;
+    QStandardItemModel* m_iconModel = nullptr;
+    QTimer* m_iconRefresh = nullptr;
+    void fillIcons();
 };
 
 void RegisterLibraryPages();

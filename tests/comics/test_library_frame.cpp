@@ -201,3 +201,28 @@ TEST(LibraryFrame, RenameTitlesCategoriesAndSelection)
     t.f->SelectBy(LibraryColumn::Status, "unread");
     EXPECT_EQ(t.f->SelectedKeys().size(), 2);
 }
+
+// The icon view shows each entry's cover: the comic's first page, decoded on the thumbnail
+// threads; a comic without pages keeps an empty tile.
+TEST(LibraryFrame, IconViewShowsCovers)
+{
+    const QString dir = TestUtil::freshDir("libicons");
+    ASSERT_TRUE(MakeArchive(dir + "/a.cbz", ARCHIVE_FORMAT_ZIP, Pages(2, 30, 50)));
+    TestUtil::writeFile(dir + "/b.cbz", "no archive");
+    LibraryTab t;
+    const QString lib = dir + "/lib.tlib";
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_EQ(t.f->Library.AddEntries({ScanLibraryComic(dir + "/a.cbz"), ScanLibraryComic(dir + "/b.cbz")}), 2);
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    t.f->show();
+    t.f->ShowIconView(true);
+    ThumbnailGrid* grid = t.f->Icons();
+    ASSERT_TRUE(WaitUntil([&] {
+        TThumbnailLoader::Shared().WaitForIdle();
+        return grid->ThumbOf(0) && !grid->ThumbOf(0)->Image.isNull();
+    }));
+    EXPECT_EQ(grid->ThumbOf(0)->Original, QSize(30, 50));
+    EXPECT_TRUE(!grid->ThumbOf(1) || grid->ThumbOf(1)->Image.isNull());
+    EXPECT_TRUE(t.f->Action("actViewIcon")->isChecked());
+}
