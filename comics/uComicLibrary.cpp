@@ -120,6 +120,7 @@ QString ExtractComicCover(const QString& comic, const QString& folder, const QSt
     const QString target = AddTrailingBackslash(folder) + name + LowerFileExt(pages.first());
     if (QFileInfo(target).size() > 0)
         return target;
+    QDir().mkpath(QFileInfo(target).absolutePath());
     const TEntryData d = ReadArchiveEntry(comic, pages.first());
     if (!d.ok())
         return {};

@@ -56,8 +56,9 @@ TLibraryScan ScanLibraryComic(const QString& path);
 QList<TLibraryScan> ScanLibraryComics(const QStringList& files, const std::atomic_bool* stop,
                                       const std::function<void(int done)>& progress = {});
 
-// Writes the comic's first page into the folder as "<name><page extension>" (kept when it
-// is there already) and returns its path; empty when the comic has no readable page.
+// Writes the comic's first page into the folder as "<name><page extension>" (name may hold a
+// sub-folder; a cover there already is kept) and returns its path; empty when the comic has
+// no readable page.
 QString ExtractComicCover(const QString& comic, const QString& folder, const QString& name);
 
 // The current local date and time as the library stores it (short date, long time).

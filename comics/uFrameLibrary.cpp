@@ -614,7 +614,9 @@ void TframeLibrary::fillIcons()
         it->setData(QString(), ThumbnailGrid::PathRole);
         m_iconModel->appendRow(it);
         comics << e.Filename;
-        names << QString(e.Key).remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+        // One folder per entry, the cover named after the comic: the tile's caption is the file name.
+        names << QString(e.Key).remove(QLatin1Char('{')).remove(QLatin1Char('}')) + QLatin1Char('/')
+                     + QFileInfo(e.Filename).completeBaseName();
     }
     m_icons->SetPageStart(0);
     const QString folder = GetTempFolder() + QStringLiteral("covers");
