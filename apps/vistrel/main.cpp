@@ -8,6 +8,8 @@
 #include "browse/uFrameImageViewer.h"
 #include "browse/uFrameSlideShowEditor.h"
 #include "comics/uComicBookMaker.h"
+#include "comics/uFrameComicViewer.h"
+#include "comics/uFrameLibrary.h"
 #include "generators/uContactSheet.h"
 #include "generators/uFrameHex.h"
 #include "generators/uFrameSimpleHTMLGallery.h"
@@ -40,6 +42,8 @@ int main(int argc, char** argv)
     RegisterBrowsePages();
     RegisterViewerPages();
     RegisterSlideShowPages();
+    RegisterComicPages();
+    RegisterLibraryPages();
     RegisterScreenCaptureDialog();
     RegisterWallpaperListPages();
     RegisterCollectionRepoPages();

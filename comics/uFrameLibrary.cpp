@@ -1,0 +1,1154 @@
+#include "uFrameLibrary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QAbstractTableModel>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include "foundation/uDLGInputINT.h"
+#include "foundation/uDLGInputTXT.h"
+#include "foundation/uDLGInputTXTMRU.h"
+#include "browse/uFrameThumbNail.h"
+#include "foundation/uAtomicWrite.h"
+#include "foundation/uBigIni.h"
+#include "foundation/uDLGTagEdit.h"
+#include "foundation/uFileOperations.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uListFiles.h"
+#include "foundation/uMacros.h"
+#include "foundation/uSettings.h"
+#include "foundation/uTextUtils.h"
+#include "shell/uOpenCommands.h"
+#include "shell/uOptions.h"
+#include "shell/uPageKinds.h"
+#include "shell/uServices.h"
+#include "uDLGComicProperties.h"
+#include "uDLGLibProperties.h"
+#include "uDLGReadingList.h"
+#include "uFrameComicViewer.h"
+#include "uReadingList.h"
+
+namespace {
+const QString kPad = QStringLiteral("          ");
+const QString kLibraryFilter = QStringLiteral("Vistrel Library File|*.tlib");
+const QString kComicFilter = QStringLiteral("Known Comic Book Files|*.cbz;*.cbr;*.cb7;*.cpub;*.zip");
+constexpr int KeyRole = Qt::UserRole + 1;
+
+const QList<QPair<LibraryGroup, QString>>& groupCaptions()
+{
+    static const QList<QPair<LibraryGroup, QString>> g = {
+        {LibraryGroup::Publishers, QStringLiteral("Publishers")}, {LibraryGroup::Series, QStringLiteral("Series")},
+        {LibraryGroup::Authors, QStringLiteral("Authors")},       {LibraryGroup::Tags, QStringLiteral("Tags")},
+        {LibraryGroup::Ratings, QStringLiteral("Ratings")},       {LibraryGroup::Universes, QStringLiteral("Universes")},
+        {LibraryGroup::Characters, QStringLiteral("Characters")}};
+    return g;
+}
+} // namespace
+
+// The rows the list shows: the library's entries (all, or those a filter picked), read from
+// the document when painted; the list keeps no copy of them.
+class TLibraryModel : public QAbstractTableModel {
+public:
+    TLibraryModel(const TComicLibrary& lib, QObject* parent) : QAbstractTableModel(parent), m_lib(lib) {}
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : LibraryColumnCount; }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (!i.isValid() || i.row() >= m_rows.size())
+            return {};
+        const TLibraryEntry& e = m_lib.Entries()[m_rows[i.row()]];
+        if (role == Qt::DisplayRole)
+            return LibraryFieldText(e, i.column());
+        if (role == KeyRole)
+            return e.Key;
+        if (role == Qt::TextAlignmentRole) {
+            const auto c = LibraryColumn(i.column());
+            if (c == LibraryColumn::Volume || c == LibraryColumn::ReadingOrder || c == LibraryColumn::Pages
+                || c == LibraryColumn::Status || c == LibraryColumn::Rating)
+                return int(Qt::AlignCenter);
+        }
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return LibraryColumnCaption(section);
+        return {};
+    }
+    // Shows every entry, or those whose key is listed.
+    void Reset(bool filtered, const QStringList& keys)
+    {
+        beginResetModel();
+        m_rows.clear();
+        const QSet<QString> wanted(keys.begin(), keys.end());
+        for (int i = 0; i < m_lib.Entries().size(); ++i)
+            if (!filtered || wanted.contains(m_lib.Entries()[i].Key))
+                m_rows << i;
+        endResetModel();
+    }
+    void Refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, LibraryColumnCount - 1)); }
+    int EntryIndex(int row) const { return row >= 0 && row < m_rows.size() ? m_rows[row] : -1; }
+
+private:
+    const TComicLibrary& m_lib;
+    QList<int> m_rows;
+};
+
+TframeLibrary::TframeLibrary(IVistrelServices& services, QWidget* parent)
+    : TframePage(PageKind::ComicLibrary, parent), m_services(services)
+{
+    setObjectName(QStringLiteral("frameLibrary"));
+    buildUi();
+    auto* tmr = new QTimer(this);
+    tmr->setInterval(250);
+    connect(tmr, &QTimer::timeout, this, &TframeLibrary::updateStatus);
+    tmr->start();
+    SetHandler(QStringLiteral("actFileSaveExecute"), [this] { Action("actFileSave")->trigger(); });
+    SetHandler(QStringLiteral("actFileSaveAsExecute"), [this] { Action("actFileSaveAs")->trigger(); });
+    SetHandler(QStringLiteral("actSelectAllExecute"), [this] { lvLibrary->selectAll(); });
+    SetHandler(QStringLiteral("actSelectNoneExecute"), [this] { lvLibrary->clearSelection(); });
+    SetHandler(QStringLiteral("actSelectInvertExecute"), [this] { Action("actSelectInvert")->trigger(); });
+    SetHandler(QStringLiteral("actFileSendToReadingListExecute"), [this] { Action("actFileSendToReadingList")->trigger(); });
+    SetHandler(QStringLiteral("actEditCopyFilesExecute"), [this] {
+        QString names;
+        for (const QString& f : GetSelectedFiles())
+            names += f + QChar(0);
+        if (!names.isEmpty())
+            m_services.CopyFilesToClipboard(names);
+    });
+    SetHandler(QStringLiteral("actEditCopyFilenamesExecute"), [this] {
+        QApplication::clipboard()->setText(GetSelectedFiles().join(QLatin1Char('\n')));
+    });
+    SetHandler(QStringLiteral("actEditCopyPathExecute"), [this] {
+        QStringList folders;
+        for (const QString& f : GetSelectedFiles())
+            folders << QFileInfo(f).absolutePath();
+        QApplication::clipboard()->setText(folders.join(QLatin1Char('\n')));
+    });
+}
+
+TframeLibrary::~TframeLibrary()
+{
+    if (m_stop)
+        m_stop->store(true);
+    if (m_coverStop)
+        m_coverStop->store(true);
+}
+
+QAction* TframeLibrary::addAction(const QString& name, const QString& caption, const QString& shortcut,
+                                  std::function<void()> fn)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(QKeySequence::fromString(shortcut));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QWidget::addAction(a);
+    }
+    connect(a, &QAction::triggered, this, [fn] { fn(); });
+    m_actions.insert(name, a);
+    return a;
+}
+
+void TframeLibrary::buildUi()
+{
+    recOptions& o = m_services.ProgramOptions();
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* tb = new QToolBar(this);
+    tb->setObjectName(QStringLiteral("tbLibrary"));
+    tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tb->setPalette(QApplication::palette());
+    tb->setAutoFillBackground(true);
+    lay->addWidget(tb);
+
+    addAction("actFileOpen", "&Open", "", [this, &o] {
+        const QString path = m_services.ChooseOpenFile(QStringLiteral("Load Library File..."), kLibraryFilter,
+                                                       AddTrailingBackslash(o.Dirs.LastDocumentDir));
+        if (path.isEmpty())
+            return;
+        o.Dirs.LastDocumentDir = AddTrailingBackslash(QFileInfo(path).absolutePath());
+        LoadFromFile(path);
+    });
+    addAction("actFileSave", "&Save", "", [this] {
+        if (!Library.FileName().isEmpty())
+            SaveToFile(Library.FileName());
+        else
+            Action("actFileSaveAs")->trigger();
+    });
+    addAction("actFileSaveAs", "Save &As...", "", [this, &o] {
+        const QString path = m_services.ChooseSaveFile(QStringLiteral("Save Library As..."),
+                                                       QStringLiteral("Vistrel Library File|*.tLib"),
+                                                       AddTrailingBackslash(o.Dirs.LastDocumentDir), true);
+        if (path.isEmpty())
+            return;
+        o.Dirs.LastDocumentDir = AddTrailingBackslash(QFileInfo(path).absolutePath());
+        const QString old = Library.FileName();
+        // The whole old file comes along (entries, properties, long texts), then the header
+        // and the order are written over it.
+        if (!old.isEmpty() && old != path && QFileInfo(old).isFile()) {
+            const WriteResult r = WriteFileAtomic(path, [&] {
+                QFile f(old);
+                f.open(QIODevice::ReadOnly);
+                return f.readAll();
+            }());
+            if (!r) {
+                m_services.Warn(r.message);
+                return;
+            }
+        }
+        SaveToFile(path);
+    });
+    addAction("actFileProperties", "File Pr&operties", "Ctrl+F8", [this] {
+        ShowLibraryProperties(m_services, Library.FileName(), Library.Entries().size());
+    });
+    addAction("actLibraryAdd", "&Add", "", [this] {
+        const QString f = m_services.ChooseOpenFile(QStringLiteral("Add Comic to Library..."), kComicFilter, LastImportDir);
+        if (f.isEmpty())
+            return;
+        LastImportDir = AddTrailingBackslash(QFileInfo(f).absolutePath());
+        AddFiles({f});
+    });
+    addAction("actLibraryAddMulti", "Add &Multiple Files", "", [this] {
+        const QStringList fs = m_services.ChooseOpenFiles(QStringLiteral("Add Comic to Library..."), kComicFilter, LastImportDir);
+        if (fs.isEmpty())
+            return;
+        LastImportDir = AddTrailingBackslash(QFileInfo(fs.first()).absolutePath());
+        AddFiles(fs);
+    });
+    addAction("actLibraryAddDir", "Add &Directory", "", [this] {
+        const QString dir = m_services.ChooseFolder(QStringLiteral("Add File(s) from Directory..."), LastImportDir);
+        if (dir.isEmpty())
+            return;
+        const bool recurse = m_services.Ask(QStringLiteral("Recursively search the directory path?")) == 6;
+        LastImportDir = AddTrailingBackslash(dir);
+        QStringList files;
+        FindFiles(dir, files, QStringLiteral(" .cbz .cbr .cb7 .cpub .zip "), recurse);
+        files.sort();
+        AddFiles(files);
+    });
+    addAction("actLibraryCheck", "Check for &Missing and Delete", "", [this] { CheckMissing(); });
+    addAction("actLibraryCheckMD5", "Check MD&5", "", [this] { CheckMD5(); });
+    addAction("actLibraryDelete", "&Delete Entries", "", [this] {
+        const QStringList keys = SelectedKeys();
+        if (keys.isEmpty())
+            return;
+        if (m_services.Ask(QStringLiteral("Okay to remove [") + IntToStrThousands(keys.size())
+                           + QStringLiteral("] entries from the library?")) == 6)
+            RemoveSelectedEntries();
+    });
+    addAction("actLibraryIProp", "Item &Properties", "", [this] {
+        const int row = entryRow(lvLibrary->currentIndex().row());
+        if (row < 0)
+            return;
+        const TLibraryEntry e = Library.Entries()[row];
+        if (ShowComicProperties(m_services, Library.FileName(), e.Key, e.Filename, e.Pages, false)) {
+            Library.Load(Library.FileName());  // the entry's fields as written
+            fillModel();
+            BuildFilterTree();
+            IsModified = true;
+        }
+    });
+    addAction("actSortMoveUp", "Move &Up", "Ctrl+Alt+Up", [this] {
+        const int r = lvLibrary->currentIndex().row();
+        if (!m_filtered && r > 0) {
+            Library.Move(r, r - 1);
+            fillModel();
+            lvLibrary->selectRow(r - 1);
+        }
+        IsModified = true;
+    });
+    addAction("actSortMoveDown", "Move &Down", "Ctrl+Alt+Down", [this] {
+        const int r = lvLibrary->currentIndex().row();
+        if (!m_filtered && r >= 0 && r < Library.Entries().size() - 1) {
+            Library.Move(r, r + 1);
+            fillModel();
+            lvLibrary->selectRow(r + 1);
+        }
+        IsModified = true;
+    });
+    addAction("actLibraryStop", "&Stop Action", "Ctrl+Esc", [this] {
+        if (m_stop)
+            m_stop->store(true);
+    });
+    auto* filterView = addAction("actSettingsFilter", "&Toggle Filter View", "", [this, &o] {
+        o.Library_ViewFilter = Action("actSettingsFilter")->isChecked();
+        tvFilter->setVisible(o.Library_ViewFilter);
+    });
+    filterView->setCheckable(true);
+    addAction("actFileSendToReadingList", "Send File(s) to &Reading List", "", [this] {
+        const QString path = m_services.ChooseSaveFile(QStringLiteral("Save File(s) to Reading List..."),
+                                                       QStringLiteral("Vistrel Reading List|*.tkLst"),
+                                                       AddTrailingBackslash(m_services.ProgramOptions().Dirs.LastDocumentDir), true);
+        if (path.isEmpty())
+            return;
+        SendToReadingList(path);
+        if (m_services.Ask(QStringLiteral("Open the reading list in the editor?")) == 6)
+            ShowReadingListEditor(m_services, QString(), path);
+    });
+    addAction("actFileOpCopy", "&Copy File(s) To...", "", [this] {
+        CopySelectedTo(m_services.ChooseFolder(QStringLiteral("Copy File(s) To..."), LastImportDir));
+    });
+    addAction("actFileOpMove", "&Move File(s) To...", "", [this] {
+        MoveSelectedTo(m_services.ChooseFolder(QStringLiteral("Move File(s) To..."), LastImportDir));
+    });
+    addAction("actFileOpDelete", "&Delete File(s)", "", [this] { TrashSelected(); });
+    addAction("actFileOpRename", "&Rename File(s)", "", [this] {
+        const std::optional<QString> mask = TryInputText(QStringLiteral("Vistrel"), QStringLiteral("Enter Masked Filename:"),
+                                                         QStringLiteral("{path}{filename}{ext}"));
+        if (mask)
+            RenameSelected(*mask);
+    });
+    addAction("actBatchTitle", "&Title (With Mask)", "Ctrl+Alt+T", [this] {
+        const int row = entryRow(lvLibrary->currentIndex().row());
+        if (row < 0)
+            return;
+        const std::optional<QString> mask = TryInputText(QStringLiteral("Vistrel"), QStringLiteral("Set Selected Title To (Masked) :"),
+                                                         Library.Entries()[row].Title);
+        if (mask)
+            SetMaskedTitles(*mask);
+    });
+    const auto selectBy = [this](const char* name, const char* caption, LibraryColumn column, const char* prompt) {
+        addAction(name, caption, "", [this, column, prompt] {
+            const int row = entryRow(lvLibrary->currentIndex().row());
+            const QString def = row >= 0 ? LibraryFieldText(Library.Entries()[row], int(column)) : QString();
+            const std::optional<QString> term = TryInputText(QStringLiteral("Vistrel"), QString::fromLatin1(prompt), def);
+            SelectBy(column, term.value_or(QString()));
+        });
+    };
+    selectBy("actSelectByFilename", "Select - &By Filename", LibraryColumn::Filename, "Enter Filename Part to Search:");
+    selectBy("actSelectByTitle", "By Title", LibraryColumn::Title, "Enter Title Part to Search:");
+    selectBy("actSelectByAuthor", "By &Author", LibraryColumn::Author, "Enter Filename Part to Search:");
+    selectBy("actSelectBySeries", "By S&eries", LibraryColumn::Series, "Enter Series Part to Search:");
+    selectBy("actSelectByPublisher", "By &Publisher", LibraryColumn::Publisher, "Enter Publisher Part to Search:");
+    selectBy("actSelectBySummary", "By S&ummary", LibraryColumn::Summary, "Enter Filename Part to Search:");
+    auto* table = addAction("actViewTable", "&Table View", "", [this] { ShowIconView(false); });
+    table->setCheckable(true);
+    table->setChecked(true);
+    auto* icons = addAction("actViewIcon", "&Icon View", "", [this] { ShowIconView(true); });
+    icons->setCheckable(true);
+    addAction("actSelectInvert", "Select - &Invert", "", [this] {
+        QItemSelectionModel* sel = lvLibrary->selectionModel();
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            sel->select(m_model->index(r, 0), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    });
+    addAction("actSelectByStatus", "By Stat&us", "", [this] {
+        QStringList keys;
+        for (const TLibraryEntry& e : Library.Entries())
+            if (e.Status.toLower() == QLatin1String("unread"))
+                keys << e.Key;
+        SelectKeys(keys);
+    });
+
+    QMenu* batch = new QMenu(QStringLiteral("&Batch Set..."), this);
+    batch->addAction(Action("actBatchTitle"));
+    batch->addAction(QStringLiteral("&Author"), this, [this] { batchAsk(LibraryColumn::Author, QStringLiteral("Set Selected Author To : "), QStringLiteral("Author_MRU")); });
+    batch->addAction(QStringLiteral("&Publisher"), this, [this] { batchAsk(LibraryColumn::Publisher, QStringLiteral("Set Selected Publisher To : "), QStringLiteral("Publisher_MRU")); });
+    batch->addAction(QStringLiteral("&Series"), this, [this] { batchAsk(LibraryColumn::Series, QStringLiteral("Set Selected Series To : "), QStringLiteral("Series_MRU")); });
+    batch->addAction(QStringLiteral("&Universe"), this, [this] { batchAsk(LibraryColumn::Universe, QStringLiteral("Set Selected Universe To : "), QStringLiteral("Universe_MRU")); });
+    batch->addAction(QStringLiteral("Main C&haracter"), this, [this] { batchAsk(LibraryColumn::MainCharacter, QStringLiteral("Set Selected Main Character To : "), QStringLiteral("Character_MRU")); });
+    batch->addAction(QStringLiteral("&Tags"), this, [this] {
+        const int row = entryRow(lvLibrary->currentIndex().row());
+        if (row < 0)
+            return;
+        const QString tags = EditTags(Library.Entries()[row].Tags);
+        if (!tags.isEmpty())
+            BatchSet(LibraryColumn::Tags, tags);
+    });
+    batch->addAction(QStringLiteral("&Volume Number (Consecutive)"), this, [this] {
+        const std::optional<int> n = InputNumber(QStringLiteral("Vistrel"), QStringLiteral("Enter Starting Number:"), QStringLiteral("1"));
+        if (n)
+            BatchSet(LibraryColumn::Volume, QString::number(*n));
+    });
+    batch->addAction(QStringLiteral("&Reading Order (Consecutive)"), this, [this] {
+        const std::optional<int> n = InputNumber(QStringLiteral("Vistrel"), QStringLiteral("Enter Starting Reading Number:"), QStringLiteral("1"));
+        if (n)
+            BatchSet(LibraryColumn::ReadingOrder, QString::number(*n));
+    });
+    batch->addAction(QStringLiteral("&Rating"), this, [this] {
+        const int v = GetIntegerValue(QStringLiteral("Vistrel"), QStringLiteral("Set Selected Rating To:"), 0, 10, 0);
+        if (v >= 0)
+            BatchSet(LibraryColumn::Rating, QString::number(v));
+    });
+
+    const auto drop = [tb](const QString& text, const QList<QAction*>& actions, QMenu* sub = nullptr) {
+        auto* menu = new QMenu(tb);
+        menu->addActions(actions);
+        if (sub)
+            menu->addMenu(sub);
+        auto* b = new QToolButton(tb);
+        b->setText(text);
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::InstantPopup);
+        tb->addWidget(b);
+    };
+    drop(QStringLiteral("File"), {Action("actFileOpen"), Action("actFileSave"), Action("actFileSaveAs"),
+                                  Action("actFileSendToReadingList"), Action("actFileProperties")});
+    drop(QStringLiteral("Add"), {Action("actLibraryAdd"), Action("actLibraryAddMulti"), Action("actLibraryAddDir")});
+    drop(QStringLiteral("Edit"), {Action("actLibraryIProp")}, batch);
+    drop(QStringLiteral("Select"), {Action("actSelectInvert"), Action("actSelectByFilename"), Action("actSelectByTitle"),
+                                    Action("actSelectByAuthor"), Action("actSelectBySeries"), Action("actSelectByPublisher"),
+                                    Action("actSelectBySummary"), Action("actSelectByStatus")});
+    drop(QStringLiteral("File Operations"), {Action("actFileOpCopy"), Action("actFileOpMove"), Action("actFileOpDelete"),
+                                             Action("actFileOpRename")});
+    {
+        auto* cat = new QMenu(tb);
+        QMenu* add = cat->addMenu(QStringLiteral("&Add file(s) to Category"));
+        QMenu* del = cat->addMenu(QStringLiteral("&Delete file(s) from Category"));
+        connect(cat, &QMenu::aboutToShow, this, [this, add, del] {
+            add->clear();
+            del->clear();
+            for (const QString& name : ReadCategoryNames(m_services.ProgramOptions().CategoryFile)) {
+                add->addAction(name, this, [this, name] { AddSelectedToCategory(name); });
+                del->addAction(name, this, [this, name] { RemoveSelectedFromCategory(name); });
+            }
+            add->setEnabled(!add->isEmpty());
+            del->setEnabled(!del->isEmpty());
+        });
+        auto* b = new QToolButton(tb);
+        b->setText(QStringLiteral("Category"));
+        b->setMenu(cat);
+        b->setPopupMode(QToolButton::InstantPopup);
+        tb->addWidget(b);
+    }
+    tb->addActions({Action("actFileSave"), Action("actLibraryDelete"), Action("actLibraryCheck"),
+                    Action("actLibraryCheckMD5"), Action("actLibraryIProp"), Action("actSortMoveUp"),
+                    Action("actSortMoveDown"), Action("actLibraryStop"), Action("actSettingsFilter"),
+                    Action("actViewTable"), Action("actViewIcon")});
+
+    auto* split = new QSplitter(this);
+    tvFilter = new QTreeWidget(split);
+    tvFilter->setObjectName(QStringLiteral("tvFilter"));
+    tvFilter->setHeaderHidden(true);
+    tvFilter->setToolTip(QStringLiteral("Click to show contents\r\nDouble click to filter to selection"));
+    connect(tvFilter, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it) {
+        if (!it->parent()) {
+            if (it->data(0, KeyRole).toInt() == -1000)
+                ShowAll();
+            return;
+        }
+        ApplyFilter(LibraryGroup(it->parent()->data(0, KeyRole).toInt()), it->text(0));
+    });
+    lvLibrary = new QTableView(split);
+    lvLibrary->setObjectName(QStringLiteral("lvLibrary"));
+    lvLibrary->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvLibrary->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvLibrary->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvLibrary->setAlternatingRowColors(true);
+    lvLibrary->verticalHeader()->hide();
+    lvLibrary->setStyleSheet(QStringLiteral("QTableView { background: #1E1E1E; alternate-background-color: #808080; color: white; }"));
+    m_model = new TLibraryModel(Library, this);
+    lvLibrary->setModel(m_model);
+    lvLibrary->setColumnHidden(int(LibraryColumn::GUID), true);
+    lvLibrary->setColumnHidden(int(LibraryColumn::Filename), true);
+    connect(lvLibrary, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { OpenEntry(i.row()); });
+    connect(lvLibrary->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+        if (m_filtered)
+            return;
+        Library.SortBy(c, true);
+        fillModel();
+        IsModified = true;
+    });
+    m_views = new QStackedWidget(split);
+    lvLibrary->setParent(m_views);
+    m_views->addWidget(lvLibrary);
+    m_icons = new ThumbnailGrid(m_views);
+    m_icons->setObjectName(QStringLiteral("lvIcons"));
+    m_icons->SetServices(&m_services);
+    m_icons->SetOptions(ThumbOptionsFrom(o));
+    m_iconModel = new QStandardItemModel(this);
+    m_icons->setModel(m_iconModel);
+    connect(m_icons, &ThumbnailGrid::tileActivated, this, [this](const QString&, int row) { OpenEntry(row); });
+    m_views->addWidget(m_icons);
+    m_iconRefresh = new QTimer(this);
+    m_iconRefresh->setSingleShot(true);
+    m_iconRefresh->setInterval(150);
+    connect(m_iconRefresh, &QTimer::timeout, this, [this] { m_icons->SetPageStart(m_icons->PageStart()); });
+    split->addWidget(tvFilter);
+    split->addWidget(m_views);
+    split->setStretchFactor(1, 1);
+    tvFilter->setMinimumWidth(200);
+    lay->addWidget(split, 1);
+    tvFilter->setVisible(o.Library_ViewFilter);
+    filterView->setChecked(o.Library_ViewFilter);
+    Action("actLibraryStop")->setEnabled(false);
+
+    auto* status = new QWidget(this);
+    auto* sl = new QHBoxLayout(status);
+    sl->setContentsMargins(4, 2, 4, 2);
+    m_count = new QLabel(status);
+    m_selected = new QLabel(status);
+    m_file = new QLabel(status);
+    m_status = new QLabel(QStringLiteral("Status: Idle"), status);
+    sl->addWidget(m_count);
+    sl->addWidget(m_selected);
+    sl->addWidget(m_file, 1);
+    sl->addWidget(m_status);
+    lay->addWidget(status);
+}
+
+// ---- Load and save ------------------------------------------------------------------------
+
+bool TframeLibrary::LoadFromFile(const QString& path)
+{
+    setWorking(true, QStringLiteral("Loading File List (Please Wait)..."));
+    const bool ok = Library.Load(path);
+    setWorking(false);
+    if (!ok) {
+        m_services.Warn(Library.LastError());
+        return false;
+    }
+    m_services.AddToMRU(QStringLiteral("MRU"), path, 25);
+    const TLibraryViewState& v = Library.View();
+    LastImportDir = AddTrailingBackslash(v.LastImportDir.isEmpty() ? m_services.ProgramOptions().Dirs.LastImportDir
+                                                                   : v.LastImportDir);
+    m_filtered = false;
+    fillModel();
+    for (int c = 0; c < LibraryColumnCount && c < v.ColumnWidths.size(); ++c)
+        if (c != int(LibraryColumn::GUID) && c != int(LibraryColumn::Filename))
+            lvLibrary->setColumnWidth(c, std::max(v.ColumnWidths[c], 20));
+    tvFilter->setVisible(v.FilterVisible);
+    const int sel = Library.IndexOfKey(v.Selected);
+    if (sel >= 0)
+        lvLibrary->selectRow(sel);
+    else if (m_model->rowCount() > 0)
+        lvLibrary->selectRow(0);
+    BuildFilterTree();
+    TComicLibrary::SaveFieldMRUs(m_services.MainIniFile(), Library.FilterGroups());
+    IsModified = false;
+    SetPagePath(path);
+    SetCaption(QFileInfo(path).fileName() + kPad);
+    updateStatus();
+    return true;
+}
+
+TLibraryViewState TframeLibrary::viewState() const
+{
+    TLibraryViewState v;
+    for (int c = 0; c < LibraryColumnCount; ++c)
+        v.ColumnWidths << (lvLibrary->isColumnHidden(c) ? 1 : lvLibrary->columnWidth(c));
+    const int row = entryRow(lvLibrary->currentIndex().row());
+    v.Selected = row >= 0 ? Library.Entries()[row].Key : QString();
+    v.FilterWidth = tvFilter->width();
+    v.FilterVisible = tvFilter->isVisibleTo(this);
+    v.LastImportDir = LastImportDir;
+    return v;
+}
+
+bool TframeLibrary::SaveToFile(const QString& path)
+{
+    setWorking(true);
+    const bool ok = Library.Save(path, viewState());
+    setWorking(false);
+    if (!ok) {
+        m_services.Warn(Library.LastError());
+        return false;
+    }
+    m_services.AddToMRU(QStringLiteral("MRU"), path, 25);
+    TComicLibrary::SaveFieldMRUs(m_services.MainIniFile(), Library.FilterGroups());
+    IsModified = false;
+    SetPagePath(path);
+    SetCaption(QFileInfo(path).fileName() + kPad);
+    return true;
+}
+
+SaveOutcome TframeLibrary::SaveDocument()
+{
+    return SaveToFile(Library.FileName()) ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+void TframeLibrary::ClosePage()
+{
+    if (m_coverStop)
+        m_coverStop->store(true);
+    TThumbnailLoader::Shared().Cancel(m_icons);
+    if (m_stop)
+        m_stop->store(true);
+}
+
+// ---- List ---------------------------------------------------------------------------------
+
+void TframeLibrary::fillModel()
+{
+    m_model->Reset(m_filtered, m_filterKeys);
+    if (m_views && m_views->currentWidget() == m_icons)
+        fillIcons();
+}
+
+void TframeLibrary::ShowIconView(bool icons)
+{
+    Action("actViewTable")->setChecked(!icons);
+    Action("actViewIcon")->setChecked(icons);
+    m_views->setCurrentWidget(icons ? static_cast<QWidget*>(m_icons) : lvLibrary);
+    if (icons)
+        fillIcons();
+    else if (m_coverStop)
+        m_coverStop->store(true);
+}
+
+void TframeLibrary::fillIcons()
+{
+    if (m_coverStop)
+        m_coverStop->store(true);
+    m_iconModel->clear();
+    QStringList comics, names;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const TLibraryEntry& e = Library.Entries()[entryRow(r)];
+        auto* it = new QStandardItem(e.Title);
+        it->setData(QString(), ThumbnailGrid::PathRole);
+        m_iconModel->appendRow(it);
+        comics << e.Filename;
+        // One folder per entry, the cover named after the comic: the tile's caption is the file name.
+        names << QString(e.Key).remove(QLatin1Char('{')).remove(QLatin1Char('}')) + QLatin1Char('/')
+                     + QFileInfo(e.Filename).completeBaseName();
+    }
+    m_icons->SetPageStart(0);
+    const QString folder = GetTempFolder() + QStringLiteral("covers");
+    QDir().mkpath(folder);
+    m_coverStop = std::make_shared<std::atomic_bool>(false);
+    const auto stop = m_coverStop;
+    QPointer<TframeLibrary> self(this);
+    QThreadPool::globalInstance()->start([comics, names, folder, stop, self] {
+        for (int i = 0; i < comics.size() && !stop->load(); ++i) {
+            const QString cover = ExtractComicCover(comics[i], folder, names[i]);
+            if (cover.isEmpty())
+                continue;
+            QMetaObject::invokeMethod(qApp, [self, stop, i, cover] {
+                if (!self || stop->load() || i >= self->m_iconModel->rowCount())
+                    return;
+                self->m_iconModel->item(i)->setData(cover, ThumbnailGrid::PathRole);
+                const int start = self->m_icons->PageStart();
+                if (i >= start && i < start + std::max(1, self->m_icons->PageSize()))
+                    self->m_iconRefresh->start();
+            }, Qt::QueuedConnection);
+        }
+    });
+}
+
+int TframeLibrary::entryRow(int viewRow) const
+{
+    return m_model->EntryIndex(viewRow);
+}
+
+int TframeLibrary::VisibleRows() const
+{
+    return m_model->rowCount();
+}
+
+QStringList TframeLibrary::SelectedKeys() const
+{
+    QStringList keys;
+    const QModelIndexList rows = lvLibrary->selectionModel()->selectedRows();
+    QList<int> sorted;
+    for (const QModelIndex& i : rows)
+        sorted << i.row();
+    std::sort(sorted.begin(), sorted.end());
+    for (int r : sorted)
+        keys << m_model->index(r, 0).data(KeyRole).toString();
+    return keys;
+}
+
+void TframeLibrary::SelectKeys(const QStringList& keys)
+{
+    lvLibrary->clearSelection();
+    const QSet<QString> wanted(keys.begin(), keys.end());
+    QItemSelection selection;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (wanted.contains(m_model->index(r, 0).data(KeyRole).toString()))
+            selection.select(m_model->index(r, 0), m_model->index(r, LibraryColumnCount - 1));
+    lvLibrary->selectionModel()->select(selection, QItemSelectionModel::Select);
+}
+
+QStringList TframeLibrary::GetSelectedFiles() const
+{
+    QStringList files;
+    for (const QString& k : SelectedKeys())
+        files << Library.Entries().value(Library.IndexOfKey(k)).Filename;
+    return files;
+}
+
+QString TframeLibrary::GetCurrentItem() const
+{
+    const int row = entryRow(lvLibrary->currentIndex().row());
+    if (row < 0)
+        return {};
+    const QString f = Library.Entries()[row].Filename;
+    return f.trimmed().isEmpty() || !QFileInfo(f).isFile() ? QString() : f;
+}
+
+// ---- Filter tree --------------------------------------------------------------------------
+
+void TframeLibrary::BuildFilterTree()
+{
+    tvFilter->clear();
+    auto* all = new QTreeWidgetItem(tvFilter, {QStringLiteral("<All> [") + IntToStrThousands(Library.Entries().size()) + QLatin1Char(']')});
+    all->setData(0, KeyRole, -1000);
+    const auto groups = Library.FilterGroups();
+    for (const auto& [group, caption] : groupCaptions()) {
+        const QStringList values = groups.value(group);
+        const QString text = group == LibraryGroup::Ratings
+                                 ? caption
+                                 : caption + QStringLiteral(" (") + IntToStrThousands(values.size()) + QLatin1Char(')');
+        auto* node = new QTreeWidgetItem(tvFilter, {text});
+        node->setData(0, KeyRole, int(group));
+        for (const QString& v : values)
+            new QTreeWidgetItem(node, {v});
+    }
+}
+
+void TframeLibrary::ApplyFilter(LibraryGroup group, const QString& value)
+{
+    const QStringList keys = Library.Filter(group, value);
+    if (keys.isEmpty()) {
+        m_services.Warn(QStringLiteral("Your filter returned no results"));
+        ShowAll();
+        return;
+    }
+    m_filterKeys = keys;
+    m_filtered = true;
+    fillModel();
+}
+
+void TframeLibrary::ShowAll()
+{
+    m_filtered = false;
+    m_filterKeys.clear();
+    fillModel();
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+void TframeLibrary::setWorking(bool on, const QString& text)
+{
+    if (on == Working)
+        return;
+    Working = on;
+    StatusText = on ? (text.isEmpty() ? QStringLiteral("Busy") : text) : QStringLiteral("Idle");
+    for (QAction* a : m_actions)
+        if (a->objectName() != QLatin1String("actLibraryStop"))
+            a->setEnabled(!on);
+    Action("actLibraryStop")->setEnabled(on);
+    lvLibrary->setEnabled(!on);
+    tvFilter->setEnabled(!on);
+    m_services.SetBusy(on);
+    updateStatus();
+}
+
+void TframeLibrary::updateStatus()
+{
+    m_count->setText(QStringLiteral("Count : ") + IntToStrThousands(m_model->rowCount()));
+    m_selected->setText(QStringLiteral("Selected: ") + IntToStrThousands(lvLibrary->selectionModel()->selectedRows().size()));
+    m_file->setText(QStringLiteral("Filename: ") + QFileInfo(Library.FileName()).fileName()
+                    + (IsModified ? QStringLiteral(" - Modified") : QString()));
+    m_status->setText(QStringLiteral("Status: ") + (Working ? StatusText : QStringLiteral("Idle")));
+    if (!Working && !Library.FileName().isEmpty())
+        SetCaption(QFileInfo(Library.FileName()).fileName() + (IsModified ? QStringLiteral(" *") : QString()) + kPad);
+}
+
+void TframeLibrary::AddFiles(const QStringList& files)
+{
+    if (files.isEmpty() || Working)
+        return;
+    ShowAll();
+    setWorking(true, QStringLiteral("Scanning and Adding ..."));
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    m_services.ProgressBegin(int(files.size()));
+    auto* w = new QFutureWatcher<QList<TLibraryScan>>(this);
+    connect(w, &QFutureWatcher<QList<TLibraryScan>>::finished, this, [this, w] {
+        const QList<TLibraryScan> scans = w->result();
+        w->deleteLater();
+        m_services.ProgressEnd();
+        const int before = Library.Entries().size();
+        const int added = Library.AddEntries(scans);
+        if (added == 0 && !Library.LastError().isEmpty())
+            m_services.Warn(Library.LastError());
+        Q_UNUSED(before);
+        fillModel();
+        setWorking(false);
+        IsModified = true;
+        if (added > 0)
+            SaveToFile(Library.FileName());
+        BuildFilterTree();
+        m_services.ShowStatus(QStringLiteral("Added [%1] comics to [%2]").arg(added).arg(QFileInfo(Library.FileName()).fileName()));
+        emit workFinished();
+    });
+    const auto stop = m_stop;
+    QPointer<TframeLibrary> self(this);
+    w->setFuture(QtConcurrent::run([files, stop, self] {
+        return ScanLibraryComics(files, stop.get(), [self](int done) {
+            QMetaObject::invokeMethod(qApp, [self, done] {
+                if (self)
+                    self->m_services.ProgressStep(done);
+            }, Qt::QueuedConnection);
+        });
+    }));
+}
+
+void TframeLibrary::BatchSet(LibraryColumn column, const QString& value)
+{
+    const QStringList keys = SelectedKeys();
+    if (keys.isEmpty())
+        return;
+    QStringList values;
+    if (column == LibraryColumn::Volume || column == LibraryColumn::ReadingOrder) {
+        const int start = std::max(value.toInt() - 1, 0);
+        for (int i = 0; i < keys.size(); ++i)
+            values << QString::number(start + 1 + i);
+    } else {
+        values << value;
+    }
+    setWorking(true, QStringLiteral("Writing: ["));
+    const bool ok = Library.SetField(keys, column, values);
+    setWorking(false);
+    if (!ok) {
+        m_services.Warn(Library.LastError());
+        return;
+    }
+    m_model->Refresh();
+    IsModified = true;
+    BuildFilterTree();
+}
+
+void TframeLibrary::batchAsk(LibraryColumn column, const QString& prompt, const QString& mruSection)
+{
+    const int row = entryRow(lvLibrary->currentIndex().row());
+    if (row < 0)
+        return;
+    QStringList suggestions;
+    {
+        TSettingsFile settings(m_services.MainIniFile());
+        settings.Ini().ReadNumberedList(mruSection, suggestions);
+    }
+    const std::optional<QString> v = TryGetTextWithMRU(suggestions, QStringLiteral("Vistrel"), prompt,
+                                                       LibraryFieldText(Library.Entries()[row], int(column)));
+    if (v && !v->isEmpty())
+        BatchSet(column, *v);
+}
+
+void TframeLibrary::OpenEntry(int viewRow)
+{
+    const int row = entryRow(viewRow);
+    if (row < 0)
+        return;
+    const TLibraryEntry e = Library.Entries()[row];
+    if (!QFileInfo(e.Filename).isFile())
+        return;
+    if (Library.MarkRead(e.Key))
+        m_model->Refresh();
+    auto* viewer = new TframeComicViewer(m_services, PageKind::ComicArchive);
+    viewer->LibraryFile = Library.FileName();
+    viewer->EntryKey = e.Key;
+    m_services.AddPage(viewer, e.Filename, QFileInfo(e.Filename).fileName());
+    viewer->OpenComic(e.Filename);
+}
+
+void TframeLibrary::RemoveSelectedEntries()
+{
+    const QStringList keys = SelectedKeys();
+    if (keys.isEmpty())
+        return;
+    if (!Library.RemoveEntries(keys)) {
+        m_services.Warn(Library.LastError());
+        return;
+    }
+    m_filterKeys.removeIf([&](const QString& k) { return keys.contains(k); });
+    fillModel();
+    IsModified = true;
+    BuildFilterTree();
+}
+
+void TframeLibrary::CheckMissing()
+{
+    ShowAll();
+    const QStringList keys = Library.MissingKeys();
+    SelectKeys(keys);
+    if (!keys.isEmpty())
+        m_services.Warn(QStringLiteral("Missing Files: [") + IntToStrThousands(keys.size()) + QStringLiteral("]\n")
+                        + QStringLiteral("Any missing files have been selected for you!"));
+}
+
+void TframeLibrary::CheckMD5()
+{
+    if (Working)
+        return;
+    if (Library.Entries().size() > 101
+        && m_services.Ask(QStringLiteral("On large libraries this action can take a while, okay to continue?")) != 6)
+        return;
+    ShowAll();
+    setWorking(true, QStringLiteral("Hashing: ["));
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    auto* w = new QFutureWatcher<QStringList>(this);
+    connect(w, &QFutureWatcher<QStringList>::finished, this, [this, w] {
+        const QStringList keys = w->result();
+        w->deleteLater();
+        setWorking(false);
+        SelectKeys(keys);
+        if (!keys.isEmpty())
+            m_services.Warn(QStringLiteral("Changed MD5 Files: [") + IntToStrThousands(keys.size()) + QStringLiteral("]\n")
+                            + QStringLiteral("Any changed MD5 hashes have been selected for you!"));
+        emit workFinished();
+    });
+    const QList<TLibraryEntry> entries = Library.Entries();
+    const auto stop = m_stop;
+    w->setFuture(QtConcurrent::run([entries, stop] { return TComicLibrary::ChangedMD5Keys(entries, stop.get()); }));
+}
+
+void TframeLibrary::SendToReadingList(const QString& listPath)
+{
+    TReadingList list;
+    list.Files = GetSelectedFiles();
+    list.Index = 0;
+    list.Library = Library.FileName();
+    QString error;
+    if (!list.SaveNew(listPath, &error))
+        m_services.Warn(error);
+}
+
+namespace {
+QString fileOpSummary(const QString& verb, const FileOpResult& r)
+{
+    QString text = QStringLiteral("%1 [%2] file(s)").arg(verb).arg(r.Done);
+    if (r.Skipped)
+        text += QStringLiteral(", skipped [%1]").arg(r.Skipped);
+    if (r.Failed)
+        text += QStringLiteral(", failed [%1]").arg(r.Failed);
+    return text;
+}
+QString failures(const FileOpResult& r)
+{
+    QStringList lines;
+    for (const FileOpItem& it : r.Items)
+        if (it.Status == FileOpStatus::Failed)
+            lines << it.Source + QStringLiteral(": ") + it.Message;
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
+void TframeLibrary::CopySelectedTo(const QString& folder)
+{
+    const QStringList files = GetSelectedFiles();
+    if (files.isEmpty() || folder.isEmpty())
+        return;
+    FileOpOptions o;
+    o.OnExisting = TargetExists::Skip;
+    const FileOpResult r = CopyFilesToFolder(files, folder, o);
+    m_services.ShowStatus(fileOpSummary(QStringLiteral("Copied"), r));
+    if (r.Failed)
+        m_services.Warn(failures(r));
+}
+
+void TframeLibrary::MoveSelectedTo(const QString& folder)
+{
+    const QStringList keys = SelectedKeys();
+    QStringList files;
+    for (const QString& k : keys)
+        files << Library.Entries()[Library.IndexOfKey(k)].Filename;
+    if (files.isEmpty() || folder.isEmpty())
+        return;
+    FileOpOptions o;
+    o.OnExisting = TargetExists::Skip;
+    const FileOpResult r = MoveFilesToFolder(files, folder, o);
+    QList<QPair<QString, QString>> moved;
+    for (int i = 0; i < r.Items.size() && i < keys.size(); ++i)
+        if (r.Items[i].Status == FileOpStatus::Done)
+            moved.append({keys[i], r.Items[i].Target});
+    if (!Library.SetFilenames(moved))
+        m_services.Warn(Library.LastError());
+    m_model->Refresh();
+    m_services.ShowStatus(fileOpSummary(QStringLiteral("Moved"), r));
+    if (r.Failed)
+        m_services.Warn(failures(r));
+}
+
+void TframeLibrary::TrashSelected()
+{
+    const QStringList keys = SelectedKeys();
+    QStringList files;
+    for (const QString& k : keys)
+        files << Library.Entries()[Library.IndexOfKey(k)].Filename;
+    if (files.isEmpty())
+        return;
+    if (m_services.Ask(QStringLiteral("Okay to send [") + IntToStrThousands(files.size())
+                       + QStringLiteral("] file(s) to the trash?")) != 6)
+        return;
+    FileOpOptions o;
+    o.AskDeleteForGood = [this](const QString& q) { return m_services.Ask(q); };
+    const FileOpResult r = TrashFiles(files, o);
+    QStringList gone;
+    for (int i = 0; i < r.Items.size() && i < keys.size(); ++i)
+        if (r.Items[i].Status == FileOpStatus::Done)
+            gone << keys[i];
+    if (!gone.isEmpty() && Library.RemoveEntries(gone)) {
+        fillModel();
+        IsModified = true;
+        BuildFilterTree();
+    }
+    m_services.ShowStatus(fileOpSummary(QStringLiteral("Trashed"), r));
+    if (r.Failed)
+        m_services.Warn(failures(r));
+}
+
+void TframeLibrary::RenameSelected(const QString& mask)
+{
+    if (mask.isEmpty())
+        return;
+    const QStringList keys = SelectedKeys();
+    QList<QPair<QString, QString>> renamed;
+    int failed = 0;
+    QStringList reasons;
+    for (const QString& k : keys) {
+        const TLibraryEntry& e = Library.Entries()[Library.IndexOfKey(k)];
+        QString name = StripInvalidFileChars(ExpandComicMacros(e.Filename, mask, e.Series, e.Pages, e.Volume));
+        if (!name.contains(QLatin1Char('/')))
+            name = QFileInfo(e.Filename).absolutePath() + QLatin1Char('/') + name;
+        name = QDir::cleanPath(name);
+        if (name == QDir::cleanPath(e.Filename))
+            continue;
+        if (QFileInfo::exists(name)) {
+            ++failed;
+            reasons << name + QStringLiteral(": the name is taken");
+            continue;
+        }
+        QDir().mkpath(QFileInfo(name).absolutePath());
+        QString error;
+        bool ok = QFile::rename(e.Filename, name);
+        if (!ok && CopyFileKeepTime(e.Filename, name, &error))
+            ok = QFile::remove(e.Filename) || (QFile::remove(name), false);
+        if (ok)
+            renamed.append({k, name});
+        else {
+            ++failed;
+            reasons << e.Filename + QStringLiteral(": ") + (error.isEmpty() ? QStringLiteral("cannot be renamed") : error);
+        }
+    }
+    if (!Library.SetFilenames(renamed))
+        m_services.Warn(Library.LastError());
+    m_model->Refresh();
+    m_services.ShowStatus(QStringLiteral("Renamed [%1] file(s), failed [%2]").arg(renamed.size()).arg(failed));
+    if (failed)
+        m_services.Warn(reasons.join(QLatin1Char('\n')));
+}
+
+void TframeLibrary::SetMaskedTitles(const QString& mask)
+{
+    const QStringList keys = SelectedKeys();
+    if (mask.isEmpty() || keys.isEmpty())
+        return;
+    QStringList titles;
+    const QString text = ExpandTextMacros(mask);
+    for (const QString& k : keys) {
+        const TLibraryEntry& e = Library.Entries()[Library.IndexOfKey(k)];
+        titles << ExpandComicMacros(e.Filename, text, e.Series, e.Pages, e.Volume);
+    }
+    if (!Library.SetField(keys, LibraryColumn::Title, titles))
+        m_services.Warn(Library.LastError());
+    m_model->Refresh();
+    IsModified = true;
+    BuildFilterTree();
+}
+
+namespace {
+QString libraryCategoryFile(const recOptions& o, const QString& name)
+{
+    const QString dir = o.Dirs.CategoriesDir.isEmpty() ? QString() : AddTrailingBackslash(o.Dirs.CategoriesDir);
+    return dir + name + QStringLiteral(".lst");
+}
+QStringList readLines(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        l = l.trimmed();
+    lines.removeAll(QString());
+    return lines;
+}
+} // namespace
+
+bool TframeLibrary::AddSelectedToCategory(const QString& name)
+{
+    const QString file = libraryCategoryFile(m_services.ProgramOptions(), name);
+    QStringList lines = readLines(file);
+    const int before = lines.size();
+    for (const QString& f : GetSelectedFiles())
+        if (!lines.contains(f))
+            lines << f;
+    if (lines.size() == before)
+        return true;
+    const WriteResult r = WriteFileAtomic(file, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    if (!r)
+        m_services.Warn(r.message);
+    return r.ok();
+}
+
+bool TframeLibrary::RemoveSelectedFromCategory(const QString& name)
+{
+    const QString file = libraryCategoryFile(m_services.ProgramOptions(), name);
+    if (!QFileInfo(file).isFile())
+        return true;
+    QStringList lines = readLines(file);
+    const int before = lines.size();
+    for (const QString& f : GetSelectedFiles())
+        lines.removeAll(f);
+    if (lines.size() == before)
+        return true;
+    const WriteResult r = WriteFileAtomic(file, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    if (!r)
+        m_services.Warn(r.message);
+    return r.ok();
+}
+
+void TframeLibrary::SelectBy(LibraryColumn column, const QString& term)
+{
+    lvLibrary->clearSelection();
+    if (term.isEmpty())
+        return;
+    QStringList keys;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const TLibraryEntry& e = Library.Entries()[entryRow(r)];
+        const QString value = LibraryFieldText(e, int(column));
+        const bool match = column == LibraryColumn::Rating ? value == term : value.contains(term, Qt::CaseInsensitive);
+        if (match)
+            keys << e.Key;
+    }
+    SelectKeys(keys);
+}
+
+void RegisterLibraryPages()
+{
+    RegisterPageKind(PageKind::ComicLibrary, [](IVistrelServices& s) { return new TframeLibrary(s); });
+    RegisterWindowHook(QStringLiteral("comicLibrary"), [](IVistrelServices& s) {
+        TOpenCommands::NewComicLibrary = [&s] {
+            recOptions& o = s.ProgramOptions();
+            const QString path = s.ChooseSaveFile(QStringLiteral("Create new Comic Book Library..."),
+                                                  QStringLiteral("Comic Book Library Files|*.tLib"),
+                                                  AddTrailingBackslash(o.Dirs.LastDocumentDir), true);
+            if (path.isEmpty())
+                return;
+            const QString target = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".tLib") : path;
+            auto* page = new TframeLibrary(s);
+            s.AddPage(page, target, QFileInfo(target).fileName());
+            if (page->SaveToFile(target))
+                page->LoadFromFile(target);
+            s.AddToMRU(QStringLiteral("MRU"), target, 500);
+            s.AddToMRU(QStringLiteral("History"), target, 500);
+        };
+    });
+}

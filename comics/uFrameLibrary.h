@@ -1,0 +1,118 @@
+#pragma once
+// TframeLibrary: the document frame of a comic library (page kind 10). It lists the library's
+// entries, groups them in a filter tree, adds comics (scanned in the background), checks the
+// listed files, edits fields of many entries at once and opens an entry in a comic viewer.
+// The library file itself is TComicLibrary's business.
+#include <QHash>
+#include <atomic>
+#include <memory>
+
+#include "shell/uFramePage.h"
+#include "uComicLibrary.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class TLibraryModel;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QStackedWidget;
+class QStandardItemModel;
+class QTimer;
+class ThumbnailGrid;
+class IVistrelServices;
+
+class TframeLibrary : public TframePage {
+    Q_OBJECT
+public:
+    explicit TframeLibrary(IVistrelServices& services, QWidget* parent = nullptr);
+    ~TframeLibrary() override;
+
+    TComicLibrary Library;
+    bool IsModified = false;
+    bool Working = false;
+    QString StatusText = QStringLiteral("Idle");
+    QString LastImportDir;
+
+    bool LoadFromFile(const QString& path);
+    bool SaveToFile(const QString& path);
+    void BuildFilterTree();
+    // Shows only the entries of a filter-tree value ("<All>" shows every entry again).
+    void ApplyFilter(LibraryGroup group, const QString& value);
+    void ShowAll();
+    QStringList SelectedKeys() const;
+    void SelectKeys(const QStringList& keys);
+    // Adds the files (scanned on workers); the library is saved when they are in.
+    void AddFiles(const QStringList& files);
+    // Batch edit of one field of the selected entries (value for all, or consecutive numbers
+    // from it for Volume and ReadingOrder).
+    void BatchSet(LibraryColumn column, const QString& value);
+    void OpenEntry(int row);
+    void RemoveSelectedEntries();
+    void CheckMissing();
+    void CheckMD5();
+    void SendToReadingList(const QString& listPath);
+    // File operations on the selected entries' comics through the shared file-operation
+    // service; moved files are written back into their entries, trashed ones leave the library.
+    void CopySelectedTo(const QString& folder);
+    void MoveSelectedTo(const QString& folder);
+    void TrashSelected();
+    // Renames the selected comics by the mask (comic macros; a mask without a folder keeps
+    // each file's folder); a name taken already is a failure, never a replacement.
+    void RenameSelected(const QString& mask);
+    // Masked title of the selected entries (text and comic macros per entry).
+    void SetMaskedTitles(const QString& mask);
+    // The library's own category files: "<categories folder>/<name>.lst", one path a line.
+    bool AddSelectedToCategory(const QString& name);
+    bool RemoveSelectedFromCategory(const QString& name);
+    // Selects the shown rows whose column holds the term (ignoring case).
+    void SelectBy(LibraryColumn column, const QString& term);
+    int VisibleRows() const;
+    QTableView* List() const { return lvLibrary; }
+    // The icon view: a tile per shown entry with its cover (the comic's first page, taken
+    // out on a worker and decoded on the thumbnail threads).
+    void ShowIconView(bool icons);
+    ThumbnailGrid* Icons() const { return m_icons; }
+    QTreeWidget* Tree() const { return tvFilter; }
+    QAction* Action(const QString& name) const { return m_actions.value(name); }
+
+    // TframePage.
+    bool OpenDocument(const QString& path) override { return LoadFromFile(path); }
+    QString GetFileName() const override { return Library.FileName(); }
+    QStringList GetSelectedFiles() const override;
+    QString GetCurrentItem() const override;
+    bool Modified() const override { return IsModified; }
+    SaveOutcome SaveDocument() override;
+    void ClosePage() override;
+
+signals:
+    void workFinished();
+
+private:
+    QAction* addAction(const QString& name, const QString& caption, const QString& shortcut, std::function<void()> fn);
+    void buildUi();
+    void fillModel();
+    void setWorking(bool on, const QString& text = {});
+    void updateStatus();
+    TLibraryViewState viewState() const;
+    int entryRow(int viewRow) const;  // the entry behind a shown row
+    void batchAsk(LibraryColumn column, const QString& prompt, const QString& mruSection);
+
+    IVistrelServices& m_services;
+    QHash<QString, QAction*> m_actions;
+    QTableView* lvLibrary = nullptr;
+    TLibraryModel* m_model = nullptr;
+    QTreeWidget* tvFilter = nullptr;
+    QLabel *m_count = nullptr, *m_selected = nullptr, *m_file = nullptr, *m_status = nullptr;
+    QStringList m_filterKeys;  // the shown entries while a filter is on
+    bool m_filtered = false;
+    std::shared_ptr<std::atomic_bool> m_stop, m_coverStop;
+    QStackedWidget* m_views = nullptr;
+    ThumbnailGrid* m_icons = nullptr;
+    QStandardItemModel* m_iconModel = nullptr;
+    QTimer* m_iconRefresh = nullptr;
+    void fillIcons();
+};
+
+void RegisterLibraryPages();

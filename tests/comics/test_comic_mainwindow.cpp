@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QTest>
+
+#include "ComicFixtures.h"
+#include "TestUtil.h"
+#include "browse/uFrameThumbNail.h"
+#include "comics/uFrameComicViewer.h"
+#include "foundation/uDataStores.h"
+#include "shell/uMain.h"
+#include "shell/uPageKinds.h"
+#include "shell/uShellPrompts.h"
+
+// A comic opened through the main window's dispatcher becomes a comic tab, and the window's
+// Left and Right page through it (wrapping at the ends).
+TEST(ComicInMainWindow, OpenPathAndArrowKeys)
+{
+    RegisterComicPages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
+    ShellPrompts::AskOverride = [](const QString&) { return 7; };
+    TfrmMain main;
+    main.resize(1100, 800);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const QString comic = TestUtil::freshDir("mainwin") + "/main.cbz";
+    ASSERT_TRUE(MakeArchive(comic, ARCHIVE_FORMAT_ZIP, Pages(3)));
+    main.OpenPath(comic);
+    auto* viewer = qobject_cast<TframeComicViewer*>(main.ActivePage());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->PageKind(), PageKind::ComicArchive);
+    ASSERT_TRUE(WaitUntil([&] { return viewer->IsIdle() && viewer->PageCount() == 3; }));
+    EXPECT_EQ(main.ActivePagePath(), comic);
+    // The window enables its navigation commands on its next command refresh.
+    ASSERT_TRUE(WaitUntil([&] { return main.Action("actNavNext")->isEnabled(); }, 3000));
+    auto* area = viewer->findChild<QScrollArea*>("sbImage");
+    area->setFocus();
+    QCoreApplication::processEvents();
+    struct Step {
+        Qt::Key key;
+        int page;
+    } steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, 0}, {Qt::Key_Left, 2}};
+    for (const Step& s : steps) {
+        QTest::keyClick(QApplication::focusWidget(), s.key);
+        ASSERT_TRUE(WaitUntil([&] { return viewer->IsIdle(); }));
+        EXPECT_EQ(viewer->PageIndex(), s.page);
+    }
+    ASSERT_TRUE(TComicDocument::WaitForWorkers());
+    EXPECT_EQ(GetComicLastPage(comic), 2);
+    ShellPrompts::AskOverride = nullptr;
+    ShellPrompts::MessageOverride = nullptr;
+    TComicDocument::WaitForWorkers();
+    TThumbnailLoader::Shared().WaitForIdle();
+}
+
+// A saved desktop's comic and reading-list tabs come back as comic viewer tabs of their kind.
+TEST(ComicInMainWindow, DesktopTabsAndReadingListsOpenAsComicTabs)
+{
+    RegisterComicPages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
+    TfrmMain main;
+    QCoreApplication::processEvents();
+    const QString dir = TestUtil::freshDir("desk");
+    ASSERT_TRUE(MakeArchive(dir + "/one.cbz", ARCHIVE_FORMAT_ZIP, Pages(2)));
+    TestUtil::writeFile(dir + "/list.tkLst", "[Header]\r\nIndex=0\r\n\r\n[Files]\r\nCount=1\r\n1=one.cbz\r\n\r\n");
+    main.OpenFileInNewTab(PageKind::ComicArchive, -1, 0, dir + "/one.cbz");
+    auto* comic = qobject_cast<TframeComicViewer*>(main.ActivePage());
+    ASSERT_NE(comic, nullptr);
+    EXPECT_EQ(comic->PageKind(), PageKind::ComicArchive);
+    main.OpenPath(dir + "/list.tkLst");
+    auto* list = qobject_cast<TframeComicViewer*>(main.ActivePage());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->PageKind(), PageKind::ReadingList);
+    ASSERT_TRUE(WaitUntil([&] { return comic->IsIdle() && list->IsIdle() && list->PageCount() == 2; }));
+    EXPECT_EQ(main.ActivePagePath(), dir + "/list.tkLst");
+    EXPECT_EQ(main.ActivePageItem(), dir + "/one.cbz");
+    EXPECT_EQ(main.ActivePageSelection(), QStringList{dir + "/one.cbz"});
+    // The window's navigation commands do not reach reading lists; the viewer's own arrow
+    // keys page through them.
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    list->findChild<QScrollArea*>("sbImage")->setFocus();
+    QCoreApplication::processEvents();
+    const int before = list->PageIndex();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    ASSERT_TRUE(WaitUntil([&] { return list->IsIdle(); }));
+    EXPECT_EQ(list->PageIndex(), (before + 1) % 2);
+    ShellPrompts::MessageOverride = nullptr;
+    TComicDocument::WaitForWorkers();
+    TThumbnailLoader::Shared().WaitForIdle();
+}
+
+#include "comics/uFrameLibrary.h"
+#include "shell/uCommandRouting.h"
+#include "TestServices.h"
+
+// Each comic page kind answers exactly the routed commands its rows name.
+TEST(ComicPages, ProvideTheirRoutedHandlers)
+{
+    RegisterComicPages();
+    RegisterLibraryPages();
+    TTestServices s;
+    for (int kind : {PageKind::ComicArchive, PageKind::ReadingList, PageKind::ComicLibrary}) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<TframePage> page(CreatePage(kind, s));
+        ASSERT_NE(page, nullptr);
+        for (const QString& h : FrameHandlersOfKind(kind))
+            EXPECT_TRUE(page->HasHandler(h)) << h.toStdString();
+        for (const CommandRoute& r : CommandRouteTable()) {
+            const QString cmd = QString::fromLatin1(r.Command);
+            const QString handler = RoutedHandler(kind, cmd);
+            EXPECT_EQ(page->Supports(cmd), !handler.isEmpty() && !handler.startsWith("frmMain.")) << r.Command;
+        }
+    }
+}

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include "ComicFixtures.h"
+#include "TestServices.h"
+#include "TestUtil.h"
+#include "browse/uFrameThumbNail.h"
+#include "comics/uFrameComicViewer.h"
+#include "comics/uFrameLibrary.h"
+#include "comics/uReadingList.h"
+#include "foundation/uBigIni.h"
+#include "shell/uPageKinds.h"
+
+namespace {
+struct LibraryTab {
+    TTestServices s;
+    TframeLibrary* f;
+    LibraryTab()
+    {
+        f = new TframeLibrary(s);
+        s.AddPage(f, {}, {});
+        f->resize(1000, 600);
+    }
+    ~LibraryTab()
+    {
+        TComicDocument::WaitForWorkers();
+        TThumbnailLoader::Shared().WaitForIdle();
+    }
+    bool waitWork()
+    {
+        bool done = false;
+        QObject::connect(f, &TframeLibrary::workFinished, [&done] { done = true; });
+        return WaitUntil([&] { return done; });
+    }
+};
+} // namespace
+
+// A folder of comics added through the tab: scanned in the background, listed, saved; the
+// filter tree groups them; a batch edit reaches the file; opening an entry marks it read and
+// opens a comic tab that knows its library entry; the checks select changed and missing files.
+TEST(LibraryFrame, AddEditOpenAndCheck)
+{
+    const QString dir = TestUtil::freshDir("libframe");
+    QDir().mkpath(dir + "/Pub/Series");
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(MakeArchive(dir + QString("/Pub/Series/%1.cbz").arg(i), ARCHIVE_FORMAT_ZIP, Pages(i)));
+    LibraryTab t;
+    const QString lib = dir + "/lib.tlib";
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    t.s.FolderAnswer = [&](const QString&, const QString&) { return dir + "/Pub"; };
+    t.s.AskAnswer = [](const QString& q) { return q == "Recursively search the directory path?" ? 6 : 7; };
+    t.f->Action("actLibraryAddDir")->trigger();
+    ASSERT_TRUE(t.waitWork());
+    ASSERT_EQ(t.f->VisibleRows(), 3);
+    EXPECT_FALSE(t.f->Modified());  // the add saved the library
+    QStringList content;
+    TBigIniFile(lib).ReadNumberedList("Content", content);
+    EXPECT_EQ(content.size(), 3);
+    EXPECT_EQ(t.f->Library.Entries()[2].Pages, 3);
+
+    QTreeWidget* tree = t.f->Tree();
+    ASSERT_GE(tree->topLevelItemCount(), 8);
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "Publishers (1)");
+
+    t.f->List()->selectAll();
+    t.f->BatchSet(LibraryColumn::Author, "Ann");
+    t.f->BatchSet(LibraryColumn::Volume, "1");
+    const QString key = t.f->Library.Entries()[1].Key;
+    {
+        TBigIniFile ini(lib);
+        EXPECT_EQ(ini.ReadString(key, "Author", ""), "Ann");
+        EXPECT_EQ(ini.ReadInteger(key, "Volume", 0), 2);
+    }
+    EXPECT_TRUE(t.f->Modified());
+
+    t.f->ApplyFilter(LibraryGroup::Authors, "Ann");
+    EXPECT_EQ(t.f->VisibleRows(), 3);
+    t.f->ApplyFilter(LibraryGroup::Series, "Nobody");
+    EXPECT_EQ(t.s.Warnings.last(), "Your filter returned no results");
+    EXPECT_EQ(t.f->VisibleRows(), 3);
+
+    t.f->OpenEntry(1);
+    auto* viewer = qobject_cast<TframeComicViewer*>(t.s.Pages.last());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->LibraryFile, lib);
+    EXPECT_EQ(viewer->EntryKey, key);
+    EXPECT_EQ(TBigIniFile(lib).ReadString(key, "Status", ""), "Read");
+    ASSERT_TRUE(WaitUntil([&] { return viewer->IsIdle(); }));
+    ASSERT_TRUE(TComicDocument::WaitForWorkers());
+
+    TestUtil::writeFile(dir + "/Pub/Series/1.cbz", "changed");
+    QFile::remove(dir + "/Pub/Series/3.cbz");
+    t.f->CheckMD5();
+    ASSERT_TRUE(t.waitWork());
+    EXPECT_EQ(t.f->SelectedKeys().size(), 2);
+    t.f->CheckMissing();
+    EXPECT_EQ(t.f->GetSelectedFiles(), QStringList{dir + "/Pub/Series/3.cbz"});
+    t.f->RemoveSelectedEntries();
+    EXPECT_EQ(t.f->VisibleRows(), 2);
+
+    t.f->List()->selectAll();
+    t.f->SendToReadingList(dir + "/out.tkLst");
+    TReadingList rl;
+    ASSERT_TRUE(rl.Load(dir + "/out.tkLst"));
+    EXPECT_EQ(rl.Files, (QStringList{dir + "/Pub/Series/1.cbz", dir + "/Pub/Series/2.cbz"}));
+    EXPECT_EQ(rl.Library, lib);
+}
+
+// Moving a comic into the folder it is in keeps the file and the entry; moving it elsewhere
+// writes the new place into the entry; a name taken in the target is never overwritten; a
+// trashed comic leaves the library, one the trash refuses stays and is reported.
+TEST(LibraryFrame, FileOperations)
+{
+    const QString dir = TestUtil::freshDir("libops");
+    const QString a = TestUtil::writeFile(dir + "/in/a.cbz", "aaa");
+    const QString b = TestUtil::writeFile(dir + "/in/b.cbz", "bbb");
+    const QString taken = TestUtil::writeFile(dir + "/out/b.cbz", "other");
+    LibraryTab t;
+    const QString lib = dir + "/lib.tlib";
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_EQ(t.f->Library.AddEntries({ScanLibraryComic(a), ScanLibraryComic(b)}), 2);
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    const QString ka = t.f->Library.Entries()[0].Key, kb = t.f->Library.Entries()[1].Key;
+
+    t.f->SelectKeys({ka});
+    t.f->MoveSelectedTo(dir + "/in");
+    EXPECT_EQ(TestUtil::readFile(a), "aaa");
+    EXPECT_EQ(TBigIniFile(lib).ReadString(ka, "Filename", ""), a);
+
+    t.f->SelectKeys({ka, kb});
+    t.f->MoveSelectedTo(dir + "/out");
+    EXPECT_EQ(TBigIniFile(lib).ReadString(ka, "Filename", ""), dir + "/out/a.cbz");
+    EXPECT_EQ(TBigIniFile(lib).ReadString(kb, "Filename", ""), b);  // its name was taken there
+    EXPECT_EQ(TestUtil::readFile(taken), "other");
+    EXPECT_EQ(TestUtil::readFile(b), "bbb");
+
+    {
+        TestUtil::TrashRefuses refuses;
+        t.s.AskAnswer = [](const QString& q) { return q.startsWith("Okay to send") ? 6 : 7; };
+        t.f->SelectKeys({kb});
+        t.f->TrashSelected();
+        EXPECT_TRUE(QFileInfo::exists(b));
+        EXPECT_EQ(t.f->Library.IndexOfKey(kb), 1);
+        EXPECT_FALSE(t.s.Warnings.isEmpty());
+    }
+    t.f->SelectKeys({ka});
+    t.f->TrashSelected();
+    EXPECT_FALSE(QFileInfo::exists(dir + "/out/a.cbz"));
+    EXPECT_EQ(t.f->Library.IndexOfKey(ka), -1);
+    EXPECT_TRUE(TBigIniFile(lib).ReadString(ka, "Filename", "").isEmpty());
+}
+
+// Masked rename (a taken name fails and nothing is replaced), masked titles, the library's
+// own category files (added once, removed), and selecting by a column.
+TEST(LibraryFrame, RenameTitlesCategoriesAndSelection)
+{
+    const QString dir = TestUtil::freshDir("libmask");
+    const QString a = TestUtil::writeFile(dir + "/in/Alpha.CBZ", "aaa");
+    const QString b = TestUtil::writeFile(dir + "/in/Beta.cbz", "bbb");
+    const QString taken = TestUtil::writeFile(dir + "/in/Beta-x.cbz", "keep");
+    LibraryTab t;
+    t.s.Options.Dirs.CategoriesDir = dir + "/cats/";
+    QDir().mkpath(dir + "/cats");
+    const QString lib = dir + "/lib.tlib";
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_EQ(t.f->Library.AddEntries({ScanLibraryComic(a), ScanLibraryComic(b)}), 2);
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    const QString ka = t.f->Library.Entries()[0].Key, kb = t.f->Library.Entries()[1].Key;
+
+    t.f->SelectKeys({ka, kb});
+    t.f->RenameSelected("{path}{filename}-x{ext}");
+    EXPECT_EQ(TBigIniFile(lib).ReadString(ka, "Filename", ""), dir + "/in/Alpha-x.cbz");
+    EXPECT_TRUE(QFileInfo::exists(dir + "/in/Alpha-x.cbz"));
+    EXPECT_EQ(TBigIniFile(lib).ReadString(kb, "Filename", ""), b);
+    EXPECT_EQ(TestUtil::readFile(taken), "keep");
+    EXPECT_FALSE(t.s.Warnings.isEmpty());
+
+    t.f->SelectKeys({ka, kb});
+    t.f->SetMaskedTitles("{filename} of {series}");
+    EXPECT_EQ(TBigIniFile(lib).ReadString(ka, "Title", ""), "Alpha-x of in");
+
+    t.f->SelectKeys({ka});
+    ASSERT_TRUE(t.f->AddSelectedToCategory("Best"));
+    t.f->SelectKeys({ka, kb});
+    ASSERT_TRUE(t.f->AddSelectedToCategory("Best"));
+    EXPECT_EQ(TestUtil::readFile(dir + "/cats/Best.lst"),
+              (dir + "/in/Alpha-x.cbz\r\n" + b + "\r\n").toUtf8());
+    t.f->SelectKeys({ka});
+    ASSERT_TRUE(t.f->RemoveSelectedFromCategory("Best"));
+    EXPECT_EQ(TestUtil::readFile(dir + "/cats/Best.lst"), (b + "\r\n").toUtf8());
+
+    t.f->SelectBy(LibraryColumn::Filename, "BETA");
+    EXPECT_EQ(t.f->SelectedKeys(), QStringList{kb});
+    t.f->SelectBy(LibraryColumn::Status, "unread");
+    EXPECT_EQ(t.f->SelectedKeys().size(), 2);
+}
+
+// The icon view shows each entry's cover: the comic's first page, decoded on the thumbnail
+// threads; a comic without pages keeps an empty tile.
+TEST(LibraryFrame, IconViewShowsCovers)
+{
+    const QString dir = TestUtil::freshDir("libicons");
+    ASSERT_TRUE(MakeArchive(dir + "/a.cbz", ARCHIVE_FORMAT_ZIP, Pages(2, 30, 50)));
+    TestUtil::writeFile(dir + "/b.cbz", "no archive");
+    LibraryTab t;
+    const QString lib = dir + "/lib.tlib";
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_EQ(t.f->Library.AddEntries({ScanLibraryComic(dir + "/a.cbz"), ScanLibraryComic(dir + "/b.cbz")}), 2);
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    t.f->show();
+    t.f->ShowIconView(true);
+    ThumbnailGrid* grid = t.f->Icons();
+    ASSERT_TRUE(WaitUntil([&] {
+        TThumbnailLoader::Shared().WaitForIdle();
+        return grid->ThumbOf(0) && !grid->ThumbOf(0)->Image.isNull();
+    }));
+    EXPECT_EQ(grid->ThumbOf(0)->Original, QSize(30, 50));
+    EXPECT_TRUE(!grid->ThumbOf(1) || grid->ThumbOf(1)->Image.isNull());
+    EXPECT_TRUE(t.f->Action("actViewIcon")->isChecked());
+}
