@@ -22,6 +22,7 @@
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uDLGCSVViewer.h"
 #include "generators/uDLGFileList.h"
 #include "generators/uDLGGenerateWatermark.h"
 #include "generators/uDLGMosiac.h"
@@ -618,7 +619,13 @@ TEST(FileList, CommandStoresItsChoicesAndWritesTheCsv)
     w.Options.ConfigFile = dir + "/Tamrindo.cfg";
     w.Options.Dirs.DocumentDir = dir + "/";
     w.AddPage(new SelectionPage({a.fileName()}), dir, "page");
+    QStringList viewed;
     w.ExecAnswer = [&](QDialog& d) {
+        // No to the external viewer shows the list in the CSV viewer.
+        if (auto* csv = dynamic_cast<TfrmDLGCSVViewer*>(&d)) {
+            viewed << csv->windowTitle();
+            return int(QDialog::Rejected);
+        }
         auto& dlg = dynamic_cast<TfrmDLGFileList&>(d);
         EXPECT_FALSE(dlg.InputsComplete());  // no file name yet
         dlg.lbDates->item(0)->setCheckState(Qt::Unchecked);
@@ -636,6 +643,7 @@ TEST(FileList, CommandStoresItsChoicesAndWritesTheCsv)
     EXPECT_EQ(QString::fromUtf8(f.readAll()),
               "\"Filename\",\"File Size\",\"File Type\",\"MD5\"\r\n\"a,b.txt\",1,.txt,9dd4e461268c8034f5c8564e155c67a6\r\n");
     EXPECT_EQ(w.Questions, QStringList{"Would you like to open [list.csv], in default external viewer?"});
+    EXPECT_EQ(viewed, QStringList{"File List"});
     TBigIniFile ini(w.Options.ConfigFile);
     EXPECT_EQ(ini.ReadString("MakeFileListDialog", "IncludeCreated", ""), "0");
     EXPECT_EQ(ini.ReadString("MakeFileListDialog", "SizeBytes", ""), "1");
