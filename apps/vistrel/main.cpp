@@ -9,6 +9,7 @@
 #include "generators/uGeneratorCommands.h"
 #include "generators/uImageStrip.h"
 #include "lists/uDLGSearchInDirectories.h"
+#include "lists/uFrameIVList.h"
 #include "lists/uFrameMFile.h"
 #include "shell/uApplication.h"
 #include "shell/uProgram.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     RegisterSlideShowPages();
     RegisterScreenCaptureDialog();
     RegisterWallpaperListPages();
+    RegisterImageListPages();
     RegisterHexEditorPages();
     RegisterSearchInDirectoriesDialog();
     RegisterBatchJobs();
