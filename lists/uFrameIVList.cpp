@@ -165,8 +165,81 @@ TframeIVList::TframeIVList(IVistrelServices& services, QWidget* parent)
     fileMenu->addSeparator();
     fileMenu->addAction(act("actFileClose", QStringLiteral("&Close"), QStringLiteral("window-close"),
                             QStringLiteral("Ctrl+F4"), [this] { m_services.ClosePageTab(this); }));
-    tbIVList->addAction(act("actContentDelete", QStringLiteral("&Delete"), QStringLiteral("list-remove"),
-                            QStringLiteral("Del"), [this] { actContentDeleteExecute(); }));
+    // Operations on the files.
+    auto dropDown = [this](const char* name, const QString& caption, const QString& icon) {
+        auto* menu = new QMenu(this);
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setIcon(QIcon::fromTheme(icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setPopupMode(QToolButton::InstantPopup);
+        b->setMenu(menu);
+        tbIVList->addWidget(b);
+        return menu;
+    };
+    QMenu* popFileOp = dropDown("btnFileOp", QStringLiteral("&Operations"), QStringLiteral("system-run"));
+    popFileOp->addAction(act("actFileOpCopy", QStringLiteral("&Copy File(s)"), QStringLiteral("edit-copy"), QString(),
+                             [this] { actFileOpCopyExecute(); }));
+    popFileOp->addAction(act("actFileOpMove", QStringLiteral("&Move File(s)"), QStringLiteral("go-jump"), QString(),
+                             [this] { actFileOpMoveExecute(); }));
+    popFileOp->addAction(act("actFileOpRename", QStringLiteral("&Rename File(s)"), QStringLiteral("edit-rename"),
+                             QString(), [this] { actFileOpRenameExecute(); }));
+    popFileOp->addAction(act("actFileOpDelete", QStringLiteral("&Delete File(s)"), QStringLiteral("edit-delete"),
+                             QString(), [this] { actFileOpDeleteExecute(); }));
+    popFileOp->addAction(act("actFileOpZip", QStringLiteral("&Zip Files(s)"), QStringLiteral("package-x-generic"),
+                             QString(), [this] { actFileOpZipExecute(); }));
+    popFileOp->addSeparator();
+    popFileOp->addAction(act("actSelectionFindOnDrives", QStringLiteral("&Find on Drives"), QStringLiteral("edit-find"),
+                             QString(), [this] { actSelectionFindOnDrivesExecute(); }));
+    popFileOp->addAction(act("actSelectionReplacePathPart", QStringLiteral("&Replace Path Part"),
+                             QStringLiteral("edit-find-replace"), QString(),
+                             [this] { actSelectionReplacePathPartExecute(); }));
+    QMenu* popSelect = dropDown("btnSelect", QStringLiteral("&Select"), QStringLiteral("edit-select-all"));
+    popSelect->addAction(act("actSelectAll", QStringLiteral("Select - &All"), QStringLiteral("edit-select-all"),
+                             QString(), [this] { actSelectAllExecute(); }));
+    popSelect->addAction(act("actSelectNone", QStringLiteral("Select - &None"), QStringLiteral("edit-select-none"),
+                             QString(), [this] { actSelectNoneExecute(); }));
+    popSelect->addAction(act("actSelectInvert", QStringLiteral("Select - &Invert"), QStringLiteral("edit-select-invert"),
+                             QString(), [this] { actSelectInvertExecute(); }));
+    popSelect->addAction(act("actSelectBySearch", QStringLiteral("Select - &By Search"), QStringLiteral("edit-find"),
+                             QString(), [this] { actSelectBySearchExecute(); }));
+    popSelect->addAction(act("actSelectByMissing", QStringLiteral("Select - &Missing Files"),
+                             QStringLiteral("dialog-warning"), QString(), [this] { actSelectByMissingExecute(); }));
+    popSelect->addAction(act("actSelectionCropTo", QStringLiteral("Select - &Crop To..."), QStringLiteral("transform-crop"),
+                             QString(), [this] { actSelectionCropToExecute(); }));
+    QMenu* popContent = dropDown("btnContent", QStringLiteral("&Content"), QStringLiteral("list-add"));
+    popContent->addAction(act("actContentAdd", QStringLiteral("Add &File(s)"), QStringLiteral("list-add"),
+                              QStringLiteral("Alt+A"), [this] { actContentAddExecute(); }));
+    popContent->addAction(act("actContentAddDirectory", QStringLiteral("Add &Directory"), QStringLiteral("folder-new"),
+                              QStringLiteral("Alt+D"), [this] { actContentAddDirectoryExecute(); }));
+    popContent->addAction(act("actContentAddIVList", QStringLiteral("Add from &IVList"), QStringLiteral("view-list-details"),
+                              QStringLiteral("Alt+I"), [this] { actContentAddIVListExecute(); }));
+    popContent->addAction(act("actCatInsert", QStringLiteral("&Insert from Category"), QStringLiteral("tag"), QString(),
+                              [this] { actCatInsertExecute(); }));
+    popContent->addAction(act("actContentDelete", QStringLiteral("&Delete Selected"), QStringLiteral("list-remove"),
+                              QStringLiteral("Ctrl+Del"), [this] { actContentDeleteExecute(); }));
+    popContent->addAction(act("actContentClear", QStringLiteral("&Clear"), QStringLiteral("edit-clear"),
+                              QStringLiteral("Ctrl+Alt+Del"), [this] { actContentClearExecute(); }));
+    popContent->addAction(act("actContentCheckMissing", QStringLiteral("Remove &Missing Files"),
+                              QStringLiteral("edit-delete"), QStringLiteral("Alt+M"),
+                              [this] { actContentCheckMissingExecute(); }));
+    QMenu* popTag = dropDown("btnTag", QStringLiteral("&Tag"), QStringLiteral("tag"));
+    popTag->addAction(act("actTagFiles", QStringLiteral("Tag File(s)"), QStringLiteral("tag"), QStringLiteral("Ctrl+T"),
+                          [this] { actTagFilesExecute(); }));
+    popTag->addAction(act("actTagUnTag", QStringLiteral("&Untag File(s)"), QStringLiteral("tag-delete"),
+                          QStringLiteral("Ctrl+Shift+T"), [this] { actTagUnTagExecute(); }));
+    popTag->addAction(act("actTagToggle", QStringLiteral("&Toggle Tag"), QStringLiteral("tag"), QString(),
+                          [this] { actTagToggleExecute(); }));
+    QMenu* popEdit = dropDown("btnEdit", QStringLiteral("&Edit"), QStringLiteral("edit-copy"));
+    popEdit->addAction(act("actEditCopyImage", QStringLiteral("Copy &Image to Clipboard"), QStringLiteral("edit-copy"),
+                           QString(), [this] { actEditCopyImageExecute(); }));
+    popEdit->addAction(act("actEditCopyFiles", QStringLiteral("Copy &Files to Clipboard"), QStringLiteral("edit-copy"),
+                           QString(), [this] { actEditCopyFilesExecute(); }));
+    popEdit->addAction(act("actEditCopyFilename", QStringLiteral("Copy File&name(s) to Clipboard"),
+                           QStringLiteral("edit-copy"), QString(), [this] { actEditCopyFilenameExecute(); }));
+    popEdit->addAction(act("actEditCopyPath", QStringLiteral("Copy As &Path to Clipboard"), QStringLiteral("edit-copy"),
+                           QString(), [this] { actEditCopyPathExecute(); }));
     tbIVList->addAction(act("actViewFullScreen", QStringLiteral("&FullScreen"), QStringLiteral("view-fullscreen"),
                             QString(), [this] { actViewFullScreenExecute(); }));
 
@@ -412,6 +485,15 @@ TframeIVList::TframeIVList(IVistrelServices& services, QWidget* parent)
     SetHandler(QStringLiteral("actNavBottomExecute"), [this] { actNavBottomExecute(); });
     SetHandler(QStringLiteral("actFileSaveExecute"), [this] { actFileSaveExecute(); });
     SetHandler(QStringLiteral("actFileSaveAsExecute"), [this] { actFileSaveAsExecute(); });
+    SetHandler(QStringLiteral("actSelectAllExecute"), [this] { actSelectAllExecute(); });
+    SetHandler(QStringLiteral("actSelectNoneExecute"), [this] { actSelectNoneExecute(); });
+    SetHandler(QStringLiteral("actSelectInvertExecute"), [this] { actSelectInvertExecute(); });
+    SetHandler(QStringLiteral("actSelectBySearchExecute"), [this] { actSelectBySearchExecute(); });
+    SetHandler(QStringLiteral("actSelectByMissingExecute"), [this] { actSelectByMissingExecute(); });
+    SetHandler(QStringLiteral("actEditCopyImageExecute"), [this] { actEditCopyImageExecute(); });
+    SetHandler(QStringLiteral("actEditCopyFilesExecute"), [this] { actEditCopyFilesExecute(); });
+    SetHandler(QStringLiteral("actEditCopyFilenameExecute"), [this] { actEditCopyFilenameExecute(); });
+    SetHandler(QStringLiteral("actEditCopyPathExecute"), [this] { actEditCopyPathExecute(); });
     DropShortcutsTheMainWindowBinds(m_services, findChildren<QAction*>());
     updateCaption();
     tmrUpdate->start();
@@ -711,6 +793,8 @@ QStringList TframeIVList::ShownOrder() const
     return out;
 }
 
+QImage TframeIVList::ShownBitmap() const { return sbImage->Bitmap; }
+
 QString TframeIVList::CurrentEntry() const { return entryAt(m_current); }
 
 int TframeIVList::CurrentPage() const { return nbBrowser->currentIndex(); }
@@ -758,31 +842,6 @@ void TframeIVList::SelectFile(const QString& path)
     if (i < 0)
         return;
     goTo(i);
-}
-
-void TframeIVList::actContentDeleteExecute()
-{
-    const QStringList gone = GetSelectedFiles();
-    if (gone.isEmpty())
-        return;
-    const QString current = CurrentEntry();
-    if (Doc.RemoveEntries(gone) == 0)
-        return;
-    Model->RemoveEntries(gone);
-    Selection->clear();
-    m_thumbsBuilt = false;
-    if (CurrentPage() == pgThumbs) {
-        sbThumbs->SetPageStart(m_thumbStart);
-        m_thumbsBuilt = true;
-    }
-    m_current = shownIndexOf(current);
-    if (m_current < 0 && entryCount() > 0)
-        goTo(0);
-    else
-        updateTrack();
-    requestVisibleRows();
-    updateFooter();
-    m_services.ShowStatus(QStringLiteral("Removed [") + IntToStrThousands(gone.size()) + QStringLiteral("] from the list"));
 }
 
 // ---- Views ----------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QPointer>
+#include <functional>
+#include <optional>
 
 #include "foundation/uImageProperties.h"
 #include "lists/uIVListDocument.h"
@@ -53,9 +55,57 @@ public:
     QStringList ShownOrder() const;
     int CurrentIndex() const { return m_current; }
     QString CurrentEntry() const;
+    // The picture on the image page (null when none).
+    QImage ShownBitmap() const;
     int CurrentPage() const;
-    // Removes the selected entries from the list (not the files).
+    // Content commands. Each change to the entries sets Modified.
+    void actContentAddExecute();
+    void actContentAddDirectoryExecute();
+    void actContentAddIVListExecute();
+    void actCatInsertExecute();
+    // Removes the selected entries from the list (not the files), after a question.
     void actContentDeleteExecute();
+    void actContentClearExecute();
+    void actContentCheckMissingExecute();
+    // Appends the existing files not listed yet; the number appended.
+    int AddFiles(const QStringList& paths);
+
+    // Selection.
+    void actSelectAllExecute();
+    void actSelectNoneExecute();
+    void actSelectInvertExecute();
+    void actSelectBySearchExecute();
+    void actSelectByMissingExecute();
+    void actSelectionCropToExecute();
+    void actSelectionFindOnDrivesExecute();
+    void actSelectionReplacePathPartExecute();
+    // Selects exactly these entries (list page).
+    void SelectEntries(const QStringList& paths);
+
+    // Tags and clipboard.
+    void actTagFilesExecute();
+    void actTagUnTagExecute();
+    void actTagToggleExecute();
+    void actEditCopyImageExecute();
+    void actEditCopyFilesExecute();
+    void actEditCopyFilenameExecute();
+    void actEditCopyPathExecute();
+
+    // Operations on the listed files, through the shared file-operation service; entries
+    // follow the files that moved or were renamed, and leave with the files trashed.
+    void actFileOpCopyExecute();
+    void actFileOpMoveExecute();
+    void actFileOpRenameExecute();
+    void actFileOpDeleteExecute();
+    void actFileOpZipExecute();
+
+    // Dialogs the commands use; tests answer them instead.
+    std::function<QString(const QString& caption, const QString& prompt, const QString& def)> InputText;
+    std::function<QString(const QString& mask)> EditMask;
+    std::function<std::optional<std::pair<QString, bool>>()> AskSelectBy;  // term, case sensitive
+    std::function<QString(const QStringList& names)> PickCategory;       // empty when cancelled
+    // Roots of the mounted file systems that Find on Drives tries.
+    std::function<QStringList()> MountRoots;
 
     // TframePage
     bool OpenDocument(const QString& path) override { return LoadFromFile(path); }
@@ -140,6 +190,9 @@ private:
     void writeColumnWidths();
     bool askSaveFirst();
     void pictureLoaded();
+    void entriesChanged(const QString& keepCurrent = QString());
+    QStringList selectedOrAll(const QString& question);
+    void renameEntries(const QList<QPair<QString, QString>>& renames);
     void updateTrack();
     QString startFolder() const;
 

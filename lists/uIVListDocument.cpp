@@ -1,6 +1,7 @@
 #include "uIVListDocument.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uNativePath.h"
@@ -232,6 +233,24 @@ int TIVListDocument::RemoveEntries(const QStringList& paths)
     SetModified(true);
     emit changed();
     return int(gone.size());
+}
+
+int TIVListDocument::RenameEntries(const QList<QPair<QString, QString>>& renames)
+{
+    int count = 0;
+    for (const auto& r : renames) {
+        const int i = m_index.value(r.first, -1);
+        if (i < 0 || r.first == r.second || r.second.isEmpty())
+            continue;
+        m_entries[i] = r.second;
+        ++count;
+    }
+    if (!count)
+        return 0;
+    setEntries(m_entries);
+    SetModified(true);
+    emit changed();
+    return count;
 }
 
 void TIVListDocument::SetOrder(const QStringList& order)

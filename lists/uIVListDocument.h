@@ -52,6 +52,10 @@ public:
     int AddEntries(const QStringList& paths);
     // Removes the entries naming these paths; the number removed. Sets Modified when any was.
     int RemoveEntries(const QStringList& paths);
+    // Gives entries new paths (files moved or renamed, paths repaired), each keeping its
+    // place; a new path already listed elsewhere merges into that entry. The number changed.
+    // Sets Modified when any was.
+    int RenameEntries(const QList<QPair<QString, QString>>& renames);
     // Puts the entries in this order (the same paths, e.g. as a header sort shows them);
     // paths not listed are ignored, listed ones not named keep their place after the others.
     void SetOrder(const QStringList& order);

@@ -86,6 +86,9 @@ TEST_F(IVListFrame, HeaderSortThenDeleteRemovesTheSelectedEntry)
     selectShownRow(*f, 0);
     EXPECT_EQ(f->GetSelectedFiles(), QStringList{small});
     f->actContentDeleteExecute();
+    EXPECT_EQ(f->Doc.Count(), 3) << "a dismissed question deletes nothing";
+    services.AskAnswer = [](const QString&) { return 6; };
+    f->actContentDeleteExecute();
     EXPECT_EQ(f->Doc.Entries(), (QStringList{big, medium}));
     EXPECT_EQ(f->ShownOrder(), (QStringList{medium, big}));
     EXPECT_TRUE(f->Modified());
@@ -126,9 +129,6 @@ TEST_F(IVListFrame, MissingEntriesAreShownAndKept)
     ASSERT_EQ(f->Model->rowCount(), 2);
     EXPECT_TRUE(f->Model->IsMissingRow(1));
     EXPECT_EQ(f->Model->index(1, TBrowserModel::colFileType).data().toString(), "File is Missing");
-    selectShownRow(*f, 0);
-    f->btnView_ListClick();
-    f->actContentDeleteExecute();  // something to save
     f->LoadFromFile(list);
     f->Doc.SetModified(true);
     ASSERT_EQ(f->actFileSaveExecute(), SaveOutcome::Saved);
@@ -182,8 +182,10 @@ TEST_F(IVListFrame, NewAndOpenAskBeforeDroppingChanges)
     auto f = open(list);
     f->btnView_ListClick();
     selectShownRow(*f, 0);
+    services.AskAnswer = [](const QString&) { return 6; };
     f->actContentDeleteExecute();
     ASSERT_TRUE(f->Modified());
+    services.Questions.clear();
     services.AskAnswer = [](const QString&) { return 7; };
     f->actFileOpenExecute();
     EXPECT_EQ(services.Questions.value(0), "[photos.ivList] Is Modified, Save?");
@@ -296,7 +298,7 @@ TEST_F(IVListFrame, MainWindowOpensTheListAndAsksBeforeClosingIt)
 {
     RegisterImageListPages();
     ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    ShellPrompts::AskOverride = [](const QString&) { return 7; };
+    ShellPrompts::AskOverride = [](const QString&) { return 6; };
     auto w = std::make_unique<TfrmMain>();
     QStringList asked;
     auto answer = QMessageBox::Cancel;
