@@ -120,7 +120,12 @@ protected:
 };
 
 TframeIVList::TframeIVList(IVistrelServices& services, QWidget* parent)
-    : TframePage(PageKind::IVList, parent), m_services(services)
+    : TframeIVList(PageKind::IVList, services, parent)
+{
+}
+
+TframeIVList::TframeIVList(int kind, IVistrelServices& services, QWidget* parent)
+    : TframePage(kind, parent), m_services(services)
 {
     setObjectName(QStringLiteral("frameIVList"));
     Model = new TBrowserModel(this);
@@ -162,6 +167,8 @@ TframeIVList::TframeIVList(IVistrelServices& services, QWidget* parent)
                             QStringLiteral("F12"), [this] { actFileSaveAsExecute(); }));
     fileMenu->addAction(act("actFileRefresh", QStringLiteral("&Reload and Refresh"), QStringLiteral("view-refresh"),
                             QStringLiteral("F5"), [this] { actFileRefreshExecute(); }));
+    fileMenu->addAction(act("actFileViewTabular", QStringLiteral("View in &Tablular View"),
+                            QStringLiteral("view-list-text"), QString(), [this] { actFileViewTabularExecute(); }));
     fileMenu->addSeparator();
     fileMenu->addAction(act("actFileClose", QStringLiteral("&Close"), QStringLiteral("window-close"),
                             QStringLiteral("Ctrl+F4"), [this] { m_services.ClosePageTab(this); }));
@@ -751,7 +758,7 @@ void TframeIVList::readColumnWidths()
 {
     TBigIniFile& ini = MainSettings();
     for (int c = 0; c < TBrowserModel::ColumnCount; ++c) {
-        const int w = ini.ReadInteger(QStringLiteral("IVLV"), QStringLiteral("Col%1").arg(c), lvListView->columnWidth(c));
+        const int w = ini.ReadInteger(m_widthSection, QStringLiteral("Col%1").arg(c), lvListView->columnWidth(c));
         if (w > 0)
             lvListView->setColumnWidth(c, w);
     }
@@ -761,7 +768,7 @@ void TframeIVList::writeColumnWidths()
 {
     TBigIniFile& ini = MainSettings();
     for (int c = 0; c < TBrowserModel::ColumnCount; ++c)
-        ini.WriteInteger(QStringLiteral("IVLV"), QStringLiteral("Col%1").arg(c), lvListView->columnWidth(c));
+        ini.WriteInteger(m_widthSection, QStringLiteral("Col%1").arg(c), lvListView->columnWidth(c));
     MainSettingsChanged();
 }
 
@@ -1118,13 +1125,78 @@ void TframeIVList::actViewFullScreenExecute()
         m_services.ExecDialog(fs);
 }
 
+// ---- Hand-over between the two views ------------------------------------------------------
+
+void TframeIVList::TakeOver(TframeIVList& other)
+{
+    tmrChanged->stop();
+    const QStringList selected = other.GetSelectedFiles();
+    const QString current = other.CurrentEntry();
+    Doc.Adopt(other.Doc.FileName(), other.ShownOrder(), other.Doc.Modified());
+    lvListView->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    Proxy->sort(-1);
+    syncModel();
+    readColumnWidths();
+    m_services.SetAddressText(Doc.IsUntitled() ? QStringLiteral("Untitled") : Doc.FileName());
+    m_current = shownIndexOf(current);
+    if (!current.isEmpty() && CurrentPage() == pgImage)
+        ShowImage(current);
+    updateTrack();
+    SelectEntries(selected);
+    if (!current.isEmpty())
+        lvListView->scrollTo(Proxy->index(qMax(0, m_current), 0));
+    updateCaption();
+    updateFooter();
+    if (!Doc.IsUntitled())
+        tmrChanged->start();
+}
+
+void TframeIVList::actFileViewTabularExecute()
+{
+    if (Doc.Modified() && m_services.Ask(QStringLiteral("File is modified, save first?")) == 6)
+        if (actFileSaveExecute() != SaveOutcome::Saved)
+            return;
+    TframeIVList* next = PageKind() == PageKind::ListTabular ? new TframeIVList(m_services)
+                                                             : static_cast<TframeIVList*>(new TframeListTabular(m_services));
+    const QString path = Doc.IsUntitled() ? QStringLiteral("Untitled") : Doc.FileName();
+    m_services.AddPage(next, path, Doc.IsUntitled() ? QStringLiteral("Untitled") : fileNameOnly(path));
+    next->TakeOver(*this);
+    if (next->PageKind() == PageKind::IVList)
+        next->btnView_ListClick();
+    // The new tab holds the list now, unsaved changes included; this one closes without asking.
+    Doc.SetModified(false);
+    tmrChanged->stop();
+    m_services.ClosePageTab(this);
+}
+
 // ---- Registration ---------------------------------------------------------------------------
+
+TframeListTabular::TframeListTabular(IVistrelServices& services, QWidget* parent)
+    : TframeIVList(PageKind::ListTabular, services, parent)
+{
+    setObjectName(QStringLiteral("frameListTabular"));
+    m_widthSection = QStringLiteral("IVLT");
+    // Rows only: no thumbnails, no image page, no stepping through pictures.
+    for (const char* name : {"btnView_Image", "btnView_Thumbs", "btnView_List"})
+        if (auto* b = findChild<QToolButton*>(QString::fromLatin1(name)))
+            b->hide();
+    for (QToolButton* b : findChildren<QToolButton*>())
+        if (b->defaultAction() && b->defaultAction()->objectName().startsWith(QLatin1String("actNav")))
+            b->hide();
+    if (QAction* a = findChild<QAction*>(QStringLiteral("actFileViewTabular")))
+        a->setText(QStringLiteral("&Open with Visual Viewer"));
+    lvListView->setToolTip(QStringLiteral("Ctrl, Shift Click to Select Multiple Files.\nClick to Select Single File.\n"
+                                          "Double Click to open file in Image Viewer.\nAlt L.Click for Quick Preview."));
+    btnView_ListClick();
+    readColumnWidths();
+}
 
 void OpenUntitledImageList(IVistrelServices& services, const QStringList& paths)
 {
     if (services.Busy() || paths.isEmpty())
         return;
-    auto* page = new TframeIVList(services);
+    const QAction* tabular = services.Action(QStringLiteral("actSettingsTabularView"));
+    TframeIVList* page = tabular && tabular->isChecked() ? new TframeListTabular(services) : new TframeIVList(services);
     services.AddPage(page, QStringLiteral("Untitled"), QStringLiteral("Untitled"));
     page->LoadFromList(paths);
 }
@@ -1132,4 +1204,5 @@ void OpenUntitledImageList(IVistrelServices& services, const QStringList& paths)
 void RegisterImageListPages()
 {
     RegisterPageKind(PageKind::IVList, [](IVistrelServices& s) { return new TframeIVList(s); });
+    RegisterPageKind(PageKind::ListTabular, [](IVistrelServices& s) { return new TframeListTabular(s); });
 }

@@ -38,6 +38,15 @@ public:
     explicit TframeIVList(IVistrelServices& services, QWidget* parent = nullptr);
     ~TframeIVList() override;
 
+    // Shows the list another view of it holds: file, entries in that view's order, modified
+    // flag, selection and current entry.
+    void TakeOver(TframeIVList& other);
+    // Replaces this tab by a tab of the other view (visual <-> tabular) on the same list.
+    void actFileViewTabularExecute();
+    // Asks how to delete files: 0 cancel, 1 to the trash, 2 for good. A closed box or Escape
+    // is Cancel.
+    std::function<int(int count)> AskDeleteMode;
+
     // The document. Commands change it only through its own operations.
     TIVListDocument Doc;
 
@@ -170,7 +179,11 @@ public:
     FImageProperty ShownProperties;
 
 protected:
+    TframeIVList(int kind, IVistrelServices& services, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // "IVLV" for the visual list, "IVLT" for the tabular one.
+    QString m_widthSection = QStringLiteral("IVLV");
+    IVistrelServices& services() { return m_services; }
 
 private:
     QAction* act(const char* name, const QString& caption, const QString& icon, const QString& keys,
@@ -196,6 +209,7 @@ private:
     void updateTrack();
     QString startFolder() const;
 
+    friend class TframeListTabular;
     IVistrelServices& m_services;
     int m_current = -1;
     bool m_trackUpdating = false;
@@ -214,9 +228,20 @@ private:
     QString m_pendingPath;
 };
 
-// Opens an untitled image-list tab holding the paths (nothing while the window is busy or
+// The tabular view of an image list (page kind 12): the rows alone, on the same document and
+// entry model.
+class TframeListTabular : public TframeIVList {
+    Q_OBJECT
+public:
+    explicit TframeListTabular(IVistrelServices& services, QWidget* parent = nullptr);
+    // Opens the visual view of this list in place of this tab.
+    void actContentViewWithVisualExecute() { actFileViewTabularExecute(); }
+};
+
+// Opens an untitled image-list tab (the tabular view while the window's tabular setting is
+// on) holding the paths (nothing while the window is busy or
 // the list is empty).
 void OpenUntitledImageList(IVistrelServices& services, const QStringList& paths);
 
-// Registers kind 2 with the page factory and hands untitled lists to it.
+// Registers kinds 2 and 12 with the page factory and hands untitled lists to it.
 void RegisterImageListPages();

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QStorageInfo>
@@ -28,6 +30,7 @@
 #include "foundation/uNativePath.h"
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
+#include "shell/uPageKinds.h"
 #include "shell/uServices.h"
 #include "uFrameIVList.h"
 
@@ -542,12 +545,49 @@ void TframeIVList::actFileOpRenameExecute()
 void TframeIVList::actFileOpDeleteExecute()
 {
     const QStringList files = GetSelectedFiles();
-    if (files.isEmpty() || m_services.Ask(QStringLiteral("Are you sure, this will delete items?")) != 6)
+    if (files.isEmpty())
         return;
-    FileOpOptions o;
-    // A file the trash refuses is deleted for good only after its own question.
-    o.AskDeleteForGood = [this](const QString& q) { return m_services.Ask(q); };
-    const FileOpResult r = TrashFiles(files, o);
+    FileOpResult r;
+    if (PageKind() == PageKind::ListTabular) {
+        // Trash, delete for good, or Cancel; Escape and the close box are Cancel.
+        int mode = 0;
+        if (AskDeleteMode) {
+            mode = AskDeleteMode(int(files.size()));
+        } else {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("Vistrel"),
+                            QStringLiteral("Delete [") + IntToStrThousands(files.size()) + QStringLiteral("] file(s)?"),
+                            QMessageBox::NoButton, m_services.ParentWidget());
+            QPushButton* trash = box.addButton(QStringLiteral("Move to &Trash"), QMessageBox::AcceptRole);
+            QPushButton* forGood = box.addButton(QStringLiteral("Delete &Permanently"), QMessageBox::DestructiveRole);
+            QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+            box.setDefaultButton(cancel);
+            box.setEscapeButton(cancel);
+            m_services.ExecDialog(box);
+            mode = box.clickedButton() == trash ? 1 : box.clickedButton() == forGood ? 2 : 0;
+        }
+        if (mode == 0)
+            return;
+        if (mode == 1) {
+            r = TrashFiles(files);
+        } else {
+            for (const QString& f : files) {
+                FileOpItem item;
+                item.Source = f;
+                const DeleteResult d = ShellDeleteFile(f, false);
+                item.Status = d.ok() ? FileOpStatus::Done : FileOpStatus::Failed;
+                item.Message = d.message;
+                (d.ok() ? r.Done : r.Failed) += 1;
+                r.Items << item;
+            }
+        }
+    } else {
+        if (m_services.Ask(QStringLiteral("Are you sure, this will delete items?")) != 6)
+            return;
+        FileOpOptions o;
+        // A file the trash refuses is deleted for good only after its own question.
+        o.AskDeleteForGood = [this](const QString& q) { return m_services.Ask(q); };
+        r = TrashFiles(files, o);
+    }
     const QStringList gone = r.DoneSources();
     if (Doc.RemoveEntries(gone)) {
         Selection->clear();

@@ -181,6 +181,17 @@ void TIVListDocument::LoadFromList(const QStringList& paths)
 
 void TIVListDocument::Clear() { LoadFromList({}); }
 
+void TIVListDocument::Adopt(const QString& fileName, const QStringList& entries, bool modified)
+{
+    setEntries(entries);
+    setFileName(fileName);
+    m_fileDate = fileDate();
+    m_gone = false;
+    SetModified(modified);
+    emit changed();
+    emit loaded();
+}
+
 ListFileResult TIVListDocument::SaveTo(const QString& path)
 {
     ListFileResult r;

@@ -33,6 +33,9 @@ public:
     void LoadFromList(const QStringList& paths);
     // An empty untitled list.
     void Clear();
+    // Takes over another view's state of a list: its file (empty when untitled), its entries
+    // in the order shown and its modified flag. The file is not read.
+    void Adopt(const QString& fileName, const QStringList& entries, bool modified);
     // Writes the entries atomically in the form the path's extension selects. On success the
     // document is that file, unmodified; on failure nothing changes (Modified stays).
     ListFileResult SaveTo(const QString& path);
