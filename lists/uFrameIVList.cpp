@@ -30,6 +30,7 @@
 #include "foundation/uFileKinds.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uImageIO.h"
+#include "foundation/uListFiles.h"
 #include "foundation/uNativePath.h"
 #include "foundation/uSettings.h"
 #include "foundation/uTextUtils.h"
@@ -231,6 +232,28 @@ TframeIVList::TframeIVList(int kind, IVistrelServices& services, QWidget* parent
     popContent->addAction(act("actContentCheckMissing", QStringLiteral("Remove &Missing Files"),
                               QStringLiteral("edit-delete"), QStringLiteral("Alt+M"),
                               [this] { actContentCheckMissingExecute(); }));
+    QMenu* popCat = dropDown("btnRecentCat", QStringLiteral("Cate&gories"), QStringLiteral("tag"));
+    // Rebuilt each time it opens: insert, the last used category, then the recent ones.
+    connect(popCat, &QMenu::aboutToShow, this, [this, popCat] {
+        popCat->clear();
+        popCat->addAction(findChild<QAction*>(QStringLiteral("actCatInsert")));
+        QAction* last = popCat->addAction(QIcon::fromTheme(QStringLiteral("tag")),
+                                          QStringLiteral("Add to Last Used Category"), this,
+                                          [this] { actCatAddToLastUsedExecute(); });
+        last->setObjectName(QStringLiteral("actCatAddToLastUsed"));
+        last->setEnabled(!LastCategory.isEmpty() && QFileInfo::exists(LastCategory));
+        if (!LastCategory.isEmpty())
+            last->setText(QStringLiteral("Add to Last Used Category [") + CategoryNameOfFile(LastCategory) + QLatin1Char(']'));
+        QMenu* add = popCat->addMenu(QStringLiteral("Add to Recent Category"));
+        QMenu* remove = popCat->addMenu(QStringLiteral("Remove from Category"));
+        for (const QString& c : RecentCategories()) {
+            const QString name = CategoryNameOfFile(c);
+            add->addAction(name, this, [this, c] { AddSelectionToCategory(c); })->setToolTip(c);
+            remove->addAction(name, this, [this, c] { RemoveSelectionFromCategory(c); })->setToolTip(c);
+        }
+        add->setEnabled(!add->isEmpty());
+        remove->setEnabled(!remove->isEmpty());
+    });
     QMenu* popTag = dropDown("btnTag", QStringLiteral("&Tag"), QStringLiteral("tag"));
     popTag->addAction(act("actTagFiles", QStringLiteral("Tag File(s)"), QStringLiteral("tag"), QStringLiteral("Ctrl+T"),
                           [this] { actTagFilesExecute(); }));
@@ -326,6 +349,8 @@ TframeIVList::TframeIVList(int kind, IVistrelServices& services, QWidget* parent
     btnThumb_NavBack->setText(QStringLiteral("&Back"));
     btnThumb_NavNext = new QToolButton;
     btnThumb_NavNext->setText(QStringLiteral("&Next"));
+    for (QToolButton* b : {btnThumb_NavBack, btnThumb_NavNext})
+        b->setStyleSheet(QStringLiteral("color: white;"));
     lblPage = new QLabel(QStringLiteral("Page XX/XX"));
     lblPage->setObjectName(QStringLiteral("lblPage"));
     lblPage->setCursor(Qt::PointingHandCursor);

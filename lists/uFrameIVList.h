@@ -91,6 +91,13 @@ public:
     // Selects exactly these entries (list page).
     void SelectEntries(const QStringList& paths);
 
+    // Categories: add the selection to the category used last, to a recent category, or
+    // remove it from one. The recent categories are the main settings' "RecentCats".
+    void actCatAddToLastUsedExecute();
+    void AddSelectionToCategory(const QString& category);
+    void RemoveSelectionFromCategory(const QString& category);
+    QStringList RecentCategories() const;
+
     // Tags and clipboard.
     void actTagFilesExecute();
     void actTagUnTagExecute();

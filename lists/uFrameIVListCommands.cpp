@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLocale>
+#include <QTime>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -359,6 +361,58 @@ void TframeIVList::actSelectionReplacePathPartExecute()
             renames << qMakePair(p, QDir::cleanPath(newPart + p.mid(oldPart.size())));
     m_thumbStart = 0;
     renameEntries(renames);
+}
+
+// ---- Categories ----------------------------------------------------------------------------
+
+QStringList TframeIVList::RecentCategories() const
+{
+    QStringList names;
+    MainSettings().ReadNumberedList(QStringLiteral("RecentCats"), names);
+    return names;
+}
+
+void TframeIVList::AddSelectionToCategory(const QString& category)
+{
+    const ListFileResult f = CategoryFileName(CategoryNameOfFile(category), m_services.ProgramOptions().Dirs.CategoriesDir);
+    if (!f.Ok() || !PathExists(f.FileName)) {
+        m_services.Warn(QLatin1Char('[') + category + QStringLiteral("] - File Missing For This Category!"));
+        return;
+    }
+    QStringList files = GetSelectedFiles();
+    if (files.isEmpty() && !GetCurrentItem().isEmpty())
+        files << GetCurrentItem();
+    const ListFileResult r = AddFilesToCategory(f.FileName, files);
+    if (!r.Ok()) {
+        m_services.Warn(r.Message);
+        return;
+    }
+    LastCategory = f.FileName;
+    m_services.AddRecentCategory(f.FileName);
+    m_services.ShowStatus(QStringLiteral("Added [") + IntToStrThousands(r.Added) + QStringLiteral("] to (")
+                          + CategoryNameOfFile(f.FileName) + QStringLiteral(") at ")
+                          + QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
+}
+
+void TframeIVList::RemoveSelectionFromCategory(const QString& category)
+{
+    const ListFileResult f = CategoryFileName(CategoryNameOfFile(category), m_services.ProgramOptions().Dirs.CategoriesDir);
+    if (!f.Ok() || !PathExists(f.FileName))
+        return;
+    LastCategory = f.FileName;
+    m_services.AddRecentCategory(f.FileName);
+    const ListFileResult r = RemoveFilesFromCategory(f.FileName, GetSelectedFiles());
+    if (!r.Ok())
+        m_services.Warn(r.Message);
+}
+
+void TframeIVList::actCatAddToLastUsedExecute()
+{
+    if (LastCategory.trimmed().isEmpty()) {
+        m_services.Warn(QStringLiteral("[] - File Missing For This Category!"));
+        return;
+    }
+    AddSelectionToCategory(LastCategory);
 }
 
 // ---- Tags and clipboard ------------------------------------------------------------------

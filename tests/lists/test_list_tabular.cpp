@@ -15,6 +15,8 @@
 #include "TestUtil.h"
 #include "browse/uBrowserModel.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uDataStores.h"
+#include "foundation/uListFiles.h"
 #include "lists/uFrameIVList.h"
 #include "shell/uPageKinds.h"
 
@@ -184,4 +186,37 @@ TEST_F(ListTabular, MoveAcrossFileSystemsVerifiesBeforeRemoving)
     EXPECT_TRUE(f->Doc.Contains(big));
     ASSERT_FALSE(services.Warnings.isEmpty());
     EXPECT_TRUE(services.Warnings.last().contains("weren't moved")) << services.Warnings.last().toStdString();
+}
+
+// The recent-category commands: add the selection to a recent category (it becomes the last
+// used one), add to the last used one again, remove from it.
+TEST_F(ListTabular, RecentCategoryCommands)
+{
+    const QString cats = dir + "/cats";
+    services.Options.Dirs.CategoriesDir = cats + "/";
+    TProgramDataPaths paths = ProgramDataPaths();
+    paths.CategoriesDir = cats + "/";
+    SetProgramDataPaths(paths);
+    struct Reset {
+        ~Reset() { ResetProgramDataPaths(); }
+    } reset;
+    writeFile(cats + "/Fav.ivList", "");
+    const QString list = writeFile(dir + "/r.ivList", "p/a.png\r\np/b.png\r\n");
+    auto f = open(list);
+    f->SelectEntries({a});
+    f->AddSelectionToCategory(cats + "/Fav.ivList");
+    QStringList in;
+    LoadListFile(cats + "/Fav.ivList", in);
+    EXPECT_EQ(in, QStringList{a});
+    EXPECT_EQ(f->LastCategory, cats + "/Fav.ivList");
+    EXPECT_EQ(services.RecentCategories, QStringList{cats + "/Fav.ivList"});
+    f->SelectEntries({b});
+    f->actCatAddToLastUsedExecute();
+    LoadListFile(cats + "/Fav.ivList", in);
+    EXPECT_EQ(in, (QStringList{a, b}));
+    f->SelectEntries({a});
+    f->RemoveSelectionFromCategory("Fav");
+    LoadListFile(cats + "/Fav.ivList", in);
+    EXPECT_EQ(in, QStringList{b});
+    EXPECT_TRUE(services.Warnings.isEmpty()) << services.Warnings.join("|").toStdString();
 }
