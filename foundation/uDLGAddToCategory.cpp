@@ -169,7 +169,7 @@ void TfrmDLGAddToCategory::LoadCategories(const QStringList& recent)
     lvCats->clear();
     lvRecent->clear();
     QStringList refused;
-    for (const QString& n : ReadCategoryNames(m_categoryFile, &refused))
+    for (const QString& n : ReadValidCategoryNames(m_categoryFile, &refused))
         addCheckRow(lvCats, n, false);
     for (const QString& n : refused)
         m_warnings << QStringLiteral("[%1] - Not a category name, skipped!").arg(n);

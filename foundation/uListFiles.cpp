@@ -402,10 +402,15 @@ ListFileResult RemoveFilesFromCategory(const QString& category, const QStringLis
     return w;
 }
 
-QStringList ReadCategoryNames(const QString& categoryFile, QStringList* refused)
+QStringList ReadCategoryNames(const QString& categoryFile)
+{
+    return readLines(categoryFile, nullptr).value_or(QStringList());
+}
+
+QStringList ReadValidCategoryNames(const QString& categoryFile, QStringList* refused)
 {
     QStringList names;
-    for (const QString& line : readLines(categoryFile, nullptr).value_or(QStringList())) {
+    for (const QString& line : ReadCategoryNames(categoryFile)) {
         if (ValidateCategoryName(line).Ok())
             names << line;
         else if (refused)

@@ -166,7 +166,7 @@ void TframeIVList::actContentAddIVListExecute()
 
 void TframeIVList::actCatInsertExecute()
 {
-    const QStringList names = ReadCategoryNames(m_services.ProgramOptions().CategoryFile);
+    const QStringList names = ReadValidCategoryNames(m_services.ProgramOptions().CategoryFile);
     const QString name = PickCategory ? PickCategory(names) : PickCategoryName(m_services, names, QStringLiteral("Select Category..."));
     if (name.isEmpty())
         return;
