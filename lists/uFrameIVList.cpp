@@ -1121,21 +1121,9 @@ void TframeIVList::pictureLoaded()
     m_pendingPath.clear();
 }
 
-void TframeIVList::WaitForIdle()
+bool TframeIVList::IsIdle() const
 {
-    for (;;) {
-        while (m_loader->isRunning() || !m_pendingPath.isEmpty()) {
-            m_loader->waitForFinished();
-            QCoreApplication::processEvents();
-        }
-        if (Model->IsWorking())
-            Model->WaitForIdle();
-        if (sbThumbs->IsBuilding())
-            TThumbnailLoader::Shared().WaitForIdle();
-        QCoreApplication::processEvents();
-        if (!m_loader->isRunning() && m_pendingPath.isEmpty() && !Model->IsWorking() && !sbThumbs->IsBuilding())
-            return;
-    }
+    return !m_loader->isRunning() && m_pendingPath.isEmpty() && !Model->IsWorking() && !sbThumbs->IsBuilding();
 }
 
 void TframeIVList::actViewFullScreenExecute()

@@ -165,8 +165,9 @@ public:
     // Caption, command state and footer (tmrUpdate's tick).
     void tmrUpdateTimer();
 
-    // Blocks until the image page's picture and the properties asked for so far are in (tests).
-    void WaitForIdle();
+    // True when the image page's picture, the properties asked for and the thumbnails of the
+    // page are all in.
+    bool IsIdle() const;
 
     TBrowserModel* Model = nullptr;
     QSortFilterProxyModel* Proxy = nullptr;

@@ -14,6 +14,7 @@
 #include "TestServices.h"
 #include "TestUtil.h"
 #include "foundation/uListFiles.h"
+#include "IVListWait.h"
 #include "lists/uFrameIVList.h"
 
 using TestUtil::freshDir;
@@ -76,7 +77,7 @@ protected:
         f->show();
         f->LoadFromList(files);
         f->btnView_ListClick();
-        f->WaitForIdle();
+        WaitIdle(*f);
         return f;
     }
     TTestServices services;

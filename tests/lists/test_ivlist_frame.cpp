@@ -19,6 +19,7 @@
 #include "TestUtil.h"
 #include "browse/uBrowserModel.h"
 #include "browse/uFrameThumbNail.h"
+#include "IVListWait.h"
 #include "lists/uFrameIVList.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
@@ -59,7 +60,7 @@ protected:
         f->resize(1000, 700);
         f->show();
         EXPECT_TRUE(f->LoadFromFile(file));
-        f->WaitForIdle();
+        WaitIdle(*f);
         return f;
     }
     void selectShownRow(TframeIVList& f, int row)
@@ -78,9 +79,9 @@ TEST_F(IVListFrame, HeaderSortThenDeleteRemovesTheSelectedEntry)
 {
     auto f = open(list);
     f->btnView_ListClick();
-    f->WaitForIdle();
+    WaitIdle(*f);
     f->lvListView->header()->setSortIndicator(TBrowserModel::colSize, Qt::AscendingOrder);
-    f->WaitForIdle();
+    WaitIdle(*f);
     EXPECT_EQ(f->ShownOrder(), (QStringList{small, medium, big}));
     EXPECT_EQ(f->Doc.Entries(), (QStringList{big, small, medium})) << "the document keeps its order until saved";
     selectShownRow(*f, 0);
@@ -211,7 +212,7 @@ TEST_F(IVListFrame, ThumbnailPagingReachesTheLastEntry)
         files << writeNoisePng(dir + QStringLiteral("/many/%1.png").arg(i, 3, 10, QLatin1Char('0')), 4);
     f->LoadFromList(files);
     f->btnView_ThumbsClick();
-    f->WaitForIdle();
+    WaitIdle(*f);
     EXPECT_EQ(f->sbThumbs->PageRows().size(), p);
     f->btnThumb_NavNextClick();
     EXPECT_EQ(f->sbThumbs->PageRows(), QList<int>{p});
@@ -258,17 +259,17 @@ TEST_F(IVListFrame, ImagePageStepsAndWraps)
     EXPECT_EQ(f->CurrentEntry(), big);
     EXPECT_EQ(f->lblWidth->text(), "80");
     f->actNavBackExecute();
-    f->WaitForIdle();
+    WaitIdle(*f);
     EXPECT_EQ(f->CurrentEntry(), medium);
     EXPECT_EQ(f->lblWidth->text(), "40");
     EXPECT_EQ(f->lblIndex->text(), "2");
     f->actNavNextExecute();
-    f->WaitForIdle();
+    WaitIdle(*f);
     EXPECT_EQ(f->CurrentEntry(), big);
     f->actNavNext5Execute();
     EXPECT_EQ(f->CurrentIndex(), 0) << "beyond the end wraps to the first";
     f->SelectFile(small);
-    f->WaitForIdle();
+    WaitIdle(*f);
     EXPECT_EQ(f->GetSelectedFiles(), QStringList{small});
     EXPECT_EQ(f->GetCurrentItem(), small);
 }

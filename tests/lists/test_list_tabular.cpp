@@ -17,6 +17,7 @@
 #include "foundation/uBigIni.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uListFiles.h"
+#include "IVListWait.h"
 #include "lists/uFrameIVList.h"
 #include "shell/uPageKinds.h"
 
@@ -52,7 +53,7 @@ protected:
         f->resize(900, 600);
         f->show();
         EXPECT_TRUE(f->LoadFromFile(file));
-        f->WaitForIdle();
+        WaitIdle(*f);
         return f;
     }
     TTestServices services;
@@ -90,9 +91,9 @@ TEST_F(ListTabular, HandOverBothWaysKeepsOrderAndSelection)
     visual->show();
     ASSERT_TRUE(visual->LoadFromFile(list));
     visual->btnView_ListClick();
-    visual->WaitForIdle();
+    WaitIdle(*visual);
     visual->lvListView->header()->setSortIndicator(TBrowserModel::colSize, Qt::AscendingOrder);
-    visual->WaitForIdle();
+    WaitIdle(*visual);
     ASSERT_EQ(visual->ShownOrder(), (QStringList{b, c, a}));
     visual->SelectEntries({c, a});
     services.AskAnswer = [](const QString&) { return 7; };  // not saved first
