@@ -526,6 +526,7 @@ TframeIVList::TframeIVList(int kind, IVistrelServices& services, QWidget* parent
     SetHandler(QStringLiteral("actEditCopyFilesExecute"), [this] { actEditCopyFilesExecute(); });
     SetHandler(QStringLiteral("actEditCopyFilenameExecute"), [this] { actEditCopyFilenameExecute(); });
     SetHandler(QStringLiteral("actEditCopyPathExecute"), [this] { actEditCopyPathExecute(); });
+    buildContextMenu();
     DropShortcutsTheMainWindowBinds(m_services, findChildren<QAction*>());
     updateCaption();
     tmrUpdate->start();
@@ -1136,6 +1137,39 @@ void TframeIVList::actViewFullScreenExecute()
     fs.ShowFileList(files);
     if (!files.isEmpty())
         m_services.ExecDialog(fs);
+}
+
+// ---- Context menu ----------------------------------------------------------------------------
+
+void TframeIVList::buildContextMenu()
+{
+    popContext = new QMenu(this);
+    popContext->setObjectName(QStringLiteral("popContext"));
+    for (QToolButton* b : tbIVList->findChildren<QToolButton*>())
+        if (b->menu() && !b->objectName().isEmpty())
+            popContext->addMenu(b->menu())->setText(b->text());
+    QMenu* sendTo = popContext->addMenu(QStringLiteral("&Send To"));
+    QMenu* copyTo = sendTo->addMenu(QStringLiteral("Folder (&Copy)"));
+    QMenu* moveTo = sendTo->addMenu(QStringLiteral("Folder (&Move)"));
+    // The recent folders, read each time the menu opens.
+    connect(sendTo, &QMenu::aboutToShow, this, [this, copyTo, moveTo] {
+        copyTo->clear();
+        moveTo->clear();
+        QStringList folders;
+        MainSettings().ReadNumberedList(QStringLiteral("Folders"), folders);
+        for (const QString& d : folders) {
+            copyTo->addAction(QIcon::fromTheme(QStringLiteral("folder")), d, this, [this, d] { SendSelectionTo(d, false); });
+            moveTo->addAction(QIcon::fromTheme(QStringLiteral("folder")), d, this, [this, d] { SendSelectionTo(d, true); });
+        }
+        copyTo->setEnabled(!copyTo->isEmpty());
+        moveTo->setEnabled(!moveTo->isEmpty());
+    });
+    for (QWidget* w : {static_cast<QWidget*>(lvListView), static_cast<QWidget*>(sbThumbs),
+                       static_cast<QWidget*>(sbImage)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint& pos) { popContext->popup(w->mapToGlobal(pos)); });
+    }
 }
 
 // ---- Hand-over between the two views ------------------------------------------------------

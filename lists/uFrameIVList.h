@@ -109,6 +109,8 @@ public:
 
     // Operations on the listed files, through the shared file-operation service; entries
     // follow the files that moved or were renamed, and leave with the files trashed.
+    // Copies or moves the selection into the folder (Send To and the two commands below).
+    void SendSelectionTo(const QString& folder, bool move);
     void actFileOpCopyExecute();
     void actFileOpMoveExecute();
     void actFileOpRenameExecute();
@@ -183,6 +185,7 @@ public:
     QToolButton *btnView_Image, *btnView_Thumbs, *btnView_List, *btnThumb_NavBack, *btnThumb_NavNext;
     QToolBar* tbIVList = nullptr;
     QMenu* popPageSkip = nullptr;
+    QMenu* popContext = nullptr;
     QTimer *tmrChanged, *tmrUpdate;
     FImageProperty ShownProperties;
 
@@ -205,6 +208,7 @@ private:
     void syncModel();
     void showPage(int page);
     void updateCaption();
+    void buildContextMenu();
     void updateFooter();
     void requestVisibleRows();
     void readColumnWidths();

@@ -511,51 +511,51 @@ QString failuresText(const FileOpResult& r)
 
 void TframeIVList::actFileOpCopyExecute()
 {
-    QString& last = m_services.ProgramOptions().Dirs.LastDocumentPath;
-    const QString dir = m_services.ChooseFolder(QStringLiteral("Copy files to..."), last);
-    if (dir.isEmpty())
-        return;
-    const QString d = AddTrailingBackslash(QDir::cleanPath(dir));
-    QDir().mkpath(d);
-    last = d;
-    const QStringList files = GetSelectedFiles();
-    FileOpOptions o;
-    o.OnExisting = m_services.Ask(QStringLiteral("Overwrite any existing files in output?")) == 6 ? TargetExists::Replace
-                                                                                                 : TargetExists::Skip;
-    const FileOpResult r = CopyFilesToFolder(files, d, o);
-    m_services.AddToMRU(QStringLiteral("Folders"), d, 150);
-    m_services.ShowStatus(IntToStrThousands(r.Done) + QStringLiteral(" Copied to [") + d + QLatin1Char(']'));
-    if (r.Failed || r.Skipped)
-        m_services.Warn(QStringLiteral("Some files weren't copied!\nFiles To Copy: ") + IntToStrThousands(files.size())
-                        + QStringLiteral("\nFiles Copied: ") + IntToStrThousands(r.Done) + QStringLiteral("\nFile Skipped: ")
-                        + IntToStrThousands(r.Skipped) + (r.Failed ? QStringLiteral("\n") + failuresText(r) : QString()));
+    const QString dir = m_services.ChooseFolder(QStringLiteral("Copy files to..."),
+                                                m_services.ProgramOptions().Dirs.LastDocumentPath);
+    if (!dir.isEmpty())
+        SendSelectionTo(dir, false);
 }
 
 void TframeIVList::actFileOpMoveExecute()
 {
-    QString& last = m_services.ProgramOptions().Dirs.LastDocumentPath;
-    const QString dir = m_services.ChooseFolder(QStringLiteral("Move files to..."), last);
-    if (dir.isEmpty())
-        return;
+    const QString dir = m_services.ChooseFolder(QStringLiteral("Move files to..."),
+                                                m_services.ProgramOptions().Dirs.LastDocumentPath);
+    if (!dir.isEmpty())
+        SendSelectionTo(dir, true);
+}
+
+void TframeIVList::SendSelectionTo(const QString& dir, bool move)
+{
     const QString d = AddTrailingBackslash(QDir::cleanPath(dir));
     QDir().mkpath(d);
-    last = d;
+    if (!PathIsFolder(d))
+        return;
+    m_services.ProgramOptions().Dirs.LastDocumentPath = d;
     m_services.AddToMRU(QStringLiteral("Folders"), d, 150);
     const QStringList files = GetSelectedFiles();
+    if (files.isEmpty())
+        return;
     FileOpOptions o;
+    // Never silently: an existing file is replaced (to the trash first) only on Yes.
     o.OnExisting = m_services.Ask(QStringLiteral("Overwrite any existing files in output?")) == 6 ? TargetExists::Replace
                                                                                                  : TargetExists::Skip;
-    const FileOpResult r = MoveFilesToFolder(files, d, o);
-    QList<QPair<QString, QString>> moved;
-    for (const FileOpItem& i : r.Items)
-        if (i.Status == FileOpStatus::Done)
-            moved << qMakePair(i.Source, i.Target);
-    renameEntries(moved);
-    m_services.ShowStatus(IntToStrThousands(r.Done) + QStringLiteral(" Moved to [") + d + QLatin1Char(']'));
-    if (r.Failed || r.Skipped)
-        m_services.Warn(QStringLiteral("Some files weren't moved!\nFiles To Move: ") + IntToStrThousands(files.size())
-                        + QStringLiteral("\nFiles Moved: ") + IntToStrThousands(r.Done) + QStringLiteral("\nFile Skipped: ")
-                        + IntToStrThousands(r.Skipped) + (r.Failed ? QStringLiteral("\n") + failuresText(r) : QString()));
+    const FileOpResult r = move ? MoveFilesToFolder(files, d, o) : CopyFilesToFolder(files, d, o);
+    if (move) {
+        QList<QPair<QString, QString>> moved;
+        for (const FileOpItem& i : r.Items)
+            if (i.Status == FileOpStatus::Done)
+                moved << qMakePair(i.Source, i.Target);
+        renameEntries(moved);
+    }
+    m_services.ShowStatus(IntToStrThousands(r.Done) + (move ? QStringLiteral(" Moved to [") : QStringLiteral(" Copied to ["))
+                          + d + QLatin1Char(']'));
+    if (r.Done < files.size())
+        m_services.Warn((move ? QStringLiteral("Some files weren't moved!\nFiles To Move: ")
+                              : QStringLiteral("Some files weren't copied!\nFiles To Copy: "))
+                        + IntToStrThousands(files.size()) + (move ? QStringLiteral("\nFiles Moved: ") : QStringLiteral("\nFiles Copied: "))
+                        + IntToStrThousands(r.Done) + QStringLiteral("\nFile Skipped: ") + IntToStrThousands(r.Skipped)
+                        + (r.Failed ? QStringLiteral("\n") + failuresText(r) : QString()));
 }
 
 void TframeIVList::actFileOpRenameExecute()

@@ -242,3 +242,22 @@ TEST_F(IVListCommands, FindOnDrivesFollowsAMovedDisk)
     f->actSelectionFindOnDrivesExecute();
     EXPECT_EQ(f->Doc.Entries(), QStringList{there});
 }
+
+// Send To a recent folder that already holds one of the files, answered No to overwriting:
+// that file is skipped, the other copied, and the warning gives the counts.
+TEST_F(IVListCommands, SendToCopyNeverOverwritesSilently)
+{
+    const QString a = writePng(dir + "/src/a.png", Qt::red), b = writePng(dir + "/src/b.png", Qt::green);
+    const QString target = dir + "/dest";
+    const QString old = writePng(target + "/a.png", Qt::blue);
+    auto f = listOf({a, b});
+    f->SelectEntries({a, b});
+    services.AskAnswer = [](const QString&) { return 7; };
+    f->SendSelectionTo(target, false);
+    EXPECT_EQ(QImage(old).pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_TRUE(QFileInfo::exists(target + "/b.png"));
+    ASSERT_EQ(services.Warnings.size(), 1);
+    EXPECT_TRUE(services.Warnings[0].contains("File Skipped: 1")) << services.Warnings[0].toStdString();
+    EXPECT_EQ(f->Doc.Entries(), (QStringList{a, b})) << "a copy leaves the list alone";
+    EXPECT_FALSE(f->Modified());
+}
