@@ -32,6 +32,7 @@
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uNativePath.h"
+#include "foundation/uQuickView.h"
 #include "foundation/uSettings.h"
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
@@ -997,7 +998,7 @@ bool TframeIVList::eventFilter(QObject* watched, QEvent* event)
             const QModelIndex i = lvListView->indexAt(me->position().toPoint());
             const QString p = i.sibling(i.row(), 0).data(TBrowserModel::PathRole).toString();
             if (!p.isEmpty() && PathIsFile(p))
-                m_services.OpenPath(p);
+                ShowQuickView(p);
         }
     }
     return TframePage::eventFilter(watched, event);
