@@ -21,6 +21,7 @@ struct TBrowserEntry {
     qint64 size = 0;          // 0 for folders
     qint64 modifiedMs = 0;    // milliseconds since the epoch (UTC)
     qint64 createdMs = 0;     // birth time where the file system keeps it, else modifiedMs
+    bool missing = false;     // listed (by an image list) but not there now
 };
 // The same entries in the same order as ListBrowserEntries, read in one pass over the folder
 // with one stat each, so the browser does not have to stat them again.

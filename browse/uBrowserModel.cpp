@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
@@ -89,6 +90,8 @@ QString TBrowserModel::cell(const Entry& e, int column) const
 {
     if (column == colFilename)
         return e.caption;
+    if (e.missing)
+        return column == colFileType ? e.typeText : QString();
     if (e.folder) {
         switch (column) {
         case colSize:
@@ -146,6 +149,12 @@ QVariant TBrowserModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: return cell(e, index.column());
     case PathRole: return e.path;
     case IsFolderRole: return e.folder;
+    case MissingRole: return e.missing;
+    case SortRole: return sortValue(e, index.column());
+    case Qt::ForegroundRole:
+        if (e.missing)
+            return QColor(0xE0, 0x60, 0x60);
+        return {};
     case Qt::DecorationRole:
         if (index.column() == colFilename) {
             static QHash<int, QIcon> icons;
@@ -166,8 +175,16 @@ void TBrowserModel::SetEntries(const QStringList& paths)
     entries.reserve(size_t(paths.size()));
     for (const QString& path : paths) {
         const TPathInfo fi = PathInfo(path);  // one stat per entry, by the name's exact bytes
-        if (!fi.exists)
+        if (!fi.exists) {
+            if (!m_keepMissing || path.isEmpty())
+                continue;
+            TBrowserEntry e;
+            e.path = path;
+            e.name = QFileInfo(path).fileName();
+            e.missing = true;
+            entries.push_back(std::move(e));
             continue;
+        }
         TBrowserEntry e;
         e.folder = fi.isDir;
         e.path = e.folder ? AddTrailingBackslash(path) : path;
@@ -206,12 +223,15 @@ void TBrowserModel::addEntry(TBrowserEntry&& in)
     Entry e;
     e.folder = in.folder;
     e.path = std::move(in.path);
-    e.caption = DisplayFileName(e.folder ? e.path : in.name);
-    e.image = !e.folder && IsImageFile(in.name);
+    e.caption = DisplayFileName(e.folder || m_fullPathCaptions ? e.path : in.name);
+    e.missing = in.missing;
+    e.image = !e.folder && !e.missing && IsImageFile(in.name);
     e.size = in.size;
     e.createdMs = in.createdMs;
     e.modifiedMs = in.modifiedMs;
-    e.typeText = e.folder ? QStringLiteral("Directory") : FileTypeDescription(in.name);
+    e.typeText = e.folder ? QStringLiteral("Directory")
+                 : e.missing ? QStringLiteral("File is Missing")
+                             : FileTypeDescription(in.name);
     e.prop.FileSize = e.size;
     const int row = int(m_entries.size());
     m_rowOf.insert(e.path, row);
@@ -261,6 +281,25 @@ QString TBrowserModel::PathAt(int row) const
     return row >= 0 && row < int(m_entries.size()) ? m_entries[size_t(row)].path : QString();
 }
 
+bool TBrowserModel::IsMissingRow(int row) const
+{
+    return row >= 0 && row < int(m_entries.size()) && m_entries[size_t(row)].missing;
+}
+
+QVariant TBrowserModel::sortValue(const Entry& e, int column) const
+{
+    const bool dims = e.have & PropDimensions;
+    switch (column) {
+    case colSize: return e.missing || e.folder ? qint64(-1) : e.size;
+    case colWidth: return dims ? qint64(e.prop.Width) : qint64(-1);
+    case colHeight: return dims ? qint64(e.prop.Height) : qint64(-1);
+    case colMegaPixels: return dims ? double(e.prop.Width) * double(e.prop.Height) : -1.0;
+    case colCreated: return e.missing ? qint64(-1) : e.createdMs;
+    case colModified: return e.missing ? qint64(-1) : e.modifiedMs;
+    default: return cell(e, column);
+    }
+}
+
 bool TBrowserModel::IsFolderRow(int row) const
 {
     return row >= 0 && row < int(m_entries.size()) && m_entries[size_t(row)].folder;
@@ -287,7 +326,7 @@ void TBrowserModel::SetShownColumns(const QList<bool>& shown)
 void TBrowserModel::queue(int row, int priority)
 {
     Entry& e = m_entries[size_t(row)];
-    if (e.folder)
+    if (e.folder || e.missing)
         return;
     // Other files show only their MD5 among the costly columns.
     const unsigned wanted = (e.image ? m_needed : (m_needed & PropMD5)) & ~(e.have | e.pending);

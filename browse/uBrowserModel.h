@@ -19,7 +19,12 @@
 class TBrowserModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Roles { PathRole = Qt::UserRole + 1, IsFolderRole };
+    enum Roles {
+        PathRole = Qt::UserRole + 1,
+        IsFolderRole,
+        SortRole,     // the cell's value for sorting: sizes, dimensions and dates as numbers
+        MissingRole,  // the entry's file is not there (image lists keep such entries)
+    };
     enum Column {
         colFilename, colSize, colWidth, colHeight, colMD5, colMegaPixels, colFileType, colCreated, colModified,
         colComments, colCamera, colArtist, colCopyright, colGPSLongitude, colGPSLatitude, ColumnCount
@@ -36,8 +41,13 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
 
-    // Replaces every row; entries that vanished meanwhile are skipped. Pending work is dropped.
+    // Replaces every row; entries that vanished meanwhile are skipped, unless KeepMissing is
+    // set (image lists), which keeps them as missing rows. Pending work is dropped.
     void SetEntries(const QStringList& paths);
+    void SetKeepMissing(bool keep) { m_keepMissing = keep; }
+    // Column 0 shows the full path instead of the file name (image lists).
+    void SetFullPathCaptions(bool full) { m_fullPathCaptions = full; }
+    bool IsMissingRow(int row) const;
     // Replaces every row with a folder listing whose stat is already known (no second stat).
     void SetEntries(std::vector<TBrowserEntry> entries);
     // Removes the rows of these paths (entries that left the folder); the other rows keep what
@@ -74,7 +84,7 @@ signals:
 private:
     struct Entry {
         QString path, caption;
-        bool folder = false, image = false;
+        bool folder = false, image = false, missing = false;
         qint64 size = 0;
         qint64 createdMs = 0, modifiedMs = 0;  // UTC; turned into local time only when shown
         QString typeText;
@@ -87,12 +97,14 @@ private:
     void rebuildIndex();
     void addEntry(TBrowserEntry&& entry);
     QString cell(const Entry& e, int column) const;
+    QVariant sortValue(const Entry& e, int column) const;
 
     std::vector<Entry> m_entries;
     QStringList m_paths;
     QHash<QString, int> m_rowOf;
     QHash<QString, int> m_rowOfLower;
     unsigned m_needed = 0;
+    bool m_keepMissing = false, m_fullPathCaptions = false;
     int m_outstanding = 0, m_done = 0, m_queuedTotal = 0;
     std::shared_ptr<std::atomic<int>> m_generation;
     QThreadPool m_pool;

@@ -169,6 +169,21 @@ bool replaceTarget(const QString& source, const QString& target, bool move, QStr
     return w.ok();
 }
 
+// True when both files hold the same bytes (read back in blocks).
+static bool sameContent(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    constexpr qint64 block = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(block), y = fb.read(block);
+        if (x != y || x.isEmpty())
+            return false;
+    }
+    return true;
+}
+
 FileOpResult transfer(const QStringList& files, const QString& folderIn, const FileOpOptions& o, bool move)
 {
     FileOpResult r;
@@ -213,7 +228,12 @@ FileOpResult transfer(const QStringList& files, const QString& folderIn, const F
             item.Message = QString::fromLocal8Bit(std::strerror(err));
         } else if (CopyFileKeepTime(item.Source, target, &item.Message)) {
             ok = true;
-            if (move) {
+            if (move && !sameContent(item.Source, target)) {
+                // Across file systems the source goes only once its copy reads back the same.
+                ok = false;
+                QFile::remove(target);
+                item.Message = QStringLiteral("The copy could not be verified; the file was not moved");
+            } else if (move) {
                 const DeleteResult d = ShellDeleteFile(item.Source, o.TrashSource);
                 if (!d.ok()) {
                     // The copy stays; the source could not be removed, so both exist.

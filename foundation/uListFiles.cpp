@@ -268,7 +268,7 @@ ListFileResult ValidateCategoryName(const QString& name)
     if (name.trimmed().isEmpty())
         return failure(ListFileStatus::InvalidName, QStringLiteral("A category needs a name!"));
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String(".."))
-        || name == QLatin1String("."))
+        || name == QLatin1String(".") || name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
         return failure(ListFileStatus::InvalidName,
             QStringLiteral("[%1] - Category names cannot hold \"/\", \"\\\" or \"..\"!").arg(name));
     return {};
@@ -405,6 +405,18 @@ ListFileResult RemoveFilesFromCategory(const QString& category, const QStringLis
 QStringList ReadCategoryNames(const QString& categoryFile)
 {
     return readLines(categoryFile, nullptr).value_or(QStringList());
+}
+
+QStringList ReadValidCategoryNames(const QString& categoryFile, QStringList* refused)
+{
+    QStringList names;
+    for (const QString& line : ReadCategoryNames(categoryFile)) {
+        if (ValidateCategoryName(line).Ok())
+            names << line;
+        else if (refused)
+            *refused << line;
+    }
+    return names;
 }
 
 ListFileResult WriteCategoryNames(const QString& categoryFile, const QStringList& names)

@@ -73,8 +73,11 @@ ListFileResult RemoveFromCategory(const QString& category, const QString& file);
 // nothing is written when none was. A category whose file does not exist gives Missing.
 ListFileResult RemoveFilesFromCategory(const QString& category, const QStringList& files);
 
-// The category name list (Categories.lst): one name a line.
+// The category name list (Categories.lst): one name a line, every line as it stands.
 QStringList ReadCategoryNames(const QString& categoryFile);
+// The same without the lines that are no valid category name (a "/", "\\", ".." or line
+// break in them); those are given in *refused.
+QStringList ReadValidCategoryNames(const QString& categoryFile, QStringList* refused = nullptr);
 ListFileResult WriteCategoryNames(const QString& categoryFile, const QStringList& names);
 // Appends a new category name to the name list and creates its empty image list when none
 // exists; an existing category file is never replaced. A name listed already (any letter

@@ -1,5 +1,7 @@
 #include "uDLGSearchInDirectories.h"
 
+#include "lists/uFrameIVList.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -575,16 +577,12 @@ void TfrmDLGSearchInDirectories::done(int r)
 
 namespace {
 
-// Shows the matches in a new browser tab over exactly these files.
+// Shows the matches as a new untitled image list, or in the tabular view when that is chosen.
 void openResults(IVistrelServices& services, const QStringList& files)
 {
     if (services.Busy() || files.isEmpty())
         return;
-    auto* page = new TframeImageBrowser(services);
-    services.AddPage(page, QStringLiteral("Untitled"), QStringLiteral("Untitled"));
-    page->SetTabIcon(FileKindIcon(FileKind::ImageList));
-    page->LoadFromList(files);
-    page->ShowPreview(files.first());
+    OpenUntitledImageList(services, files);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "uSendToCommands.h"
 
+#include "foundation/uDLGAddToCategory.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDate>
@@ -62,36 +64,6 @@ void pump() { QCoreApplication::processEvents(); }
 
 // The category picker shown when no test answers it: the files, then every category with a
 // check box.
-std::optional<QStringList> pickCategoriesDialog(const TCategoryPick& pick)
-{
-    QDialog dlg(DialogParent());
-    dlg.setObjectName(QStringLiteral("frmDLGAddToCategories"));
-    dlg.setWindowTitle(pick.Title);
-    dlg.resize(420, 460);
-    auto* lay = new QVBoxLayout(&dlg);
-    auto* files = new QListWidget(&dlg);
-    files->addItems(pick.Files);
-    files->setMaximumHeight(110);
-    lay->addWidget(new QLabel(QStringLiteral("File(s) :"), &dlg));
-    lay->addWidget(files);
-    lay->addWidget(new QLabel(QStringLiteral("Categories :"), &dlg));
-    auto* cats = new QListWidget(&dlg);
-    for (const QString& n : pick.Names) {
-        auto* item = new QListWidgetItem(n, cats);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(pick.Checked.contains(n, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
-    }
-    lay->addWidget(cats, 1);
-    lay->addWidget(MakeOkCancelPanel(&dlg));
-    if (dlg.exec() != mrOK)
-        return std::nullopt;
-    QStringList out;
-    for (int i = 0; i < cats->count(); ++i)
-        if (cats->item(i)->checkState() == Qt::Checked)
-            out << cats->item(i)->text();
-    return out;
-}
-
 QStringList withoutDuplicates(const QStringList& files)
 {
     QStringList out;
@@ -156,7 +128,20 @@ TSendToCommands::TSendToCommands(TfrmMain& w) : QObject(&w), m_w(w)
         return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
                                                                                  : QString();
     };
-    PickCategories = pickCategoriesDialog;
+    // The category dialog of the foundation, on the program's category files.
+    PickCategories = [this](const TCategoryPick& pick) {
+        QStringList recent;
+        MainSettings().ReadNumberedList(QStringLiteral("RecentCats"), recent);
+        TCategoryDialogRequest r;
+        r.Title = pick.Title;
+        r.Deleting = pick.Title.startsWith(QLatin1String("Delete"));
+        r.Files = pick.Files;
+        r.Checked = pick.Checked;
+        r.Recent = recent;
+        r.CategoryFile = m_w.Options.CategoryFile;
+        r.CategoriesDir = m_w.Options.Dirs.CategoriesDir;
+        return RunCategoryDialog(r, DialogParent());
+    };
     ApplyWallpaper = [](const QString& file, int style) { return SetWallpaper(file, style); };
     CurrentWallpaper = [] { return GetWallpaper(); };
 

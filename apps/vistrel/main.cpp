@@ -17,6 +17,7 @@
 #include "generators/uDLGGeneratorBitmapFont.h"
 #include "generators/uImageStrip.h"
 #include "lists/uDLGSearchInDirectories.h"
+#include "lists/uFrameIVList.h"
 #include "lists/uFrameMFile.h"
 #include "shell/uApplication.h"
 #include "shell/uProgram.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     RegisterWallpaperListPages();
     RegisterCollectionRepoPages();
     RegisterCollectionBrowserPages();
+    RegisterImageListPages();
     RegisterHexEditorPages();
     RegisterGalleryPages();
     RegisterSearchInDirectoriesDialog();

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QRandomGenerator>
+#include <QSortFilterProxyModel>
+#include <QTreeView>
+
+#include "TestServices.h"
+#include "TestUtil.h"
+#include "browse/uBrowserModel.h"
+#include "foundation/uBigIni.h"
+#include "foundation/uDataStores.h"
+#include "foundation/uListFiles.h"
+#include "IVListWait.h"
+#include "lists/uFrameIVList.h"
+#include "shell/uPageKinds.h"
+
+using TestUtil::freshDir;
+using TestUtil::readFile;
+using TestUtil::writeFile;
+
+namespace {
+QString writePng(const QString& path, int side = 6)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage img(side, side, QImage::Format_RGB32);
+    QRandomGenerator rng{quint32(side)};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            img.setPixel(x, y, rng.generate() | 0xFF000000u);
+    EXPECT_TRUE(img.save(path, "PNG"));
+    return path;
+}
+
+class ListTabular : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = freshDir("tab");
+        a = writePng(dir + "/p/a.png", 30);
+        b = writePng(dir + "/p/b.png", 4);
+        c = writePng(dir + "/p/c.png", 12);
+    }
+    std::unique_ptr<TframeListTabular> open(const QString& file)
+    {
+        auto f = std::make_unique<TframeListTabular>(services);
+        f->resize(900, 600);
+        f->show();
+        EXPECT_TRUE(f->LoadFromFile(file));
+        WaitIdle(*f);
+        return f;
+    }
+    TTestServices services;
+    QString dir, a, b, c;
+};
+}
+
+// A .vtlist shows its rows in the tabular view and is saved back as an INI list, its other
+// sections kept.
+TEST_F(ListTabular, VtlistOpensWithItsRowsAndSavesAsIni)
+{
+    const QString file = writeFile(dir + "/l.vtlist", ("[Info]\r\nName=Mine\r\n\r\n[Files]\r\nCount=3\r\n1=" + a + "\r\n2=p/b.png\r\n3="
+                                                       + c + "\r\n")
+                                                          .toUtf8());
+    auto f = open(file);
+    EXPECT_EQ(f->PageKind(), PageKind::ListTabular);
+    EXPECT_EQ(f->CurrentPage(), TframeIVList::pgList);
+    EXPECT_EQ(f->ShownOrder(), (QStringList{a, b, c}));
+    f->lvListView->header()->setSortIndicator(TBrowserModel::colFilename, Qt::DescendingOrder);
+    ASSERT_EQ(f->actFileSaveExecute(), SaveOutcome::Saved);
+    TBigIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("Info", "Name", ""), "Mine");
+    EXPECT_EQ(ini.ReadString("Files", "1", ""), c);
+    EXPECT_EQ(ini.ReadString("Files", "3", ""), a);
+    EXPECT_FALSE(readFile(file).contains("../")) << "an INI list holds full paths";
+}
+
+// Visual -> tabular -> visual: the order shown (after a sort) and the selection travel along,
+// unsaved changes too, and the tab that handed over closes without a question.
+TEST_F(ListTabular, HandOverBothWaysKeepsOrderAndSelection)
+{
+    const QString list = writeFile(dir + "/h.ivList", "p/a.png\r\np/b.png\r\np/c.png\r\n");
+    auto visual = std::make_unique<TframeIVList>(services);
+    visual->resize(900, 600);
+    visual->show();
+    ASSERT_TRUE(visual->LoadFromFile(list));
+    visual->btnView_ListClick();
+    WaitIdle(*visual);
+    visual->lvListView->header()->setSortIndicator(TBrowserModel::colSize, Qt::AscendingOrder);
+    WaitIdle(*visual);
+    ASSERT_EQ(visual->ShownOrder(), (QStringList{b, c, a}));
+    visual->SelectEntries({c, a});
+    services.AskAnswer = [](const QString&) { return 7; };  // not saved first
+
+    visual->actFileViewTabularExecute();
+    ASSERT_EQ(services.Pages.size(), 1);
+    auto* tabular = dynamic_cast<TframeListTabular*>(services.Pages.last());
+    ASSERT_NE(tabular, nullptr);
+    EXPECT_EQ(services.ClosedPages, QList<TframePage*>{visual.get()});
+    EXPECT_FALSE(visual->Modified()) << "the closing tab asks nothing";
+    EXPECT_EQ(tabular->GetFileName(), list);
+    EXPECT_EQ(tabular->ShownOrder(), (QStringList{b, c, a}));
+    EXPECT_EQ(tabular->GetSelectedFiles(), (QStringList{c, a}));
+
+    tabular->SelectEntries({b});
+    tabular->actContentViewWithVisualExecute();
+    ASSERT_EQ(services.Pages.size(), 2);
+    auto* back = dynamic_cast<TframeIVList*>(services.Pages.last());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->PageKind(), PageKind::IVList);
+    EXPECT_EQ(back->ShownOrder(), (QStringList{b, c, a}));
+    EXPECT_EQ(back->GetSelectedFiles(), QStringList{b});
+}
+
+// The delete question closed (Cancel, Escape, the close box) deletes nothing.
+TEST_F(ListTabular, ClosedDeleteQuestionDeletesNothing)
+{
+    const QString list = writeFile(dir + "/d.ivList", "p/a.png\r\np/b.png\r\n");
+    auto f = open(list);
+    f->SelectEntries({a});
+    int asked = 0;
+    f->AskDeleteMode = [&](int n) {
+        ++asked;
+        EXPECT_EQ(n, 1);
+        return 0;
+    };
+    f->actFileOpDeleteExecute();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_EQ(f->Doc.Count(), 2);
+    EXPECT_FALSE(f->Modified());
+}
+
+// A delete that fails keeps its row; one that works removes it.
+TEST_F(ListTabular, FailedDeleteKeepsItsRow)
+{
+    const QString list = writeFile(dir + "/f.ivList", "p/a.png\r\np/b.png\r\n");
+    auto f = open(list);
+    f->SelectEntries({a});
+    f->AskDeleteMode = [](int) { return 1; };  // to the trash
+    {
+        TestUtil::TrashRefuses refuse;
+        f->actFileOpDeleteExecute();
+    }
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_EQ(f->Doc.Entries(), (QStringList{a, b}));
+    EXPECT_EQ(services.Warnings.size(), 1);
+    f->SelectEntries({b});
+    f->AskDeleteMode = [](int) { return 2; };  // for good
+    f->actFileOpDeleteExecute();
+    EXPECT_FALSE(QFileInfo::exists(b));
+    EXPECT_EQ(f->Doc.Entries(), QStringList{a});
+    EXPECT_TRUE(f->Modified());
+}
+
+// A move onto another file system copies, checks the copy and only then removes the source;
+// a copy that cannot be written is reported and the file stays where it was, row and all.
+TEST_F(ListTabular, MoveAcrossFileSystemsVerifiesBeforeRemoving)
+{
+    TestUtil::SmallDisk disk(256 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << "no small disk can be mounted here";
+    const QString big = writePng(dir + "/p/big.png", 200);  // about 160 Kb of noise
+    const QByteArray bytes = readFile(big);
+    const QString list = writeFile(dir + "/m.ivList", "p/a.png\r\np/big.png\r\n");
+    auto f = open(list);
+    services.FolderAnswer = [&](const QString&, const QString&) { return disk.path(); };
+    services.AskAnswer = [](const QString&) { return 7; };
+
+    f->SelectEntries({a});
+    f->actFileOpMoveExecute();
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(disk.path() + "/a.png"));
+    EXPECT_TRUE(f->Doc.Contains(disk.path() + "/a.png"));
+
+    disk.leaveFree(16 * 1024);
+    f->SelectEntries({big});
+    f->actFileOpMoveExecute();
+    EXPECT_EQ(readFile(big), bytes) << "the source stays whole";
+    EXPECT_FALSE(QFileInfo::exists(disk.path() + "/big.png"));
+    EXPECT_TRUE(f->Doc.Contains(big));
+    ASSERT_FALSE(services.Warnings.isEmpty());
+    EXPECT_TRUE(services.Warnings.last().contains("weren't moved")) << services.Warnings.last().toStdString();
+}
+
+// The recent-category commands: add the selection to a recent category (it becomes the last
+// used one), add to the last used one again, remove from it.
+TEST_F(ListTabular, RecentCategoryCommands)
+{
+    const QString cats = dir + "/cats";
+    services.Options.Dirs.CategoriesDir = cats + "/";
+    TProgramDataPaths paths = ProgramDataPaths();
+    paths.CategoriesDir = cats + "/";
+    SetProgramDataPaths(paths);
+    struct Reset {
+        ~Reset() { ResetProgramDataPaths(); }
+    } reset;
+    writeFile(cats + "/Fav.ivList", "");
+    const QString list = writeFile(dir + "/r.ivList", "p/a.png\r\np/b.png\r\n");
+    auto f = open(list);
+    f->SelectEntries({a});
+    f->AddSelectionToCategory(cats + "/Fav.ivList");
+    QStringList in;
+    LoadListFile(cats + "/Fav.ivList", in);
+    EXPECT_EQ(in, QStringList{a});
+    EXPECT_EQ(f->LastCategory, cats + "/Fav.ivList");
+    EXPECT_EQ(services.RecentCategories, QStringList{cats + "/Fav.ivList"});
+    f->SelectEntries({b});
+    f->actCatAddToLastUsedExecute();
+    LoadListFile(cats + "/Fav.ivList", in);
+    EXPECT_EQ(in, (QStringList{a, b}));
+    f->SelectEntries({a});
+    f->RemoveSelectionFromCategory("Fav");
+    LoadListFile(cats + "/Fav.ivList", in);
+    EXPECT_EQ(in, QStringList{b});
+    EXPECT_TRUE(services.Warnings.isEmpty()) << services.Warnings.join("|").toStdString();
+}
