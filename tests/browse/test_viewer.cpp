@@ -42,13 +42,14 @@ QStringList makeFolder(int n, const QString& hint = QStringLiteral("imgs"))
     return files;
 }
 
-// Waits for queued events (file system watcher) until the condition holds or 5 s pass.
+// Waits for queued events (file system watcher) until the condition holds. The limit only
+// ends a wait that never comes true: a loaded machine or a sanitizer build can take seconds.
 template <class Fn>
 bool waitFor(Fn fn)
 {
     QElapsedTimer t;
     t.start();
-    while (!fn() && t.elapsed() < 5000) {
+    while (!fn() && t.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     return fn();
