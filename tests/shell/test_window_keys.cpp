@@ -352,4 +352,5 @@ TEST_F(WindowKeys, NamesThatAreNotUtf8ReachTheirFilesFromEveryEntry)
         QTest::qWait(50);
     for (const QByteArray& n : names)
         EXPECT_TRUE(hasOpened(root + "/" + n)) << "command line: " << n.toPercentEncoding("/").toStdString();
+    RawNames::rawRemoveTree(root);
 }
