@@ -327,7 +327,8 @@ QImage TContactSheetJob::RenderSheet(int page, TContactSheetResult* result, TCon
         ImageLoadOptions o;
         o.fitBox = QSize(TW, TH);
         o.quality = ImageScaleQuality::Best;
-        t.Image = LoadImageFile(m_files[row], o);
+        // at(): operator[] on the shared list would detach it from several threads at once.
+        t.Image = LoadImageFile(m_files.at(row), o);
         if (progress)
             ++progress->Done;
         return t;
