@@ -1,7 +1,8 @@
 // Image viewer memory on a huge picture: a 12,000 x 9,000 PNG opened, zoomed in twice, rotated,
-// zoomed out and undone, with the panel painted after each step. Reports the process's peak
-// resident memory above the idle process, against the decoded picture's bytes (aim: at most
-// three times). Run on its own: the peak is that of the whole process.
+// flipped (an edit on an edit), zoomed out and undone, with the panel painted after each step.
+// Reports the process's peak resident memory above the idle process, against the decoded
+// picture's bytes (aim: at most three times). Run on its own: the peak is that of the whole
+// process.
 #include "ViewerWait.h"
 #include "browse/uFrameImageViewer.h"
 #include "browse/uImageViewerDoc.h"
@@ -76,7 +77,7 @@ void BM_HugePictureZoomAndRotate(benchmark::State& state)
             fprintf(stderr, "load: peak %lld MB, now %lld MB, format %d\n", (statusKb("VmHWM:") - idle) / 1024,
                     (statusKb("VmRSS:") - idle) / 1024, int(v.Doc.Bitmap().format()));
         decodedMb = double(v.Doc.Bitmap().sizeInBytes()) / (1 << 20);
-        for (const char* step : {"actIVZoomIn", "actIVZoomIn", "actIVRotateRight", "actIVZoomOut", "actIVZoomOut",
+        for (const char* step : {"actIVZoomIn", "actIVZoomIn", "actIVRotateRight", "actIVFlipHoriz", "actIVZoomOut", "actIVZoomOut",
                                  "actIVZoomOut", "actIVUndo", "actIVZoomIn"}) {
             v.Execute(QString::fromLatin1(step));
             paint(v);
@@ -85,7 +86,13 @@ void BM_HugePictureZoomAndRotate(benchmark::State& state)
                         (statusKb("VmRSS:") - idle) / 1024);
         }
         QThreadPool::globalInstance()->waitForDone();
+        if (std::getenv("BENCH_STEPS"))
+            fprintf(stderr, "waited: peak %lld MB, now %lld MB\n", (statusKb("VmHWM:") - idle) / 1024,
+                    (statusKb("VmRSS:") - idle) / 1024);
         paint(v);
+        if (std::getenv("BENCH_STEPS"))
+            fprintf(stderr, "painted: peak %lld MB, now %lld MB\n", (statusKb("VmHWM:") - idle) / 1024,
+                    (statusKb("VmRSS:") - idle) / 1024);
         peakMb = double(statusKb("VmHWM:") - idle) / 1024;
     }
     state.counters["decoded_MB"] = decodedMb;

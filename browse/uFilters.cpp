@@ -60,10 +60,77 @@ inline QRgb clampedPixel(const QImage& img, int x, int y)
 
 }  // namespace
 
-QImage FlipHorizontal(const QImage& src) { return argb(src).mirrored(true, false); }
-QImage FlipVertical(const QImage& src) { return argb(src).mirrored(false, true); }
-QImage RotateLeft90(const QImage& src) { return argb(src).transformed(QTransform().rotate(-90)); }
-QImage RotateRight90(const QImage& src) { return argb(src).transformed(QTransform().rotate(90)); }
+namespace {
+
+enum class Move { FlipH, FlipV, Left, Right };
+
+// Moves every pixel into one new ARGB32 picture, the only full-size buffer made: RGB32 holds
+// 0xffRRGGBB, the very words ARGB32 holds, so both are read in place; any other format is
+// converted a band of rows at a time. Bands run in parallel and write disjoint pixels.
+QImage movePixels(const QImage& src, Move m)
+{
+    if (src.isNull())
+        return {};
+    const int w = src.width(), h = src.height();
+    const bool quarter = m == Move::Left || m == Move::Right;
+    QImage out(quarter ? h : w, quarter ? w : h, QImage::Format_ARGB32);
+    if (out.isNull())
+        return {};
+    const bool direct = src.format() == QImage::Format_ARGB32 || src.format() == QImage::Format_RGB32;
+    const uchar* const srcBits = src.constBits();
+    const qsizetype srcBpl = src.bytesPerLine();
+    uchar* const outBits = out.bits();
+    const qsizetype outBpl = out.bytesPerLine();
+    auto outRow = [outBits, outBpl](int y) { return reinterpret_cast<QRgb*>(outBits + y * outBpl); };
+    constexpr int band = 64;
+    forRows((h + band - 1) / band, qint64(w) * h, [&](int b) {
+        const int y0 = b * band, n = std::min(band, h - y0);
+        const uchar* base = srcBits + y0 * srcBpl;
+        qsizetype bpl = srcBpl;
+        QImage converted;
+        if (!direct) {
+            QImage part(base, w, n, srcBpl, src.format());
+            if (src.colorCount() > 0)
+                part.setColorTable(src.colorTable());
+            converted = part.convertToFormat(QImage::Format_ARGB32);
+            base = converted.constBits();
+            bpl = converted.bytesPerLine();
+        }
+        auto row = [base, bpl](int i) { return reinterpret_cast<const QRgb*>(base + i * bpl); };
+        switch (m) {
+        case Move::FlipH:
+            for (int i = 0; i < n; ++i)
+                std::reverse_copy(row(i), row(i) + w, outRow(y0 + i));
+            break;
+        case Move::FlipV:
+            for (int i = 0; i < n; ++i)
+                std::copy_n(row(i), w, outRow(h - 1 - y0 - i));
+            break;
+        case Move::Right:  // source (x, y) goes to (h - 1 - y, x)
+            for (int x = 0; x < w; ++x) {
+                QRgb* d = outRow(x) + (h - y0 - n);
+                for (int i = 0; i < n; ++i)
+                    d[n - 1 - i] = row(i)[x];
+            }
+            break;
+        case Move::Left:  // source (x, y) goes to (y, w - 1 - x)
+            for (int x = 0; x < w; ++x) {
+                QRgb* d = outRow(w - 1 - x) + y0;
+                for (int i = 0; i < n; ++i)
+                    d[i] = row(i)[x];
+            }
+            break;
+        }
+    });
+    return out;
+}
+
+}  // namespace
+
+QImage FlipHorizontal(const QImage& src) { return movePixels(src, Move::FlipH); }
+QImage FlipVertical(const QImage& src) { return movePixels(src, Move::FlipV); }
+QImage RotateLeft90(const QImage& src) { return movePixels(src, Move::Left); }
+QImage RotateRight90(const QImage& src) { return movePixels(src, Move::Right); }
 
 QImage Greyscale(const QImage& src)
 {

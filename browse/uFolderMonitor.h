@@ -5,13 +5,14 @@
 #include <QObject>
 #include <QString>
 
-class QFileSystemWatcher;
+class QSocketNotifier;
 class QTimer;
 
 class TFolderMonitor : public QObject {
     Q_OBJECT
 public:
     explicit TFolderMonitor(QObject* parent = nullptr);
+    ~TFolderMonitor() override;
     // Starts watching the folder (an empty folder stops the watch).
     void Watch(const QString& folder);
     void Stop() { Watch(QString()); }
@@ -25,7 +26,11 @@ signals:
     void changed();
 
 private:
-    QFileSystemWatcher* m_watcher = nullptr;
+    bool startWatch(const QString& folder);
+    void stopWatch();
+
+    int m_fd = -1;  // the inotify instance of the watch
+    QSocketNotifier* m_notifier = nullptr;
     QTimer* m_debounce = nullptr;
     QTimer* m_poll = nullptr;
     QString m_folder;

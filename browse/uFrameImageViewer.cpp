@@ -1003,7 +1003,12 @@ void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
         return;
     }
     const QSize picture = shown.size();
-    if (area.width() > picture.width() || area.height() > picture.height()) {
+    // A scaled copy larger than a big screen would cost a good share of the picture's memory
+    // again (three quarters of a huge picture is most of it): such sizes are drawn like an
+    // enlarged picture.
+    constexpr qint64 kMaxScaledPixels = 3840LL * 2160;
+    if (area.width() > picture.width() || area.height() > picture.height()
+        || qint64(area.width()) * area.height() > kMaxScaledPixels) {
         // Enlarged: only the exposed part is drawn, scaled straight from the picture. An
         // enlarged copy of a large picture would take many times its memory.
         const QRect part = (exposed.isEmpty() ? area : exposed) & area;
@@ -1145,12 +1150,15 @@ void TframeImageViewer::applyFilter(const std::function<QImage(const QImage&)>& 
 {
     if (!stillPicture())
         return;
+    Doc.ReleaseUndo();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QImage result = fn(Doc.Bitmap());
+    QImage result = fn(Doc.Bitmap());
     QApplication::restoreOverrideCursor();
-    if (result.isNull())
+    if (result.isNull()) {
+        UpdateCommandStates();
         return;
-    Doc.ApplyEdit(result);
+    }
+    Doc.ApplyEdit(std::move(result));
     afterEdit();
 }
 
@@ -1214,18 +1222,21 @@ void TframeImageViewer::actIVToolsResizeExecute()
     req.proportional = d.chkProportional->isChecked();
     req.percent = d.sePercent->value();
     const QSize target = Filters::ResizeTargetSize(Doc.Bitmap().size(), req);
+    Doc.ReleaseUndo();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QImage result = Filters::Resize(Doc.Bitmap(), target, d.cboResampleFilter->currentIndex());
+    QImage result = Filters::Resize(Doc.Bitmap(), target, d.cboResampleFilter->currentIndex());
     QApplication::restoreOverrideCursor();
     if (result.isNull()) {
         LastStatus = QStringLiteral("Unable to resize to (") + QString::number(target.width()) + QStringLiteral("px / ")
             + QString::number(target.height()) + QStringLiteral("px)");
         m_services.ShowStatus(LastStatus);
+        UpdateCommandStates();
         return;
     }
-    Doc.ApplyEdit(result);
-    afterEdit(QStringLiteral("Image Resized to (") + IntToStrThousands(result.width()) + QStringLiteral("px / ")
-              + IntToStrThousands(result.height()) + QStringLiteral("px)"));
+    const QString status = QStringLiteral("Image Resized to (") + IntToStrThousands(result.width())
+        + QStringLiteral("px / ") + IntToStrThousands(result.height()) + QStringLiteral("px)");
+    Doc.ApplyEdit(std::move(result));
+    afterEdit(status);
 }
 
 // ---- Clipboard -----------------------------------------------------------------------------

@@ -439,15 +439,17 @@ void TImageViewerDoc::TakeStill(const QImage& image)
     emit changed();
 }
 
-// The undo step shares the picture's pixels: an edit replaces the picture with its result, and
-// one that changes pixels in place detaches first, so the step keeps the old pixels either way.
-void TImageViewerDoc::ApplyEdit(const QImage& result)
+// The undo step takes the picture's pixels over: the edit's result becomes the picture, so no
+// full-size copy is made here.
+void TImageViewerDoc::ApplyEdit(QImage result)
 {
-    m_undo = m_bitmap;
-    m_bitmap = result;
+    m_undo = std::move(m_bitmap);
+    m_bitmap = std::move(result);
     SetModified(true);
     emit changed();
 }
+
+void TImageViewerDoc::ReleaseUndo() { m_undo = QImage(); }
 
 bool TImageViewerDoc::Undo()
 {

@@ -123,7 +123,10 @@ public:
     bool CanSave() const { return m_modified && CanEdit(); }
     bool CanUndo() const { return !m_undo.isNull() && m_undo.width() > 0 && m_undo.height() > 0; }
     // Takes the undo copy, then the result as the picture, and marks the document modified.
-    void ApplyEdit(const QImage& result);
+    void ApplyEdit(QImage result);
+    // Frees the undo copy before an edit computes its result (the edit replaces the copy), so
+    // a huge picture never has its picture, the old undo copy and the result at once.
+    void ReleaseUndo();
     bool Undo();
     // Writes the picture; on success the document's file becomes the file written.
     ImageSaveResult SaveTo(const QString& path);

@@ -1123,6 +1123,31 @@ QString ImageOutputName(const QString& fileName)
     return fileName.left(fileName.size() - ext.size()) + QStringLiteral(".png");
 }
 
+namespace {
+
+// Passes an encoder's bytes to the file. Once a write has failed (the reason is in the file's
+// Result()), the rest is dropped but taken as written: an encoder that sees a write fail
+// leaves through its error path, and Qt's PNG writer loses its row buffer there.
+class TDrainAfterFailure : public QIODevice {
+public:
+    explicit TDrainAfterFailure(TAtomicFile& out) : m_out(out) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        if (!m_failed && m_out.write(data, len) != len)
+            m_failed = true;
+        return len;
+    }
+
+private:
+    TAtomicFile& m_out;
+    bool m_failed = false;
+};
+
+}  // namespace
+
 ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image, const ImageSaveOptions& options)
 {
     initOnce();
@@ -1167,7 +1192,8 @@ ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image, cons
     bool streamed = false;
     auto streamWithQt = [&](const QImage& img, const char* format, int quality) {
         streamed = true;
-        QImageWriter writer(&out, format);
+        TDrainAfterFailure sink(out);
+        QImageWriter writer(&sink, format);
         if (quality >= 0)
             writer.setQuality(quality);
         if (!writer.write(img))  // a failed write to the file has already given its reason

@@ -327,6 +327,7 @@ QImage TContactSheetJob::RenderSheet(int page, TContactSheetResult* result, TCon
         ImageLoadOptions o;
         o.fitBox = QSize(TW, TH);
         o.quality = ImageScaleQuality::Best;
+        // at(): operator[] on the shared list would detach it from several threads at once.
         t.Image = LoadImageFile(m_files.at(row), o);
         if (progress)
             ++progress->Done;

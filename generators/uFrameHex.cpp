@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+
+#include "foundation/uNativePath.h"
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -15,6 +17,7 @@
 
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
+#include "foundation/uNativePath.h"
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
@@ -124,6 +127,7 @@ void TframeHexEdit::updateSheet()
     QString name = QFileInfo(FileName).fileName();
     while (name.endsWith(QLatin1Char(' ')))
         name.chop(1);
+    name = DisplayFileName(name);
     SetCaption(m_modified ? name + QStringLiteral(" - *") : name);
     SetTabIcon(FileKindIcon(FileKindOf(FileName)));
     SetPagePath(FileName);
@@ -131,7 +135,7 @@ void TframeHexEdit::updateSheet()
 
 bool TframeHexEdit::LoadFromFile(const QString& path)
 {
-    if (!QFileInfo::exists(path))
+    if (!PathExists(path))
         return false;
     const HexResult r = hexEdit->LoadFromFile(path);
     if (!r.ok()) {

@@ -2,7 +2,9 @@
 
 #include "foundation/uAtomicWrite.h"
 
-#include <QFileInfo>
+#include "foundation/uNativePath.h"
+
+#include <QFile>
 #include <algorithm>
 #include <cstring>
 
@@ -27,9 +29,11 @@ THexDocument::~THexDocument() = default;
 // Opens the file for reading and makes it the whole, unedited document.
 HexResult THexDocument::adoptFile(const QString& path)
 {
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
-        return {HexStatus::Failed, file->errorString()};
+    // By the name's exact bytes: a listed file whose name is not UTF-8 opens too.
+    auto file = std::make_unique<QFile>();
+    QString error;
+    if (!OpenFileForReading(*file, path, &error))
+        return {HexStatus::Failed, error};
     m_file = std::move(file);
     m_fileName = path;
     m_fileSize = m_file->size();
@@ -46,10 +50,10 @@ HexResult THexDocument::adoptFile(const QString& path)
 
 HexResult THexDocument::Load(const QString& path)
 {
-    const QFileInfo fi(path);
-    if (!fi.exists())
+    const TPathInfo fi = PathInfo(path);
+    if (!fi.exists)
         return {HexStatus::Missing, QStringLiteral("File Doesn't Exist!")};
-    if (fi.isDir())
+    if (fi.isDir)
         return {HexStatus::Failed, QStringLiteral("This is a folder, not a file.")};
     return adoptFile(path);
 }

@@ -149,7 +149,7 @@ TStripResult TStripJob::Run(TGeneratorProgress* progress)
         const QList<ImageResult> images = QtConcurrent::blockingMapped(GeneratorDecodePool(), idx, [&](int i) {
             if (progress && progress->Stop)
                 return ImageResult{};
-            ImageResult img = LoadImageFile(m_placed.at(i));
+            ImageResult img = LoadImageFile(m_placed.at(i));  // at(): no detach from several threads
             if (img.ok() && img.image.size() != m_cell)
                 img.image = ResampleImage(img.image, m_cell, rfBestQuality);
             if (progress)

@@ -5,6 +5,8 @@
 #include <exception>
 #include <typeinfo>
 
+#include "uRawArguments.h"
+
 namespace {
 QString className(const std::type_info& t)
 {
@@ -16,7 +18,10 @@ QString className(const std::type_info& t)
 }
 }
 
-TVistrelApplication::TVistrelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TVistrelApplication::TVistrelApplication(int& argc, char** argv)
+    : QApplication(argc, argv), m_rawArguments(ArgumentsFromArgv(argc, argv))
+{
+}
 
 bool TVistrelApplication::notify(QObject* receiver, QEvent* event)
 {

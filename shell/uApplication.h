@@ -8,7 +8,13 @@
 class TVistrelApplication : public QApplication {
 public:
     TVistrelApplication(int& argc, char** argv);
+    // The arguments after the program's name (Qt's own options taken out) with their exact
+    // bytes: a file name that is not UTF-8 reaches its file.
+    const QStringList& RawArguments() const { return m_rawArguments; }
     bool notify(QObject* receiver, QEvent* event) override;
     // message, class name
     std::function<void(const QString&, const QString&)> OnException;
+
+private:
+    QStringList m_rawArguments;
 };

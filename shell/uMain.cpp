@@ -41,6 +41,7 @@
 #include "foundation/uFileKinds.h"
 #include "foundation/uNativePath.h"
 #include "uBookmarks.h"
+#include "uRawArguments.h"
 #include "uFrameSettings.h"
 #include "uMainActions.h"
 #include "uManagers.h"
@@ -1745,10 +1746,7 @@ void TfrmMain::dropEvent(QDropEvent* e)
 {
     if (Busy())
         return;
-    QStringList paths;
-    for (const QUrl& u : e->mimeData()->urls())
-        if (u.isLocalFile())
-            paths << u.toLocalFile();
+    const QStringList paths = DroppedPaths(*e->mimeData());
     e->acceptProposedAction();
     SetBusy(true);
     for (const QString& p : paths)

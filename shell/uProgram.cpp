@@ -19,6 +19,7 @@
 #include "uMain.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
+#include "uRawArguments.h"
 #include "uShellPrompts.h"
 #include "uSingleInstance.h"
 
@@ -50,7 +51,7 @@ int RunVistrel(TVistrelApplication& app)
     EnsureIconTheme();
     InstallImageWarningDialogs();
 
-    const QStringList args = TSingleInstance::AbsoluteArguments(app.arguments().mid(1), QDir::currentPath());
+    const QStringList args = TSingleInstance::AbsoluteArguments(app.RawArguments(), CurrentFolder());
     std::unique_ptr<TSingleInstance> single;
     if (uniqueInstanceOn()) {
         single = std::make_unique<TSingleInstance>(QStringLiteral("Vistrel-09102023"), channelFolder());

@@ -54,6 +54,45 @@ TEST(Filters, FlipsAndRotationsMoveEveryPixelWhereExpected)
     EXPECT_EQ(h.format(), QImage::Format_ARGB32);
 }
 
+// Large enough to run in parallel bands, with a last band that is not full, in each format the
+// viewer can hold: every flip and turn matches Qt's own, in ARGB32.
+TEST(Filters, FlipsAndRotationsMatchQtForEveryFormatAndSize)
+{
+    QImage base(601, 450, QImage::Format_ARGB32);
+    for (int y = 0; y < base.height(); ++y)
+        for (int x = 0; x < base.width(); ++x)
+            base.setPixel(x, y, qRgba(x & 0xFF, y & 0xFF, (x * 7 + y) & 0xFF, (x + y) % 3 ? 255 : 128));
+    const struct {
+        QImage::Format format;
+        const char* name;
+    } formats[] = {{QImage::Format_ARGB32, "ARGB32"},
+                   {QImage::Format_RGB32, "RGB32"},
+                   {QImage::Format_ARGB32_Premultiplied, "premultiplied"},
+                   {QImage::Format_RGB888, "RGB888"},
+                   {QImage::Format_Grayscale8, "grey"},
+                   {QImage::Format_Indexed8, "indexed"},
+                   {QImage::Format_Mono, "mono"}};
+    const struct {
+        QImage (*fn)(const QImage&);
+        QImage (*expected)(const QImage&);
+        const char* name;
+    } moves[] = {
+        {Filters::FlipHorizontal, [](const QImage& i) { return i.mirrored(true, false); }, "flip h"},
+        {Filters::FlipVertical, [](const QImage& i) { return i.mirrored(false, true); }, "flip v"},
+        {Filters::RotateLeft90, [](const QImage& i) { return i.transformed(QTransform().rotate(-90)); }, "left"},
+        {Filters::RotateRight90, [](const QImage& i) { return i.transformed(QTransform().rotate(90)); }, "right"}};
+    for (const auto& f : formats)
+        for (const QSize size : {QSize(601, 450), QSize(5, 3), QSize(1, 130)}) {
+            const QImage src = base.copy(0, 0, size.width(), size.height()).convertToFormat(f.format);
+            for (const auto& m : moves) {
+                const QImage got = m.fn(src);
+                const QImage want = m.expected(src.convertToFormat(QImage::Format_ARGB32));
+                EXPECT_EQ(got.format(), QImage::Format_ARGB32) << f.name << " " << m.name;
+                EXPECT_TRUE(got == want) << f.name << " " << m.name << " " << size.width() << "x" << size.height();
+            }
+        }
+}
+
 TEST(Filters, ReplaceColorChangesOnlyExactOpaqueMatches)
 {
     QImage img(4, 1, QImage::Format_ARGB32);

@@ -42,13 +42,14 @@ QStringList makeFolder(int n, const QString& hint = QStringLiteral("imgs"))
     return files;
 }
 
-// Waits for queued events (file system watcher) until the condition holds or 5 s pass.
+// Waits for queued events (file system watcher) until the condition holds. The limit only
+// ends a wait that never comes true: a loaded machine or a sanitizer build can take seconds.
 template <class Fn>
 bool waitFor(Fn fn)
 {
     QElapsedTimer t;
     t.start();
-    while (!fn() && t.elapsed() < 5000) {
+    while (!fn() && t.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     return fn();
@@ -249,18 +250,26 @@ TEST_F(Viewer, FailedLoadsShowTheReasonInTheStatus)
          "Larger than the decoder's limit: 20000 x 20000 pixels"},
         {locked, "Permission denied"},
     };
-    NoFileOverride asUser;
-    ASSERT_TRUE(asUser.active());
-    for (const auto& c : cases) {
-        v->LoadFromFile(c.path);
-        ASSERT_TRUE(WaitForLoaded(v->Doc));
-        EXPECT_TRUE(v->LastStatus.startsWith("Unable to load [" + c.path + "]! - " + c.reason)) << v->LastStatus.toStdString();
-        EXPECT_TRUE(v->Doc.Bitmap().isNull());
-        EXPECT_EQ(v->FailureText(), "Unable to load [" + c.path + "]!\n" + v->Doc.LoadError()) << "the view says it too";
-        v->OpenDocument(c.path);
-        ASSERT_TRUE(WaitForLoaded(v->Doc));
-        EXPECT_EQ(v->Doc.State(), ViewerLoadState::Failed);
+    {
+        // Capabilities belong to a thread: the decoders' threads are ended (waiting for the
+        // pool ends them) so the ones started for these loads inherit the lowered set, and
+        // again after the scope so later tests get threads with the full set.
+        NoFileOverride asUser;
+        ASSERT_TRUE(asUser.active());
+        ASSERT_TRUE(TImageViewerDoc::WaitForDecoders());
+        for (const auto& c : cases) {
+            v->LoadFromFile(c.path);
+            ASSERT_TRUE(WaitForLoaded(v->Doc));
+            EXPECT_TRUE(v->LastStatus.startsWith("Unable to load [" + c.path + "]! - " + c.reason))
+                << v->LastStatus.toStdString();
+            EXPECT_TRUE(v->Doc.Bitmap().isNull());
+            EXPECT_EQ(v->FailureText(), "Unable to load [" + c.path + "]!\n" + v->Doc.LoadError()) << "the view says it too";
+            v->OpenDocument(c.path);
+            ASSERT_TRUE(WaitForLoaded(v->Doc));
+            EXPECT_EQ(v->Doc.State(), ViewerLoadState::Failed);
+        }
     }
+    ASSERT_TRUE(TImageViewerDoc::WaitForDecoders());
     ASSERT_TRUE(solid(4, 4, qRgb(1, 2, 3)).save(dir + "/ok.png"));
     v->LoadFromFile(dir + "/ok.png");
     ASSERT_TRUE(WaitForLoaded(v->Doc));

@@ -16,7 +16,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "RawNames.h"
 #include "TestServices.h"
+#include "foundation/uNativePath.h"
 #include "TestUtil.h"
 #include "generators/uFrameHex.h"
 #include "generators/uHexDocument.h"
@@ -168,6 +170,43 @@ TEST_F(HexTabFixture, EditMarksModifiedAndSaveWritesExactlyTheChangedBytes)
     tab.actEditRedo->trigger();
     ASSERT_TRUE(tab.SaveDocument() == SaveOutcome::Saved);
     EXPECT_EQ(readFile(path), ">" + expected);
+}
+
+// Files whose names are not UTF-8 (or hold a line break) open, show their own bytes, and save
+// back to the same name; the caption shows the name on one line.
+TEST_F(HexTabFixture, NamesThatAreNotUtf8OpenAndSaveTheirOwnFile)
+{
+    const QByteArray dir = NativePath(TestUtil::freshDir("hexraw"));
+    const struct {
+        QByteArray name;
+        QString caption;
+    } cases[] = {{"caf\xE9.bin", QStringLiteral("caf\\xE9.bin")},
+                 {"line\nbreak.bin", QStringLiteral("line\u23CEbreak.bin")},
+                 {"\xFF\xFE.bin", QStringLiteral("\\xFF\\xFE.bin")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toPercentEncoding().toStdString());
+        const QByteArray raw = dir + "/" + c.name;
+        RawNames::rawWrite(raw, kSample);
+        // A neighbour that Qt's lossy decoding of the name would reach instead.
+        const bool lossy = QFile::encodeName(QFile::decodeName(raw)) != raw;
+        if (lossy)
+            writeFile(QFile::decodeName(raw), "wrong file");
+        TframeHexEdit tab(services);
+        ASSERT_TRUE(tab.LoadFromFile(PathFromNative(raw)));
+        EXPECT_EQ(docBytes(tab), kSample);
+        EXPECT_EQ(tab.Caption(), c.caption);
+        tab.hexEdit->SetActiveArea(THexEditor::eaText);
+        tab.hexEdit->SetCaretOffset(0);
+        QTest::keyClicks(tab.hexEdit, "J");
+        ASSERT_TRUE(tab.SaveDocument() == SaveOutcome::Saved);
+        QFile f;
+        ASSERT_TRUE(OpenFileForReading(f, PathFromNative(raw)));
+        EXPECT_EQ(f.readAll(), "J" + kSample.mid(1));
+        if (lossy)
+            EXPECT_EQ(readFile(QFile::decodeName(raw)), "wrong file");
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    RawNames::rawRemoveTree(dir);
 }
 
 TEST_F(HexTabFixture, FailedSaveKeepsEditsNameAndFlagAndReports)

@@ -272,3 +272,85 @@ TEST_F(WindowKeys, SettingsSaveOnAFullDiskNamesTheFullDisk)
     }
     qputenv("XDG_DATA_HOME", old);
 }
+
+#include <QDropEvent>
+#include <QMimeData>
+
+#include "RawNames.h"
+#include "foundation/uNativePath.h"
+#include "foundation/uSingleInstance.h"
+#include "uRawArguments.h"
+
+// Names whose bytes are not UTF-8 (or hold a line break) reach their own file from every way a
+// name enters the window: the address bar, the command line (absolute and relative to the
+// current folder, which has such a name too), another instance's arguments and a drop.
+TEST_F(WindowKeys, NamesThatAreNotUtf8ReachTheirFilesFromEveryEntry)
+{
+    RegisterPageKind(PageKind::ImageViewer, [](IVistrelServices&) { return new FieldPage(PageKind::ImageViewer); });
+    RegisterPageKind(PageKind::ImageBrowser, [](IVistrelServices&) { return new FieldPage(PageKind::ImageBrowser); });
+    const QByteArray root = NativePath(TestUtil::freshDir("rawentry")) + "/caf\xE9 dir";
+    ASSERT_EQ(::mkdir(root.constData(), 0755), 0);
+    const QByteArray names[] = {"caf\xE9.png", "line\nbreak.png", "\xFF\xFE %41.png"};
+    for (const QByteArray& n : names)
+        RawNames::rawWrite(root + "/" + n, RawNames::pngOf(qRgb(1, 2, 3), 2, 2));
+    // What the viewer pages of the window were asked to open, as bytes.
+    auto opened = [this] {
+        QList<QByteArray> out;
+        for (int i = 0; i < w->TabCount(); ++i)
+            if (auto* p = dynamic_cast<FieldPage*>(w->Page(i)))
+                for (const QString& o : p->Opened)
+                    out << NativePath(o);
+        return out;
+    };
+    auto hasOpened = [&](const QByteArray& raw) { return opened().contains(raw); };
+    auto closeAll = [this] {
+        while (w->TabCount() > 0 && w->CloseTab(w->TabCount() - 1)) {
+        }
+    };
+
+    for (const QByteArray& n : names) {
+        const QByteArray raw = root + "/" + n;
+        SCOPED_TRACE(raw.toPercentEncoding("/").toStdString());
+        ASSERT_TRUE(PathIsFile(PathFromNative(raw)));
+
+        w->txtAddress->setEditText(PathFromNative(raw));  // as the bar shows the page's path
+        address()->setFocus();
+        QTest::keyClick(address(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(hasOpened(raw)) << "address bar";
+        closeAll();
+
+        w->sysUniqueOtherInstance({PathFromNative(raw)});
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(hasOpened(raw)) << "another instance";
+        closeAll();
+
+        QMimeData mime;
+        mime.setData("text/uri-list", "file://" + raw.toPercentEncoding("/") + "\r\n");
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &enter);
+        QApplication::sendEvent(w.get(), &drop);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(hasOpened(raw)) << "drop";
+        closeAll();
+    }
+
+    // The command line, read the way the program reads it, in a window started with it.
+    w.reset();
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(root.constData()), 0);
+    const QByteArray absolute = root + "/" + names[0];
+    const char* argv[] = {"Vistrel", absolute.constData(), names[1].constData(), names[2].constData()};
+    const QStringList args = TSingleInstance::AbsoluteArguments(ArgumentsFromArgv(4, argv), CurrentFolder());
+    ASSERT_EQ(::chdir(cwd), 0);
+    w = std::make_unique<TfrmMain>();
+    w->SetStartArguments(args);
+    w->show();
+    for (int i = 0; i < 20 && opened().size() < 3; ++i)
+        QTest::qWait(50);
+    for (const QByteArray& n : names)
+        EXPECT_TRUE(hasOpened(root + "/" + n)) << "command line: " << n.toPercentEncoding("/").toStdString();
+    RawNames::rawRemoveTree(root);
+}
