@@ -1,5 +1,7 @@
 #include "uSendToCommands.h"
 
+#include "foundation/uFileKinds.h"
+
 #include "foundation/uDLGAddToCategory.h"
 
 #include <QAction>
@@ -190,6 +192,12 @@ void InstallSendToCommands(TfrmMain& w, QSet<QString>& handled)
 void TSendToCommands::SendToImageList(const QString& listFile)
 {
     const QString listName = QFileInfo(listFile).fileName();
+    // Only a list file is read and written back as a list: any other file (a picture, an
+    // archive typed into the file box) would be rewritten as lines of text and lost.
+    if (FileKindOf(listFile) != int(FileKind::ImageList)) {
+        m_w.ShowStatus(QStringLiteral("Not an image list [") + listName + QStringLiteral("] - nothing added"));
+        return;
+    }
     QStringList entries;
     if (QFileInfo::exists(listFile)) {
         const ListFileResult loaded = LoadListFile(listFile, entries);

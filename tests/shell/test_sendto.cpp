@@ -137,6 +137,24 @@ TEST_F(SendTo, ImageListAppendsNewEntriesRecordsLastListAndLeavesAFullListUntouc
     EXPECT_FALSE(QFileInfo::exists(list));
 }
 
+TEST_F(SendTo, ImageListRefusesAFileThatIsNotAList)
+{
+    const QString a = writeImage(dir + "/a.png");
+    // A comic archive and a picture typed into the file box: neither is rewritten as a list.
+    const QString cbz = TestUtil::writeFile(dir + "/book.cbz", QByteArray("PK\x03\x04\x14\0\0\0binary\nbytes\0\n", 22));
+    for (const QString& target : {cbz, a}) {
+        SCOPED_TRACE(target.toStdString());
+        const QByteArray before = TestUtil::readFile(target);
+        cmds->ChooseOpenFile = [&](const QString&, const QString&, const QString&, const QString&) { return target; };
+        page->Selection = {a};
+        run("actSendToIVList");
+        EXPECT_EQ(TestUtil::readFile(target), before);
+        EXPECT_TRUE(status().contains("Not an image list [" + QFileInfo(target).fileName() + "]")) << status().toStdString();
+        run("actSendToLast");
+        EXPECT_EQ(TestUtil::readFile(target), before);
+    }
+}
+
 TEST_F(SendTo, FolderCopyKeepsTimesNeverOverwritesOnNoAndSkipsTheSameFile)
 {
     const QString src = dir + "/src", dst = dir + "/dst";
