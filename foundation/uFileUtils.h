@@ -155,3 +155,10 @@ ZipResult ZipFiles(const QString& archive, const QStringList& files);
 // As ZipFiles, each entry named by the file's path relative to baseFolder; a file outside
 // baseFolder is stored under its bare file name, so no entry name climbs out or is absolute.
 ZipResult ZipFilesRelative(const QString& archive, const QString& baseFolder, const QStringList& files);
+
+// A path written on Windows: a drive path ("C:\..." or "C:/...") or a network path ("\\server\...").
+bool IsForeignAbsolutePath(const QString& path);
+// One stored line of an image list or slide show turned into an absolute, cleaned path:
+// absolute lines stay, relative ones are taken against the list's folder, and "\" of lists
+// written on Windows is read as a separator unless a file of that literal name exists.
+QString ListLineToPath(const QString& listFolder, const QString& line);
