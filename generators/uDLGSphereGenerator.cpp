@@ -265,7 +265,6 @@ void TfrmDLGSphereGenerator::seSizeChange()
 {
     sbLightX->setMaximum(seSize->value());
     sbLightY->setMaximum(seSize->value());
-    QCoreApplication::processEvents();
     RenderSphere();
 }
 

@@ -106,7 +106,6 @@ void TGeneratorCommands::actGeneratorBarCodeExecute()
         return;
     }
     m_w.OpenBitmapInNewTab(code.convertToFormat(QImage::Format_ARGB32));
-    QCoreApplication::processEvents();
 }
 
 void TGeneratorCommands::actGeneratorQRCodeExecute()
@@ -131,7 +130,6 @@ void TGeneratorCommands::actGeneratorQRCodeExecute()
         return;
     }
     m_w.OpenBitmapInNewTab(code.convertToFormat(QImage::Format_ARGB32));
-    QCoreApplication::processEvents();
 }
 
 void TGeneratorCommands::actGeneratorSphereExecute()
