@@ -731,7 +731,7 @@ bool TframeSlideShowEditor::offerSave()
 {
     if (!m_doc.Modified())
         return true;
-    if (ShellPrompts::Ask(QStringLiteral("Is Modified, Save?")) != mrYes)
+    if (ShellPrompts::Ask(QStringLiteral("Is Modified, Save?")).IsNo())
         return true;
     return actFileSaveExecute() == SaveOutcome::Saved;
 }
@@ -787,7 +787,7 @@ SaveOutcome TframeSlideShowEditor::actFileSaveAsExecute()
 
 void TframeSlideShowEditor::actSlideShowPlayExecute()
 {
-    if (m_doc.Modified() && ShellPrompts::Ask(QStringLiteral("Save first?")) == mrYes)
+    if (m_doc.Modified() && ShellPrompts::Ask(QStringLiteral("Save first?")).IsYes())
         actFileSaveExecute();
     // The player reads the file: unsaved changes are not played.
     if (m_doc.FileName().isEmpty()) {
@@ -819,7 +819,7 @@ void TframeSlideShowEditor::actContentsAddDirectoryExecute()
                                                              LastDocumentDir());
     if (folder.isEmpty())
         return;
-    const bool recurse = ShellPrompts::Ask(QStringLiteral("Recursively search directory?")) == mrYes;
+    const bool recurse = ShellPrompts::Ask(QStringLiteral("Recursively search directory?")).IsYes();
     setBusy(true);
     QStringList files;
     FindFiles(AddTrailingBackslash(folder), files, KnownFormatsFilter, recurse);
@@ -865,8 +865,7 @@ void TframeSlideShowEditor::actContentsDeleteExecute()
 {
     const QList<int> sel = selectedRows();
     if (ShellPrompts::Ask(QStringLiteral("Are you certain you wish to delete [") + QString::number(sel.size())
-                          + QStringLiteral("] items?"))
-        == mrNo)
+                          + QStringLiteral("] items?")).IsNo())
         return;
     m_doc.RemoveRows(sel);
     SetModified(true);
@@ -875,8 +874,7 @@ void TframeSlideShowEditor::actContentsDeleteExecute()
 void TframeSlideShowEditor::actContentsClearExecute()
 {
     if (ShellPrompts::Ask(QStringLiteral("Are you certain you wish to delete [")
-                          + QString::number(m_doc.Count()) + QStringLiteral("] items?"))
-        == mrNo)
+                          + QString::number(m_doc.Count()) + QStringLiteral("] items?")).IsNo())
         return;
     m_doc.Clear();
     SetModified(true);
@@ -909,7 +907,7 @@ void TframeSlideShowEditor::actContentsSortExecute()
 
 void TframeSlideShowEditor::actContentsCheckExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Are you sure, this could remove items?")) == mrNo)
+    if (ShellPrompts::Ask(QStringLiteral("Are you sure, this could remove items?")).IsNo())
         return;
     const int removed = m_doc.RemoveMissing();
     if (removed > 0)

@@ -237,7 +237,7 @@ void TfrmDLGListManager::DeleteEntries()
     const auto selected = lbList->selectedItems();
     if (selected.isEmpty())
         return;
-    if (AskQuestion(QStringLiteral("Are you sure you want to delete these %1 items?").arg(selected.size())) != mrYes)
+    if (AskQuestion(QStringLiteral("Are you sure you want to delete these %1 items?").arg(selected.size())).IsNo())
         return;
     startProgress(lbList->count());
     for (int i = lbList->count() - 1; i >= 0; --i) {
@@ -250,13 +250,13 @@ void TfrmDLGListManager::DeleteEntries()
 
 void TfrmDLGListManager::ClearList()
 {
-    if (AskQuestion(QStringLiteral("Are you sure you want to clear %1 items?").arg(lbList->count())) == mrYes)
+    if (AskQuestion(QStringLiteral("Are you sure you want to clear %1 items?").arg(lbList->count())).IsYes())
         lbList->clear();
 }
 
 void TfrmDLGListManager::SortList()
 {
-    if (AskQuestion(QStringLiteral("Sort list?")) != mrYes)
+    if (AskQuestion(QStringLiteral("Sort list?")).IsNo())
         return;
     QStringList e = Entries();
     std::stable_sort(e.begin(), e.end(),
@@ -311,7 +311,7 @@ void TfrmDLGListManager::RemoveDuplicates()
         ShowInformation(Host().ApplicationTitle(), QStringLiteral("No duplicates to remove!"));
         return;
     }
-    if (AskQuestion(QStringLiteral("Okay to remove [%1] items?").arg(IntToStrThousands(dropped))) == mrYes)
+    if (AskQuestion(QStringLiteral("Okay to remove [%1] items?").arg(IntToStrThousands(dropped))).IsYes())
         SetEntries(kept);
 }
 
@@ -320,7 +320,7 @@ void TfrmDLGListManager::AddFromDirectory()
     const QString dir = ChooseFolder(QStringLiteral("Add from Directory"), QString());
     if (dir.isEmpty())
         return;
-    const bool recursive = AskQuestion(QStringLiteral("Would you like to search recursively?")) == mrYes;
+    const bool recursive = AskQuestion(QStringLiteral("Would you like to search recursively?")).IsYes();
     QStringList found;
     FindFiles(dir, found, m_filter.trimmed().isEmpty() ? QStringLiteral("*.*") : m_filter, recursive);
     startProgress(int(found.size()));
@@ -340,7 +340,7 @@ void TfrmDLGListManager::SaveToIvList()
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".ivList");
     QStringList entries = Entries();
-    if (QFileInfo::exists(file) && AskQuestion(QStringLiteral("File exist's, would you like to merge?")) == mrYes) {
+    if (QFileInfo::exists(file) && AskQuestion(QStringLiteral("File exist's, would you like to merge?")).IsYes()) {
         QStringList merged;
         TListLoadOptions options;
         options.AutoCullOnLoad = true;  // entries whose files are gone are dropped
@@ -401,7 +401,7 @@ void TfrmDLGListManager::MoveToDirectory()
 {
     if (lbList->selectedItems().isEmpty())
         return;
-    if (AskQuestion(QStringLiteral("Are you sure, this will move the files?")) != mrYes)
+    if (AskQuestion(QStringLiteral("Are you sure, this will move the files?")).IsNo())
         return;
     const QString dir = ChooseFolder(QStringLiteral("Move files to directory"), QString());
     if (!dir.isEmpty())
