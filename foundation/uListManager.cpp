@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QIcon>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
@@ -22,6 +25,7 @@
 #include "uTextUtils.h"
 #include "uDialogUtil.h"
 #include "uHost.h"
+#include "uWaitUntil.h"
 #include "uWarning.h"
 
 namespace {
@@ -189,7 +193,6 @@ void TfrmDLGListManager::startProgress(int max)
 void TfrmDLGListManager::stepProgress()
 {
     pbar->setValue(pbar->value() + 1);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmDLGListManager::endProgress()
@@ -367,25 +370,61 @@ void TfrmDLGListManager::transferSelected(bool move, const QString& folder)
         if (lbList->item(i)->isSelected())
             items << lbList->item(i);
     const QString target = QDir::cleanPath(folder);
-    startProgress(int(items.size()));
-    for (QListWidgetItem* item : items) {
-        const QString src = item->text();
-        // A file moved into its own folder stays where it is.
-        if (move && QFileInfo(src).absolutePath() == target) {
-            stepProgress();
-            continue;
-        }
-        const QString moved = TransferFileNoOverwrite(src, target, move);
-        if (move && !moved.isEmpty()) {
-            item->setText(moved);
+    QStringList sources;
+    for (QListWidgetItem* item : items)
+        sources << item->text();
+    // The files are copied on a worker; the rows and the caller's list take the new names
+    // when it is done. The tool bar stays disabled meanwhile and the dialog cannot close.
+    startProgress(int(sources.size()));
+    m_transferRunning = true;
+    auto* watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, pbar, &QProgressBar::setValue);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, sources, move] {
+        const QStringList results = watcher->future().resultCount() > 0 ? watcher->result() : QStringList();
+        for (int i = 0; move && i < results.size(); ++i) {
+            const QString& src = sources[i];
+            const QString& moved = results[i];
+            if (moved.isEmpty())
+                continue;
+            for (int row = 0; row < lbList->count(); ++row)
+                if (lbList->item(row)->text() == src)
+                    lbList->item(row)->setText(moved);
             if (m_callerList)
                 for (QString& e : *m_callerList)
                     if (e == src)
                         e = moved;
         }
-        stepProgress();
-    }
-    endProgress();
+        watcher->deleteLater();
+        m_transferRunning = false;
+        endProgress();
+    });
+    watcher->setFuture(QtConcurrent::run([sources, target, move](QPromise<QStringList>& promise) {
+        promise.setProgressRange(0, int(sources.size()));
+        QStringList out;
+        for (int i = 0; i < sources.size(); ++i) {
+            const QString& src = sources[i];
+            // A file moved into its own folder stays where it is.
+            if (move && QFileInfo(src).absolutePath() == target)
+                out << QString();
+            else
+                out << TransferFileNoOverwrite(src, target, move);
+            promise.setProgressValue(i + 1);
+        }
+        promise.addResult(out);
+    }));
+}
+
+bool TfrmDLGListManager::WaitForTransfer(int timeoutMs)
+{
+    return WaitUntil([this] { return !m_transferRunning; }, timeoutMs);
+}
+
+void TfrmDLGListManager::done(int r)
+{
+    // The rows and the caller's list are brought up to date when the transfer ends.
+    if (m_transferRunning)
+        return;
+    QDialog::done(r);
 }
 
 void TfrmDLGListManager::CopyToDirectory()
