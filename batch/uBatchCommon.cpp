@@ -11,6 +11,7 @@
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
+#include "foundation/uFileKinds.h"
 
 #include <QDateTime>
 #include <QFileDialog>
@@ -19,8 +20,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
-const QString BatchScanExtensions =
-    QStringLiteral(" .jpg .jpeg .jpe .png .webp .avif .gif .lzp .ico .pcx .psd .xbm .tga .ani .cur .pdn .ora .bmp .tiff .tga .pcx ");
+const QString BatchScanExtensions = ImageExtensionList;
 
 QString BatchStartFolder(IVistrelServices& services) { return services.ProgramOptions().Dirs.LastDocumentDir; }
 
@@ -45,7 +45,7 @@ QStringList BatchAskFolderFiles(IVistrelServices& services, QWidget* parent, con
     const QString dir = QFileDialog::getExistingDirectory(parent, caption, BatchStartFolder(services));
     if (dir.isEmpty())
         return {};
-    const bool recurse = AskQuestion(recurseQuestion) == mrYes;
+    const bool recurse = AskQuestion(recurseQuestion).IsYes();
     QStringList found;
     FindFiles(dir, found, BatchScanExtensions, recurse);
     return found;
@@ -84,7 +84,7 @@ void BatchSaveLog(IVistrelServices& services, QWidget* parent, QListWidget* log,
         ShowWarning(title, QStringLiteral("Could not save [") + file + QStringLiteral("] - ") + w.message);
         return;
     }
-    if (AskQuestion(QStringLiteral("Clear Log?")) == mrYes)
+    if (AskQuestion(QStringLiteral("Clear Log?")).IsYes())
         log->clear();
 }
 

@@ -564,8 +564,7 @@ void TfrmDLGBatchConvert::actContentDeleteExecute()
     const QList<QTreeWidgetItem*> sel = lvFiles->selectedItems();
     if (sel.isEmpty())
         return;
-    if (AskQuestion(QStringLiteral("Is it okay to delete these [") + IntToStrThousands(sel.size()) + QStringLiteral("] files?"))
-        == mrNo)
+    if (AskQuestion(QStringLiteral("Is it okay to delete these [") + IntToStrThousands(sel.size()) + QStringLiteral("] files?")).IsNo())
         return;
     for (QTreeWidgetItem* it : sel)
         removeRow(it);
@@ -574,15 +573,14 @@ void TfrmDLGBatchConvert::actContentDeleteExecute()
 void TfrmDLGBatchConvert::actContentClearExecute()
 {
     if (AskQuestion(QStringLiteral("Is it okay to clear the file list of [") + IntToStrThousands(lvFiles->topLevelItemCount())
-                    + QStringLiteral("] items?"))
-        == mrNo)
+                    + QStringLiteral("] items?")).IsNo())
         return;
     clearRows();
 }
 
 void TfrmDLGBatchConvert::actContentCheckExecute()
 {
-    if (AskQuestion(QStringLiteral("Are you sure, this can remove items?")) == mrNo)
+    if (AskQuestion(QStringLiteral("Are you sure, this can remove items?")).IsNo())
         return;
     EnableControls(true);
     int removed = 0;
@@ -615,7 +613,7 @@ void TfrmDLGBatchConvert::actFileNewExecute()
 {
     if (m_stop)
         m_stop->store(true);
-    if (Modified && AskQuestion(QStringLiteral("File is modified, save first?")) == mrYes)
+    if (Modified && AskQuestion(QStringLiteral("File is modified, save first?")).IsYes())
         actFileSaveExecute();
     const QString file =
         BatchAskSaveName(m_services, this, QStringLiteral("Create New Batch Convert Job..."), kJobFilter, QStringLiteral(".vtbcj"));

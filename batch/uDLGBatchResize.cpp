@@ -447,8 +447,7 @@ bool TfrmDLGBatchResize::askDelete(int n)
 {
     if (n <= 0)
         return false;
-    return AskQuestion(QStringLiteral("Are you sure you want to delete [") + IntToStrThousands(n) + QStringLiteral("] items?"))
-        != mrNo;
+    return AskQuestion(QStringLiteral("Are you sure you want to delete [") + IntToStrThousands(n) + QStringLiteral("] items?")).IsYes();
 }
 
 void TfrmDLGBatchResize::AddLog(const QString& text)
@@ -956,7 +955,7 @@ void TfrmDLGBatchResize::actContentClearExecute()
 
 void TfrmDLGBatchResize::actContentCheckExecute()
 {
-    if (AskQuestion(QStringLiteral("Are you sure, this can remove items?")) == mrNo)
+    if (AskQuestion(QStringLiteral("Are you sure, this can remove items?")).IsNo())
         return;
     int removed = 0;
     for (int i = lvFiles->topLevelItemCount() - 1; i >= 0; --i) {
@@ -987,7 +986,7 @@ void TfrmDLGBatchResize::actContentSaveToIVListExecute()
 
 void TfrmDLGBatchResize::actFileNewExecute()
 {
-    if (Modified && AskQuestion(QStringLiteral("File is modified, save first?")) == mrYes)
+    if (Modified && AskQuestion(QStringLiteral("File is modified, save first?")).IsYes())
         actFileSaveExecute();
     if (m_stop)
         m_stop->store(true);
@@ -1067,7 +1066,7 @@ void TfrmDLGBatchResize::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    if (Modified && !m_closeAfterRun && AskQuestion(QStringLiteral("File is modified, save first?")) == mrYes)
+    if (Modified && !m_closeAfterRun && AskQuestion(QStringLiteral("File is modified, save first?")).IsYes())
         actFileSaveExecute();
     if (!FileName.isEmpty())
         AddToMRUList(Host().MainIniFile(), QStringLiteral("RecentlyClosed"), FileName, 25);

@@ -14,6 +14,7 @@
 #include "shell/uFramePage.h"
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
+#include "foundation/uImageIO.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -46,9 +47,7 @@ const QString kTitle = QStringLiteral("Output To Text Reports");
 const QString kReportFilter = QStringLiteral("Tamrindo OutputReport File|*.vtorf");
 const QString kOutputFilter =
     QStringLiteral("Output Text Formats|*.csv;*.lst;*.txt;*.html;*.htm;*.xhtml|Any File (*.*)|*.*");
-const QString kKnownFormats = QStringLiteral(
-    "Known Formats|*.png;*.jpe;*.jpeg;*.jpg;*.webp;*.svg;*.cur;*.ico;*.ani;*.avif;*.pcx;*.psd;*.xbm;*.lzp;*.tga;*.gif;"
-    "*.pdn;*.ora;*.bmp;*.tif;*.tiff;*.pcx");
+const QString& kKnownFormats = KnownFormatsFilter;
 const QString kListFilter = QStringLiteral("Image Lists|*.ivList;*.vtList;*.lst|Any File (*.*)|*.*");
 const QString kTextFilter = QStringLiteral("Plain Text Files|*.txt;*.lst;*.htm?");
 const QString kDefaultMask = QStringLiteral("#PathCurrent#, #FilePart#, #Size#, #CRC32#");
@@ -339,7 +338,7 @@ void TfrmDLGOutputToText::actAddFolderExecute()
     const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add files to file list..."), documentFolder(m_services));
     if (dir.isEmpty())
         return;
-    const bool recurse = AskQuestion(QStringLiteral("Recursively search directory?")) == mrYes;
+    const bool recurse = AskQuestion(QStringLiteral("Recursively search directory?")).IsYes();
     QStringList found;
     FindFiles(dir, found, knownExtensions(), recurse);
     for (const QString& f : std::as_const(found))
@@ -365,21 +364,21 @@ void TfrmDLGOutputToText::actAddListExecute()
 void TfrmDLGOutputToText::actDeleteExecute()
 {
     const QList<QListWidgetItem*> sel = lbFiles->selectedItems();
-    if (sel.isEmpty() || AskQuestion(QStringLiteral("Are you sure?")) != mrYes)
+    if (sel.isEmpty() || AskQuestion(QStringLiteral("Are you sure?")).IsNo())
         return;
     qDeleteAll(sel);
 }
 
 void TfrmDLGOutputToText::actClearExecute()
 {
-    if (AskQuestion(QStringLiteral("Are you sure?")) == mrNo)
+    if (AskQuestion(QStringLiteral("Are you sure?")).IsNo())
         return;
     lbFiles->clear();
 }
 
 void TfrmDLGOutputToText::actRemoveMissingExecute()
 {
-    if (AskQuestion(QStringLiteral("Are you sure?")) == mrNo)
+    if (AskQuestion(QStringLiteral("Are you sure?")).IsNo())
         return;
     int removed = 0;
     for (int i = lbFiles->count() - 1; i >= 0; --i) {
@@ -447,7 +446,7 @@ void TfrmDLGOutputToText::feFilenameBrowse()
     if (file.isEmpty())
         return;
     if (QFileInfo::exists(file)) {
-        if (AskQuestion(QStringLiteral("File Exist's, okay to overwrite")) != mrYes) {
+        if (AskQuestion(QStringLiteral("File Exist's, okay to overwrite")).IsNo()) {
             feFilename->clear();
             return;
         }
@@ -513,7 +512,7 @@ void TfrmDLGOutputToText::actSaveAsTemplateExecute()
     const QString folder = TemplateFolder();
     QDir().mkpath(folder);
     const QString file = folder + name + QStringLiteral(".ofDot");
-    if (QFileInfo::exists(file) && AskQuestion(QStringLiteral("Template exists, okay to overwrite")) != mrYes)
+    if (QFileInfo::exists(file) && AskQuestion(QStringLiteral("Template exists, okay to overwrite")).IsNo())
         return;
     if (!SaveToFile(file))
         return;
@@ -533,7 +532,7 @@ void TfrmDLGOutputToText::actGoExecute()
         return;
     bool mayReplace = !QFileInfo::exists(outFile) || outFile == m_acceptedOutput;
     if (!mayReplace) {
-        mayReplace = AskQuestion(QStringLiteral("File Exist's, okay to overwrite")) == mrYes;
+        mayReplace = AskQuestion(QStringLiteral("File Exist's, okay to overwrite")).IsYes();
         if (!mayReplace) {
             m_services.ShowStatus(QStringLiteral("Not saved, [") + outFile + QStringLiteral("] was kept"));
             return;
@@ -644,7 +643,7 @@ void TfrmDLGOutputToText::askSaveOnClose()
     if (!Modified)
         return;
     Modified = false;
-    if (AskQuestion(QStringLiteral("File is modified, save first?")) == mrYes)
+    if (AskQuestion(QStringLiteral("File is modified, save first?")).IsYes())
         actSaveExecute();
 }
 

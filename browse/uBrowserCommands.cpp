@@ -276,8 +276,8 @@ void TBrowserCommands::actFileViewInViewerExecute()
 void TBrowserCommands::mnuViewAllClick()
 {
     const QStringList sel = m_view->SelectedEntries();
-    if (Context.Ask && !AnsweredYes(Context.Ask(QStringLiteral("This will open [") + QString::number(sel.size())
-                                                + QStringLiteral("] items, are you sure?"))))
+    if (Context.Ask && Context.Ask(QStringLiteral("This will open [") + QString::number(sel.size())
+                                   + QStringLiteral("] items, are you sure?")).IsNo())
         return;
     for (const QString& f : sel) {
         if (!QFileInfo(f).isFile())

@@ -13,7 +13,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Vistrel");
 
-bool yes(const TBrowserOpsContext& c, const QString& q) { return c.Ask && AnsweredYes(c.Ask(q)); }
+bool yes(const TBrowserOpsContext& c, const QString& q) { return c.Ask && c.Ask(q).IsYes(); }
 void status(const TBrowserOpsContext& c, const QString& t)
 {
     if (c.Status)

@@ -14,6 +14,7 @@
 #include "foundation/uImageIO.h"
 #include "foundation/uNativePath.h"
 #include "foundation/uTextUtils.h"
+#include "foundation/uWaitUntil.h"
 
 namespace {
 // Dates are kept as UTC milliseconds; the time-zone conversion happens here, for shown
@@ -424,11 +425,7 @@ void TBrowserModel::Stop()
 
 void TBrowserModel::WaitForIdle()
 {
-    do {
-        m_pool.waitForDone(20);
-        QCoreApplication::processEvents();
-    } while (m_outstanding > 0 || m_pool.activeThreadCount() > 0);
-    QCoreApplication::processEvents();
+    WaitUntil([this] { return m_outstanding == 0 && m_pool.activeThreadCount() == 0; }, -1);
 }
 
 void TBrowserModel::setOutstanding(int n)

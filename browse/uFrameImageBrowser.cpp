@@ -83,7 +83,6 @@ QString unreadableFolderText(const QString& folder, const QString& why)
 {
     return QStringLiteral("Unable to read [") + folder + QStringLiteral("]! (") + why + QLatin1Char(')');
 }
-const QString kTransparentFormats = QStringLiteral(" .gif .png .svg .tga .avif .pdn .ora .bmp .tif .tiff ");
 
 QString fileNameOf(const QString& path)
 {
@@ -169,7 +168,7 @@ protected:
         QString ext = QStringLiteral(".jpg");
         if (m_owner->CurrentIndex >= 0 && m_owner->CurrentIndex < m_owner->Files.size())
             ext = LowerFileExt(m_owner->Files.at(m_owner->CurrentIndex));
-        const bool transparentKind = !ext.isEmpty() && ExtensionInList(ext, kTransparentFormats);
+        const bool transparentKind = !ext.isEmpty() && ExtensionInList(ext, TransparentImageExtensions);
         const bool grid = o ? o->IV_DrawGrid : true;
         if (grid && transparentKind) {
             int cell = (o ? o->IV_CellSize : 20) / 2;
@@ -296,7 +295,7 @@ void TframeImageBrowser::buildCommands()
     Commands = new TBrowserCommands(m_services, this, this);
     Commands->OptionsOverride = &opts();
     // The commands ask and report through the frame, so one answer serves both.
-    Commands->Context.Ask = [this](const QString& q) { return Ask ? Ask(q) : 7; };
+    Commands->Context.Ask = [this](const QString& q) { return Ask ? Ask(q) : TAnswer(TAnswer::No); };
     Commands->Context.Warn = [this](const QString& t, const QString& m) {
         if (Warn)
             Warn(t, m);
@@ -971,9 +970,8 @@ void TframeImageBrowser::actFilterClearExecute()
 {
     if (Folder.isEmpty())
         return;
-    const int answer = Ask ? Ask(QStringLiteral("Clear the filter and reload the directory?")) : 7;
-    // Only an explicit No keeps the filtered list.
-    if (answer != 7)
+    const TAnswer answer = Ask ? Ask(QStringLiteral("Clear the filter and reload the directory?")) : TAnswer::No;
+    if (answer.IsYes())
         btnRefreshClick();
 }
 
@@ -1666,7 +1664,7 @@ void TframeImageBrowser::tmrMonitorTimer()
     if (ListBrowserEntries(Folder) == m_folderListing || !opts().IB_ReloadOnChange)
         return;
     if (opts().IB_AskToReload) {
-        if (Ask(QStringLiteral("Directory Contents Have Changed, Okay to Reload?")) == 6)
+        if (Ask(QStringLiteral("Directory Contents Have Changed, Okay to Reload?")).IsYes())
             btnRefreshClick();
     } else {
         btnRefreshClick();

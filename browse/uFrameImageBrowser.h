@@ -13,6 +13,7 @@
 #include "shell/uFramePage.h"
 #include "uBrowserCommands.h"
 #include "uDirectoryFile.h"
+#include "foundation/uAnswer.h"
 
 class QComboBox;
 class QItemSelectionModel;
@@ -190,7 +191,7 @@ public:
 
     // Questions and messages go through these, also those of the file commands (tests
     // answer them).
-    std::function<int(const QString&)> Ask;
+    std::function<TAnswer(const QString&)> Ask;
     std::function<void(const QString&, const QString&)> Warn;
     std::function<void(const QString&, const QString&)> Inform;
 

@@ -66,7 +66,6 @@
 #include "uFullscreen.h"
 
 namespace {
-const QString kGridExtensions = QStringLiteral(" .gif .png .svg .tga .avif .pdn .ora .bmp .tif .tiff ");
 const QString kModifiedQuestion = QStringLiteral("File is modified, save first?");
 constexpr int kYes = 6, kNo = 7;
 
@@ -982,7 +981,7 @@ void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
     const QRect area(QPoint(0, 0), pnlImage->size());
     const recOptions& o = opts();
     const QString ext = LowerFileExt(Doc.FileName());
-    if (ext.isEmpty() || kGridExtensions.contains(QLatin1Char(' ') + ext + QLatin1Char(' '))) {
+    if (ext.isEmpty() || TransparentImageExtensions.contains(QLatin1Char(' ') + ext + QLatin1Char(' '))) {
         int cell = (o.IV_CellSize <= 0 ? 20 : o.IV_CellSize) / 2;
         if (cell < 3)
             cell = 10;

@@ -4,12 +4,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFormLayout>
-#include <QFutureWatcher>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +19,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSet>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -29,7 +28,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
@@ -40,6 +38,7 @@
 #include "foundation/uPicker.h"
 #include "foundation/uQuickView.h"
 #include "foundation/uTextUtils.h"
+#include "foundation/uWaitUntil.h"
 #include "foundation/ufrmDLGSearchBy.h"
 #include "shell/uDocumentDirs.h"
 #include "shell/uOptions.h"
@@ -49,7 +48,6 @@
 #include "uSlideShow.h"
 
 namespace {
-constexpr int kDigestBatch = 16;
 const char* const kOptionItems[] = {"Center Image In Window", "Fit Large Images to Window", "Allow Mouse Actions",
                                     "Allow Keyboard Actions", "Escape Closes", "Show Images in Random Order",
                                     "Show Captions"};
@@ -87,7 +85,7 @@ QString saveName(const QString& title, const QString& filter, const QString& sta
 // Creation
 
 TframeSlideShowEditor::TframeSlideShowEditor(IVistrelServices& services, QWidget* parent)
-    : TframePage(PageKind::SlideShowEditor, parent), m_services(services), m_stop(std::make_shared<QAtomicInteger<int>>(0))
+    : TframePage(PageKind::SlideShowEditor, parent), m_services(services)
 {
     setObjectName(QStringLiteral("frameSlideShowEditor"));
     // The tab area around pages is dark; the editor's bars and forms keep the desktop's colours.
@@ -95,9 +93,6 @@ TframeSlideShowEditor::TframeSlideShowEditor(IVistrelServices& services, QWidget
     normal.setResolveMask(~QPalette::ResolveMask(0));
     setPalette(normal);
     setAutoFillBackground(true);
-    // Reading files is what limits the digests; a few threads keep the disk busy without
-    // starving the rest of the program.
-    m_pool.setMaxThreadCount(qBound(2, QThread::idealThreadCount() / 2, 4));
     createActions();
 
     auto* lay = new QVBoxLayout(this);
@@ -188,19 +183,18 @@ TframeSlideShowEditor::TframeSlideShowEditor(IVistrelServices& services, QWidget
     connect(tmrUpdate, &QTimer::timeout, this, &TframeSlideShowEditor::tmrUpdateTimer);
     tmrUpdate->start();
 
-    // A fresh show starts from the document defaults; the author is the current user.
-    TSlideShowDocument fresh;
-    fresh.About.Author = GetLoginUserName();
-    setOptions(fresh);
-    SetModified(false);
+    connect(&m_doc, &TSlideShowEditorDoc::rowsAppended, this, &TframeSlideShowEditor::appendRows);
+    connect(&m_doc, &TSlideShowEditorDoc::rowsReset, this, &TframeSlideShowEditor::rebuildRows);
+    connect(&m_doc, &TSlideShowEditorDoc::digestsChanged, this, &TframeSlideShowEditor::showDigests);
+    connect(&m_doc, &TSlideShowEditorDoc::settingsReplaced, this, [this] { setOptions(m_doc.ToDocument()); });
+    connect(&m_doc, &TSlideShowEditorDoc::modifiedChanged, this, &TframeSlideShowEditor::updateCaption);
+
+    // A fresh show starts from the document defaults.
+    setOptions(m_doc.ToDocument());
+    updateCaption();
 }
 
-TframeSlideShowEditor::~TframeSlideShowEditor()
-{
-    m_stop->storeRelaxed(1);
-    m_pool.clear();
-    m_pool.waitForDone();
-}
+TframeSlideShowEditor::~TframeSlideShowEditor() = default;
 
 QAction* TframeSlideShowEditor::makeAction(const char* name, const QString& caption, const char* key)
 {
@@ -492,10 +486,15 @@ void TframeSlideShowEditor::setOptions(const TSlideShowDocument& doc)
     m_loading = wasLoading;
 }
 
-TSlideShowDocument TframeSlideShowEditor::ToDocument() const
+TSlideShowDocument TframeSlideShowEditor::ToDocument() const { return m_doc.ToDocument(); }
+
+QStringList TframeSlideShowEditor::RowPaths() const { return m_doc.Paths(); }
+
+void TframeSlideShowEditor::changed()
 {
-    TSlideShowDocument doc;
-    recSlideShowOptions& o = doc.Options;
+    if (m_loading)
+        return;
+    recSlideShowOptions o;
     o.Fullscreen = chkFullscreen->isChecked();
     o.FormWidth = seWidth->value();
     o.FormHeight = seHeight->value();
@@ -513,27 +512,21 @@ TSlideShowDocument TframeSlideShowEditor::ToDocument() const
     o.EscapeCloses = checked(4);
     o.Random = checked(5);
     o.ShowCaptions = checked(6);
-    doc.Exe.CreateSCR = chkCreateSCR->isChecked();
-    doc.Exe.Filename = feEXEFilename->text();
-    doc.About.Title = txtTitle->text();
-    doc.About.Author = txtAuthor->text();
-    doc.About.Website = txtWebsite->text();
-    doc.About.EMail = txtEMail->text();
-    doc.About.Copyright = txtCopyright->text();
+    recSlideShowExe exe;
+    exe.CreateSCR = chkCreateSCR->isChecked();
+    exe.Filename = feEXEFilename->text();
+    recSlideShowAbout about;
+    about.Title = txtTitle->text();
+    about.Author = txtAuthor->text();
+    about.Website = txtWebsite->text();
+    about.EMail = txtEMail->text();
+    about.Copyright = txtCopyright->text();
     const QString blurb = memBlurb->toPlainText();
     if (!blurb.isEmpty())
-        doc.About.Blurb = blurb.split(QLatin1Char('\n'));
-    doc.Files = RowPaths();
-    return doc;
-}
-
-QStringList TframeSlideShowEditor::RowPaths() const
-{
-    QStringList paths;
-    paths.reserve(lvListView->topLevelItemCount());
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i)
-        paths << lvListView->topLevelItem(i)->text(0);
-    return paths;
+        about.Blurb = blurb.split(QLatin1Char('\n'));
+    m_doc.SetSettings(o, exe, about);
+    // Every change handler of a control marks the show, even when the value came back.
+    SetModified(true);
 }
 
 void TframeSlideShowEditor::setBusy(bool busy)
@@ -544,27 +537,20 @@ void TframeSlideShowEditor::setBusy(bool busy)
 bool TframeSlideShowEditor::LoadFromFile(const QString& path)
 {
     setBusy(true);
-    const bool hadRows = lvListView->topLevelItemCount() > 0;
-    TSlideShowDocument doc;
-    const SlideShowResult r = doc.Load(path);
+    lvListView->setUpdatesEnabled(false);
+    const SlideShowResult r = m_doc.Load(path);
+    lvListView->setUpdatesEnabled(true);
     if (r.Status == SlideShowStatus::ReadFailed) {
         setBusy(false);
         ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
         return false;
     }
-    FileName = path;
     SetPagePath(path);
     if (m_services.ActivePage() == this)
         m_services.SetAddressText(path);
     m_services.AddToMRU(QStringLiteral("MRU"), path, 150);
     showContents();
-    setOptions(doc);
-    lvListView->setUpdatesEnabled(false);
-    for (const QString& f : doc.Files)
-        AddFile(f);
-    lvListView->setUpdatesEnabled(true);
-    // Rows already listed stay: what is shown then differs from the file and needs saving.
-    SetModified(hadRows);
+    updateCaption();
     setBusy(false);
     return true;
 }
@@ -573,47 +559,32 @@ bool TframeSlideShowEditor::SaveToFile(const QString& path)
 {
     setBusy(true);
     m_services.AddToMRU(QStringLiteral("MRU"), path, 150);
-    const SlideShowResult r = ToDocument().Save(path);
+    const SlideShowResult r = m_doc.Save(path);
     setBusy(false);
     if (!r.Ok()) {
         ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("Unable to save [") + path
                                                              + QStringLiteral("]\n") + r.Message);
         return false;
     }
-    FileName = path;
     SetPagePath(path);
-    SetModified(false);
+    updateCaption();
     return true;
 }
 
-bool TframeSlideShowEditor::AddFile(const QString& path)
-{
-    if (path.isEmpty() || m_rows.contains(path))
-        return false;
-    auto* item = new QTreeWidgetItem(lvListView);
-    item->setText(0, path);
-    const qint64 size = FileSizeOf(path);
-    item->setText(1, size >= 0 ? FormatByteSize(quint64(size)) : QString());
-    item->setTextAlignment(1, Qt::AlignCenter);
-    item->setIcon(0, FileKindIcon(FileKindOf(path)));
-    m_rows.insert(path, item);
-    if (size >= 0)
-        queueDigest(path);
-    return true;
-}
+bool TframeSlideShowEditor::AddFile(const QString& path) { return m_doc.AddFile(path); }
 
 void TframeSlideShowEditor::SetModified(bool modified)
 {
-    m_modified = modified;
-    const QString name = FileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(FileName).fileName();
-    SetCaption(modified ? name + QStringLiteral("-*") : name);
-    SetTabIcon(FileKindIcon(FileKindOf(FileName.isEmpty() ? QStringLiteral("x.vtSlideShow") : FileName)));
+    m_doc.SetModified(modified);
+    updateCaption();
 }
 
-void TframeSlideShowEditor::changed()
+void TframeSlideShowEditor::updateCaption()
 {
-    if (!m_loading)
-        SetModified(true);
+    const QString fileName = m_doc.FileName();
+    const QString name = fileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fileName).fileName();
+    SetCaption(m_doc.Modified() ? name + QStringLiteral("-*") : name);
+    SetTabIcon(FileKindIcon(FileKindOf(fileName.isEmpty() ? QStringLiteral("x.vtSlideShow") : fileName)));
 }
 
 void TframeSlideShowEditor::showContents()
@@ -622,66 +593,70 @@ void TframeSlideShowEditor::showContents()
     nbSelector->setCurrentIndex(0);
 }
 
-void TframeSlideShowEditor::removeItem(QTreeWidgetItem* item)
-{
-    m_rows.remove(item->text(0));
-    delete item;
-}
-
 // ---------------------------------------------------------------------------------------------
-// Digests in the background
+// The rows of the document in the list view
 
-void TframeSlideShowEditor::queueDigest(const QString& path)
+void TframeSlideShowEditor::fillRow(QTreeWidgetItem* item, const TSlideShowRow& row)
 {
-    m_pendingDigests << path;
-    if (!m_digestsQueued) {
-        m_digestsQueued = true;
-        QTimer::singleShot(0, this, &TframeSlideShowEditor::startDigestJobs);
-    }
+    item->setText(0, row.Path);
+    item->setText(1, row.Size >= 0 ? FormatByteSize(quint64(row.Size)) : QString());
+    item->setTextAlignment(1, Qt::AlignCenter);
+    item->setText(2, row.Md5);
+    item->setIcon(0, FileKindIcon(FileKindOf(row.Path)));
 }
 
-void TframeSlideShowEditor::startDigestJobs()
+void TframeSlideShowEditor::appendRows(int first, int count)
 {
-    m_digestsQueued = false;
-    const QStringList pending = std::exchange(m_pendingDigests, {});
-    for (qsizetype i = 0; i < pending.size(); i += kDigestBatch) {
-        const QStringList batch = pending.mid(i, kDigestBatch);
-        auto stop = m_stop;
-        auto* watcher = new QFutureWatcher<QVector<DigestRecord>>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-            --m_digestJobs;
-            applyDigests(watcher->result());
-            watcher->deleteLater();
-        });
-        ++m_digestJobs;
-        watcher->setFuture(QtConcurrent::run(&m_pool, [batch, stop] {
-            QVector<DigestRecord> out;
-            out.reserve(batch.size());
-            for (const QString& p : batch) {
-                if (stop->loadRelaxed())
-                    break;
-                out.append({p, FileMD5(p)});
-            }
-            return out;
-        }));
+    QList<QTreeWidgetItem*> items;
+    items.reserve(count);
+    for (int i = first; i < first + count; ++i) {
+        auto* item = new QTreeWidgetItem;
+        fillRow(item, m_doc.Row(i));
+        items << item;
     }
+    lvListView->addTopLevelItems(items);
 }
 
-void TframeSlideShowEditor::applyDigests(const QVector<DigestRecord>& records)
+void TframeSlideShowEditor::rebuildRows()
 {
-    // Rows deleted meanwhile have no entry any more; their results are dropped.
-    for (const DigestRecord& r : records)
-        if (QTreeWidgetItem* item = m_rows.value(r.Path))
-            item->setText(2, r.Md5);
+    // The selection and the current row follow their paths.
+    QSet<QString> selected;
+    for (QTreeWidgetItem* it : lvListView->selectedItems())
+        selected.insert(it->text(0));
+    const QString current = lvListView->currentItem() ? lvListView->currentItem()->text(0) : QString();
+    const bool updates = lvListView->updatesEnabled();
+    lvListView->setUpdatesEnabled(false);
+    lvListView->clear();
+    appendRows(0, m_doc.Count());
+    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = lvListView->topLevelItem(i);
+        if (!current.isEmpty() && it->text(0) == current)
+            lvListView->setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
+        if (selected.contains(it->text(0)))
+            it->setSelected(true);
+    }
+    lvListView->setUpdatesEnabled(updates);
+}
+
+void TframeSlideShowEditor::showDigests(const QVector<int>& rows)
+{
+    for (int i : rows)
+        if (QTreeWidgetItem* item = lvListView->topLevelItem(i))
+            item->setText(2, m_doc.Row(i).Md5);
+}
+
+QList<int> TframeSlideShowEditor::selectedRows() const
+{
+    QList<int> rows;
+    for (int i = 0; i < lvListView->topLevelItemCount(); ++i)
+        if (lvListView->topLevelItem(i)->isSelected())
+            rows << i;
+    return rows;
 }
 
 bool TframeSlideShowEditor::WaitForDigests(int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while ((m_digestJobs > 0 || m_digestsQueued) && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return m_digestJobs == 0 && !m_digestsQueued;
+    return WaitUntil([this] { return !m_doc.DigestsPending(); }, timeoutMs);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -711,8 +686,6 @@ SaveOutcome TframeSlideShowEditor::SaveDocument() { return actFileSaveExecute();
 void TframeSlideShowEditor::ClosePage()
 {
     tmrUpdate->stop();
-    m_stop->storeRelaxed(1);
-    m_pool.clear();
 }
 
 namespace {
@@ -756,9 +729,9 @@ bool TframeSlideShowEditor::Execute(const QString& command)
 
 bool TframeSlideShowEditor::offerSave()
 {
-    if (!m_modified)
+    if (!m_doc.Modified())
         return true;
-    if (ShellPrompts::Ask(QStringLiteral("Is Modified, Save?")) != mrYes)
+    if (ShellPrompts::Ask(QStringLiteral("Is Modified, Save?")).IsNo())
         return true;
     return actFileSaveExecute() == SaveOutcome::Saved;
 }
@@ -769,14 +742,8 @@ void TframeSlideShowEditor::actFileNewExecute()
     if (!offerSave())
         return;
     showContents();
-    FileName.clear();
     SetPagePath(QString());
-    m_pendingDigests.clear();
-    lvListView->clear();
-    m_rows.clear();
-    TSlideShowDocument fresh = ToDocument();  // the EXE and about fields keep their values
-    fresh.Options = recSlideShowOptions();
-    setOptions(fresh);
+    m_doc.New();  // the EXE and about fields keep their values
     const QString name = saveName(QStringLiteral("Create new Tamrindo slide show file..."),
                                   QStringLiteral("Tamrindo Slide Show Files|*.vtSlideShow"), LastDocumentDir(),
                                   QStringLiteral(".vtSlideShow"));
@@ -802,16 +769,17 @@ void TframeSlideShowEditor::actFileOpenExecute()
 
 SaveOutcome TframeSlideShowEditor::actFileSaveExecute()
 {
-    if (FileName.isEmpty())
+    if (m_doc.FileName().isEmpty())
         return actFileSaveAsExecute();
-    return SaveToFile(FileName) ? SaveOutcome::Saved : SaveOutcome::Failed;
+    return SaveToFile(m_doc.FileName()) ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
 SaveOutcome TframeSlideShowEditor::actFileSaveAsExecute()
 {
     const QString name = saveName(QStringLiteral("Save Tamrindo slide show File..."),
                                   QStringLiteral("Slide Show Files|*.vtSlideShow"),
-                                  FileName.isEmpty() ? LastDocumentDir() : FileName, QStringLiteral(".vtSlideShow"));
+                                  m_doc.FileName().isEmpty() ? LastDocumentDir() : m_doc.FileName(),
+                                  QStringLiteral(".vtSlideShow"));
     if (name.isEmpty())
         return SaveOutcome::Cancelled;
     return SaveToFile(name) ? SaveOutcome::Saved : SaveOutcome::Failed;
@@ -819,14 +787,14 @@ SaveOutcome TframeSlideShowEditor::actFileSaveAsExecute()
 
 void TframeSlideShowEditor::actSlideShowPlayExecute()
 {
-    if (m_modified && ShellPrompts::Ask(QStringLiteral("Save first?")) == mrYes)
+    if (m_doc.Modified() && ShellPrompts::Ask(QStringLiteral("Save first?")).IsYes())
         actFileSaveExecute();
     // The player reads the file: unsaved changes are not played.
-    if (FileName.isEmpty()) {
+    if (m_doc.FileName().isEmpty()) {
         Host().ShowStatus(QStringLiteral("Save the slide show before playing it"));
         return;
     }
-    RunSlideShow(this, FileName);
+    RunSlideShow(this, m_doc.FileName());
 }
 
 void TframeSlideShowEditor::actToolsMakeEXEExecute() { ShellPrompts::Information(QStringLiteral("Vistrel"), QStringLiteral("WIP")); }
@@ -851,7 +819,7 @@ void TframeSlideShowEditor::actContentsAddDirectoryExecute()
                                                              LastDocumentDir());
     if (folder.isEmpty())
         return;
-    const bool recurse = ShellPrompts::Ask(QStringLiteral("Recursively search directory?")) == mrYes;
+    const bool recurse = ShellPrompts::Ask(QStringLiteral("Recursively search directory?")).IsYes();
     setBusy(true);
     QStringList files;
     FindFiles(AddTrailingBackslash(folder), files, KnownFormatsFilter, recurse);
@@ -895,50 +863,36 @@ void TframeSlideShowEditor::actContentsSaveToIVListExecute()
 
 void TframeSlideShowEditor::actContentsDeleteExecute()
 {
-    const QList<QTreeWidgetItem*> sel = lvListView->selectedItems();
+    const QList<int> sel = selectedRows();
     if (ShellPrompts::Ask(QStringLiteral("Are you certain you wish to delete [") + QString::number(sel.size())
-                          + QStringLiteral("] items?"))
-        == mrNo)
+                          + QStringLiteral("] items?")).IsNo())
         return;
-    for (int i = lvListView->topLevelItemCount() - 1; i >= 0; --i)
-        if (QTreeWidgetItem* it = lvListView->topLevelItem(i); it->isSelected())
-            removeItem(it);
+    m_doc.RemoveRows(sel);
     SetModified(true);
 }
 
 void TframeSlideShowEditor::actContentsClearExecute()
 {
     if (ShellPrompts::Ask(QStringLiteral("Are you certain you wish to delete [")
-                          + QString::number(lvListView->topLevelItemCount()) + QStringLiteral("] items?"))
-        == mrNo)
+                          + QString::number(m_doc.Count()) + QStringLiteral("] items?")).IsNo())
         return;
-    m_pendingDigests.clear();
-    lvListView->clear();
-    m_rows.clear();
+    m_doc.Clear();
     SetModified(true);
 }
 
 void TframeSlideShowEditor::actContentsMoveUpExecute()
 {
-    QTreeWidgetItem* it = lvListView->selectedItems().value(0);
-    const int i = it ? lvListView->indexOfTopLevelItem(it) : -1;
-    if (i > 0) {
-        lvListView->takeTopLevelItem(i);
-        lvListView->insertTopLevelItem(i - 1, it);
-        lvListView->setCurrentItem(it);
-    }
+    const int i = selectedRows().value(0, -1);
+    if (i > 0 && m_doc.MoveRow(i, i - 1))
+        lvListView->setCurrentItem(lvListView->topLevelItem(i - 1));
     SetModified(true);
 }
 
 void TframeSlideShowEditor::actContentsMoveDownExecute()
 {
-    QTreeWidgetItem* it = lvListView->selectedItems().value(0);
-    const int i = it ? lvListView->indexOfTopLevelItem(it) : -1;
-    if (i >= 0 && i < lvListView->topLevelItemCount() - 1) {
-        lvListView->takeTopLevelItem(i);
-        lvListView->insertTopLevelItem(i + 1, it);
-        lvListView->setCurrentItem(it);
-    }
+    const int i = selectedRows().value(0, -1);
+    if (i >= 0 && m_doc.MoveRow(i, i + 1))
+        lvListView->setCurrentItem(lvListView->topLevelItem(i + 1));
     SetModified(true);
 }
 
@@ -946,21 +900,16 @@ void TframeSlideShowEditor::actContentsSortExecute()
 {
     setBusy(true);
     m_sortAscending = !m_sortAscending;
-    lvListView->sortItems(0, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_doc.Sort(m_sortAscending);
     setBusy(false);
     SetModified(true);
 }
 
 void TframeSlideShowEditor::actContentsCheckExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Are you sure, this could remove items?")) == mrNo)
+    if (ShellPrompts::Ask(QStringLiteral("Are you sure, this could remove items?")).IsNo())
         return;
-    int removed = 0;
-    for (int i = lvListView->topLevelItemCount() - 1; i >= 0; --i)
-        if (QTreeWidgetItem* it = lvListView->topLevelItem(i); !QFileInfo::exists(it->text(0))) {
-            removeItem(it);
-            ++removed;
-        }
+    const int removed = m_doc.RemoveMissing();
     if (removed > 0)
         ShellPrompts::Information(QStringLiteral("Vistrel"), IntToStrThousands(removed) + QStringLiteral(" - Items removed."));
 }
@@ -1014,7 +963,7 @@ void TframeSlideShowEditor::tmrUpdateTimer()
 {
     if (m_services.Busy())
         return;
-    lblTotal->setText(QStringLiteral("Total Items: ") + IntToStrThousands(lvListView->topLevelItemCount()));
+    lblTotal->setText(QStringLiteral("Total Items: ") + IntToStrThousands(m_doc.Count()));
     lblSelected->setText(QStringLiteral("Selected Items: ") + IntToStrThousands(lvListView->selectedItems().size()));
 }
 
@@ -1043,7 +992,6 @@ void actFileNewSlideShowExecute(IVistrelServices& services)
     dirs.DocumentDir = AddTrailingBackslash(QFileInfo(name).absolutePath());
     auto* page = new TframeSlideShowEditor(services);
     services.AddPage(page, name, QFileInfo(name).fileName());
-    page->FileName = name;
     if (!page->SaveToFile(name))
         return;
     page->LoadFromFile(name);

@@ -1,13 +1,9 @@
 #pragma once
 // TframeSlideShowEditor: the tab that edits one slide-show file: its images (with size and
-// MD5, the digests filled in the background) and the options of the player.
-#include <QAtomicInteger>
-#include <QHash>
-#include <QThreadPool>
-#include <memory>
-
+// MD5, the digests filled in the background) and the options of the player. The show itself
+// is a TSlideShowEditorDoc; the tab shows it and sends it the commands.
 #include "shell/uFramePage.h"
-#include "uSlideShowDocument.h"
+#include "uSlideShowEditorDoc.h"
 
 class QAction;
 class QCheckBox;
@@ -31,8 +27,7 @@ public:
     explicit TframeSlideShowEditor(IVistrelServices& services, QWidget* parent = nullptr);
     ~TframeSlideShowEditor() override;
 
-    // The show file; empty while untitled.
-    QString FileName;
+    TSlideShowEditorDoc& Document() { return m_doc; }
 
     // Appends the file's images to the rows already listed and takes its options.
     bool LoadFromFile(const QString& path);
@@ -45,15 +40,15 @@ public:
     // The options and about fields as the controls hold them, with the rows as entries.
     TSlideShowDocument ToDocument() const;
     QStringList RowPaths() const;
-    // Waits (running events) until no digest job is left; false on timeout.
+    // Waits (running events, for tests) until no digest job is left; false on timeout.
     bool WaitForDigests(int timeoutMs);
 
     // TframePage
     bool OpenDocument(const QString& path) override;
-    QString GetFileName() const override { return FileName; }
+    QString GetFileName() const override { return m_doc.FileName(); }
     QStringList GetSelectedFiles() const override;
     QString GetCurrentItem() const override;
-    bool Modified() const override { return m_modified; }
+    bool Modified() const override { return m_doc.Modified(); }
     SaveOutcome SaveDocument() override;
     void ClosePage() override;
     bool Supports(const QString& command) const override;
@@ -116,10 +111,7 @@ protected:
 
 private:
     IVistrelServices& m_services;
-    struct DigestRecord {
-        QString Path;
-        QString Md5;
-    };
+    TSlideShowEditorDoc m_doc;
     void buildContentsPage(QWidget* page);
     void buildOptionsPage(QWidget* page);
     void createActions();
@@ -128,25 +120,22 @@ private:
     void setColorButton(QToolButton* button, TColor colour);
     void pickColor(QToolButton* button, const QString& caption);
     void showContents();
-    void removeItem(QTreeWidgetItem* item);
-    void queueDigest(const QString& path);
-    void startDigestJobs();
-    void applyDigests(const QVector<DigestRecord>& records);
+    // The list view follows the document's rows.
+    void fillRow(QTreeWidgetItem* item, const TSlideShowRow& row);
+    void appendRows(int first, int count);
+    void rebuildRows();
+    void showDigests(const QVector<int>& rows);
+    QList<int> selectedRows() const;
+    void updateCaption();
+    // The controls' values handed to the document.
     void changed();
     void setBusy(bool busy);
     // Asks whether unsaved changes go first; false when the user's save did not happen.
     bool offerSave();
 
-    bool m_modified = false;
     bool m_loading = false;
     bool m_sortAscending = false;
-    QHash<QString, QTreeWidgetItem*> m_rows;
     QHash<QString, QAction*> m_actions;
-    QStringList m_pendingDigests;
-    bool m_digestsQueued = false;
-    int m_digestJobs = 0;
-    std::shared_ptr<QAtomicInteger<int>> m_stop;
-    QThreadPool m_pool;
 };
 
 // Makes the slide-show editor (page kind 7) and the new / open-and-run slide-show commands of

@@ -23,6 +23,7 @@
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
 #include "shell/uOptions.h"
+#include "foundation/uWaitUntil.h"
 
 using ColorText::ToQColor;
 
@@ -291,11 +292,7 @@ void TThumbnailLoader::finished(const QString& key, const QString& path, QSize b
 
 void TThumbnailLoader::WaitForIdle()
 {
-    do {
-        m_pool.waitForDone(10);
-        QCoreApplication::processEvents();
-    } while (!m_inFlight.isEmpty() || m_pool.activeThreadCount() > 0);
-    QCoreApplication::processEvents();
+    WaitUntil([this] { return m_inFlight.isEmpty() && m_pool.activeThreadCount() == 0; }, -1);
 }
 
 // ---- Grid -----------------------------------------------------------------------------

@@ -23,12 +23,14 @@ struct recSlideShowOptions {
     bool EscapeCloses = true;
     bool Random = false;
     bool ShowCaptions = true;
+    bool operator==(const recSlideShowOptions&) const = default;
 };
 
 // Target of a stand-alone show; kept in the file, not used.
 struct recSlideShowExe {
     QString Filename;
     bool CreateSCR = false;
+    bool operator==(const recSlideShowExe&) const = default;
 };
 
 struct recSlideShowAbout {
@@ -38,6 +40,7 @@ struct recSlideShowAbout {
     QString Website = QStringLiteral("http://");
     QString Copyright = QStringLiteral("Copyright \u00A9 20XX, <Your Name>");
     QStringList Blurb;
+    bool operator==(const recSlideShowAbout&) const = default;
 };
 
 enum class SlideShowStatus { Ok, Missing, ReadFailed, WriteFailed };

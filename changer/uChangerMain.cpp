@@ -551,10 +551,10 @@ void TfrmMain::tmrCurrentTimer()
         ApplyWallpaper(entry, style);
     } else if (MonitorStyle == MonitorReaction::Ask) {
         m_asking = true;
-        const int answer = Ask(QStringLiteral("Wallpaper has been changed externally!\nChange Back?"));
+        const TAnswer answer = Ask(QStringLiteral("Wallpaper has been changed externally!\nChange Back?"));
         m_asking = false;
         // A change may have run while the question was open; only the entry asked about goes back.
-        if (answer == 6 && CurrentEntry() == entry)
+        if (answer.IsYes() && CurrentEntry() == entry)
             ApplyWallpaper(entry, style);
     }
 }
@@ -588,9 +588,9 @@ void TfrmMain::actToggleEnabledExecute()
 
 void TfrmMain::actClearExecute()
 {
-    if (Ask(QStringLiteral("Clear current wallpaper?")) == 6)
+    if (Ask(QStringLiteral("Clear current wallpaper?")).IsYes())
         ApplyWallpaper(QString(), kBestFit);
-    if (tmrChange->isActive() && Ask(QStringLiteral("Also disable the Wallpaper Changer Timer?")) == 6)
+    if (tmrChange->isActive() && Ask(QStringLiteral("Also disable the Wallpaper Changer Timer?")).IsYes())
         actToggleEnabledExecute();
 }
 
@@ -628,7 +628,7 @@ void TfrmMain::actToolsClearCacheExecute()
     const QString total = IntToStrThousands(files.size());
     if (Ask(QStringLiteral("This will delete [") + total
             + QStringLiteral("] files from the cache, this is shared with Vistrel.") + QLatin1Char('\n')
-            + QStringLiteral("Is it okay to continue?")) != 6)
+            + QStringLiteral("Is it okay to continue?")).IsNo())
         return;
     const QString current = GetCurrentWallpaper();
     int deleted = 0;

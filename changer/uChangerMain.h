@@ -13,6 +13,7 @@
 #include "foundation/uWallpaper.h"
 #include "uChangerSettings.h"
 #include "uChangerSources.h"
+#include "foundation/uAnswer.h"
 
 class QAction;
 class QMenu;
@@ -54,9 +55,9 @@ public:
     ChangerRandom Random;
 
     // Hooks: every balloon goes through OnBalloon too (tests, and sessions without a tray);
-    // Ask answers the questions (6 yes, 7 no; default: the question box).
+    // Ask answers the questions (default: the question box).
     std::function<void(const QString& text, bool warning)> OnBalloon;
-    std::function<int(const QString& question)> Ask;
+    std::function<TAnswer(const QString& question)> Ask;
 
     void LoadSettings();
     void SaveSettings();

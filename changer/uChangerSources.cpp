@@ -11,13 +11,13 @@
 #include "foundation/uListFiles.h"
 #include "foundation/uRecentLists.h"
 #include "foundation/uTextUtils.h"
+#include "foundation/uFileKinds.h"
 
 namespace murl {
 
-const QString FolderWallpaperExtensions = QStringLiteral(".jpg .jpeg .bmp .png .webp .avif .jpe ");
+const QString FolderWallpaperExtensions = WallpaperReadyExtensions;
 // ".ani" is a cursor format that no desktop shows, so it is converted like the others.
-const QString ConvertedWallpaperExtensions = QStringLiteral(
-    " .webp .svg .avif .pdn .ora .psd .tif .gif .ico .cur .ani .xbm .lzp .tga .pcx .tiff ");
+const QString ConvertedWallpaperExtensions = WallpaperConvertExtensions + QStringLiteral(".ani ");
 
 int ChooseRandomIndex(int count, int lastIdx, ChangerRandom& rng)
 {

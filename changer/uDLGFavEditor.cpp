@@ -239,7 +239,7 @@ void TfrmDLGFavorites::actContentAddDirExecute()
     const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add from Directory..."));
     if (dir.isEmpty())
         return;
-    const bool recurse = Ask(QStringLiteral("Recursively Search Directory?")) == 6;
+    const bool recurse = Ask(QStringLiteral("Recursively Search Directory?")).IsYes();
     QStringList files;
     FindFiles(dir, files, ImageExtensionList, recurse);
     for (const QString& f : files)
@@ -271,7 +271,7 @@ void TfrmDLGFavorites::actContentImportExecute()
 void TfrmDLGFavorites::ExportTo(const QString& file)
 {
     QStringList list;
-    if (QFileInfo::exists(file) && Ask(QStringLiteral("Merge Into Existing File?")) == 6) {
+    if (QFileInfo::exists(file) && Ask(QStringLiteral("Merge Into Existing File?")).IsYes()) {
         LoadListFile(file, list);
         for (const QString& p : RowPaths())
             if (!list.contains(p))
@@ -301,7 +301,7 @@ void TfrmDLGFavorites::actContentDeleteExecute()
     if (selected.isEmpty())
         return;
     if (Ask(QStringLiteral("This will delete [") + IntToStrThousands(selected.size())
-            + QStringLiteral("] items, is it okay to continue?")) != 6)
+            + QStringLiteral("] items, is it okay to continue?")).IsNo())
         return;
     qDeleteAll(selected);
 }
@@ -309,7 +309,7 @@ void TfrmDLGFavorites::actContentDeleteExecute()
 void TfrmDLGFavorites::actContentClearExecute()
 {
     if (Ask(QStringLiteral("This will clear the favorites list [") + IntToStrThousands(lvListView->topLevelItemCount())
-            + QStringLiteral("] items, is it okay to continue?")) != 6)
+            + QStringLiteral("] items, is it okay to continue?")).IsNo())
         return;
     lvListView->clear();
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "foundation/uAnswer.h"
+
 class QAction;
 class QFileDialog;
 class QTreeWidget;
@@ -27,7 +29,7 @@ public:
     QStringList RowPaths() const;
 
     // Answers the questions (6 yes, 7 no); default: the question box.
-    std::function<int(const QString&)> Ask;
+    std::function<TAnswer(const QString&)> Ask;
     std::function<void()> OnAbout;
 
     void actContentAddExecute();

@@ -69,7 +69,7 @@ void TfrmAsk::showEvent(QShowEvent* e)
     BitBtn1->setFocus();
 }
 
-int AskQuestion(const QString& message)
+TAnswer AskQuestion(const QString& message)
 {
     TfrmAsk dlg(DialogParent());
     dlg.Memo1->setPlainText(message);
@@ -79,8 +79,7 @@ int AskQuestion(const QString& message)
     QTextBlockFormat bf;
     bf.setAlignment(Qt::AlignHCenter);
     c.mergeBlockFormat(bf);
-    const int r = dlg.exec();
-    return r == mrYes ? mrYes : mrNo;
+    return TAnswer(dlg.exec());
 }
 
 TAsker DefaultAsker()

@@ -26,8 +26,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-// Returns 6 (Yes) or 7 (No; also Escape and the close box).
-int AskQuestion(const QString& message);
+// Yes, or No (also Escape and the close box).
+TAnswer AskQuestion(const QString& message);
 
 // The production asker of the file operations: the question box above.
 TAsker DefaultAsker();

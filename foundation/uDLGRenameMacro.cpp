@@ -110,7 +110,7 @@ void TfrmDLGRenameMacro::InsertMacro(const QString& macro)
 
 void TfrmDLGRenameMacro::btnClearClick()
 {
-    if (AskQuestion(QStringLiteral("Are you sure?")) == mrYes)
+    if (AskQuestion(QStringLiteral("Are you sure?")).IsYes())
         memMacroText->clear();
 }
 

@@ -132,7 +132,7 @@ void TfrmDLGTagEdit::btnAddClick()
 
 void TfrmDLGTagEdit::btnDeleteClick()
 {
-    if (lbTags->selectedItems().isEmpty() || AskQuestion(QStringLiteral("Are you sure?")) != mrYes)
+    if (lbTags->selectedItems().isEmpty() || AskQuestion(QStringLiteral("Are you sure?")).IsNo())
         return;
     for (int i = lbTags->count() - 1; i >= 0; --i)
         if (lbTags->item(i)->isSelected())

@@ -239,7 +239,7 @@ void TfrmDLGWallpaper::btnBrowseClick()
 
 void TfrmDLGWallpaper::btnClearWallpaperClick()
 {
-    if (AskQuestion(QStringLiteral("Are you sure?")) != mrYes)
+    if (AskQuestion(QStringLiteral("Are you sure?")).IsNo())
         return;
     const TDesktopApplyResult r = SetWallpaper(QString(), WallpaperStyle::Fill);
     if (!r.applied())

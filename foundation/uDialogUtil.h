@@ -3,6 +3,8 @@
 // button panel and file-dialog filter conversion.
 #include <QString>
 
+#include "uAnswer.h"
+
 class QDialog;
 #include <QDialogButtonBox>
 class QWidget;
@@ -11,8 +13,8 @@ class QWidget;
 constexpr int mrNone = 0;
 constexpr int mrOK = 1;
 constexpr int mrCancel = 2;
-constexpr int mrYes = 6;
-constexpr int mrNo = 7;
+constexpr int mrYes = TAnswer::Yes;  // the yes/no codes of uAnswer.h
+constexpr int mrNo = TAnswer::No;
 
 // An OK/Cancel button box whose buttons end the dialog with mrOK / mrCancel.
 QDialogButtonBox* MakeOkCancelPanel(QDialog* dlg);

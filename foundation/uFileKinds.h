@@ -5,9 +5,23 @@
 #include <QIcon>
 #include <QString>
 
-// Loadable image extensions, one list text for folder scans and image tests.
+// Image extensions: one list of every extension an image may have, and the named sets the
+// programs take from it where they differ on purpose. Each is a list text " .a .b " for
+// ExtensionInList / FindFiles (uFileUtils.h); each set holds only extensions of the list.
+inline const QString AllImageExtensions = QStringLiteral(
+    " .jpg .jpeg .jpe .png .webp .avif .gif .lzp .ico .pcx .psd .xbm .tga .ani .cur .pdn .ora .bmp .tiff .tif .svg ");
+// Loadable images, for folder scans and image tests (browser, dispatcher, batch scans).
 inline const QString ImageExtensionList = QStringLiteral(
     " .jpg .jpeg .jpe .png .webp .avif .gif .lzp .ico .pcx .psd .xbm .tga .ani .cur .pdn .ora .bmp .tiff .tga .pcx ");
+// Formats that can carry transparency: shown over the chequered grid.
+inline const QString TransparentImageExtensions = QStringLiteral(" .gif .png .svg .tga .avif .pdn .ora .bmp .tif .tiff ");
+// Formats whose Exif block is read for the properties.
+inline const QString ExifImageExtensions = QStringLiteral(" .jpg .jpeg .jpe .tiff .tif .png .webp ");
+// Images a desktop takes as wallpaper as they are (the changer's folder sources).
+inline const QString WallpaperReadyExtensions = QStringLiteral(".jpg .jpeg .bmp .png .webp .avif .jpe ");
+// Images converted to a picture the desktop can show before they become the wallpaper.
+inline const QString WallpaperConvertExtensions = QStringLiteral(
+    " .webp .svg .avif .pdn .ora .psd .ora .pdn .tif .gif .ico .cur .xbm .lzp .tga .pcx .tiff ");
 
 // FileKind codes: also the image number of the tab icons.
 namespace FileKind {

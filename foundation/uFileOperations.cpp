@@ -393,8 +393,9 @@ FileOpResult TrashFiles(const QStringList& files, const FileOpOptions& o)
         item.Source = files[i];
         DeleteResult d = ShellDeleteFile(files[i], true);
         if (d.status == DeleteStatus::NoTrash && o.AskDeleteForGood
-            && AnsweredYes(o.AskDeleteForGood(QStringLiteral("[%1] cannot be moved to the trash, delete it for good?")
-                                                  .arg(QFileInfo(files[i]).fileName()))))
+            && o.AskDeleteForGood(QStringLiteral("[%1] cannot be moved to the trash, delete it for good?")
+                                      .arg(QFileInfo(files[i]).fileName()))
+                   .IsYes())
             d = ShellDeleteFile(files[i], false);
         item.Status = d.ok() ? FileOpStatus::Done
                              : d.status == DeleteStatus::NotFound ? FileOpStatus::Missing : FileOpStatus::Failed;

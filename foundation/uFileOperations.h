@@ -17,11 +17,12 @@
 #include <QStringList>
 #include <functional>
 
+#include "uAnswer.h"
+
 #include "uAtomicWrite.h"
 
-// Asks a yes/no question; returns 6 for Yes and anything else for No (7, or a closed box).
-using TAsker = std::function<int(const QString& question)>;
-inline bool AnsweredYes(int answer) { return answer == 6; }
+// Asks a yes/no question.
+using TAsker = std::function<TAnswer(const QString& question)>;
 
 enum class TargetExists {
     Skip,      // leave the existing file; the source is skipped

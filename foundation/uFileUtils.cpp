@@ -961,3 +961,35 @@ ZipResult ZipFilesWithProgress(const QString& archive, const QStringList& files,
 {
     return writeZip(archive, QString(), files, progress, trashOld);
 }
+
+bool IsForeignAbsolutePath(const QString& p)
+{
+    if (p.size() >= 3 && p[0].isLetter() && p[1] == QLatin1Char(':') && (p[2] == QLatin1Char('\\') || p[2] == QLatin1Char('/')))
+        return true;
+    return p.startsWith(QLatin1String("\\\\"));
+}
+
+QString ListLineToPath(const QString& listFolder, const QString& line)
+{
+    if (line.isEmpty())
+        return QString();
+    if (line.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(line);
+    if (IsForeignAbsolutePath(line)) {
+        QString p = line;
+        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return p;
+    }
+    const QString base = AddTrailingBackslash(listFolder);
+    if (line.contains(QLatin1Char('\\'))) {
+        // A name may hold a backslash on Linux; otherwise it is a separator of a list
+        // written on Windows.
+        const QString literal = QDir::cleanPath(base + line);
+        if (QFileInfo::exists(literal))
+            return literal;
+        QString converted = line;
+        converted.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return QDir::cleanPath(base + converted);
+    }
+    return QDir::cleanPath(base + line);
+}

@@ -162,3 +162,10 @@ ZipResult ZipFilesRelative(const QString& archive, const QString& baseFolder, co
 // is complete.
 ZipResult ZipFilesWithProgress(const QString& archive, const QStringList& files,
                                const std::function<bool(int done)>& progress, bool trashOld);
+
+// A path written on Windows: a drive path ("C:\..." or "C:/...") or a network path ("\\server\...").
+bool IsForeignAbsolutePath(const QString& path);
+// One stored line of an image list or slide show turned into an absolute, cleaned path:
+// absolute lines stay, relative ones are taken against the list's folder, and "\" of lists
+// written on Windows is read as a separator unless a file of that literal name exists.
+QString ListLineToPath(const QString& listFolder, const QString& line);

@@ -69,7 +69,7 @@ bool IHost::Busy() const
 void IHost::AddToMRU(const QString&, const QString&, int) {}
 void IHost::AddRecentCategory(const QString&) {}
 
-int IHost::Ask(const QString& question)
+TAnswer IHost::Ask(const QString& question)
 {
     return AskQuestion(question);
 }

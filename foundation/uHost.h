@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "uAnswer.h"
+
 class QDialog;
 class QObject;
 class QWidget;
@@ -57,8 +59,8 @@ public:
     virtual void AddToMRU(const QString& section, const QString& item, int limit);
     virtual void AddRecentCategory(const QString& category);
 
-    // Questions. Ask returns 6 (Yes) or 7 (No; also a dismissed question).
-    virtual int Ask(const QString& question);
+    // Questions: Yes, or No (also a dismissed question).
+    virtual TAnswer Ask(const QString& question);
     // A failure the user must see (one OK button, the program's title as caption).
     virtual void Warn(const QString& text);
     // An outcome the user should read (one OK button).

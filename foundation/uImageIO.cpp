@@ -44,6 +44,10 @@ const QString WritableExtensionList = QStringLiteral(" .png .jpeg .jpg .bmp .web
 const QString KnownFormatsFilter = QStringLiteral(
     "Known Formats|*.png;*.jpe;*.jpeg;*.jpg;*.webp;*.svg;*.cur;*.ico;*.ani;*.avif;*.pcx;*.psd;*.xbm;*.lzp;*.tga;*.gif;"
     "*.pdn;*.ora;*.bmp;*.tif;*.tiff;*.pcx");
+const QString KnownFormatsAndDocumentsFilter = QStringLiteral(
+    "Known Formats|*.png;*.jpe;*.jpeg;*.jpg;*.webp;*.svg;*.cur;*.ico;*.ani;*.avif;*.pcx;*.psd;*.xbm;*.lzp;*.tga;*.gif;"
+    "*.pdn;*.ora;*.bmp;*.tif;*.tiff;*.pzCollection;*.ivList;*.vtSlideShow;*.vtlist;*.vtGallery;*.cbz;*.cbr;*.cb7;"
+    "*.cpub;*.tkLst;*.tlib;*.xbml;*.vthfg;*.zip;*.mxFile");
 const QString WritableFormatsFilter = QStringLiteral(
     "Writable Image Formats|*.png;*.jpe;*.jpeg;*.jpg;*.webp;*.cur;*.ico;*.pcx;*.xbm;*.lzp;*.tga;*.gif;*.bmp");
 

@@ -19,6 +19,8 @@
 // The extensions SaveImageFile writes as they are; any other name is written as ".png".
 extern const QString WritableExtensionList;
 extern const QString KnownFormatsFilter;
+// The known image formats with the program's own document kinds (lists, shows, comics...).
+extern const QString KnownFormatsAndDocumentsFilter;
 extern const QString WritableFormatsFilter;
 
 // Sets the shared decoder limits and metadata reader up once; every entry point here calls

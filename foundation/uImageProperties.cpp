@@ -157,7 +157,7 @@ bool GetImageProperties(const QString& fileName, FImageProperty& prop, unsigned 
 
     if (!(parts & PropExif))
         setNoExif(prop);
-    else if (ExtensionInList(ext, QStringLiteral(" .jpg .jpeg .jpe .tiff .tif .png .webp ")))
+    else if (ExtensionInList(ext, ExifImageExtensions))
         readExif(fileName, prop);
     else
         setNoExif(prop);

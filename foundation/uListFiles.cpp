@@ -27,13 +27,6 @@ ListFileResult failure(ListFileStatus status, const QString& message, const QStr
 }
 
 // A drive-letter or UNC path written on Windows: absolute, but not resolvable here.
-bool isForeignAbsolute(const QString& p)
-{
-    if (p.size() >= 3 && p[0].isLetter() && p[1] == QLatin1Char(':') && (p[2] == QLatin1Char('\\') || p[2] == QLatin1Char('/')))
-        return true;
-    return p.startsWith(QLatin1String("\\\\"));
-}
-
 QString absoluteClean(const QString& path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -157,7 +150,7 @@ public:
     {
         if (path.isEmpty())
             return dropDeleted ? std::nullopt : std::optional<QString>(path);
-        if (isForeignAbsolute(path)) {
+        if (IsForeignAbsolutePath(path)) {
             // Stored as Windows wrote it, with "\" separators.
             QString windows = path;
             windows.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -204,31 +197,6 @@ std::optional<quint64> FileSystemDevice(const QString& path)
     if (::stat(EncodeUtf8Lossless(path).constData(), &st) != 0)
         return std::nullopt;
     return quint64(st.st_dev);
-}
-
-QString ListLineToPath(const QString& listFolder, const QString& line)
-{
-    if (line.isEmpty())
-        return QString();
-    if (line.startsWith(QLatin1Char('/')))
-        return QDir::cleanPath(line);
-    if (isForeignAbsolute(line)) {
-        QString p = line;
-        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        return p;
-    }
-    const QString base = AddTrailingBackslash(listFolder);
-    if (line.contains(QLatin1Char('\\'))) {
-        // A name may hold a backslash on Linux; otherwise it is a separator of a list
-        // written on Windows.
-        const QString literal = QDir::cleanPath(base + line);
-        if (QFileInfo::exists(literal))
-            return literal;
-        QString converted = line;
-        converted.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        return QDir::cleanPath(base + converted);
-    }
-    return QDir::cleanPath(base + line);
 }
 
 QString ListPathToLine(const QString& listFolder, const QString& path, const DeviceProbe& probe)

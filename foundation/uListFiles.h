@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include "uFileUtils.h"
+
 enum class ListFileStatus { Ok, Missing, ReadFailed, WriteFailed, InvalidName, AlreadyExists };
 
 struct ListFileResult {
@@ -34,8 +36,7 @@ struct TListLoadOptions {
 using DeviceProbe = std::function<std::optional<quint64>(const QString& path)>;
 std::optional<quint64> FileSystemDevice(const QString& path);
 
-// One stored line of an image list turned into an absolute, cleaned path.
-QString ListLineToPath(const QString& listFolder, const QString& line);
+// ListLineToPath (one stored line turned into an absolute path) lives in uFileUtils.h.
 // The line an image list stores for a path: relative to the list's folder when the file
 // exists on the same filesystem as that folder, else the absolute path.
 QString ListPathToLine(const QString& listFolder, const QString& path, const DeviceProbe& probe = {});

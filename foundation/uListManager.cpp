@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QIcon>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
@@ -22,6 +25,7 @@
 #include "uTextUtils.h"
 #include "uDialogUtil.h"
 #include "uHost.h"
+#include "uWaitUntil.h"
 #include "uWarning.h"
 
 namespace {
@@ -189,7 +193,6 @@ void TfrmDLGListManager::startProgress(int max)
 void TfrmDLGListManager::stepProgress()
 {
     pbar->setValue(pbar->value() + 1);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmDLGListManager::endProgress()
@@ -237,7 +240,7 @@ void TfrmDLGListManager::DeleteEntries()
     const auto selected = lbList->selectedItems();
     if (selected.isEmpty())
         return;
-    if (AskQuestion(QStringLiteral("Are you sure you want to delete these %1 items?").arg(selected.size())) != mrYes)
+    if (AskQuestion(QStringLiteral("Are you sure you want to delete these %1 items?").arg(selected.size())).IsNo())
         return;
     startProgress(lbList->count());
     for (int i = lbList->count() - 1; i >= 0; --i) {
@@ -250,13 +253,13 @@ void TfrmDLGListManager::DeleteEntries()
 
 void TfrmDLGListManager::ClearList()
 {
-    if (AskQuestion(QStringLiteral("Are you sure you want to clear %1 items?").arg(lbList->count())) == mrYes)
+    if (AskQuestion(QStringLiteral("Are you sure you want to clear %1 items?").arg(lbList->count())).IsYes())
         lbList->clear();
 }
 
 void TfrmDLGListManager::SortList()
 {
-    if (AskQuestion(QStringLiteral("Sort list?")) != mrYes)
+    if (AskQuestion(QStringLiteral("Sort list?")).IsNo())
         return;
     QStringList e = Entries();
     std::stable_sort(e.begin(), e.end(),
@@ -311,7 +314,7 @@ void TfrmDLGListManager::RemoveDuplicates()
         ShowInformation(Host().ApplicationTitle(), QStringLiteral("No duplicates to remove!"));
         return;
     }
-    if (AskQuestion(QStringLiteral("Okay to remove [%1] items?").arg(IntToStrThousands(dropped))) == mrYes)
+    if (AskQuestion(QStringLiteral("Okay to remove [%1] items?").arg(IntToStrThousands(dropped))).IsYes())
         SetEntries(kept);
 }
 
@@ -320,7 +323,7 @@ void TfrmDLGListManager::AddFromDirectory()
     const QString dir = ChooseFolder(QStringLiteral("Add from Directory"), QString());
     if (dir.isEmpty())
         return;
-    const bool recursive = AskQuestion(QStringLiteral("Would you like to search recursively?")) == mrYes;
+    const bool recursive = AskQuestion(QStringLiteral("Would you like to search recursively?")).IsYes();
     QStringList found;
     FindFiles(dir, found, m_filter.trimmed().isEmpty() ? QStringLiteral("*.*") : m_filter, recursive);
     startProgress(int(found.size()));
@@ -340,7 +343,7 @@ void TfrmDLGListManager::SaveToIvList()
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".ivList");
     QStringList entries = Entries();
-    if (QFileInfo::exists(file) && AskQuestion(QStringLiteral("File exist's, would you like to merge?")) == mrYes) {
+    if (QFileInfo::exists(file) && AskQuestion(QStringLiteral("File exist's, would you like to merge?")).IsYes()) {
         QStringList merged;
         TListLoadOptions options;
         options.AutoCullOnLoad = true;  // entries whose files are gone are dropped
@@ -367,25 +370,61 @@ void TfrmDLGListManager::transferSelected(bool move, const QString& folder)
         if (lbList->item(i)->isSelected())
             items << lbList->item(i);
     const QString target = QDir::cleanPath(folder);
-    startProgress(int(items.size()));
-    for (QListWidgetItem* item : items) {
-        const QString src = item->text();
-        // A file moved into its own folder stays where it is.
-        if (move && QFileInfo(src).absolutePath() == target) {
-            stepProgress();
-            continue;
-        }
-        const QString moved = TransferFileNoOverwrite(src, target, move);
-        if (move && !moved.isEmpty()) {
-            item->setText(moved);
+    QStringList sources;
+    for (QListWidgetItem* item : items)
+        sources << item->text();
+    // The files are copied on a worker; the rows and the caller's list take the new names
+    // when it is done. The tool bar stays disabled meanwhile and the dialog cannot close.
+    startProgress(int(sources.size()));
+    m_transferRunning = true;
+    auto* watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, pbar, &QProgressBar::setValue);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, sources, move] {
+        const QStringList results = watcher->future().resultCount() > 0 ? watcher->result() : QStringList();
+        for (int i = 0; move && i < results.size(); ++i) {
+            const QString& src = sources[i];
+            const QString& moved = results[i];
+            if (moved.isEmpty())
+                continue;
+            for (int row = 0; row < lbList->count(); ++row)
+                if (lbList->item(row)->text() == src)
+                    lbList->item(row)->setText(moved);
             if (m_callerList)
                 for (QString& e : *m_callerList)
                     if (e == src)
                         e = moved;
         }
-        stepProgress();
-    }
-    endProgress();
+        watcher->deleteLater();
+        m_transferRunning = false;
+        endProgress();
+    });
+    watcher->setFuture(QtConcurrent::run([sources, target, move](QPromise<QStringList>& promise) {
+        promise.setProgressRange(0, int(sources.size()));
+        QStringList out;
+        for (int i = 0; i < sources.size(); ++i) {
+            const QString& src = sources[i];
+            // A file moved into its own folder stays where it is.
+            if (move && QFileInfo(src).absolutePath() == target)
+                out << QString();
+            else
+                out << TransferFileNoOverwrite(src, target, move);
+            promise.setProgressValue(i + 1);
+        }
+        promise.addResult(out);
+    }));
+}
+
+bool TfrmDLGListManager::WaitForTransfer(int timeoutMs)
+{
+    return WaitUntil([this] { return !m_transferRunning; }, timeoutMs);
+}
+
+void TfrmDLGListManager::done(int r)
+{
+    // The rows and the caller's list are brought up to date when the transfer ends.
+    if (m_transferRunning)
+        return;
+    QDialog::done(r);
 }
 
 void TfrmDLGListManager::CopyToDirectory()
@@ -401,7 +440,7 @@ void TfrmDLGListManager::MoveToDirectory()
 {
     if (lbList->selectedItems().isEmpty())
         return;
-    if (AskQuestion(QStringLiteral("Are you sure, this will move the files?")) != mrYes)
+    if (AskQuestion(QStringLiteral("Are you sure, this will move the files?")).IsNo())
         return;
     const QString dir = ChooseFolder(QStringLiteral("Move files to directory"), QString());
     if (!dir.isEmpty())

@@ -22,6 +22,11 @@ public:
     // The list the caller passed; moved files are renamed in it at once, so a later Cancel
     // never leaves it naming files that are gone.
     void SetCallerList(QStringList* list) { m_callerList = list; }
+    // Copying or moving to a folder runs as a job; the dialog stays open until it ends.
+    bool TransferRunning() const { return m_transferRunning; }
+    // Waits (running events, for tests) until no transfer runs; false on timeout.
+    bool WaitForTransfer(int timeoutMs);
+    void done(int r) override;
 
     // File choosers; tests replace them. Each gives an empty result when cancelled.
     std::function<QStringList(const QString& title, const QString& filter)> ChooseFiles;
@@ -81,6 +86,7 @@ private:
     Mode m_mode;
     QString m_filter;
     QStringList* m_callerList = nullptr;
+    bool m_transferRunning = false;
 };
 
 // Copies src into folder under its own name, or a free numbered name when that is taken;

@@ -427,7 +427,7 @@ void TfrmDLGColorPicker::saveClick()
 void TfrmDLGColorPicker::deleteClick()
 {
     const int i = cboSavedColors->currentIndex();
-    if (i < 0 || AskQuestion(QStringLiteral("Are you sure?")) != mrYes)
+    if (i < 0 || AskQuestion(QStringLiteral("Are you sure?")).IsNo())
         return;
     const QString name = cboSavedColors->itemText(i);
     cboSavedColors->removeItem(i);

@@ -42,8 +42,6 @@ const QString kTitle = QStringLiteral("ASCII Generator");
 const QString kPngFilter = QStringLiteral("PNG Images|*.png");
 const QString kTextFilter = QStringLiteral("Text Files|*.txt");
 
-void pump() { QCoreApplication::processEvents(); }
-
 // The folders the dialog starts in and remembers, kept in the main window's options.
 QString& lastDocumentDir(IVistrelServices& services)
 {
@@ -399,7 +397,6 @@ TfrmDLGASCII::TfrmDLGASCII(IVistrelServices& services, QWidget* parent, const QS
         m_output = AsciiToImage(TextLines(memFromASCII->toPlainText()));
         showPreview(imgOutput, m_output);
     }
-    pump();
 }
 
 QString TfrmDLGASCII::chooseFile(const TAsciiFileQuestion& q)
@@ -492,7 +489,6 @@ void TfrmDLGASCII::btnFromASCIIClick()
 void TfrmDLGASCII::btnToASCIICopyClick()
 {
     memToASCII->selectAll();
-    pump();
     memToASCII->copy();
 }
 
@@ -551,9 +547,7 @@ void TfrmDLGASCII::btnMakeFromTextClick()
     }
     feToASCII->setText(saved.writtenName);
     feToASCIIAcceptFileName(saved.writtenName);
-    pump();
     btnToASCIIClick();
-    pump();
 }
 
 void TfrmDLGASCII::feToASCIIAcceptFileName(const QString& file)
@@ -564,7 +558,6 @@ void TfrmDLGASCII::feToASCIIAcceptFileName(const QString& file)
     LoadImageFile(file, picture);
     showPreview(imgPreview, picture);
     feToASCII->setText(file);
-    pump();
     btnToASCIIClick();
     rememberFolder(lastDocumentDir(m_services), file);
 }
@@ -578,7 +571,6 @@ void TfrmDLGASCII::imgPreviewClick()
     QImage picture;
     LoadImageFile(file, picture);
     showPreview(imgPreview, picture);
-    pump();
     btnToASCIIClick();
 }
 

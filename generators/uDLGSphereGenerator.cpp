@@ -228,7 +228,6 @@ void TfrmDLGSphereGenerator::seSizeChange()
 {
     sbLightX->setMaximum(seSize->value());
     sbLightY->setMaximum(seSize->value());
-    QCoreApplication::processEvents();
     RenderSphere();
 }
 

@@ -141,7 +141,6 @@ void TGeneratorCommands::actGeneratorBarCodeExecute()
         return;
     }
     m_w.OpenBitmapInNewTab(code.convertToFormat(QImage::Format_ARGB32));
-    QCoreApplication::processEvents();
 }
 
 void TGeneratorCommands::actGeneratorQRCodeExecute()
@@ -166,7 +165,6 @@ void TGeneratorCommands::actGeneratorQRCodeExecute()
         return;
     }
     m_w.OpenBitmapInNewTab(code.convertToFormat(QImage::Format_ARGB32));
-    QCoreApplication::processEvents();
 }
 
 void TGeneratorCommands::actGeneratorSphereExecute()

@@ -34,6 +34,7 @@
 #include "shell/uServices.h"
 #include "shell/uPageKinds.h"
 #include "shell/uShellPrompts.h"
+#include "foundation/uWaitUntil.h"
 
 namespace {
 enum Column {
@@ -443,15 +444,7 @@ void TframeMFile::applyProperties(const QVector<PropertyRow>& rows)
 
 bool TframeMFile::WaitForProperties(int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (m_jobQueued || m_watcher->isRunning() || !m_pending.isEmpty()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    QCoreApplication::processEvents();
-    return true;
+    return WaitUntil([this] { return !m_jobQueued && !m_watcher->isRunning() && m_pending.isEmpty(); }, timeoutMs);
 }
 
 // ---------------------------------------------------------------------------------------------

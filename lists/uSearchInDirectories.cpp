@@ -163,7 +163,7 @@ QString SearchFilterExtensions(int filterIndex)
     case 0:
         return KnownFormatsFilter;
     case 1:
-        return QStringLiteral(" .png .jpeg .jpg .bmp .webp .avif .ico .cur");
+        return WritableExtensionList;
     default:
         return QStringLiteral("*.*");
     }

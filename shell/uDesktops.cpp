@@ -252,7 +252,7 @@ void TDesktops::actDesktopSaveLastExecute()
 
 void TDesktops::actDesktopClearFilenameExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Are you sure?")) != 6)
+    if (ShellPrompts::Ask(QStringLiteral("Are you sure?")).IsNo())
         return;
     m_w.Settings.DesktopFile.clear();
     m_w.tmrUpdateTimer();

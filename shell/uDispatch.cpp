@@ -6,10 +6,9 @@
 #include "foundation/uFileUtils.h"
 #include "foundation/uNativePath.h"
 #include "uShellPrompts.h"
+#include "foundation/uFileKinds.h"
 
 
-const char* const kImageExtensionList =
-    " .jpg .jpeg .jpe .png .webp .avif .gif .lzp .ico .pcx .psd .xbm .tga .ani .cur .pdn .ora .bmp .tiff .tga .pcx ";
 
 PathProbe PathProbe::Disk()
 {
@@ -113,7 +112,7 @@ DispatchDecision DecideOpenPath(const DispatchInput& in, const PathProbe& probe)
     if (scheme == QLatin1String("http:") || scheme == QLatin1String("https:") || scheme == QLatin1String("ftp:")
         || scheme == QLatin1String("ftps:"))
         return record(DispatchAction::RecordOnly);
-    if (ExtensionInList(ext, QString::fromLatin1(kImageExtensionList))) {
+    if (ExtensionInList(ext, ImageExtensionList)) {
         d.ReuseKind = in.IV_OneInstance;
         return mustExist(DispatchAction::OpenTab, PageKind::ImageViewer);
     }

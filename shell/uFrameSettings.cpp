@@ -35,6 +35,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "foundation/uImageIO.h"
 #include "foundation/uBigIni.h"
 #include "uDLGBookmarkAdd.h"
 #include "foundation/uSettings.h"
@@ -93,10 +94,7 @@ namespace {
 
 const QString kAddress = QStringLiteral("about://settings");
 const QString kIdle = QStringLiteral("Vistrel 2024 - Settings");
-const QString kKnownFormats = QStringLiteral(
-    "Known Formats|*.png;*.jpe;*.jpeg;*.jpg;*.webp;*.svg;*.cur;*.ico;*.ani;*.avif;*.pcx;*.psd;*.xbm;*.lzp;*.tga;"
-    "*.gif;*.pdn;*.ora;*.bmp;*.tif;*.tiff;*.pzCollection;*.ivList;*.vtSlideShow;*.vtlist;*.vtGallery;*.cbz;*.cbr;"
-    "*.cb7;*.cpub;*.tkLst;*.tlib;*.xbml;*.vthfg;*.zip;*.mxFile");
+const QString& kKnownFormats = KnownFormatsAndDocumentsFilter;
 const QString kZipFilter = QStringLiteral("Zip Files|*.zip");
 const QString kIVListFilter = QStringLiteral("IVList Files|*.ivList");
 const QString kPresetFilter = QStringLiteral("Size Presets|*.vtsp");
@@ -112,7 +110,6 @@ void letMessagesRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserI
 
 QString folderOf(const QString& path) { return EnsureTrailingBackslash(QFileInfo(path).absolutePath()); }
 
-bool isYes(int answer) { return answer != 7; }  // only No refuses
 
 // A colour button: the caption beside a swatch of the colour; a click opens the picker.
 class TColorButton : public QPushButton {
@@ -1284,7 +1281,7 @@ void TframeSettings::openExternal(const QString& file)
 void TframeSettings::viewArchive(const QString& archive, const QString& question, const QString& warnTitle)
 {
     if (QFileInfo::exists(archive)) {
-        if (ShellPrompts::Ask(QStringLiteral("[") + QFileInfo(archive).fileName() + question) == 6)
+        if (ShellPrompts::Ask(QStringLiteral("[") + QFileInfo(archive).fileName() + question).IsYes())
             openExternal(archive);
     } else {
         ShellPrompts::Warning(warnTitle, QStringLiteral("[") + archive + QStringLiteral("] - Not Created!"));
@@ -1455,7 +1452,7 @@ void TframeSettings::categoryCommand(const QString& n)
                n == QLatin1String("btnCat_Check")) {
         if (selected.isEmpty())
             return;
-        if (!isYes(ShellPrompts::Ask(QStringLiteral("There is no undo for this action, okay to continue?"))))
+        if (!ShellPrompts::Ask(QStringLiteral("There is no undo for this action, okay to continue?")).IsYes())
             return;
         const bool check = n == QLatin1String("btnCat_Check");
         const QStringList targets = n == QLatin1String("btnCat_Delete") ? selected : ReadTextList(file);
@@ -1474,7 +1471,7 @@ void TframeSettings::categoryCommand(const QString& n)
                                                      QStringLiteral("] - Files!"));
         finish();
     } else if (n == QLatin1String("btnCat_Sort")) {
-        if (!isYes(ShellPrompts::Ask(QStringLiteral("Okay to sort Categories?"))))
+        if (!ShellPrompts::Ask(QStringLiteral("Okay to sort Categories?")).IsYes())
             return;
         QStringList names = ReadTextList(file);
         names.sort(Qt::CaseInsensitive);
@@ -1496,7 +1493,7 @@ void TframeSettings::categoryCommand(const QString& n)
     } else if (n == QLatin1String("btnCat_Open") || n == QLatin1String("lvCatsDblClick")) {
         openCategories(selected.mid(0, n == QLatin1String("lvCatsDblClick") ? 1 : selected.size()), false);
     } else if (n == QLatin1String("btnCat_OpenAll")) {
-        if (isYes(ShellPrompts::Ask(QStringLiteral("Are you sure, this could take a moment?"))))
+        if (ShellPrompts::Ask(QStringLiteral("Are you sure, this could take a moment?")).IsYes())
             openCategories(ReadTextList(file), false, true);
     } else if (n == QLatin1String("btnCat_Backup")) {
         TSettingsFileRequest r;
@@ -1617,16 +1614,16 @@ void TframeSettings::recentCategoryCommand(const QString& n)
             WriteNumberedSection(cfg, section, list);
         }
     } else if (n == QLatin1String("btnRecent_Delete")) {
-        if (selected.isEmpty() || !isYes(ShellPrompts::Ask(QStringLiteral("Okay to delete [") +
-                                                          QString::number(selected.size()) + QStringLiteral("] items?"))))
+        if (selected.isEmpty() || !ShellPrompts::Ask(QStringLiteral("Okay to delete [") +
+                                                          QString::number(selected.size()) + QStringLiteral("] items?")).IsYes())
             return;
         RemoveFromNumberedSection(cfg, section, selected);
     } else if (n == QLatin1String("btnRecent_Clear")) {
-        if (!isYes(ShellPrompts::Ask(QStringLiteral("Okay to delete [") + QString::number(count) + QStringLiteral("] items?"))))
+        if (!ShellPrompts::Ask(QStringLiteral("Okay to delete [") + QString::number(count) + QStringLiteral("] items?")).IsYes())
             return;
         ClearNumberedSection(cfg, section);
     } else if (n == QLatin1String("btnRecent_Sort")) {
-        if (!isYes(ShellPrompts::Ask(QStringLiteral("Okay to Sort Recent Categories?"))))
+        if (!ShellPrompts::Ask(QStringLiteral("Okay to Sort Recent Categories?")).IsYes())
             return;
         QStringList list = ReadNumberedSection(cfg, section);
         list.sort(Qt::CaseInsensitive);
@@ -1634,7 +1631,7 @@ void TframeSettings::recentCategoryCommand(const QString& n)
     } else if (n == QLatin1String("btnRecent_Open") || n == QLatin1String("btnRecent_OpenAll")) {
         const bool all = n == QLatin1String("btnRecent_OpenAll");
         const QStringList names = all ? ReadNumberedSection(cfg, section) : selected;
-        if (!isYes(ShellPrompts::Ask(QStringLiteral("Open [") + QString::number(names.size()) + QStringLiteral("] items?"))))
+        if (!ShellPrompts::Ask(QStringLiteral("Open [") + QString::number(names.size()) + QStringLiteral("] items?")).IsYes())
             return;
         openCategories(names, true);
         return;
@@ -1686,19 +1683,19 @@ void TframeSettings::taggedCommand(const QString& n)
         list[at] = chosen;
         write();
     } else if (n == QLatin1String("btnTag_Delete")) {
-        if (selected.isEmpty() || !isYes(ShellPrompts::Ask(QStringLiteral("Remove [") + QString::number(selected.size()) +
-                                                          QStringLiteral(" - Files?"))))
+        if (selected.isEmpty() || !ShellPrompts::Ask(QStringLiteral("Remove [") + QString::number(selected.size()) +
+                                                          QStringLiteral(" - Files?")).IsYes())
             return;
         list.removeIf([&](const QString& s) { return selected.contains(s); });
         write();
     } else if (n == QLatin1String("btnTag_Clear")) {
-        if (!isYes(ShellPrompts::Ask(QStringLiteral("Remove [") + QString::number(lvTaggedFiles->topLevelItemCount()) +
-                                     QStringLiteral(" - Files?"))))
+        if (!ShellPrompts::Ask(QStringLiteral("Remove [") + QString::number(lvTaggedFiles->topLevelItemCount()) +
+                                     QStringLiteral(" - Files?")).IsYes())
             return;
         list.clear();
         write();
     } else if (n == QLatin1String("btnTag_Check")) {
-        if (!isYes(ShellPrompts::Ask(QStringLiteral("This may clear multiple entries, okay to continue?"))))
+        if (!ShellPrompts::Ask(QStringLiteral("This may clear multiple entries, okay to continue?")).IsYes())
             return;
         list.removeIf([](const QString& s) { return !QFileInfo::exists(s); });
         write();
@@ -1727,7 +1724,7 @@ void TframeSettings::taggedCommand(const QString& n)
             return;
         options().Dirs.LastExportDir = folderOf(target);
         QStringList entries = selected;
-        if (entries.isEmpty() && ShellPrompts::Ask(QStringLiteral("Nothing is selected, add all files?")) == 6)
+        if (entries.isEmpty() && ShellPrompts::Ask(QStringLiteral("Nothing is selected, add all files?")).IsYes())
             entries = list;
         entries.removeIf([](const QString& s) { return !QFileInfo::exists(s); });
         int written = 0;
@@ -1742,7 +1739,7 @@ void TframeSettings::taggedCommand(const QString& n)
             ShellPrompts::Information(kTagTitle, QStringLiteral("[") + QString::number(written) +
                                                      QStringLiteral("] - File(s) Saved to [") + QFileInfo(target).fileName());
             if (ShellPrompts::Ask(QStringLiteral("Would you like to open [") + QFileInfo(target).fileName() +
-                                  QStringLiteral("] now?")) == 6)
+                                  QStringLiteral("] now?")).IsYes())
                 mainWindow()->OpenPath(target);
         }
         return;
@@ -1818,7 +1815,7 @@ void TframeSettings::bookmarkCommand(const QString& n)
             return;
         report(store.RenameFolder(key, *t), QStringLiteral("Bookmarks Manager"));
     } else if (n == QLatin1String("btnBM_DeleteFolder")) {
-        if (key.isEmpty() || !isYes(ShellPrompts::Ask(QStringLiteral("Are you sure, there is no undo for this action?"))))
+        if (key.isEmpty() || !ShellPrompts::Ask(QStringLiteral("Are you sure, there is no undo for this action?")).IsYes())
             return;
         store.DeleteFolder(key);
         m_selectedFolder = std::max(0, m_selectedFolder - 1);
@@ -1843,14 +1840,14 @@ void TframeSettings::bookmarkCommand(const QString& n)
         report(store.EditBookmark(key, item->text(0), e->Title, e->Contents), kBMTitle);
     } else if (n == QLatin1String("btnBM_DeleteBookmark")) {
         if (key.isEmpty() || selected.isEmpty() ||
-            !isYes(ShellPrompts::Ask(QStringLiteral("Okay to delete [") + QString::number(selected.size()) +
-                                     QStringLiteral("] items?\nThere is no undo!"))))
+            !ShellPrompts::Ask(QStringLiteral("Okay to delete [") + QString::number(selected.size()) +
+                                     QStringLiteral("] items?\nThere is no undo!")).IsYes())
             return;
         store.DeleteBookmarks(key, selected);
     } else if (n == QLatin1String("btnBM_ClearBookmarks")) {
-        if (key.isEmpty() || !isYes(ShellPrompts::Ask(QStringLiteral("Okay to delete [") +
+        if (key.isEmpty() || !ShellPrompts::Ask(QStringLiteral("Okay to delete [") +
                                                       QString::number(lvBM_Contents->topLevelItemCount()) +
-                                                      QStringLiteral("] items?\nThere is no undo!"))))
+                                                      QStringLiteral("] items?\nThere is no undo!")).IsYes())
             return;
         store.ClearFolder(key);
     } else if (n == QLatin1String("btnBM_ContentUp") || n == QLatin1String("btnBM_ContentDown")) {
@@ -1888,7 +1885,7 @@ void TframeSettings::bookmarkCommand(const QString& n)
         }
         int added = 0, failed = 0;
         store.ImportLegacy(key, configFile(), &added, &failed);
-        if (ShellPrompts::Ask(QStringLiteral("Remove old Bookmarks Section from Config File?")) == 6) {
+        if (ShellPrompts::Ask(QStringLiteral("Remove old Bookmarks Section from Config File?")).IsYes()) {
             TSettingsFile iniStore(configFile());
             TBigIniFile& ini = iniStore.Ini();
             ini.EraseSection(QStringLiteral("Bookmarks"));
@@ -1969,14 +1966,14 @@ void TframeSettings::presetCommand(const QString& n)
         }
     } else if (n == QLatin1String("btnSize_Delete")) {
         if (selectedTitle.isEmpty() ||
-            !isYes(ShellPrompts::Ask(QStringLiteral("Are you sure you want to delete [") + selectedTitle + QStringLiteral("]?"))))
+            !ShellPrompts::Ask(QStringLiteral("Are you sure you want to delete [") + selectedTitle + QStringLiteral("]?")).IsYes())
             return;
         report(DeleteSizePreset(cfg, selectedTitle));
         loadSizePresets();
         clearEditors();
     } else if (n == QLatin1String("btnSize_Clear")) {
         if (selectedTitle.isEmpty() ||
-            !isYes(ShellPrompts::Ask(QStringLiteral("Are you sure you want to Cleaer these presets?\nThere is no undo for this action!"))))
+            !ShellPrompts::Ask(QStringLiteral("Are you sure you want to Cleaer these presets?\nThere is no undo for this action!")).IsYes())
             return;
         clearEditors();
         report(ClearSizePresets(cfg));
@@ -2017,8 +2014,8 @@ void TframeSettings::dirRepoCommand(const QString& n)
     if (n == QLatin1String("btnDir_Tidy")) {
         TidyDirectoryRepository();
     } else {
-        if (targets.isEmpty() || !isYes(ShellPrompts::Ask(QStringLiteral("Okay to delele [") +
-                                                          QString::number(targets.size()) + QStringLiteral(" items?"))))
+        if (targets.isEmpty() || !ShellPrompts::Ask(QStringLiteral("Okay to delele [") +
+                                                          QString::number(targets.size()) + QStringLiteral(" items?")).IsYes())
             return;
         for (const QString& folder : targets)
             RemoveDirectoryFromRepository(folder);
@@ -2062,17 +2059,17 @@ void TframeSettings::mruCommand(const QString& n)
         options().Dirs.LastDocumentDir = folderOf(chosen);
         ReplaceInNumberedSection(cfg, section, selected.first(), chosen);
     } else if (n == QLatin1String("btnMRU_Delete")) {
-        if (selected.isEmpty() || !isYes(ShellPrompts::Ask(QStringLiteral("Okay to delete [") +
-                                                          QString::number(selected.size()) + QStringLiteral("] entries?"))))
+        if (selected.isEmpty() || !ShellPrompts::Ask(QStringLiteral("Okay to delete [") +
+                                                          QString::number(selected.size()) + QStringLiteral("] entries?")).IsYes())
             return;
         RemoveFromNumberedSection(cfg, section, selected);
     } else if (n == QLatin1String("btnMRU_Clear")) {
-        if (!isYes(ShellPrompts::Ask(QStringLiteral("Okay to clear [") + QString::number(lvMRU->topLevelItemCount()) +
-                                     QStringLiteral("] entries?"))))
+        if (!ShellPrompts::Ask(QStringLiteral("Okay to clear [") + QString::number(lvMRU->topLevelItemCount()) +
+                                     QStringLiteral("] entries?")).IsYes())
             return;
         ClearNumberedSection(cfg, section);
     } else if (n == QLatin1String("btnMRU_Check")) {
-        if (!isYes(ShellPrompts::Ask(QStringLiteral("This may delete multiple entries, okay to continu?"))))
+        if (!ShellPrompts::Ask(QStringLiteral("This may delete multiple entries, okay to continu?")).IsYes())
             return;
         CheckRecentSection(cfg, section);
     }
@@ -2083,7 +2080,7 @@ void TframeSettings::mruCommand(const QString& n)
 
 void TframeSettings::btnClearMRUsClick()
 {
-    if (!isYes(ShellPrompts::Ask(QStringLiteral("This will clear all MRU's, are you sure?"))))
+    if (!ShellPrompts::Ask(QStringLiteral("This will clear all MRU's, are you sure?")).IsYes())
         return;
     ClearAllRecentLists(configFile());
     // The [Desktops] section also held the auto-save switch: written again at once.

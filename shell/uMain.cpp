@@ -892,7 +892,7 @@ void TfrmMain::OpenBitmapInNewTab(const QImage& image)
         return;
     }
     AddPage(page, QStringLiteral("Untitled"), QStringLiteral("Untitled - *"));
-    if (ShellPrompts::Ask(QStringLiteral("Would you like to save now?")) == 6
+    if (ShellPrompts::Ask(QStringLiteral("Would you like to save now?")).IsYes()
         && page->SaveDocument() == SaveOutcome::Saved) {
         const QString saved = page->GetFileName();
         if (!saved.isEmpty() && saved != QLatin1String("Untitled"))
@@ -947,7 +947,7 @@ QMetaObject::Connection TfrmMain::OnStopRequested(QObject* context, std::functio
     return connect(this, &TfrmMain::stopRequested, context, std::move(slot));
 }
 
-int TfrmMain::Ask(const QString& question)
+TAnswer TfrmMain::Ask(const QString& question)
 {
     return ShellPrompts::Ask(question);
 }
@@ -1780,7 +1780,7 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     }
     if (Busy()) {
         e->ignore();
-        if (ShellPrompts::Ask(QStringLiteral("Application is busy, actually close?")) != 6)
+        if (ShellPrompts::Ask(QStringLiteral("Application is busy, actually close?")).IsNo())
             return;
         // The window closes once the running work has stopped.
         m_closeWhenIdle = true;

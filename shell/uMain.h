@@ -59,7 +59,7 @@ public:
     QMetaObject::Connection OnStopRequested(QObject* context, std::function<void()> slot) override;
     recOptions& ProgramOptions() override { return Options; }
     // Questions and messages go through the shell's prompts, which tests answer.
-    int Ask(const QString& question) override;
+    TAnswer Ask(const QString& question) override;
     void Warn(const QString& text) override;
     void Inform(const QString& text) override;
     QList<QAction*> MainWindowActions() const override;

@@ -33,10 +33,7 @@
 #include "uPageKinds.h"
 #include "uShellPrompts.h"
 
-const char* const kKnownFormatsFilter =
-    "Known Formats|*.png;*.jpe;*.jpeg;*.jpg;*.webp;*.svg;*.cur;*.ico;*.ani;*.avif;*.pcx;*.psd;*.xbm;*.lzp;*.tga;*.gif;"
-    "*.pdn;*.ora;*.bmp;*.tif;*.tiff;*.pzCollection;*.ivList;*.vtSlideShow;*.vtlist;*.vtGallery;*.cbz;*.cbr;*.cb7;"
-    "*.cpub;*.tkLst;*.tlib;*.xbml;*.vthfg;*.zip;*.mxFile";
+const QString& kKnownFormatsFilter = KnownFormatsAndDocumentsFilter;
 
 namespace {
 const QString kTitle = QStringLiteral("Vistrel");
@@ -307,8 +304,7 @@ void TOpenCommands::actFileNewMFileExecute()
     QStringList lines;
     if (!selection.isEmpty()
         && ShellPrompts::Ask(QStringLiteral("Add From (") + fileNameOf(source) + QStringLiteral(") Tab [")
-                             + QString::number(selection.size()) + QStringLiteral("] files?"))
-               == 6) {
+                             + QString::number(selection.size()) + QStringLiteral("] files?")).IsYes()) {
         QStringList added;
         for (const QString& p : selection)
             if (!added.contains(p) && QFileInfo(p).isFile() && IsImageFile(p)) {
@@ -335,7 +331,7 @@ void TOpenCommands::actFileOpenExecute()
 {
     recDirOptions& dirs = m_w.Options.Dirs;
     const QString file = ChooseFile({TFileRequest::Open, QStringLiteral("Load any known format..."),
-                                     startIn(dirs.LastDocumentDir), QString::fromLatin1(kKnownFormatsFilter), {}});
+                                     startIn(dirs.LastDocumentDir), kKnownFormatsFilter, {}});
     if (file.isEmpty())
         return;
     dirs.LastDocumentDir = folderOf(file);
@@ -359,7 +355,7 @@ void TOpenCommands::actFileOpenIntoHexEditorExecute()
 {
     recDirOptions& dirs = m_w.Options.Dirs;
     const QString file = ChooseFile({TFileRequest::Open, QStringLiteral("Open into Hex Editor..."),
-                                     startIn(dirs.LastDocumentDir), QString::fromLatin1(kKnownFormatsFilter), {}});
+                                     startIn(dirs.LastDocumentDir), kKnownFormatsFilter, {}});
     if (file.isEmpty())
         return;
     dirs.LastDocumentDir = folderOf(file);

@@ -80,5 +80,3 @@ private:
     TfrmMain& m_w;
 };
 
-// The long filter of the open questions: every image format and the program's own documents.
-extern const char* const kKnownFormatsFilter;

@@ -31,9 +31,8 @@
 #include "uFramePage.h"
 #include "uMain.h"
 #include "uShellPrompts.h"
+#include "foundation/uFileKinds.h"
 
-const QString WallpaperConversionList = QStringLiteral(
-    " .webp .svg .avif .pdn .ora .psd .ora .pdn .tif .gif .ico .cur .xbm .lzp .tga .pcx .tiff ");
 
 namespace {
 const QString kTitle = QStringLiteral("Vistrel");
@@ -680,7 +679,7 @@ void TSendToCommands::actWallpaperCenterExecute(int style)
                        + QStringLiteral("] - Not Set as Wallpaper! - Unable to Convert File!"));
     };
     QString target = file;
-    if (ExtensionInList(ext, WallpaperConversionList)) {
+    if (ExtensionInList(ext, WallpaperConvertExtensions)) {
         // The desktop may not read this format: a PNG copy in the wallpaper folder is set instead.
         target = EnsureTrailingBackslash(m_w.Options.Dirs.WallpaperDir) + QFileInfo(file).completeBaseName()
             + QStringLiteral(".png");

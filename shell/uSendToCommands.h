@@ -98,5 +98,3 @@ private:
 // window does not also pass them to the active page.
 void InstallSendToCommands(TfrmMain& w, QSet<QString>& handled);
 
-// The extensions converted to PNG before they are handed to the desktop as wallpaper.
-extern const QString WallpaperConversionList;

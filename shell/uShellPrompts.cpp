@@ -4,7 +4,7 @@
 #include "foundation/uWarning.h"
 
 namespace ShellPrompts {
-int Ask(const QString& message) { return AskOverride ? AskOverride(message) : AskQuestion(message); }
+TAnswer Ask(const QString& message) { return AskOverride ? AskOverride(message) : AskQuestion(message); }
 
 void Warning(const QString& title, const QString& message)
 {

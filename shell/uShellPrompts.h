@@ -4,10 +4,12 @@
 #include <QString>
 #include <functional>
 
+#include "foundation/uAnswer.h"
+
 namespace ShellPrompts {
-inline std::function<int(const QString&)> AskOverride;
+inline std::function<TAnswer(const QString&)> AskOverride;
 inline std::function<void(const QString&, const QString&)> MessageOverride;
-int Ask(const QString& message);  // 6 yes, 7 no
+TAnswer Ask(const QString& message);
 void Warning(const QString& title, const QString& message);
 void Information(const QString& title, const QString& message);
 }

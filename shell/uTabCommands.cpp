@@ -236,8 +236,7 @@ bool TTabCommands::actTabsSaveAllAskExecute()
 void TTabCommands::actToolsClearRecentlyClosedExecute()
 {
     if (ShellPrompts::Ask(QStringLiteral(
-            "This will clear the recently closed history, there is no undo for this action.\n Are you sure?"))
-        == 6) {
+            "This will clear the recently closed history, there is no undo for this action.\n Are you sure?")).IsYes()) {
         TSettingsFile iniStore(m_w.Options.ConfigFile);
         TBigIniFile& ini = iniStore.Ini();
         ini.WriteNumberedList(QStringLiteral("RecentlyClosed"), {});

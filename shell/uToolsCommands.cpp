@@ -270,7 +270,7 @@ void TToolsCommands::actGeneratorHTMLGalleryExecute()
 
 void TToolsCommands::actToolsClearHistoryExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("This will clear the history, there is no undo for this action. Are you sure?")) == 6) {
+    if (ShellPrompts::Ask(QStringLiteral("This will clear the history, there is no undo for this action. Are you sure?")).IsYes()) {
         TSettingsFile iniStore(m_w.Options.ConfigFile);
         TBigIniFile& ini = iniStore.Ini();
         ini.WriteNumberedList(QStringLiteral("History"), {});
@@ -282,7 +282,7 @@ void TToolsCommands::actToolsClearHistoryExecute()
 
 void TToolsCommands::actToolsClearLastFileExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Are you sure? There is no undo for this action?")) != 6)
+    if (ShellPrompts::Ask(QStringLiteral("Are you sure? There is no undo for this action?")).IsNo())
         return;
     const QString file = m_w.Options.DirRepositoryFile;
     if (QFileInfo::exists(file) && !QFile::remove(file))
@@ -291,7 +291,7 @@ void TToolsCommands::actToolsClearLastFileExecute()
 
 void TToolsCommands::actToolsTidyLastFileExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Okay to tidy?")) != 6)
+    if (ShellPrompts::Ask(QStringLiteral("Okay to tidy?")).IsNo())
         return;
     if (!TidyDirectoryRepository())
         m_w.ShowStatus(QStringLiteral("Could not tidy the directory repository"));

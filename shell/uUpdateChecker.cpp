@@ -119,8 +119,7 @@ void TUpdateCheck::finish(const UpdateCheckResult& r)
         break;
     case UpdateStatus::Newer:
         if (m_w.Options.InformOnUpdate
-            && ShellPrompts::Ask(QStringLiteral("There is a new version available!\nWould you like to visit page to download?"))
-                == 6) {
+            && ShellPrompts::Ask(QStringLiteral("There is a new version available!\nWould you like to visit page to download?")).IsYes()) {
             if (IsWebAddress(r.Info.AppURL))
                 OpenInBrowser(r.Info.AppURL.trimmed());
             else
@@ -135,7 +134,7 @@ void TUpdateCheck::sbarPanelClick()
 {
     auto* panel = m_w.findChild<QLabel*>(QStringLiteral("sbarPanel1"));
     if (panel && panel->text().toLower().contains(QLatin1String("new version"))) {
-        if (ShellPrompts::Ask(QStringLiteral("Launch Website for Download?")) != 6)
+        if (ShellPrompts::Ask(QStringLiteral("Launch Website for Download?")).IsNo())
             return;
         if (IsWebAddress(m_last.Info.AppURL))
             OpenInBrowser(m_last.Info.AppURL.trimmed());

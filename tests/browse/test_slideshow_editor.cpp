@@ -122,7 +122,7 @@ TEST_F(SlideShowEditor, LoadAppendsSaveWritesOnceAndCaptionShowsChanges)
     EXPECT_EQ(ed.RowPaths(), (QStringList{b, a, c, dir + "/d.jpg"}));
     EXPECT_TRUE(ed.chkFullscreen->isChecked());  // the options of the opened show
     EXPECT_TRUE(ed.Modified());
-    EXPECT_EQ(ed.FileName, other);
+    EXPECT_EQ(ed.GetFileName(), other);
 }
 
 TEST_F(SlideShowEditor, OptionChangesMarkTheShow)
@@ -203,7 +203,7 @@ TEST_F(SlideShowEditor, FailedSaveKeepsTheChanges)
     ed.SetModified(true);
     EXPECT_FALSE(ed.SaveToFile(dir + "/missing/folder/s.vtSlideShow"));
     EXPECT_TRUE(ed.Modified());
-    EXPECT_TRUE(ed.FileName.isEmpty());
+    EXPECT_TRUE(ed.GetFileName().isEmpty());
     EXPECT_FALSE(Messages.isEmpty());
 }
 
@@ -228,7 +228,7 @@ TEST_F(SlideShowEditor, MainWindowNewSlideShowCommandCreatesTheFileAndTab)
     ASSERT_EQ(main.ActivePageKind(), PageKind::SlideShowEditor);
     auto* ed = qobject_cast<TframeSlideShowEditor*>(main.ActivePage());
     ASSERT_NE(ed, nullptr);
-    EXPECT_EQ(ed->FileName, target + ".vtSlideShow");
+    EXPECT_EQ(ed->GetFileName(), target + ".vtSlideShow");
     EXPECT_TRUE(QFileInfo(target + ".vtSlideShow").isFile());
     EXPECT_FALSE(ed->Modified());
     EXPECT_EQ(ed->PagePath(), target + ".vtSlideShow");

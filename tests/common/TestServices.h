@@ -57,7 +57,7 @@ public:
     QList<TframePage*> ClosedPages;
 
     // ---- Answers (unset: No / Cancel) ----
-    std::function<int(const QString&)> AskAnswer;
+    std::function<TAnswer(const QString&)> AskAnswer;
     std::function<QString(const QString& title, const QString& filter, const QString& start)> OpenFileAnswer;
     std::function<QStringList(const QString& title, const QString& filter, const QString& start)> OpenFilesAnswer;
     std::function<QString(const QString& title, const QString& filter, const QString& proposed)> SaveFileAnswer;
@@ -123,10 +123,10 @@ public:
         AddToMRUList(IniFile, section, item, limit);
     }
     void AddRecentCategory(const QString& category) override { RecentCategories << category; }
-    int Ask(const QString& question) override
+    TAnswer Ask(const QString& question) override
     {
         Questions << question;
-        return AskAnswer ? AskAnswer(question) : 7;
+        return AskAnswer ? AskAnswer(question) : TAnswer::No;
     }
     void Warn(const QString& text) override { Warnings << text; }
     void Inform(const QString& text) override { Informations << text; }

@@ -68,6 +68,18 @@ TEST(AskQuestion, AnswersYesOnlyForYes)
     }
 }
 
+// A dismissed question, or an asker giving any other code, never counts as agreement.
+TEST(Answer, OnlyTheYesCodeIsYes)
+{
+    EXPECT_TRUE(TAnswer(6).IsYes());
+    EXPECT_EQ(int(TAnswer(TAnswer::Yes)), 6);
+    EXPECT_TRUE(TAnswer().IsNo());
+    for (int code : {7, 0, 1, 2, -1, 5, 10}) {
+        EXPECT_TRUE(TAnswer(code).IsNo()) << code;
+        EXPECT_EQ(int(TAnswer(code)), 7) << code;
+    }
+}
+
 TEST(WarningBox, NotAgainTickIsReturnedAndStored)
 {
     // Untouched box: shown again next time.

@@ -45,6 +45,12 @@ TEST(ListManager, MovingSameNamedFilesLosesNothingAndCallerSeesNewPaths)
         d->lbList->item(1)->setSelected(true);
         answer(mrYes);
         d->MoveToDirectory();
+        // The dialog cannot close while the files are on their way.
+        EXPECT_TRUE(d->TransferRunning());
+        press(d, QDialogButtonBox::Cancel);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->WaitForTransfer(10000));
+        EXPECT_EQ(d->lbList->item(0)->text(), target + "/x (2).jpg");
         press(d, QDialogButtonBox::Cancel);
     });
     EXPECT_FALSE(ManageListFile(QStringLiteral("Category"), &list, QStringLiteral("Known|*.jpg")));

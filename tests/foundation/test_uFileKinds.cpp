@@ -5,6 +5,7 @@
 #include "TestUtil.h"
 #include "uFileKinds.h"
 #include "uFileUtils.h"
+#include "uImageIO.h"
 
 namespace {
 
@@ -132,3 +133,28 @@ TEST(FileKinds, EveryCodeHasAThemeIcon)
 }
 
 } // namespace
+
+// Every named extension set is drawn from the one list of image extensions.
+TEST(ImageExtensions, EverySetIsPartOfTheOneList)
+{
+    const QStringList all = AllImageExtensions.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const struct {
+        const char* name;
+        const QString& set;
+    } sets[] = {
+        {"loadable", ImageExtensionList},         {"transparent", TransparentImageExtensions},
+        {"exif", ExifImageExtensions},            {"wallpaper ready", WallpaperReadyExtensions},
+        {"wallpaper convert", WallpaperConvertExtensions}, {"writable", WritableExtensionList},
+    };
+    for (const auto& s : sets) {
+        const QStringList exts = s.set.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        EXPECT_FALSE(exts.isEmpty()) << s.name;
+        for (const QString& e : exts)
+            EXPECT_TRUE(all.contains(e)) << s.name << ": " << e.toStdString();
+    }
+    // The sets that differ on purpose keep their own members.
+    EXPECT_FALSE(ExtensionInList(".gif", WallpaperReadyExtensions));
+    EXPECT_TRUE(ExtensionInList(".gif", WallpaperConvertExtensions));
+    EXPECT_FALSE(ExtensionInList(".jpg", TransparentImageExtensions));
+    EXPECT_TRUE(ExtensionInList(".tif", ExifImageExtensions));
+}

@@ -208,6 +208,12 @@ TEST_F(SettingsPage, RecentListCommandsWorkOnTheStoredList)
     AskAnswer = 7;
     click("btnMRU_Clear");
     EXPECT_EQ(section(cfg, "MRU"), QStringList({a}));
+    // So does a question left without a Yes (a box closed, or cancelled).
+    for (int dismissed : {0, 2}) {
+        AskAnswer = dismissed;
+        click("btnMRU_Clear");
+        EXPECT_EQ(section(cfg, "MRU"), QStringList({a})) << dismissed;
+    }
 }
 
 TEST_F(SettingsPage, SizePresetNamesAreValidatedOnThePage)
