@@ -54,7 +54,7 @@ public:
     QStringList SaveAnswers;
     int AskAnswer = 7;
     void Warn(const QString& text) override { Warnings << text; }
-    int Ask(const QString& q) override
+    TAnswer Ask(const QString& q) override
     {
         Questions << q;
         return AskAnswer;
