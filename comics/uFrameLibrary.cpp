@@ -131,22 +131,26 @@ TframeLibrary::TframeLibrary(IVistrelServices& services, QWidget* parent)
     SetHandler(QStringLiteral("actSelectNoneExecute"), [this] { lvLibrary->clearSelection(); });
     SetHandler(QStringLiteral("actSelectInvertExecute"), [this] { Action("actSelectInvert")->trigger(); });
     SetHandler(QStringLiteral("actFileSendToReadingListExecute"), [this] { Action("actFileSendToReadingList")->trigger(); });
-    SetHandler(QStringLiteral("actEditCopyFilesExecute"), [this] {
+    addAction("actEditCopyFiles", "Copy &Files to Clipboard", "", [this] {
         QString names;
         for (const QString& f : GetSelectedFiles())
             names += f + QChar(0);
         if (!names.isEmpty())
             m_services.CopyFilesToClipboard(names);
     });
-    SetHandler(QStringLiteral("actEditCopyFilenamesExecute"), [this] {
+    addAction("actEditCopyFilenames", "Copy File&name(s) to Clipboard", "", [this] {
         QApplication::clipboard()->setText(GetSelectedFiles().join(QLatin1Char('\n')));
     });
-    SetHandler(QStringLiteral("actEditCopyPathExecute"), [this] {
+    addAction("actEditCopyPath", "Copy as &Path to Clipboard", "", [this] {
         QStringList folders;
         for (const QString& f : GetSelectedFiles())
             folders << QFileInfo(f).absolutePath();
         QApplication::clipboard()->setText(folders.join(QLatin1Char('\n')));
     });
+    SetHandler(QStringLiteral("actEditCopyFilesExecute"), [this] { Action("actEditCopyFiles")->trigger(); });
+    SetHandler(QStringLiteral("actEditCopyFilenamesExecute"), [this] { Action("actEditCopyFilenames")->trigger(); });
+    SetHandler(QStringLiteral("actEditCopyPathExecute"), [this] { Action("actEditCopyPath")->trigger(); });
+    buildContextMenu();
 }
 
 TframeLibrary::~TframeLibrary()
@@ -394,6 +398,7 @@ void TframeLibrary::buildUi()
     });
 
     QMenu* batch = new QMenu(QStringLiteral("&Batch Set..."), this);
+    m_batchMenu = batch;
     batch->addAction(Action("actBatchTitle"));
     batch->addAction(QStringLiteral("&Author"), this, [this] { batchAsk(LibraryColumn::Author, QStringLiteral("Set Selected Author To : "), QStringLiteral("Author_MRU")); });
     batch->addAction(QStringLiteral("&Publisher"), this, [this] { batchAsk(LibraryColumn::Publisher, QStringLiteral("Set Selected Publisher To : "), QStringLiteral("Publisher_MRU")); });
@@ -450,19 +455,7 @@ void TframeLibrary::buildUi()
         QMenu* add = cat->addMenu(QStringLiteral("&Add file(s) to Category"));
         QMenu* del = cat->addMenu(QStringLiteral("&Delete file(s) from Category"));
         QMenu* manage = cat->addMenu(QStringLiteral("Manage &Category"));
-        connect(cat, &QMenu::aboutToShow, this, [this, add, del, manage] {
-            add->clear();
-            del->clear();
-            manage->clear();
-            for (const QString& name : ReadValidCategoryNames(m_services.ProgramOptions().CategoryFile)) {
-                add->addAction(name, this, [this, name] { AddSelectedToCategory(name); });
-                del->addAction(name, this, [this, name] { RemoveSelectedFromCategory(name); });
-                manage->addAction(name, this, [this, name] { ManageCategory(name); });
-            }
-            add->setEnabled(!add->isEmpty());
-            del->setEnabled(!del->isEmpty());
-            manage->setEnabled(!manage->isEmpty());
-        });
+        connect(cat, &QMenu::aboutToShow, this, [this, add, del, manage] { fillCategoryMenus(add, del, manage); });
         auto* b = new QToolButton(tb);
         b->setText(QStringLiteral("Category"));
         b->setMenu(cat);
@@ -1171,6 +1164,59 @@ void TframeLibrary::SelectBy(LibraryColumn column, const QString& term)
             keys << e.Key;
     }
     SelectKeys(keys);
+}
+
+// The category submenus list the category names each time their menu opens; names that
+// would leave the categories folder are not offered.
+void TframeLibrary::fillCategoryMenus(QMenu* add, QMenu* del, QMenu* manage)
+{
+    add->clear();
+    del->clear();
+    manage->clear();
+    for (const QString& name : ReadValidCategoryNames(m_services.ProgramOptions().CategoryFile)) {
+        add->addAction(name, this, [this, name] { AddSelectedToCategory(name); });
+        del->addAction(name, this, [this, name] { RemoveSelectedFromCategory(name); });
+        manage->addAction(name, this, [this, name] { ManageCategory(name); });
+    }
+    add->setEnabled(!add->isEmpty());
+    del->setEnabled(!del->isEmpty());
+    manage->setEnabled(!manage->isEmpty());
+}
+
+void TframeLibrary::buildContextMenu()
+{
+    m_context = new QMenu(this);
+    m_context->setObjectName(QStringLiteral("popContext"));
+    m_context->addAction(Action("actFileOpen"));
+    QMenu* edit = m_context->addMenu(QStringLiteral("&Edit"));
+    edit->addActions({Action("actEditCopyFilenames"), Action("actEditCopyFiles"), Action("actEditCopyPath")});
+    m_context->addActions({Action("actLibraryAddMulti"), Action("actLibraryAddDir"), Action("actLibraryIProp"),
+                           Action("actLibraryCheckMD5"), Action("actLibraryClear"), Action("actFileSendToReadingList")});
+    m_context->addSeparator();
+    QMenu* add = m_context->addMenu(QStringLiteral("Add to &Category"));
+    QMenu* del = m_context->addMenu(QStringLiteral("Delete from Ca&tegory"));
+    QMenu* manage = m_context->addMenu(QStringLiteral("&Manage Category"));
+    connect(m_context, &QMenu::aboutToShow, this, [this, add, del, manage] { fillCategoryMenus(add, del, manage); });
+    m_context->addSeparator();
+    if (m_batchMenu)
+        m_context->addMenu(m_batchMenu);
+    QMenu* by = m_context->addMenu(QStringLiteral("Select &By"));
+    by->addActions({Action("actSelectByFilename"), Action("actSelectByTitle"), Action("actSelectByAuthor"),
+                    Action("actSelectBySeries"), Action("actSelectByPublisher"), Action("actSelectBySummary"),
+                    Action("actSelectByNote"), Action("actSelectByStatus"), Action("actSelectByStatusInverted"),
+                    Action("actSelectByRating")});
+    m_context->addAction(QStringLiteral("Select - &All"), this, [this] { lvLibrary->selectAll(); });
+    m_context->addAction(QStringLiteral("Select - &None"), this, [this] { lvLibrary->clearSelection(); });
+    m_context->addAction(Action("actSelectInvert"));
+    QMenu* ops = m_context->addMenu(QStringLiteral("File &Operations"));
+    ops->addActions({Action("actFileOpCopy"), Action("actFileOpMove"), Action("actFileOpDelete"), Action("actFileOpRename")});
+    QMenu* view = m_context->addMenu(QStringLiteral("&View"));
+    view->addActions({Action("actViewTable"), Action("actViewIcon")});
+    lvLibrary->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvLibrary, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (!Working)
+            m_context->popup(lvLibrary->viewport()->mapToGlobal(p));
+    });
 }
 
 void TframeLibrary::SelectByNote(const QString& term)

@@ -131,6 +131,10 @@ private:
     QStandardItemModel* m_iconModel = nullptr;
     QTimer* m_iconRefresh = nullptr;
     void fillIcons();
+    void fillCategoryMenus(QMenu* add, QMenu* del, QMenu* manage);
+    void buildContextMenu();
+    QMenu* m_context = nullptr;
+    QMenu* m_batchMenu = nullptr;
 };
 
 void RegisterLibraryPages();

@@ -365,6 +365,17 @@ TEST(LibraryFrame, ManageCategoryFromTheCategoryMenu)
     manage->actions()[0]->trigger();
     EXPECT_EQ(TestUtil::readFile(dir + "/cats/Best.lst"), QByteArray("/c/two.cbz\r\n/c/three.cbz\r\n"));
     EXPECT_FALSE(t.f->ManageCategory("../Escape"));
+
+    // The list's context menu carries the same three category submenus.
+    auto* context = t.f->findChild<QMenu*>("popContext");
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(t.f->List()->contextMenuPolicy(), Qt::CustomContextMenu);
+    emit context->aboutToShow();
+    QStringList subs;
+    for (QAction* a : context->actions())
+        if (a->menu() && (a->text().contains("Categ") || a->text().contains("Ca&teg")))
+            subs << a->text() + "=" + QString::number(a->menu()->actions().size());
+    EXPECT_EQ(subs, (QStringList{"Add to &Category=1", "Delete from Ca&tegory=1", "&Manage Category=1"}));
     EXPECT_FALSE(QFileInfo::exists(dir + "/Escape.lst"));
 }
 
