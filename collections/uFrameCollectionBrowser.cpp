@@ -48,6 +48,7 @@
 #include "collections/uDLGProperties.h"
 #include "collections/uDLGSectionProperties.h"
 #include "foundation/uChangerHandover.h"
+#include "foundation/uDLGCategorySelect.h"
 #include "foundation/uDLGInputTXT.h"
 #include "foundation/uDLGSetMXCollection.h"
 #include "foundation/uFileKinds.h"
@@ -375,9 +376,7 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     makeAction("actSectionCheckForMissing", QStringLiteral("&Check for Missing Files"), "edit-find", [this] { actSectionCheckForMissingExecute(); }, false);
     makeAction("actSectionAddDirTop", QStringLiteral("Add Section(s) using Top Dire&ctories"), "folder-new", [this] { actSectionAddDirTopExecute(); }, false);
     makeAction("actSectionAddFromIVList", QStringLiteral("Add from &IVList"), "text-x-generic", [this] { actSectionAddFromIVListExecute(); }, false);
-    makeAction("actSectionAddFromCategory", QStringLiteral("Add from &Category"), "", [this] {
-        m_services.ShowStatus(QStringLiteral("Add from Category is not available yet"));
-    }, false);
+    makeAction("actSectionAddFromCategory", QStringLiteral("Add from &Category"), "", [this] { actSectionAddFromCategoryExecute(); }, false);
     makeAction("actSectionAddTagsToSection", QStringLiteral("Add/Edit Ta&gs"), "tag", [this] { actSectionAddTagsToSectionExecute(); }, false);
     makeAction("actSectionSaveToIVList", QStringLiteral("Save to &Image List"), "document-save", [this] { actSectionSaveToIVListExecute(); }, false);
     makeAction("actSectionSaveToZip", QStringLiteral("Save to &Zip"), "package-x-generic", [this] { actSectionSaveToZipExecute(); }, false);
@@ -1172,6 +1171,60 @@ void TframeCollectionBrowser::actSectionAddFromIVListExecute()
         return;
     }
     AddFilesToSection(list);
+}
+
+void TframeCollectionBrowser::actSectionAddFromCategoryExecute()
+{
+    if (Doc->CurrentSection() < 0 || m_jobRunning)
+        return;
+    const QString categoryFile = m_services.ProgramOptions().CategoryFile;
+    const QStringList names = QFileInfo(categoryFile).isFile() ? ReadValidCategoryNames(categoryFile) : QStringList();
+    const QString name = PickCategoryName(m_services, names, QStringLiteral("Select Category..."));
+    if (name.isEmpty())
+        return;
+    const ListFileResult file = CategoryFileName(name, m_services.ProgramOptions().Dirs.CategoriesDir);
+    if (!file.Ok()) {
+        m_services.Warn(file.Message);
+        return;
+    }
+    if (!QFileInfo(file.FileName).isFile()) {
+        m_services.Warn(QStringLiteral("Category File Missing!"));
+        return;
+    }
+    QStringList entries;
+    const ListFileResult r = LoadListFile(file.FileName, entries);
+    if (!r.Ok()) {
+        m_services.Warn(r.Message);
+        return;
+    }
+    // Entries already in the section are skipped; the existence tests run off the GUI thread
+    // (a category may name thousands of files on slow disks).
+    QSet<QString> known(m_contents.begin(), m_contents.end());
+    QStringList candidates;
+    for (const QString& e : std::as_const(entries))
+        if (!known.contains(e)) {
+            known.insert(e);
+            candidates << e;
+        }
+    auto found = std::make_shared<QStringList>();
+    const int section = Doc->CurrentSection();
+    RunJob([candidates, found](std::atomic_bool& stop) {
+               for (int i = 0; i < candidates.size() && !stop; ++i) {
+                   if (QFileInfo(candidates[i]).isFile())
+                       *found << candidates[i];
+               }
+           },
+           [this, found, section] {
+               if (Doc->CurrentSection() != section || found->isEmpty()) {
+                   m_services.Warn(QStringLiteral("Nothing Added!"));
+                   return;
+               }
+               AddFilesToSection(*found);
+               if (m_sectionConfirmed)
+                   ShowImage(found->first());
+               updateCounts();
+               m_services.Inform(IntToStrThousands(found->size()) + QStringLiteral(" - Files Added!"));
+           });
 }
 
 void TframeCollectionBrowser::actSectionAddTagsToSectionExecute()

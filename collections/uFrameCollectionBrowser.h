@@ -82,6 +82,9 @@ public:
     void actSectionPropertiesExecute();
     void actSectionAddDirTopExecute();
     void actSectionAddFromIVListExecute();
+    // Appends the existing files of a picked category not yet in the section (contents and
+    // rows together).
+    void actSectionAddFromCategoryExecute();
     void actSectionAddTagsToSectionExecute();
     void actSectionSaveToIVListExecute();
     void actSectionSaveToZipExecute();

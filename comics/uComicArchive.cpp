@@ -1,5 +1,6 @@
 #include "uComicArchive.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -441,25 +442,39 @@ TArchiveResult WriteComicArchive(const QString& path, ComicArchiveFormat format,
                                  const QList<QPair<QString, QString>>& entries, const std::atomic_bool* stop,
                                  const std::function<void(int)>& progress)
 {
+    TArchiveWriteOptions options;
+    options.Stop = stop;
+    options.Progress = progress;
+    return WriteComicArchive(path, format, entries, options);
+}
+
+TArchiveResult WriteComicArchive(const QString& path, ComicArchiveFormat format,
+                                 const QList<QPair<QString, QString>>& entries, const TArchiveWriteOptions& options)
+{
     TArchiveResult res;
     if (format != ComicArchiveFormat::Zip && format != ComicArchiveFormat::SevenZip) {
         res.Status = ArchiveStatus::Unsupported;
         res.Message = QStringLiteral("Only CBZ and CB7 archives can be written.");
         return res;
     }
-    TAtomicFile out(path);
+    TAtomicFile out(path, options.TrashOld ? OldFilePolicy::Trash : OldFilePolicy::Replace);
     if (!out.Open()) {
-        res.Status = ArchiveStatus::WriteError;
+        res.Status = out.Result().status == WriteStatus::DiskFull ? ArchiveStatus::NoSpace : ArchiveStatus::WriteError;
         res.Message = out.Result().message;
         return res;
     }
+    const bool zip = format == ComicArchiveFormat::Zip;
     std::unique_ptr<archive, WriteCloser> a(archive_write_new());
-    if (format == ComicArchiveFormat::Zip) {
+    if (zip) {
         archive_write_set_format_zip(a.get());
         archive_write_set_option(a.get(), "zip", "hdrcharset", "UTF-8");
     } else {
         archive_write_set_format_7zip(a.get());
+        if (options.Store)
+            archive_write_set_format_option(a.get(), "7zip", "compression", "store");
     }
+    // Large blocks: the atomic file passes each one straight to the disk.
+    archive_write_set_bytes_per_block(a.get(), 1 << 20);
     archive_write_set_bytes_in_last_block(a.get(), 1);
     const auto fail = [&](ArchiveStatus s, const QString& why) {
         a.reset();
@@ -474,34 +489,57 @@ TArchiveResult WriteComicArchive(const QString& path, ComicArchiveFormat format,
     };
     if (archive_write_open2(a.get(), &out, nullptr, writeToAtomic, nullptr, nullptr) != ARCHIVE_OK)
         return fail(ArchiveStatus::WriteError, libraryError(a.get()));
+    const auto header = [&](const QString& name, qint64 size, qint64 mtime, bool store) {
+        if (zip) {
+            if (store)
+                archive_write_zip_set_compression_store(a.get());
+            else
+                archive_write_zip_set_compression_deflate(a.get());
+        }
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname_utf8(e, name.toUtf8().constData());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, size);
+        archive_entry_set_mtime(e, mtime, 0);
+        const bool ok = archive_write_header(a.get(), e) == ARCHIVE_OK;
+        archive_entry_free(e);
+        return ok;
+    };
+    for (const auto& [entryName, data] : options.Leading) {
+        const QString name = SafeEntryName(entryName);
+        if (name.isEmpty())
+            return fail(ArchiveStatus::WriteError, QStringLiteral("Unable to add [%1] to the archive.").arg(entryName));
+        if (!header(name, data.size(), QDateTime::currentSecsSinceEpoch(), false)
+            || archive_write_data(a.get(), data.constData(), size_t(data.size())) != data.size())
+            return fail(ArchiveStatus::WriteError, libraryError(a.get()));
+    }
+    constexpr qint64 kBlock = 1 << 20;
+    std::unique_ptr<char[]> buf(new char[kBlock]);
     int done = 0;
     for (const auto& [file, entryName] : entries) {
-        if (stop && stop->load())
+        if (options.Stop && options.Stop->load())
             return fail(ArchiveStatus::Stopped, QStringLiteral("Stopped"));
         const QString name = SafeEntryName(entryName);
         QFile in(file);
         if (name.isEmpty() || !in.open(QIODevice::ReadOnly))
             return fail(ArchiveStatus::WriteError, QStringLiteral("Unable to add [%1] to the archive.").arg(file));
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname_utf8(e, name.toUtf8().constData());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, in.size());
-        archive_entry_set_mtime(e, QFileInfo(file).lastModified().toSecsSinceEpoch(), 0);
-        const bool headerOk = archive_write_header(a.get(), e) == ARCHIVE_OK;
-        archive_entry_free(e);
-        if (!headerOk)
+        const qint64 size = in.size();
+        if (!header(name, size, QFileInfo(file).lastModified().toSecsSinceEpoch(), options.Store))
             return fail(ArchiveStatus::WriteError, libraryError(a.get()));
-        while (!in.atEnd()) {
-            const QByteArray chunk = in.read(1 << 20);
-            if (chunk.isEmpty())
-                break;
-            if (archive_write_data(a.get(), chunk.constData(), size_t(chunk.size())) != chunk.size())
+        // Exactly the declared size goes in: a file that shrinks while it is read fails the
+        // archive rather than leaving an entry padded or cut short.
+        for (qint64 left = size; left > 0;) {
+            const qint64 n = in.read(buf.get(), qMin(kBlock, left));
+            if (n <= 0)
+                return fail(ArchiveStatus::WriteError, QStringLiteral("Unable to read [%1] whole.").arg(file));
+            if (archive_write_data(a.get(), buf.get(), size_t(n)) != n)
                 return fail(ArchiveStatus::WriteError, libraryError(a.get()));
+            left -= n;
         }
         ++done;
-        if (progress)
-            progress(done);
+        if (options.Progress)
+            options.Progress(done);
     }
     if (archive_write_close(a.get()) != ARCHIVE_OK)
         return fail(ArchiveStatus::WriteError, libraryError(a.get()));

@@ -82,8 +82,20 @@ struct TExtractOptions {
 // space first.
 TArchiveResult ExtractComicArchive(const QString& archive, const QString& folder, const TExtractOptions& options = {});
 
+// How an archive is written.
+struct TArchiveWriteOptions {
+    bool Store = false;     // files go in as they are, not compressed again (pictures)
+    bool TrashOld = false;  // an archive replaced goes to the trash
+    // Entries held in memory (name, bytes), written first and compressed.
+    QList<QPair<QString, QByteArray>> Leading;
+    const std::atomic_bool* Stop = nullptr;
+    std::function<void(int done)> Progress;  // after each file entry, worker thread
+};
 // A comic archive written atomically: entries are (file on disk, entry name), in that order.
-// Format Zip (CBZ) or SevenZip (CB7).
+// Format Zip (CBZ) or SevenZip (CB7). A file that cannot be read whole, Stop or a full disk
+// leaves no partial file and the old archive as it was.
+TArchiveResult WriteComicArchive(const QString& archive, ComicArchiveFormat format,
+                                 const QList<QPair<QString, QString>>& entries, const TArchiveWriteOptions& options);
 TArchiveResult WriteComicArchive(const QString& archive, ComicArchiveFormat format,
                                  const QList<QPair<QString, QString>>& entries,
                                  const std::atomic_bool* stop = nullptr,

@@ -6,11 +6,7 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <archive.h>
-#include <archive_entry.h>
-
-#include <memory>
-
+#include "comics/uComicArchive.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uFileUtils.h"
 
@@ -37,16 +33,6 @@ void writeProperties(TBigIniFile& ini, const TComicBookProject& p)
     ini.WriteNumberedList(kDescription, p.Description);
 }
 
-la_ssize_t writeToAtomic(struct archive*, void* client, const void* buffer, size_t length)
-{
-    auto* out = static_cast<TAtomicFile*>(client);
-    const qint64 n = out->write(static_cast<const char*>(buffer), qint64(length));
-    return n == qint64(length) ? la_ssize_t(n) : -1;
-}
-
-struct ArchiveFree {
-    void operator()(struct archive* a) const { archive_write_free(a); }
-};
 }  // namespace
 
 QStringList ComicBookTypeNames()
@@ -192,97 +178,36 @@ TComicBuildResult BuildComicArchive(const TComicBookProject& p, TComicBuildProgr
                               .arg(r.FailedPages)
                               .arg(count));
 
-    TAtomicFile out(output, OldFilePolicy::Trash);
-    if (!out.Open()) {
-        r.Write = out.Result().status;
-        return notWritten(TComicBuildResult::Status::Failed, out.Result().message);
-    }
-    std::unique_ptr<struct archive, ArchiveFree> a(archive_write_new());
-    if (p.Type == 0) {
-        log(QStringLiteral("ZIP Compression Starting"));
-        archive_write_set_format_zip(a.get());
-        archive_write_set_option(a.get(), "zip", "hdrcharset", "UTF-8");
-    } else {
-        log(QStringLiteral("7Z Compression Starting"));
-        archive_write_set_format_7zip(a.get());
-        // Pages are stored as they are: pictures do not shrink by packing again.
-        archive_write_set_format_option(a.get(), "7zip", "compression", "store");
-    }
-    // Large blocks: the atomic file writes each block straight to the disk.
-    archive_write_set_bytes_per_block(a.get(), 1 << 20);
-    archive_write_set_bytes_in_last_block(a.get(), 1);
-    const auto failed = [&](const QString& what) {
-        const QString why = !out.Result().message.isEmpty() ? out.Result().message
-                                                             : QString::fromLocal8Bit(archive_error_string(a.get()));
-        a.reset();
-        out.Discard();
-        r.Write = out.Result().status == WriteStatus::Ok ? WriteStatus::Failed : out.Result().status;
-        return notWritten(TComicBuildResult::Status::Failed, what + QStringLiteral(" - ") + why);
-    };
-    if (archive_write_open2(a.get(), &out, nullptr, writeToAtomic, nullptr, nullptr) != ARCHIVE_OK)
-        return failed(QStringLiteral("The archive could not be started"));
-
-    const auto addEntry = [&](const QString& name, qint64 size, qint64 mtime, bool store) {
-        if (p.Type == 0) {
-            if (store)
-                archive_write_zip_set_compression_store(a.get());
-            else
-                archive_write_zip_set_compression_deflate(a.get());
-        }
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname_utf8(e, name.toUtf8().constData());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, size);
-        archive_entry_set_mtime(e, mtime, 0);
-        const bool ok = archive_write_header(a.get(), e) == ARCHIVE_OK;
-        archive_entry_free(e);
-        return ok;
-    };
-    const QByteArray props = ComicPropertiesIni(p);
-    if (!addEntry(QStringLiteral("properties.ini"), props.size(), QDateTime::currentSecsSinceEpoch(), false)
-        || archive_write_data(a.get(), props.constData(), size_t(props.size())) != props.size())
-        return failed(QStringLiteral("properties.ini could not be stored"));
+    log(p.Type == 0 ? QStringLiteral("ZIP Compression Starting") : QStringLiteral("7Z Compression Starting"));
+    QList<QPair<QString, QString>> entries;
+    entries.reserve(count);
+    for (int i = 0; i < count; ++i)
+        entries.append({p.Files[i], ComicPageName(i, count, p.Files[i])});
+    TArchiveWriteOptions options;
+    options.Store = true;  // pictures do not shrink by packing them again
+    options.TrashOld = true;
+    options.Leading = {{QStringLiteral("properties.ini"), ComicPropertiesIni(p)}};
     log(QStringLiteral("Generated Properties File"));
-
-    constexpr qint64 kBlock = 1 << 20;
-    std::unique_ptr<char[]> buf(new char[kBlock]);
-    for (int i = 0; i < count; ++i) {
-        if (progress && progress->Stop) {
-            a.reset();
-            out.Discard();
-            r.Pages = 0;
-            return notWritten(TComicBuildResult::Status::Stopped,
-                              QStringLiteral("Generation was stopped before completion! No archive was written."));
-        }
-        const QString& src = p.Files[i];
-        const QString name = ComicPageName(i, count, src);
-        QFile in(src);
-        const QFileInfo fi(src);
-        if (!in.open(QIODevice::ReadOnly))
-            return failed(QStringLiteral("Cannot read page %1 [%2]").arg(i + 1).arg(src));
-        if (!addEntry(name, fi.size(), fi.lastModified().toSecsSinceEpoch(), true))
-            return failed(QStringLiteral("Page %1 [%2] could not be stored").arg(i + 1).arg(src));
-        qint64 left = fi.size();
-        while (left > 0) {
-            const qint64 n = in.read(buf.get(), qMin(kBlock, left));
-            if (n <= 0)
-                return failed(QStringLiteral("Cannot read page %1 [%2]").arg(i + 1).arg(src));
-            if (archive_write_data(a.get(), buf.get(), size_t(n)) != n)
-                return failed(QStringLiteral("Page %1 [%2] could not be stored").arg(i + 1).arg(src));
-            left -= n;
-        }
-        ++r.Pages;
-        log(QStringLiteral("Stored Page [") + fi.fileName() + QStringLiteral("] as [") + name + QStringLiteral("]"));
+    options.Stop = progress ? &progress->Stop : nullptr;
+    options.Progress = [&](int done) {
+        const int i = done - 1;
+        r.Pages = done;
+        log(QStringLiteral("Stored Page [") + QFileInfo(p.Files[i]).fileName() + QStringLiteral("] as [") + entries[i].second
+            + QStringLiteral("]"));
         if (progress)
             ++progress->Done;
+    };
+    const TArchiveResult written = WriteComicArchive(output, p.Type == 0 ? ComicArchiveFormat::Zip : ComicArchiveFormat::SevenZip,
+                                                     entries, options);
+    if (written.Status == ArchiveStatus::Stopped) {
+        r.Pages = 0;
+        return notWritten(TComicBuildResult::Status::Stopped,
+                          QStringLiteral("Generation was stopped before completion! No archive was written."));
     }
-    if (archive_write_close(a.get()) != ARCHIVE_OK)
-        return failed(QStringLiteral("The archive could not be finished"));
-    const WriteResult committed = out.Commit();
-    if (!committed) {
-        r.Write = committed.status;
-        return notWritten(TComicBuildResult::Status::Failed, committed.message);
+    if (!written.ok()) {
+        r.Pages = 0;
+        r.Write = written.Status == ArchiveStatus::NoSpace ? WriteStatus::DiskFull : WriteStatus::Failed;
+        return notWritten(TComicBuildResult::Status::Failed, QStringLiteral("The archive could not be written - ") + written.Message);
     }
     log(p.Type == 0 ? QStringLiteral("ZIP Compression Finished") : QStringLiteral("7Z Compression Finished"));
     log(QStringLiteral("Finished Generation!"));

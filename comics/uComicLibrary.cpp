@@ -1,5 +1,7 @@
 #include "uComicLibrary.h"
 
+#include <QSet>
+
 #include <QCollator>
 #include <QDateTime>
 #include <QDir>
@@ -381,7 +383,8 @@ bool TComicLibrary::RemoveEntries(const QStringList& keys)
         m_error = ini.LastError();
         return false;
     }
-    m_entries.removeIf([&](const TLibraryEntry& e) { return keys.contains(e.Key); });
+    const QSet<QString> gone(keys.begin(), keys.end());
+    m_entries.removeIf([&](const TLibraryEntry& e) { return gone.contains(e.Key); });
     return true;
 }
 

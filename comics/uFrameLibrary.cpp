@@ -31,6 +31,7 @@
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uListManager.h"
 #include "foundation/uMacros.h"
 #include "foundation/uSettings.h"
 #include "foundation/uTextUtils.h"
@@ -114,6 +115,11 @@ TframeLibrary::TframeLibrary(IVistrelServices& services, QWidget* parent)
     : TframePage(PageKind::ComicLibrary, parent), m_services(services)
 {
     setObjectName(QStringLiteral("frameLibrary"));
+    AskText = [](const QString& caption, const QString& prompt, const QString& def) { return TryInputText(caption, prompt, def); };
+    AskNumber = [](const QString& prompt, int minimum, int maximum, int position) {
+        return TryGetIntegerValue(QStringLiteral("Vistrel"), prompt, minimum, maximum, position);
+    };
+    ManageList = [](const QString& caption, QStringList* list, const QString& filter) { return ManageListFile(caption, list, filter); };
     buildUi();
     auto* tmr = new QTimer(this);
     tmr->setInterval(250);
@@ -125,22 +131,26 @@ TframeLibrary::TframeLibrary(IVistrelServices& services, QWidget* parent)
     SetHandler(QStringLiteral("actSelectNoneExecute"), [this] { lvLibrary->clearSelection(); });
     SetHandler(QStringLiteral("actSelectInvertExecute"), [this] { Action("actSelectInvert")->trigger(); });
     SetHandler(QStringLiteral("actFileSendToReadingListExecute"), [this] { Action("actFileSendToReadingList")->trigger(); });
-    SetHandler(QStringLiteral("actEditCopyFilesExecute"), [this] {
+    addAction("actEditCopyFiles", "Copy &Files to Clipboard", "", [this] {
         QString names;
         for (const QString& f : GetSelectedFiles())
             names += f + QChar(0);
         if (!names.isEmpty())
             m_services.CopyFilesToClipboard(names);
     });
-    SetHandler(QStringLiteral("actEditCopyFilenamesExecute"), [this] {
+    addAction("actEditCopyFilenames", "Copy File&name(s) to Clipboard", "", [this] {
         QApplication::clipboard()->setText(GetSelectedFiles().join(QLatin1Char('\n')));
     });
-    SetHandler(QStringLiteral("actEditCopyPathExecute"), [this] {
+    addAction("actEditCopyPath", "Copy as &Path to Clipboard", "", [this] {
         QStringList folders;
         for (const QString& f : GetSelectedFiles())
             folders << QFileInfo(f).absolutePath();
         QApplication::clipboard()->setText(folders.join(QLatin1Char('\n')));
     });
+    SetHandler(QStringLiteral("actEditCopyFilesExecute"), [this] { Action("actEditCopyFiles")->trigger(); });
+    SetHandler(QStringLiteral("actEditCopyFilenamesExecute"), [this] { Action("actEditCopyFilenames")->trigger(); });
+    SetHandler(QStringLiteral("actEditCopyPathExecute"), [this] { Action("actEditCopyPath")->trigger(); });
+    buildContextMenu();
 }
 
 TframeLibrary::~TframeLibrary()
@@ -338,6 +348,37 @@ void TframeLibrary::buildUi()
     selectBy("actSelectBySeries", "By S&eries", LibraryColumn::Series, "Enter Series Part to Search:");
     selectBy("actSelectByPublisher", "By &Publisher", LibraryColumn::Publisher, "Enter Publisher Part to Search:");
     selectBy("actSelectBySummary", "By S&ummary", LibraryColumn::Summary, "Enter Filename Part to Search:");
+    addAction("actSelectByNote", "By Not&e", "", [this] {
+        lvLibrary->clearSelection();
+        if (m_services.Ask(QStringLiteral("This selection process works directly with the file and can be slow.\nContinue?")) != 6)
+            return;
+        const int row = entryRow(lvLibrary->currentIndex().row());
+        const std::optional<QString> term = AskText(QStringLiteral("Vistrel"), QStringLiteral("Enter Note Part to Search:"),
+                                                    row >= 0 ? Library.Entries()[row].Summary : QString());
+        SelectByNote(term.value_or(QString()));
+    });
+    addAction("actSelectByRating", "By &Rating", "", [this] {
+        lvLibrary->clearSelection();
+        const int row = entryRow(lvLibrary->currentIndex().row());
+        const std::optional<int> v = AskNumber(QStringLiteral("Enter Rating to Match: "), 0, 100,
+                                               row >= 0 ? Library.Entries()[row].Rating : 0);
+        SelectByRating(v.value_or(-1));
+    });
+    addAction("actSelectByStatusInverted", "By Status - In&verted", "", [this] {
+        QStringList keys;
+        for (int r = 0; r < m_model->rowCount(); ++r) {
+            const TLibraryEntry& e = Library.Entries()[entryRow(r)];
+            if (e.Status.toLower() != QLatin1String("unread"))
+                keys << e.Key;
+        }
+        SelectKeys(keys);
+    });
+    addAction("actLibraryClear", "C&lear Library", "", [this] {
+        if (m_services.Ask(QStringLiteral("This will clear [") + IntToStrThousands(Library.Entries().size())
+                           + QStringLiteral("] items, are you sure?")) == 6)
+            ClearLibrary();
+    });
+    addAction("actFileNew", "&New Library", "", [this] { NewLibrary(); });
     auto* table = addAction("actViewTable", "&Table View", "", [this] { ShowIconView(false); });
     table->setCheckable(true);
     table->setChecked(true);
@@ -357,6 +398,7 @@ void TframeLibrary::buildUi()
     });
 
     QMenu* batch = new QMenu(QStringLiteral("&Batch Set..."), this);
+    m_batchMenu = batch;
     batch->addAction(Action("actBatchTitle"));
     batch->addAction(QStringLiteral("&Author"), this, [this] { batchAsk(LibraryColumn::Author, QStringLiteral("Set Selected Author To : "), QStringLiteral("Author_MRU")); });
     batch->addAction(QStringLiteral("&Publisher"), this, [this] { batchAsk(LibraryColumn::Publisher, QStringLiteral("Set Selected Publisher To : "), QStringLiteral("Publisher_MRU")); });
@@ -398,29 +440,22 @@ void TframeLibrary::buildUi()
         b->setPopupMode(QToolButton::InstantPopup);
         tb->addWidget(b);
     };
-    drop(QStringLiteral("File"), {Action("actFileOpen"), Action("actFileSave"), Action("actFileSaveAs"),
+    drop(QStringLiteral("File"), {Action("actFileNew"), Action("actFileOpen"), Action("actFileSave"), Action("actFileSaveAs"),
                                   Action("actFileSendToReadingList"), Action("actFileProperties")});
     drop(QStringLiteral("Add"), {Action("actLibraryAdd"), Action("actLibraryAddMulti"), Action("actLibraryAddDir")});
     drop(QStringLiteral("Edit"), {Action("actLibraryIProp")}, batch);
     drop(QStringLiteral("Select"), {Action("actSelectInvert"), Action("actSelectByFilename"), Action("actSelectByTitle"),
                                     Action("actSelectByAuthor"), Action("actSelectBySeries"), Action("actSelectByPublisher"),
-                                    Action("actSelectBySummary"), Action("actSelectByStatus")});
+                                    Action("actSelectBySummary"), Action("actSelectByNote"), Action("actSelectByStatus"),
+                                    Action("actSelectByStatusInverted"), Action("actSelectByRating")});
     drop(QStringLiteral("File Operations"), {Action("actFileOpCopy"), Action("actFileOpMove"), Action("actFileOpDelete"),
                                              Action("actFileOpRename")});
     {
         auto* cat = new QMenu(tb);
         QMenu* add = cat->addMenu(QStringLiteral("&Add file(s) to Category"));
         QMenu* del = cat->addMenu(QStringLiteral("&Delete file(s) from Category"));
-        connect(cat, &QMenu::aboutToShow, this, [this, add, del] {
-            add->clear();
-            del->clear();
-            for (const QString& name : ReadCategoryNames(m_services.ProgramOptions().CategoryFile)) {
-                add->addAction(name, this, [this, name] { AddSelectedToCategory(name); });
-                del->addAction(name, this, [this, name] { RemoveSelectedFromCategory(name); });
-            }
-            add->setEnabled(!add->isEmpty());
-            del->setEnabled(!del->isEmpty());
-        });
+        QMenu* manage = cat->addMenu(QStringLiteral("Manage &Category"));
+        connect(cat, &QMenu::aboutToShow, this, [this, add, del, manage] { fillCategoryMenus(add, del, manage); });
         auto* b = new QToolButton(tb);
         b->setText(QStringLiteral("Category"));
         b->setMenu(cat);
@@ -428,7 +463,7 @@ void TframeLibrary::buildUi()
         tb->addWidget(b);
     }
     tb->addActions({Action("actFileSave"), Action("actLibraryDelete"), Action("actLibraryCheck"),
-                    Action("actLibraryCheckMD5"), Action("actLibraryIProp"), Action("actSortMoveUp"),
+                    Action("actLibraryCheckMD5"), Action("actLibraryClear"), Action("actLibraryIProp"), Action("actSortMoveUp"),
                     Action("actSortMoveDown"), Action("actLibraryStop"), Action("actSettingsFilter"),
                     Action("actViewTable"), Action("actViewIcon")});
 
@@ -1129,6 +1164,166 @@ void TframeLibrary::SelectBy(LibraryColumn column, const QString& term)
             keys << e.Key;
     }
     SelectKeys(keys);
+}
+
+// The category submenus list the category names each time their menu opens; names that
+// would leave the categories folder are not offered.
+void TframeLibrary::fillCategoryMenus(QMenu* add, QMenu* del, QMenu* manage)
+{
+    add->clear();
+    del->clear();
+    manage->clear();
+    for (const QString& name : ReadValidCategoryNames(m_services.ProgramOptions().CategoryFile)) {
+        add->addAction(name, this, [this, name] { AddSelectedToCategory(name); });
+        del->addAction(name, this, [this, name] { RemoveSelectedFromCategory(name); });
+        manage->addAction(name, this, [this, name] { ManageCategory(name); });
+    }
+    add->setEnabled(!add->isEmpty());
+    del->setEnabled(!del->isEmpty());
+    manage->setEnabled(!manage->isEmpty());
+}
+
+void TframeLibrary::buildContextMenu()
+{
+    m_context = new QMenu(this);
+    m_context->setObjectName(QStringLiteral("popContext"));
+    m_context->addAction(Action("actFileOpen"));
+    QMenu* edit = m_context->addMenu(QStringLiteral("&Edit"));
+    edit->addActions({Action("actEditCopyFilenames"), Action("actEditCopyFiles"), Action("actEditCopyPath")});
+    m_context->addActions({Action("actLibraryAddMulti"), Action("actLibraryAddDir"), Action("actLibraryIProp"),
+                           Action("actLibraryCheckMD5"), Action("actLibraryClear"), Action("actFileSendToReadingList")});
+    m_context->addSeparator();
+    QMenu* add = m_context->addMenu(QStringLiteral("Add to &Category"));
+    QMenu* del = m_context->addMenu(QStringLiteral("Delete from Ca&tegory"));
+    QMenu* manage = m_context->addMenu(QStringLiteral("&Manage Category"));
+    connect(m_context, &QMenu::aboutToShow, this, [this, add, del, manage] { fillCategoryMenus(add, del, manage); });
+    m_context->addSeparator();
+    if (m_batchMenu)
+        m_context->addMenu(m_batchMenu);
+    QMenu* by = m_context->addMenu(QStringLiteral("Select &By"));
+    by->addActions({Action("actSelectByFilename"), Action("actSelectByTitle"), Action("actSelectByAuthor"),
+                    Action("actSelectBySeries"), Action("actSelectByPublisher"), Action("actSelectBySummary"),
+                    Action("actSelectByNote"), Action("actSelectByStatus"), Action("actSelectByStatusInverted"),
+                    Action("actSelectByRating")});
+    m_context->addAction(QStringLiteral("Select - &All"), this, [this] { lvLibrary->selectAll(); });
+    m_context->addAction(QStringLiteral("Select - &None"), this, [this] { lvLibrary->clearSelection(); });
+    m_context->addAction(Action("actSelectInvert"));
+    QMenu* ops = m_context->addMenu(QStringLiteral("File &Operations"));
+    ops->addActions({Action("actFileOpCopy"), Action("actFileOpMove"), Action("actFileOpDelete"), Action("actFileOpRename")});
+    QMenu* view = m_context->addMenu(QStringLiteral("&View"));
+    view->addActions({Action("actViewTable"), Action("actViewIcon")});
+    lvLibrary->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvLibrary, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (!Working)
+            m_context->popup(lvLibrary->viewport()->mapToGlobal(p));
+    });
+}
+
+void TframeLibrary::SelectByNote(const QString& term)
+{
+    lvLibrary->clearSelection();
+    if (term.isEmpty() || Working)
+        return;
+    setWorking(true, QStringLiteral("Selecting: "));
+    TBigIniFile ini(Library.FileName());  // one read of the file for every row
+    QStringList keys;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const TLibraryEntry& e = Library.Entries()[entryRow(r)];
+        QStringList notes;
+        ini.ReadNumberedList(e.Key + QStringLiteral("_Notes"), notes);
+        if (notes.join(QLatin1Char('\n')).contains(term, Qt::CaseInsensitive))
+            keys << e.Key;
+    }
+    setWorking(false);
+    SelectKeys(keys);
+}
+
+void TframeLibrary::SelectByRating(int rating)
+{
+    lvLibrary->clearSelection();
+    if (rating < 0)
+        return;
+    QStringList keys;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const TLibraryEntry& e = Library.Entries()[entryRow(r)];
+        if (e.Rating == rating)
+            keys << e.Key;
+    }
+    SelectKeys(keys);
+}
+
+void TframeLibrary::ClearLibrary()
+{
+    if (Working)
+        return;
+    ShowAll();
+    QStringList keys;
+    for (const TLibraryEntry& e : Library.Entries())
+        keys << e.Key;
+    setWorking(true, QStringLiteral("Clearing ..."));
+    const bool ok = Library.RemoveEntries(keys);
+    setWorking(false);
+    if (!ok) {
+        m_services.Warn(Library.LastError());
+        return;
+    }
+    fillModel();
+    IsModified = true;
+    SaveToFile(Library.FileName());
+    BuildFilterTree();
+}
+
+bool TframeLibrary::ManageCategory(const QString& name)
+{
+    const ListFileResult valid = ValidateCategoryName(name);
+    if (!valid.Ok()) {
+        m_services.Warn(valid.Message);
+        return false;
+    }
+    const QString file = libraryCategoryFile(m_services.ProgramOptions(), name);
+    QStringList lines = readLines(file);
+    if (!ManageList(QStringLiteral("Edit Category: [") + QFileInfo(file).completeBaseName() + QLatin1Char(']'), &lines,
+                    QStringLiteral("Known Comic Book Files|*.cbz;*.cbr;*.cb7;*.cpub;*.zip")))
+        return true;
+    const WriteResult r = WriteFileAtomic(file, lines.isEmpty() ? QByteArray()
+                                                                : (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    if (!r)
+        m_services.Warn(r.message);
+    return r.ok();
+}
+
+void TframeLibrary::NewLibrary()
+{
+    if (Working)
+        return;
+    if (IsModified && m_services.Ask(QStringLiteral("File is modified, would you like to save first?")) == 6)
+        Action("actFileSave")->trigger();
+    recOptions& o = m_services.ProgramOptions();
+    QString path = m_services.ChooseSaveFile(QStringLiteral("Create New Library As..."), kLibraryFilter,
+                                             AddTrailingBackslash(o.Dirs.LastDocumentDir), true);
+    if (path.isEmpty())
+        return;  // the library shown stays as it was
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".tlib");
+    o.Dirs.LastDocumentDir = AddTrailingBackslash(QFileInfo(path).absolutePath());
+    // A file chosen over an existing one (the dialog asked) goes to the trash first, so the
+    // new library starts without the old one's entries.
+    if (QFileInfo::exists(path)) {
+        const FileOpResult trashed = TrashFiles({path});
+        if (trashed.Done != 1) {
+            m_services.Warn(trashed.Items.value(0).Message.isEmpty() ? QStringLiteral("[") + path + QStringLiteral("] - cannot be replaced!")
+                                                                     : trashed.Items.value(0).Message);
+            return;
+        }
+    }
+    TComicLibrary fresh;
+    TLibraryViewState view = viewState();
+    view.Selected.clear();
+    if (!fresh.Save(path, view)) {
+        m_services.Warn(fresh.LastError());
+        return;
+    }
+    LoadFromFile(path);
 }
 
 void RegisterLibraryPages()

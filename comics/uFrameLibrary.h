@@ -5,6 +5,8 @@
 // The library file itself is TComicLibrary's business.
 #include <QHash>
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <memory>
 
 #include "shell/uFramePage.h"
@@ -68,6 +70,22 @@ public:
     bool RemoveSelectedFromCategory(const QString& name);
     // Selects the shown rows whose column holds the term (ignoring case).
     void SelectBy(LibraryColumn column, const QString& term);
+    // Selects the shown rows whose entry notes (read from the file) hold the term.
+    void SelectByNote(const QString& term);
+    // Selects the shown rows rated exactly so; -1 selects nothing.
+    void SelectByRating(int rating);
+    // Takes every entry out of the library (the comic files stay) and saves it.
+    void ClearLibrary();
+    // Edits a library category file in the list manager and writes it back.
+    bool ManageCategory(const QString& name);
+    // The frame's own New: a new, empty library file replaces this one in the tab; Cancel
+    // leaves the library as it was.
+    void NewLibrary();
+
+    // Questions the commands ask; tests replace them. No value means cancelled.
+    std::function<std::optional<QString>(const QString& caption, const QString& prompt, const QString& def)> AskText;
+    std::function<std::optional<int>(const QString& prompt, int minimum, int maximum, int position)> AskNumber;
+    std::function<bool(const QString& caption, QStringList* list, const QString& filter)> ManageList;
     int VisibleRows() const;
     QTableView* List() const { return lvLibrary; }
     // The icon view: a tile per shown entry with its cover (the comic's first page, taken
@@ -113,6 +131,10 @@ private:
     QStandardItemModel* m_iconModel = nullptr;
     QTimer* m_iconRefresh = nullptr;
     void fillIcons();
+    void fillCategoryMenus(QMenu* add, QMenu* del, QMenu* manage);
+    void buildContextMenu();
+    QMenu* m_context = nullptr;
+    QMenu* m_batchMenu = nullptr;
 };
 
 void RegisterLibraryPages();

@@ -21,6 +21,9 @@
 #include "collections/uFrameCollectionBrowser.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uCollectionFile.h"
+#include "foundation/uDLGCategorySelect.h"
+#include <QListWidget>
+#include <QPushButton>
 #include "shell/uPageKinds.h"
 
 using TestUtil::freshDir;
@@ -342,4 +345,82 @@ TEST_F(CollectionFrameTest, CopyFileNamesJoinsWithLineFeedCarriageReturn)
     frame->SelectRows({0, 1, 2});
     ASSERT_TRUE(frame->Execute("actEditCopyFilenames"));
     EXPECT_EQ(QApplication::clipboard()->text(), pics[0] + "\n\r" + pics[1] + "\n\r" + pics[2]);
+}
+
+TEST_F(CollectionFrameTest, AddFromCategoryThenRenameKeepsContentsAndRowsTogether)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    const QString cats = dir + "/cats/";
+    services.Options.Dirs.CategoriesDir = cats;
+    services.Options.CategoryFile = writeFile(cats + "Categories.lst", "Beach\r\nGone\r\n");
+    // Beach: one image already in the section, two new ones and a file that no longer exists.
+    QDir().mkpath(dir + "/more");
+    QStringList extra;
+    for (int i = 0; i < 2; ++i) {
+        QImage img(20, 20, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        extra << dir + QStringLiteral("/more/beach%1.png").arg(i);
+        ASSERT_TRUE(img.save(extra.last()));
+    }
+    writeFile(cats + "Beach.ivList", (pics[0] + "\r\n" + extra[0] + "\r\n" + dir + "/more/missing.png\r\n" + extra[1] + "\r\n").toUtf8());
+    services.AskAnswer = [](const QString&) { return 6; };  // the section is marked NSFW
+    frame->SelectSection(1);  // "Hidden": holds pics[0]
+    frame->ShowPage(2);
+    QString pick = "Beach";
+    QStringList offered;
+    services.ExecAnswer = [&](QDialog& d) {
+        auto* dlg = qobject_cast<TfrmDLGCategorySelect*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < dlg->lbCats->count(); ++i)
+            offered << dlg->lbCats->item(i)->text();
+        const auto items = dlg->lbCats->findItems(pick, Qt::MatchExactly);
+        if (items.isEmpty())
+            return int(QDialog::Rejected);
+        dlg->lbCats->setCurrentItem(items.first());
+        return dlg->btnOK->isEnabled() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    frame->actSectionAddFromCategoryExecute();
+    frame->WaitForJob();
+    EXPECT_EQ(offered, (QStringList{"Beach", "Gone"}));
+    ASSERT_TRUE(services.Warnings.isEmpty()) << services.Warnings.value(0).toStdString();
+    ASSERT_EQ(services.Informations.size(), 1);
+    EXPECT_EQ(services.Informations[0], "2 - Files Added!");
+    EXPECT_EQ(frame->Contents(), (QStringList{pics[0], extra[0], extra[1]}));
+    EXPECT_EQ(frame->CurrentIndex(), 1);  // the first added image is shown
+    EXPECT_TRUE(frame->Modified());
+    ASSERT_EQ(frame->Model->rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(frame->Model->PathAt(r), frame->Contents()[r]);
+
+    // Rename the two added files with the section's rename command: contents and rows follow.
+    frame->SelectRows({1, 2});
+    frame->AskMask = [](const QString&) { return QStringLiteral("sand-{index}"); };
+    frame->actFileActionRenameExecute();
+    ASSERT_EQ(frame->Contents().size(), 3);
+    EXPECT_EQ(frame->Contents()[0], pics[0]);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_TRUE(QFile::exists(frame->Contents()[r])) << frame->Contents()[r].toStdString();
+        EXPECT_EQ(frame->Model->PathAt(r), frame->Contents()[r]);
+    }
+    EXPECT_TRUE(QFileInfo(frame->Contents()[1]).fileName().startsWith("sand-"));
+    EXPECT_TRUE(QFileInfo(frame->Contents()[2]).fileName().startsWith("sand-"));
+    EXPECT_FALSE(QFile::exists(extra[0]));
+    // The renamed paths reach the file when the section is left.
+    frame->SelectSection(0);
+    TBigIniFile ini(file);
+    EXPECT_EQ(ReadCollectionContents(ini, file, "{B}"), frame->Document().Contents(1));
+    EXPECT_EQ(frame->Document().Contents(1).size(), 3);
+
+    // Adding the same category again adds nothing; a listed category without its file warns.
+    frame->SelectSection(1);
+    services.Informations.clear();
+    frame->actSectionAddFromCategoryExecute();
+    frame->WaitForJob();
+    EXPECT_EQ(services.Warnings.value(0), "Nothing Added!");
+    pick = "Gone";
+    frame->actSectionAddFromCategoryExecute();
+    frame->WaitForJob();
+    EXPECT_EQ(services.Warnings.value(1), "Category File Missing!");
+    EXPECT_TRUE(services.Informations.isEmpty());
 }

@@ -227,3 +227,40 @@ TEST(ComicArchive, NearlyFullDisk)
     EXPECT_EQ(w.Status, ArchiveStatus::NoSpace) << w.Message.toStdString();
     EXPECT_EQ(TestUtil::readFile(out), QByteArray("old contents"));
 }
+
+// Pages stored as they are (no second compression) after in-memory entries written first.
+TEST(ComicArchive, WriteStoresFilesAndPutsMemoryEntriesFirst)
+{
+    const QString dir = TestUtil::freshDir("store");
+    const QByteArray page(200 * 1024, 'a');  // packs to almost nothing when compressed
+    const QList<QPair<QString, QString>> entries{{TestUtil::writeFile(dir + "/p.jpg", page), "001.jpg"}};
+    const QByteArray props = QByteArray("[Properties]\r\nTitle=Book\r\n").repeated(100);
+    for (auto [format, name] : {std::pair{ComicArchiveFormat::Zip, "s.cbz"}, {ComicArchiveFormat::SevenZip, "s.cb7"}}) {
+        SCOPED_TRACE(name);
+        const QString out = dir + "/" + name;
+        TArchiveWriteOptions options;
+        options.Store = true;
+        options.Leading = {{"properties.ini", props}};
+        int progress = 0;
+        options.Progress = [&](int d) { progress = d; };
+        const TArchiveResult r = WriteComicArchive(out, format, entries, options);
+        ASSERT_TRUE(r.ok()) << r.Message.toStdString();
+        EXPECT_EQ(progress, 1);  // file entries only
+        const TArchiveListing l = ListComicArchive(out);
+        ASSERT_EQ(l.Files.size(), 2);
+        EXPECT_EQ(l.Files[0].Name, "properties.ini");
+        EXPECT_EQ(l.Files[1].Name, "001.jpg");
+        EXPECT_EQ(ReadArchiveEntry(out, "properties.ini").Data, props);
+        EXPECT_EQ(ReadArchiveEntry(out, "001.jpg").Data, page);
+        EXPECT_GE(QFileInfo(out).size(), page.size());  // stored, not packed
+        // Without Store the same page is compressed.
+        const QString packed = dir + "/packed-" + name;
+        ASSERT_TRUE(WriteComicArchive(packed, format, entries).ok());
+        EXPECT_LT(QFileInfo(packed).size(), page.size() / 10);
+    }
+    // An unsafe in-memory entry name is refused and leaves nothing.
+    TArchiveWriteOptions bad;
+    bad.Leading = {{"../evil.ini", "x"}};
+    EXPECT_FALSE(WriteComicArchive(dir + "/bad.cbz", ComicArchiveFormat::Zip, entries, bad).ok());
+    EXPECT_FALSE(QFileInfo::exists(dir + "/bad.cbz"));
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QDir>
 #include <QTableView>
 #include <QTreeWidget>
@@ -225,4 +226,199 @@ TEST(LibraryFrame, IconViewShowsCovers)
     EXPECT_EQ(grid->ThumbOf(0)->Original, QSize(30, 50));
     EXPECT_TRUE(!grid->ThumbOf(1) || grid->ThumbOf(1)->Image.isNull());
     EXPECT_TRUE(t.f->Action("actViewIcon")->isChecked());
+}
+
+// Selecting by the notes kept in the file and by rating, through the frame's select menu.
+TEST(LibraryFrame, SelectByNoteAndByRating)
+{
+    const QString dir = TestUtil::freshDir("libselect");
+    LibraryTab t;
+    const QString lib = dir + "/lib.tlib";
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    QList<TLibraryScan> scans;
+    for (const char* n : {"a", "b", "c"})
+        scans << ScanLibraryComic(TestUtil::writeFile(dir + "/" + n + ".cbz", n));
+    ASSERT_EQ(t.f->Library.AddEntries(scans), 3);
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    const QString ka = t.f->Library.Entries()[0].Key, kb = t.f->Library.Entries()[1].Key, kc = t.f->Library.Entries()[2].Key;
+    {
+        TBigIniFile ini(lib);
+        ini.WriteNumberedList(kb + "_Notes", {"first line", "Has a DRAGON on the cover"});
+        ini.WriteNumberedList(kc + "_Notes", {"nothing here"});
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    t.f->SelectKeys({ka, kc});
+    t.f->BatchSet(LibraryColumn::Rating, "7");
+
+    QStringList prompts;
+    t.f->AskText = [&](const QString&, const QString& prompt, const QString&) {
+        prompts << prompt;
+        return std::optional<QString>("dragon");
+    };
+    t.s.AskAnswer = [](const QString&) { return 7; };
+    t.f->SelectKeys({ka});
+    t.f->Action("actSelectByNote")->trigger();  // declined: nothing asked, nothing selected
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(t.f->SelectedKeys().isEmpty());
+    ASSERT_FALSE(t.s.Questions.isEmpty());
+    EXPECT_EQ(t.s.Questions.last(), "This selection process works directly with the file and can be slow.\nContinue?");
+    t.s.AskAnswer = [](const QString&) { return 6; };
+    t.f->Action("actSelectByNote")->trigger();
+    EXPECT_EQ(prompts, QStringList{"Enter Note Part to Search:"});
+    EXPECT_EQ(t.f->SelectedKeys(), QStringList{kb});
+    EXPECT_FALSE(t.f->Working);
+
+    std::optional<int> rating = 7;
+    int offered = -2;
+    t.f->AskNumber = [&](const QString&, int, int, int position) {
+        offered = position;
+        return rating;
+    };
+    t.f->SelectKeys({kc});
+    t.f->Action("actSelectByRating")->trigger();
+    EXPECT_EQ(offered, 7);  // the selected row's rating
+    EXPECT_EQ(t.f->SelectedKeys(), (QStringList{ka, kc}));
+    rating = 11;
+    t.f->Action("actSelectByRating")->trigger();
+    EXPECT_TRUE(t.f->SelectedKeys().isEmpty());
+    rating = std::nullopt;  // cancelled
+    t.f->SelectKeys({ka});
+    t.f->Action("actSelectByRating")->trigger();
+    EXPECT_TRUE(t.f->SelectedKeys().isEmpty());
+    rating = 0;
+    t.f->Action("actSelectByRating")->trigger();
+    EXPECT_EQ(t.f->SelectedKeys(), QStringList{kb});
+}
+
+// Clear Library asks with the count, takes every entry out of the file in one go and saves;
+// the comic files stay.
+TEST(LibraryFrame, ClearLibraryEmptiesTheFileButKeepsTheComics)
+{
+    const QString dir = TestUtil::freshDir("libclear");
+    LibraryTab t;
+    const QString lib = dir + "/lib.tlib";
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    QList<TLibraryScan> scans;
+    for (const char* n : {"a", "b", "c"})
+        scans << ScanLibraryComic(TestUtil::writeFile(dir + "/" + n + ".cbz", n));
+    ASSERT_EQ(t.f->Library.AddEntries(scans), 3);
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    const QString ka = t.f->Library.Entries()[0].Key;
+
+    t.s.AskAnswer = [](const QString&) { return 7; };
+    t.f->Action("actLibraryClear")->trigger();
+    EXPECT_EQ(t.s.Questions.value(0), "This will clear [3] items, are you sure?");
+    EXPECT_EQ(t.f->VisibleRows(), 3);
+
+    t.s.AskAnswer = [](const QString&) { return 6; };
+    t.f->Action("actLibraryClear")->trigger();
+    EXPECT_EQ(t.f->VisibleRows(), 0);
+    EXPECT_TRUE(t.f->Library.Entries().isEmpty());
+    EXPECT_FALSE(t.f->Modified());  // saved
+    TBigIniFile ini(lib);
+    QStringList content;
+    ini.ReadNumberedList("Content", content);
+    EXPECT_TRUE(content.isEmpty());
+    EXPECT_TRUE(ini.ReadString(ka, "Filename", "").isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(dir + "/a.cbz"));
+    EXPECT_EQ(t.f->Tree()->topLevelItem(0)->text(0), "<All> [0]");
+}
+
+// The category menu's manage submenu edits the library's own category file; names that would
+// leave the categories folder are not offered.
+TEST(LibraryFrame, ManageCategoryFromTheCategoryMenu)
+{
+    const QString dir = TestUtil::freshDir("libcatman");
+    LibraryTab t;
+    t.s.Options.Dirs.CategoriesDir = dir + "/cats/";
+    t.s.Options.CategoryFile = TestUtil::writeFile(dir + "/cats/Categories.lst", "Best\r\n../Escape\r\n");
+    TestUtil::writeFile(dir + "/cats/Best.lst", "/c/one.cbz\r\n/c/two.cbz\r\n");
+    QMenu* manage = nullptr;
+    for (QMenu* m : t.f->findChildren<QMenu*>())
+        if (m->title() == "Manage &Category")
+            manage = m;
+    ASSERT_NE(manage, nullptr);
+    emit qobject_cast<QMenu*>(manage->parent())->aboutToShow();
+    ASSERT_TRUE(manage->isEnabled());
+    QStringList names;
+    for (QAction* a : manage->actions())
+        names << a->text();
+    EXPECT_EQ(names, QStringList{"Best"});
+
+    QString caption;
+    QStringList seen;
+    bool accept = false;
+    t.f->ManageList = [&](const QString& c, QStringList* list, const QString&) {
+        caption = c;
+        seen = *list;
+        if (accept)
+            *list = QStringList{"/c/two.cbz", "/c/three.cbz"};
+        return accept;
+    };
+    manage->actions()[0]->trigger();  // cancelled: the file stays
+    EXPECT_EQ(caption, "Edit Category: [Best]");
+    EXPECT_EQ(seen, (QStringList{"/c/one.cbz", "/c/two.cbz"}));
+    EXPECT_EQ(TestUtil::readFile(dir + "/cats/Best.lst"), QByteArray("/c/one.cbz\r\n/c/two.cbz\r\n"));
+    accept = true;
+    manage->actions()[0]->trigger();
+    EXPECT_EQ(TestUtil::readFile(dir + "/cats/Best.lst"), QByteArray("/c/two.cbz\r\n/c/three.cbz\r\n"));
+    EXPECT_FALSE(t.f->ManageCategory("../Escape"));
+
+    // The list's context menu carries the same three category submenus.
+    auto* context = t.f->findChild<QMenu*>("popContext");
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(t.f->List()->contextMenuPolicy(), Qt::CustomContextMenu);
+    emit context->aboutToShow();
+    QStringList subs;
+    for (QAction* a : context->actions())
+        if (a->menu() && (a->text().contains("Categ") || a->text().contains("Ca&teg")))
+            subs << a->text() + "=" + QString::number(a->menu()->actions().size());
+    EXPECT_EQ(subs, (QStringList{"Add to &Category=1", "Delete from Ca&tegory=1", "&Manage Category=1"}));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/Escape.lst"));
+}
+
+// The library's own New: Cancel leaves the library (and a later save) as it was; a chosen name
+// gets a new, empty library in the tab and the old file is left alone.
+TEST(LibraryFrame, NewLibraryCancelledKeepsTheLibrary)
+{
+    const QString dir = TestUtil::freshDir("libnew");
+    LibraryTab t;
+    const QString lib = dir + "/lib.tlib";
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_EQ(t.f->Library.AddEntries({ScanLibraryComic(TestUtil::writeFile(dir + "/a.cbz", "a"))}), 1);
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    t.f->Action("actSortMoveUp")->trigger();
+    ASSERT_TRUE(t.f->Modified());
+
+    t.s.AskAnswer = [](const QString&) { return 7; };
+    t.s.SaveFileAnswer = [](const QString&, const QString&, const QString&) { return QString(); };
+    t.f->Action("actFileNew")->trigger();
+    EXPECT_EQ(t.s.Questions.value(0), "File is modified, would you like to save first?");
+    EXPECT_EQ(t.f->VisibleRows(), 1);
+    EXPECT_EQ(t.f->GetFileName(), lib);
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    QStringList content;
+    TBigIniFile(lib).ReadNumberedList("Content", content);
+    EXPECT_EQ(content.size(), 1);
+
+    const QString fresh = dir + "/sub/new";
+    QDir().mkpath(dir + "/sub");
+    t.s.SaveFileAnswer = [&](const QString& title, const QString&, const QString&) {
+        EXPECT_EQ(title, "Create New Library As...");
+        return fresh;
+    };
+    t.f->Action("actFileNew")->trigger();
+    EXPECT_EQ(t.f->GetFileName(), fresh + ".tlib");
+    EXPECT_EQ(t.f->VisibleRows(), 0);
+    EXPECT_FALSE(t.f->Modified());
+    TBigIniFile made(fresh + ".tlib");
+    EXPECT_FALSE(made.ReadString("Header", "GUID", "").isEmpty());
+    EXPECT_EQ(made.ReadString("Header", "Title", ""), "new");
+    content.clear();
+    TBigIniFile(lib).ReadNumberedList("Content", content);
+    EXPECT_EQ(content.size(), 1);
+    EXPECT_EQ(t.s.Options.Dirs.LastDocumentDir, dir + "/sub/");
 }
