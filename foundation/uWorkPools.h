@@ -36,6 +36,9 @@ public:
     // running ones.
     void Shutdown();
     bool IsShutDown() const;
+    // The threads themselves, for QtConcurrent's blocking maps (their caller takes part, so a
+    // busy pool only slows them). Work started this way is not refused after the shutdown.
+    QThreadPool* Threads() { return &m_pool; }
 
 private:
     QThreadPool m_pool;
