@@ -166,7 +166,6 @@ TThumbnailLoader::TThumbnailLoader(QObject* parent)
       m_budget(std::make_shared<TMemoryBudget>(kThumbDecodeBudget))
 {
     m_cache.setMaxCost(192ll << 20);
-    m_pool.setMaxThreadCount(QThread::idealThreadCount());
 }
 
 TThumbnailLoader::~TThumbnailLoader()
@@ -175,8 +174,8 @@ TThumbnailLoader::~TThumbnailLoader()
         QMutexLocker l(&m_shared->mutex);
         m_shared->wanted.clear();
     }
-    m_pool.clear();
-    m_pool.waitForDone();
+    // Queued jobs skip what nobody wants; the running ones finish before the loader goes.
+    m_jobs.Wait();
 }
 
 QString TThumbnailLoader::KeyFor(const QString& path, QSize box, int infoType)
@@ -260,7 +259,7 @@ void TThumbnailLoader::submit(const QString& path, const QString& key, QSize box
     m_inFlight.insert(key);
     auto shared = m_shared;
     auto budget = m_budget;
-    m_pool.start([this, shared, budget, path, key, box, infoType] {
+    const bool queued = DecodePool().Start([this, shared, budget, path, key, box, infoType, token = m_jobs.Enter()] {
         const bool run = shared->isWanted(key);
         TThumb t;
         if (run) {
@@ -275,6 +274,8 @@ void TThumbnailLoader::submit(const QString& path, const QString& key, QSize box
             this, [this, key, path, box, infoType, run, t] { finished(key, path, box, infoType, run, t); },
             Qt::QueuedConnection);
     });
+    if (!queued)  // the program is ending
+        m_inFlight.remove(key);
 }
 
 void TThumbnailLoader::finished(const QString& key, const QString& path, QSize box, int infoType, bool ran,
@@ -292,7 +293,7 @@ void TThumbnailLoader::finished(const QString& key, const QString& path, QSize b
 
 void TThumbnailLoader::WaitForIdle()
 {
-    WaitUntil([this] { return m_inFlight.isEmpty() && m_pool.activeThreadCount() == 0; }, -1);
+    WaitUntil([this] { return m_inFlight.isEmpty() && m_jobs.Count() == 0; }, -1);
 }
 
 // ---- Grid -----------------------------------------------------------------------------

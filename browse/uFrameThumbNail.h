@@ -17,11 +17,11 @@
 #include <QMutex>
 #include <QSet>
 #include <QStyledItemDelegate>
-#include <QThreadPool>
 #include <QWaitCondition>
 #include <memory>
 
 #include "foundation/uColorText.h"
+#include "foundation/uWorkPools.h"
 
 struct recOptions;
 class QTimer;
@@ -83,7 +83,7 @@ struct TThumb {
     bool Failed = false;
 };
 
-// Shared worker pool and cache of thumbnails. GUI thread API.
+// Cache of thumbnails, decoded on the program's decode pool. GUI thread API.
 class TThumbnailLoader : public QObject {
     Q_OBJECT
 public:
@@ -126,7 +126,7 @@ private:
     struct WantedSet;
     std::shared_ptr<WantedSet> m_shared;  // wanted keys, read by the workers
     std::shared_ptr<TMemoryBudget> m_budget;
-    QThreadPool m_pool;
+    TWorkGroup m_jobs;  // this loader's jobs on the decode pool
 };
 
 // Paints one tile: picture centred in its box, caption under it.

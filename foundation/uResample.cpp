@@ -1,7 +1,7 @@
 #include "uResample.h"
+#include "uWorkPools.h"
 
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -360,14 +360,16 @@ void forRanges(int n, int pieces, const F& fn)
         for (int c; (c = raw->next.fetch_add(1)) < pieces;)
             fn(int(qint64(n) * c / pieces), int(qint64(n) * (c + 1) / pieces));
     };
-    QThreadPool* pool = QThreadPool::globalInstance();
+    // The program's helper pool, never Qt's global one: a decode job that scales its picture
+    // runs on another pool and may still run while the program ends, after Qt's global pool is gone.
+    TWorkPool& pool = HelperPool();
     const int wanted = std::min(pieces, QThread::idealThreadCount()) - 1;
     for (int i = 0; i < wanted; ++i) {
         {
             std::lock_guard<std::mutex> g(shared->lock);
             ++shared->helpers;
         }
-        const bool started = pool->tryStart([work, shared] {
+        const bool started = pool.TryStart([work, shared] {
             work();
             std::lock_guard<std::mutex> g(shared->lock);
             if (--shared->helpers == 0)

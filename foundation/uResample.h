@@ -30,7 +30,7 @@ ResampleFilter ResampleFilterFromCode(int code);
 // transparent neighbours never darken an edge. The result is Format_ARGB32 (straight alpha),
 // Format_ARGB32_Premultiplied for a premultiplied source and Format_RGB32 for a source
 // without alpha. A null source or a width or height below 1 gives a null image.
-// Thread-safe; large images are split over the global thread pool.
+// Thread-safe; large images are split over the helper pool (foundation/uWorkPools.h).
 QImage ResampleImage(const QImage& source, int width, int height,
                      ResampleFilter filter = rfBestQuality, bool fast = false);
 inline QImage ResampleImage(const QImage& source, QSize size,

@@ -1,16 +1,5 @@
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThread>
-#include <QThreadPool>
+#include "foundation/uWorkPools.h"
 
 #include "uGeneratorRun.h"
 
-QThreadPool* GeneratorDecodePool()
-{
-    static QPointer<QThreadPool> pool;
-    if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(QThread::idealThreadCount());
-    }
-    return pool;
-}
+QThreadPool* GeneratorDecodePool() { return DecodePool().Threads(); }

@@ -27,7 +27,7 @@ struct TGeneratorProgress {
 void RunGeneratorWork(IHost& host, QWidget* parent, const QString& label, TGeneratorProgress& progress,
                       const std::function<void()>& work);
 
-// The pool the generators decode pictures on, one thread per core. It is kept apart from the
-// global pool because the shared resampler splits large pictures over the global pool and
-// waits for the pieces: if the decoding filled the global pool, every thread would wait.
+// The pool the generators decode pictures on: the program's decode pool (foundation/uWorkPools.h),
+// one thread per core. The shared resampler splits large pictures over the separate helper pool
+// and never waits for a thread it does not get, so decodes filling this pool cannot stall it.
 QThreadPool* GeneratorDecodePool();

@@ -26,6 +26,7 @@
 
 #include "foundation/uHost.h"
 #include "foundation/uSettings.h"
+#include "foundation/uWorkPools.h"
 
 // Program block of Vistrel.
 int main(int argc, char** argv)
@@ -61,5 +62,8 @@ int main(int argc, char** argv)
     RegisterContactSheetGenerator();
     RegisterImageStripGenerator();
     RegisterComicBookMakerPages();
-    return RunVistrel(app);
+    const int rc = RunVistrel(app);
+    // The windows are gone: stop the worker pools before the settings and the application go.
+    ShutdownWorkPools();
+    return rc;
 }

@@ -4,7 +4,8 @@
 
 #include <QRandomGenerator>
 #include <QThread>
-#include <QThreadPool>
+
+#include "foundation/uWorkPools.h"
 
 #include <atomic>
 #include <cmath>
@@ -297,20 +298,20 @@ TEST(Resample, MatchesPlainConvolution)
     }
 }
 
-// Resizing from inside jobs that fill the whole global pool must finish: the splitting of the
+// Resizing from inside jobs that fill the whole helper pool must finish: the splitting of the
 // work may not wait for pool threads that the callers themselves occupy.
 TEST(Resample, CallsFromEveryPoolThreadAtOnceFinish)
 {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int savedMax = pool->maxThreadCount();
-    pool->setMaxThreadCount(2);
+    TWorkPool& pool = HelperPool();
+    const int savedMax = pool.MaxThreadCount();
+    pool.SetMaxThreadCount(2);
     QImage src(1600, 1200, QImage::Format_RGB32);
     src.fill(qRgb(40, 80, 120));
     std::atomic<int> finished = 0;
     std::atomic<bool> allRight = true;
     std::atomic<int> inside = 0;
     for (int i = 0; i < 2; ++i)
-        pool->start([&] {
+        pool.Start([&] {
             // Both pool threads are taken before either resizes.
             ++inside;
             while (inside.load() < 2)
@@ -320,8 +321,8 @@ TEST(Resample, CallsFromEveryPoolThreadAtOnceFinish)
                 allRight = false;
             ++finished;
         });
-    const bool done = pool->waitForDone(60000);
-    pool->setMaxThreadCount(savedMax);
+    const bool done = pool.WaitForDone(60000);
+    pool.SetMaxThreadCount(savedMax);
     ASSERT_TRUE(done) << "resizing inside a full pool never finished";
     EXPECT_EQ(finished.load(), 2);
     EXPECT_TRUE(allRight.load());

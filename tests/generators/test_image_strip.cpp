@@ -9,6 +9,7 @@
 #include "TestServices.h"
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uWorkPools.h"
 #include "generators/uImageStrip.h"
 
 namespace {
@@ -173,20 +174,20 @@ TEST(ImageStrip, OptionsRoundTripInDialogsSection)
 
 TEST(ImageStrip, LargePicturesFinishWithEveryPoolAtOneThread)
 {
-    // The resampler splits large pictures over the global pool and waits for the pieces; the
+    // The resampler splits large pictures over the helper pool and waits for the pieces; the
     // decoding must never hold the threads those pieces need.
     const QString dir = TestUtil::freshDir("strip");
     QStringList files;
     for (int i = 0; i < 3; ++i)
         files << solid(dir, QString::number(i), {1600, 1200}, Qt::darkCyan);
-    QThreadPool* global = QThreadPool::globalInstance();
-    const int globalThreads = global->maxThreadCount(), decodeThreads = GeneratorDecodePool()->maxThreadCount();
-    global->setMaxThreadCount(1);
+    TWorkPool& helpers = HelperPool();
+    const int helperThreads = helpers.MaxThreadCount(), decodeThreads = GeneratorDecodePool()->maxThreadCount();
+    helpers.SetMaxThreadCount(1);
     GeneratorDecodePool()->setMaxThreadCount(1);
     TStripJob job(fixedCells(TStripSettings::Vertical, 160, 120), files);
     ASSERT_TRUE(job.Prepare());
     const TStripResult r = job.Run();
-    global->setMaxThreadCount(globalThreads);
+    helpers.SetMaxThreadCount(helperThreads);
     GeneratorDecodePool()->setMaxThreadCount(decodeThreads);
     ASSERT_EQ(r.Canvas.size(), QSize(480, 120));
     EXPECT_EQ(r.Canvas.pixelColor(400, 60), QColor(Qt::darkCyan));

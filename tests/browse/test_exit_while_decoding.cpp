@@ -1,0 +1,88 @@
+// The program ends while the shared thumbnail loader still decodes large pictures: the
+// decodes split their scaling over helper threads, and the end of the program must stop and
+// wait for all of that before the threads' pools and the loader go away. The end of a program
+// cannot be run twice in one process, so the test starts this test program again as a child
+// that requests the thumbnails and returns at once, and checks that every child ends cleanly.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include "TestUtil.h"
+#include "browse/uFrameThumbNail.h"
+
+namespace {
+constexpr char kProbeDir[] = "VISTREL_EXIT_PROBE_DIR";
+constexpr char kProbeDelay[] = "VISTREL_EXIT_PROBE_DELAY_MS";
+
+QStringList bigPictures(const QString& dir)
+{
+    QStringList paths;
+    for (const QString& name : QDir(dir).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        paths.append(dir + QLatin1Char('/') + name);
+    return paths;
+}
+}
+
+// The child's part: asks for the thumbnails of the large pictures and ends the program while
+// they decode. Skipped unless the parent test started it.
+TEST(ExitWhileDecoding, ChildProbe)
+{
+    if (!qEnvironmentVariableIsSet(kProbeDir))
+        GTEST_SKIP() << "runs as a child of EndsCleanlyWhileThumbnailsDecode";
+    const QString dir = qEnvironmentVariable(kProbeDir);
+    const QSize box(150, 150);
+    QList<TThumbnailLoader::Job> jobs;
+    for (const QString& p : bigPictures(dir))
+        jobs.append({p, TThumbnailLoader::KeyFor(p, box, 0)});
+    ASSERT_FALSE(jobs.isEmpty());
+    static int owner;
+    TThumbnailLoader::Shared().Request(&owner, jobs, box, 0);
+    QThread::msleep(qEnvironmentVariableIntValue(kProbeDelay));
+    EXPECT_GT(TThumbnailLoader::Shared().InFlight(), 0) << "the program ends while decodes are under way";
+}
+
+TEST(ExitWhileDecoding, EndsCleanlyWhileThumbnailsDecode)
+{
+    const QString dir = TestUtil::testHome() + QStringLiteral("/exit-probe");
+    QDir().mkpath(dir);
+    // Large enough that each picture is decoded whole and scaled down on several threads.
+    for (int i = 0; i < 16; ++i) {
+        QImage img(2400, 1800, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                line[x] = qRgb((x + i * 16) & 0xff, (y * 3) & 0xff, (x ^ y) & 0xff);
+        }
+        ASSERT_TRUE(img.save(dir + QStringLiteral("/big%1.png").arg(i, 2, 10, QLatin1Char('0')), "PNG", 90));
+    }
+    const int runs = 12;
+    int failures = 0;
+    QStringList failed;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kProbeDir), dir);
+        // Ends at different points of the decodes: before, during and between pictures.
+        env.insert(QString::fromLatin1(kProbeDelay), QString::number((run % 4) * 60));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ExitWhileDecoding.ChildProbe")});
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(child.waitForFinished(60000)) << "run " << run << " does not end";
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            ++failures;
+            failed.append(QStringLiteral("run %1: %2 %3\n%4")
+                              .arg(run)
+                              .arg(child.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                                             : QStringLiteral("exit code"))
+                              .arg(child.exitCode())
+                              .arg(QString::fromLocal8Bit(child.readAll().right(600))));
+        }
+    }
+    EXPECT_EQ(failures, 0) << failed.join(QLatin1Char('\n')).toStdString();
+}
