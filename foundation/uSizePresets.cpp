@@ -27,6 +27,20 @@ int indexOfNoCase(const QStringList& list, const QString& text)
     return -1;
 }
 
+// The stored spelling of name in the numbered list listKey; a name the list lacks is appended
+// (and the list written) and returned as given.
+QString listedName(TBigIniFile& ini, const QString& listKey, const QString& name)
+{
+    QStringList names;
+    ini.ReadNumberedList(listKey, names);
+    const int at = indexOfNoCase(names, name);
+    if (at >= 0)
+        return names[at];
+    names.append(name);
+    ini.WriteNumberedList(listKey, names);
+    return name;
+}
+
 PresetResult presetFailure(PresetStatus status, const QString& message)
 {
     PresetResult r;
@@ -122,15 +136,7 @@ PresetResult SetSizePreset(const QString& iniFile, const TSizePreset& preset, bo
         return r;
     TSettingsFile iniStore(iniFile);
     TBigIniFile& ini = iniStore.Ini();
-    QStringList titles;
-    ini.ReadNumberedList(kPresetList, titles);
-    const int at = indexOfNoCase(titles, p.Title);
-    if (at >= 0) {
-        p.Title = titles[at];
-    } else {
-        titles.append(p.Title);
-        ini.WriteNumberedList(kPresetList, titles);
-    }
+    p.Title = listedName(ini, kPresetList, p.Title);
     const QString s = presetSection(p.Title);
     ini.WriteInteger(s, kWidth, p.Width);
     ini.WriteInteger(s, kHeight, p.Height);
@@ -317,15 +323,7 @@ PresetResult SetImagePreset(const QString& iniFile, const TImagePreset& preset)
         return r;
     TSettingsFile iniStore(iniFile);
     TBigIniFile& ini = iniStore.Ini();
-    QStringList names;
-    ini.ReadNumberedList(kImagePresetList, names);
-    const int at = indexOfNoCase(names, p.Name);
-    if (at >= 0) {
-        p.Name = names[at];
-    } else {
-        names.append(p.Name);
-        ini.WriteNumberedList(kImagePresetList, names);
-    }
+    p.Name = listedName(ini, kImagePresetList, p.Name);
     const QString s = imagePresetSection(p.Name);
     ini.WriteInteger(s, kWidth, p.Width);
     ini.WriteInteger(s, kHeight, p.Height);
