@@ -541,3 +541,15 @@ WriteResult TCollectionDocument::SaveAs(const QString& path)
     SetModified(false);
     return w;
 }
+
+QString TidySectionName(const QString& text, const QStringList& rules)
+{
+    QString name = text;
+    for (const QString& rule : rules) {
+        QStringList fields;
+        SplitByChar(fields, rule, QLatin1Char('|'));
+        if (fields.size() >= 2)
+            name = ReplaceAllText(name, fields[0], fields[1]);
+    }
+    return name.remove(QLatin1Char('\\'));
+}

@@ -21,6 +21,10 @@
 
 class TBigIniFile;
 
+// A section name after tidying: each rule "<from>|<to>" (at least two fields) replaces every
+// occurrence of <from> by <to>, letter case ignored, in list order; then every backslash goes.
+QString TidySectionName(const QString& text, const QStringList& rules);
+
 enum class CollectionOpenStatus { Ok, Missing, ReadFailed };
 
 struct CollectionOpenResult {

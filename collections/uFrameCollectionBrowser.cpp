@@ -56,10 +56,12 @@
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uNativePath.h"
 #include "foundation/uDLGRenameMacro.h"
 #include "foundation/uSettings.h"
 #include "browse/uFullscreen.h"
 #include "foundation/uDLGTagEdit.h"
+#include "foundation/uDLGQSlideshow.h"
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
 #include "shell/uPageKinds.h"
@@ -397,7 +399,13 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     makeAction("actFileActionDelete", QStringLiteral("&Delete"), "user-trash", [this] { actFileActionDeleteExecute(); }, false);
     makeAction("actFileActionRename", QStringLiteral("&Rename"), "edit-rename", [this] { actFileActionRenameExecute(); }, false);
     makeAction("actSelectionReplacePathPart", QStringLiteral("&Replace Path Part"), "edit-find-replace", [this] { actSelectionReplacePathPartExecute(); }, false);
+    makeAction("actSelectionFindOnDrives", QStringLiteral("&Find on Drives"), "edit-find", [this] { actSelectionFindOnDrivesExecute(); }, false);
+    dropMenu(QStringLiteral("Slide Show"));
+    makeAction("actSlideShowPlay", QStringLiteral("&Play"), "media-playback-start", [this] { actSlideShowPlayExecute(); }, false);
+    makeAction("actSlideShowPause", QStringLiteral("P&ause"), "media-playback-pause", [this] { actSlideShowPauseExecute(); }, false);
+    makeAction("actSlideShowSetup", QStringLiteral("&Setup Slideshow"), "preferences-system-time", [this] { actSlideShowSetupExecute(); }, false);
     m_menu = nullptr;
+    makeAction("actSlideshowPlayPause", QStringLiteral("Play/Pause Slideshow"), "media-playback-start", [this] { actSlideshowPlayPauseExecute(); }, false);
     tbCollection->addSeparator();
     makeAction("actViewFullScreen", QStringLiteral("&Fullscreen"), "view-fullscreen", [this] { actViewFullScreenExecute(); }, false);
     makeAction("actToolsMXCollection", QStringLiteral("Set &Murafin Collection"), "preferences-desktop-wallpaper", [this] { actToolsMXCollectionExecute(); }, false);
@@ -416,6 +424,8 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     OpenExternally = [](const QString& f) { QDesktopServices::openUrl(QUrl::fromLocalFile(f)); };
     AskText = [](const QString& c, const QString& p, const QString& d) { return InputText(c, p, d); };
     AskMask = [](const QString& mask) { return ShowRenameMacroEditor(QString(), mask); };
+    AskInterval = [](int seconds) { return AskSlideShowInterval(seconds); };
+    LoadImage = [](const QString& path, const ImageLoadOptions& o) { return LoadImageFile(path, o); };
     SetHandler(QStringLiteral("actEditCopyImageExecute"), [this] { actEditCopyImageExecute(); });
     SetHandler(QStringLiteral("actEditCopyFilesExecute"), [this] { actEditCopyFilesExecute(); });
     SetHandler(QStringLiteral("actEditCopyFileNameToClipboardExecute"), [this] { actEditCopyFileNameToClipboardExecute(); });
@@ -444,6 +454,18 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
     tmrUpdate->setInterval(500);
     connect(tmrUpdate, &QTimer::timeout, this, &TframeCollectionBrowser::tmrUpdateTimer);
     tmrUpdate->start();
+    tmrDelayedLoad = new QTimer(this);
+    tmrDelayedLoad->setObjectName(QStringLiteral("tmrDelayedLoad"));
+    tmrDelayedLoad->setSingleShot(true);
+    tmrDelayedLoad->setInterval(300);
+    connect(tmrDelayedLoad, &QTimer::timeout, this, [this] {
+        if (!m_decodeBusy && m_decodedGen != m_loadGeneration && !m_pendingPath.isEmpty())
+            startDecode();
+    });
+    tmrSlideShow = new QTimer(this);
+    tmrSlideShow->setObjectName(QStringLiteral("tmrSlideShow"));
+    tmrSlideShow->setInterval(m_services.ProgramOptions().IV_SSInt > 0 ? m_services.ProgramOptions().IV_SSInt : 5000);
+    connect(tmrSlideShow, &QTimer::timeout, this, &TframeCollectionBrowser::slideShowStep);
 }
 
 TframeCollectionBrowser::~TframeCollectionBrowser()
@@ -514,6 +536,8 @@ bool TframeCollectionBrowser::LoadFromFile(const QString& path)
     connect(Doc, &TCollectionDocument::modifiedChanged, this, [this] { updateCaption(); });
     connect(Doc, &TCollectionDocument::writeFailed, this, [this](const QString& m) { m_services.ShowStatus(m); });
     FileName = path;
+    if (m_services.ProgramOptions().IV_SSInt > 0)
+        tmrSlideShow->setInterval(m_services.ProgramOptions().IV_SSInt);
     const WriteResult reg = RegisterCollection(m_services.ProgramOptions().RepoFile, path, Doc->Properties().GUID);
     if (!reg.ok())
         m_services.ShowStatus(reg.message);
@@ -622,6 +646,7 @@ void TframeCollectionBrowser::SelectSection(int index)
     }
     if (index < 0 || index >= Doc->SectionCount())
         return;
+    actSlideShowPauseExecute();
     // Store the section left: its images, its position and the properties on screen.
     const int held = Doc->CurrentSection();
     if (held >= 0 && held != index) {
@@ -692,6 +717,7 @@ void TframeCollectionBrowser::syncListToContents()
 void TframeCollectionBrowser::clearImage()
 {
     ++m_loadGeneration;
+    m_pendingPath.clear();
     pnlImage->SetImage(QImage());
     lblInfo->clear();
 }
@@ -724,15 +750,44 @@ void TframeCollectionBrowser::ShowImage(const QString& path)
     sbPos->blockSignals(false);
     readFileProperties();
     Doc->SetLastIndex(Doc->CurrentSection(), index);
-    const quint64 gen = ++m_loadGeneration;
+    m_pendingPath = path;
+    ++m_loadGeneration;
+    lblInfo->setText(QStringLiteral("Loading... [") + QFileInfo(path).fileName() + QLatin1Char(']'));
+    requestDecode();
+}
+
+// The first image asked for after a rest is decoded at once; while the user keeps stepping
+// (each step within the delayed-load interval of the last) only the timer restarts, and the
+// image the selection comes to rest on is decoded when it runs out or the decode under way
+// ends. So a burst of steps costs two decodes, not one per image passed.
+void TframeCollectionBrowser::requestDecode()
+{
+    const bool resting = !tmrDelayedLoad->isActive();
+    tmrDelayedLoad->start();
+    if (resting && !m_decodeBusy)
+        startDecode();
+}
+
+void TframeCollectionBrowser::startDecode()
+{
+    const QString path = m_pendingPath;
+    const quint64 gen = m_loadGeneration;
+    m_decodedGen = gen;
+    m_decodeBusy = true;
     const QSize box = pnlImage->size().expandedTo(QSize(64, 64));
     QElapsedTimer timer;
     timer.start();
     auto* watcher = new QFutureWatcher<ImageResult>(this);
     connect(watcher, &QFutureWatcher<ImageResult>::finished, this, [this, watcher, gen, path, timer] {
         watcher->deleteLater();
-        if (gen != m_loadGeneration)
-            return;  // another image was asked for meanwhile
+        m_decodeBusy = false;
+        if (gen != m_loadGeneration) {
+            // Another image was asked for meanwhile: decode it now unless the user is still
+            // stepping (then the delayed-load timer starts it).
+            if (!tmrDelayedLoad->isActive() && m_decodedGen != m_loadGeneration && !m_pendingPath.isEmpty())
+                startDecode();
+            return;
+        }
         const ImageResult r = watcher->result();
         pnlImage->SetImage(r.ok() ? r.image : QImage());
         const QFileInfo fi(path);
@@ -741,9 +796,15 @@ void TframeCollectionBrowser::ShowImage(const QString& path)
         m_services.ShowStatus(fi.fileName() + QStringLiteral(" - Loaded in (%1 ms)").arg(timer.elapsed()));
         emit imageShown(path);
     });
-    ImageLoadOptions o;
-    o.fitBox = box;
-    watcher->setFuture(QtConcurrent::run([path, o] { return LoadImageFile(path, o); }));
+    watcher->setFuture(QtConcurrent::run([load = LoadImage, path, box] {
+        // A picture larger than the panel is reduced while it is decoded; a smaller one is
+        // shown at its own size, never enlarged.
+        ImageLoadOptions o;
+        const std::optional<QSize> own = GetImageDimensions(path);
+        if (!own || own->width() > box.width() || own->height() > box.height())
+            o.fitBox = box;
+        return load(path, o);
+    }));
 }
 
 void TframeCollectionBrowser::readFileProperties()
@@ -916,7 +977,7 @@ void TframeCollectionBrowser::actSectionAddExecute()
 {
     if (!Doc->IsOpen())
         return;
-    const QString name = AskText(QStringLiteral("Vistrel"), QStringLiteral("Enter Section Name : "), QString()).trimmed();
+    const QString name = TidySectionName(AskText(QStringLiteral("Vistrel"), QStringLiteral("Enter Section Name : "), QString())).trimmed();
     if (name.isEmpty())
         return;
     for (int i = 0; i < Doc->SectionCount(); ++i)
@@ -932,6 +993,15 @@ void TframeCollectionBrowser::actSectionAddExecute()
     buildSectionRows();
     SelectSection(*s);
 }
+
+QStringList TframeCollectionBrowser::tidyRules()
+{
+    QStringList rules;
+    MainSettings().ReadNumberedList(QStringLiteral("Tidy_Replace"), rules);
+    return rules;
+}
+
+QString TframeCollectionBrowser::TidySectionName(const QString& text) const { return ::TidySectionName(text, tidyRules()); }
 
 void TframeCollectionBrowser::AddFilesToSection(const QStringList& files)
 {
@@ -1002,7 +1072,7 @@ void TframeCollectionBrowser::actSectionRenameExecute()
     const int s = Doc->CurrentSection();
     if (s < 0)
         return;
-    const QString name = AskText(QStringLiteral("Vistrel"), QStringLiteral("Enter Section Name : "), Doc->Section(s).Name).trimmed();
+    const QString name = TidySectionName(AskText(QStringLiteral("Vistrel"), QStringLiteral("Enter Section Name : "), Doc->Section(s).Name)).trimmed();
     if (name.isEmpty() || name == Doc->Section(s).Name)
         return;
     if (!Doc->RenameSection(s, name))
@@ -1131,7 +1201,8 @@ void TframeCollectionBrowser::actSectionAddDirTopExecute()
         Doc->Flush();
     }
     auto items = std::make_shared<QList<TCollectionDocument::FolderSection>>();
-    RunJob([folder, recursive, items](std::atomic_bool& stop) {
+    const QStringList rules = tidyRules();
+    RunJob([folder, recursive, items, rules](std::atomic_bool& stop) {
                QStringList subs;
                ListSubFolders(folder, subs);
                std::sort(subs.begin(), subs.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -1140,7 +1211,7 @@ void TframeCollectionBrowser::actSectionAddDirTopExecute()
                        return;
                    TCollectionDocument::FolderSection f;
                    f.Folder = EnsureTrailingBackslash(sub);
-                   f.Name = QDir(sub).dirName().remove(QLatin1Char('\\'));
+                   f.Name = ::TidySectionName(QDir(sub).dirName(), rules);
                    FindFiles(f.Folder, f.Files, ImageExtensionList, recursive);
                    items->append(f);
                }
@@ -1150,6 +1221,10 @@ void TframeCollectionBrowser::actSectionAddDirTopExecute()
                                                  [](int n, const TCollectionDocument::FolderSection& f) { return n + int(f.Files.size()); });
                const int added = Doc->AddSectionsFromFolders(*items);
                buildSectionRows();
+               // A folder whose name tidies away to nothing gets no section.
+               for (const TCollectionDocument::FolderSection& f : std::as_const(*items))
+                   if (FlattenToOneLine(f.Name).trimmed().isEmpty())
+                       m_services.Warn(QStringLiteral("Cannot fetch Section [") + f.Name + QStringLiteral("] from file!"));
                m_services.ShowStatus(QStringLiteral("[%1] section(s) added, [%2] image(s) found").arg(added).arg(total));
            });
 }
@@ -1309,36 +1384,21 @@ void TframeCollectionBrowser::AddSelectionToCategory(const QString& category)
 
 // ---- Image file operations -------------------------------------------------------------
 
-void TframeCollectionBrowser::actFileActionCopyToExecute()
-{
-    const QStringList files = selectedPaths();
-    if (files.isEmpty() || m_services.Ask(QStringLiteral("Copy [%1] file(s)?  Are you sure?").arg(IntToStrThousands(files.size()))) != 6)
-        return;
-    recDirOptions& dirs = m_services.ProgramOptions().Dirs;
-    const QString dir = m_services.ChooseFolder(QStringLiteral("Copy files to..."), EnsureTrailingBackslash(dirs.LastDocumentPath));
-    if (dir.isEmpty())
-        return;
-    const QString target = EnsureTrailingBackslash(dir);
-    QDir().mkpath(target);
-    dirs.LastDocumentPath = target;
-    m_services.AddToMRU(QStringLiteral("Folders"), target, 150);
-    FileOpOptions o;
-    o.OnExisting = m_services.Ask(QStringLiteral("Is it okay to overwrite any existing files in destination?")) == 6
-        ? TargetExists::Replace : TargetExists::Skip;
-    m_services.SetBusy(true);
-    const FileOpResult r = CopyFilesToFolder(files, target, o);
-    m_services.SetBusy(false);
-    m_services.ShowStatus(QStringLiteral("Copy finished [%1/%2]").arg(r.Done).arg(files.size()));
-}
+void TframeCollectionBrowser::actFileActionCopyToExecute() { copyOrMoveSelection(false); }
 
-void TframeCollectionBrowser::actFileActionMoveToExecute()
+void TframeCollectionBrowser::actFileActionMoveToExecute() { copyOrMoveSelection(true); }
+
+// Copy To and Move To act on the selected rows: a question, the folder, whether to overwrite,
+// then the shared file operation. A moved image stays in the section under its new path.
+void TframeCollectionBrowser::copyOrMoveSelection(bool move)
 {
     const QList<int> rows = SelectedRows();
     const QStringList files = selectedPaths();
-    if (files.isEmpty() || m_services.Ask(QStringLiteral("Move [%1] file(s)?  Are you sure?").arg(IntToStrThousands(files.size()))) != 6)
+    const QString verb = move ? QStringLiteral("Move") : QStringLiteral("Copy");
+    if (files.isEmpty() || m_services.Ask(QStringLiteral("%1 [%2] file(s)?  Are you sure?").arg(verb, IntToStrThousands(files.size()))) != 6)
         return;
     recDirOptions& dirs = m_services.ProgramOptions().Dirs;
-    const QString dir = m_services.ChooseFolder(QStringLiteral("Move files to..."), EnsureTrailingBackslash(dirs.LastDocumentPath));
+    const QString dir = m_services.ChooseFolder(QStringLiteral("%1 files to...").arg(verb), EnsureTrailingBackslash(dirs.LastDocumentPath));
     if (dir.isEmpty())
         return;
     const QString target = EnsureTrailingBackslash(dir);
@@ -1349,15 +1409,16 @@ void TframeCollectionBrowser::actFileActionMoveToExecute()
     o.OnExisting = m_services.Ask(QStringLiteral("Is it okay to overwrite any existing files in destination?")) == 6
         ? TargetExists::Replace : TargetExists::Skip;
     m_services.SetBusy(true);
-    const FileOpResult r = MoveFilesToFolder(files, target, o);
+    const FileOpResult r = move ? MoveFilesToFolder(files, target, o) : CopyFilesToFolder(files, target, o);
     m_services.SetBusy(false);
-    // A moved image stays in the section under its new path.
-    for (int i = 0; i < r.Items.size() && i < rows.size(); ++i)
-        if (r.Items[i].Status == FileOpStatus::Done)
-            m_contents[rows[i]] = r.Items[i].Target;
-    syncListToContents();
-    Doc->SetModified(true);
-    m_services.ShowStatus(QStringLiteral("Move finished [%1/%2]").arg(r.Done).arg(files.size()));
+    if (move) {
+        for (int i = 0; i < r.Items.size() && i < rows.size(); ++i)
+            if (r.Items[i].Status == FileOpStatus::Done)
+                m_contents[rows[i]] = r.Items[i].Target;
+        syncListToContents();
+        Doc->SetModified(true);
+    }
+    m_services.ShowStatus(QStringLiteral("%1 finished [%2/%3]").arg(verb).arg(r.Done).arg(files.size()));
 }
 
 void TframeCollectionBrowser::actFileActionDeleteExecute()
@@ -1446,6 +1507,87 @@ void TframeCollectionBrowser::actSelectionReplacePathPartExecute()
     syncListToContents();
     Doc->SetModified(true);
     m_services.ShowStatus(QStringLiteral("[%1] path(s) changed").arg(IntToStrThousands(changed)));
+}
+
+void TframeCollectionBrowser::actSelectionFindOnDrivesExecute()
+{
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty())
+        return;
+    QStringList roots;
+    if (MountRoots)
+        roots = MountRoots();
+    else
+        ListDrives(roots);
+    int found = 0;
+    for (int r : rows) {
+        if (r >= m_contents.size() || PathExists(m_contents[r]))
+            continue;
+        const QString there = FindOnDrives(m_contents[r], roots, [this](const QString& st) { m_services.ShowStatus(st); });
+        if (!there.isEmpty()) {
+            m_contents[r] = there;
+            ++found;
+        }
+    }
+    if (found == 0)
+        return;
+    syncListToContents();
+    SelectRows(rows);
+    Doc->SetModified(true);
+    if (m_currentIndex >= 0 && m_currentIndex < m_contents.size() && rows.contains(m_currentIndex)
+        && PathIsFile(m_contents[m_currentIndex]) && m_sectionConfirmed)
+        ShowImage(m_contents[m_currentIndex]);
+    m_services.ShowStatus(QStringLiteral("[%1] file(s) found on other drives").arg(IntToStrThousands(found)));
+}
+
+// ---- Slide show ------------------------------------------------------------------------
+
+bool TframeCollectionBrowser::SlideShowRunning() const { return tmrSlideShow->isActive(); }
+
+void TframeCollectionBrowser::slideShowStep()
+{
+    if (m_contents.isEmpty()) {
+        actSlideShowPauseExecute();
+        return;
+    }
+    if (!m_services.Busy() && !m_jobRunning)
+        Navigate(1);
+}
+
+void TframeCollectionBrowser::syncPlayPause()
+{
+    if (auto* a = findChild<QAction*>(QStringLiteral("actSlideshowPlayPause")))
+        a->setIcon(QIcon::fromTheme(tmrSlideShow->isActive() ? QStringLiteral("media-playback-pause")
+                                                             : QStringLiteral("media-playback-start")));
+}
+
+void TframeCollectionBrowser::actSlideShowPlayExecute()
+{
+    if (!m_contents.isEmpty() && m_sectionConfirmed)
+        tmrSlideShow->start();
+    syncPlayPause();
+}
+
+void TframeCollectionBrowser::actSlideShowPauseExecute()
+{
+    tmrSlideShow->stop();
+    syncPlayPause();
+}
+
+void TframeCollectionBrowser::actSlideshowPlayPauseExecute()
+{
+    if (tmrSlideShow->isActive())
+        actSlideShowPauseExecute();
+    else
+        actSlideShowPlayExecute();
+}
+
+void TframeCollectionBrowser::actSlideShowSetupExecute()
+{
+    const int seconds = AskInterval(tmrSlideShow->interval() / 1000);
+    if (seconds > 0)
+        tmrSlideShow->setInterval(seconds * 1000);
+    m_services.ProgramOptions().IV_SSInt = tmrSlideShow->interval();
 }
 
 void TframeCollectionBrowser::actViewFullScreenExecute()
@@ -1654,7 +1796,8 @@ void TframeCollectionBrowser::actFileCatToCollectionExecute()
     const QString dir = o.Dirs.CategoriesDir;
     auto items = std::make_shared<QList<TCollectionDocument::FolderSection>>();
     auto wasStopped = std::make_shared<bool>(false);
-    RunJob([names, dir, items, wasStopped](std::atomic_bool& stop) {
+    const QStringList rules = tidyRules();
+    RunJob([names, dir, items, wasStopped, rules](std::atomic_bool& stop) {
                for (const QString& name : names) {
                    if (stop) {
                        *wasStopped = true;
@@ -1662,7 +1805,7 @@ void TframeCollectionBrowser::actFileCatToCollectionExecute()
                    }
                    TCollectionDocument::FolderSection f;
                    const QString bare = QFileInfo(name).fileName();
-                   f.Name = bare.contains(QLatin1Char('.')) ? bare.left(bare.lastIndexOf(QLatin1Char('.'))) : bare;
+                   f.Name = ::TidySectionName(bare.contains(QLatin1Char('.')) ? bare.left(bare.lastIndexOf(QLatin1Char('.'))) : bare, rules);
                    const ListFileResult file = CategoryFileName(name, dir);
                    if (file.Ok())
                        LoadListFile(file.FileName, f.Files);  // a missing category gives an empty section

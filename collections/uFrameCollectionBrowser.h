@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "collections/uCollectionDocument.h"
+#include "foundation/uImageIO.h"
 #include "shell/uFramePage.h"
 
 class IVistrelServices;
@@ -104,6 +105,24 @@ public:
     std::function<QString(const QString& mask)> AskMask;
     // Replaces a leading part of the section's paths (asked with AskText).
     void actSelectionReplacePathPartExecute();
+    // Each selected row whose file is missing takes the same path on another mounted disk that
+    // holds it (the disk part of the path swapped, nothing else); contents and rows together.
+    void actSelectionFindOnDrivesExecute();
+    // Roots of the mounted disks that Find on Drives tries; tests replace it.
+    std::function<QStringList()> MountRoots;
+    // Slide show: steps to the next image of the section on every tick of tmrSlideShow.
+    void actSlideShowPlayExecute();
+    void actSlideShowPauseExecute();
+    void actSlideshowPlayPauseExecute();
+    // Asks the interval in seconds (AskInterval, -1 for Cancel); it becomes the program's option.
+    void actSlideShowSetupExecute();
+    std::function<int(int seconds)> AskInterval;
+    bool SlideShowRunning() const;
+    // A section name as typed or taken from a folder, after the "Tidy_Replace" rules of the
+    // program's settings ("<from>|<to>" lines, applied in order), without backslashes.
+    QString TidySectionName(const QString& text) const;
+    // Decodes an image for the image page (off the GUI thread); tests replace it to watch.
+    std::function<ImageResult(const QString& path, const ImageLoadOptions& options)> LoadImage;
     void actViewFullScreenExecute();
     // Document commands, exports and reports.
     void actFileNewExecute();
@@ -175,6 +194,12 @@ private:
     QStringList selectedPaths() const;
     bool confirmSection(int index);
     void applyRemovedRows(const QList<int>& rows);
+    void copyOrMoveSelection(bool move);
+    static QStringList tidyRules();
+    void requestDecode();
+    void startDecode();
+    void syncPlayPause();
+    void slideShowStep();
 
     IVistrelServices& m_services;
     TCollectionDocument* Doc;
@@ -186,6 +211,13 @@ private:
     int m_restorePosition = -1;
     quint64 m_loadGeneration = 0;
     QTimer* tmrUpdate;
+    // Steps closer together than this rest only restart it; the image then decoded is the
+    // one the selection rests on, so fast stepping never decodes every image on the way.
+    QTimer* tmrDelayedLoad;
+    QTimer* tmrSlideShow;
+    QString m_pendingPath;      // the image asked for last
+    quint64 m_decodedGen = 0;   // the generation whose decode was started last
+    bool m_decodeBusy = false;  // a decode runs
     QMenu* m_menu = nullptr;
     void sectionReport(bool measure, bool html);
     bool m_jobRunning = false;

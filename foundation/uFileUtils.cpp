@@ -250,6 +250,41 @@ void ListDrivesWithTypes(QStringList& list)
         list.append(d.first + d.second);
 }
 
+QString DrivePartOf(const QString& path)
+{
+    if (path.size() >= 3 && path[0].isLetter() && path[1] == QLatin1Char(':') && path[2] == QLatin1Char('/'))
+        return path.left(3);
+    const QStringList parts = path.split(QLatin1Char('/'));
+    int keep = 0;
+    if (parts.size() > 3 && parts[1] == QLatin1String("media"))
+        keep = parts.size() > 4 ? 4 : 3;
+    else if (parts.size() > 4 && parts[1] == QLatin1String("run") && parts[2] == QLatin1String("media"))
+        keep = 5;
+    else if (parts.size() > 3 && parts[1] == QLatin1String("mnt"))
+        keep = 3;
+    if (!keep)
+        return {};
+    return parts.mid(0, keep).join(QLatin1Char('/')) + QLatin1Char('/');
+}
+
+QString FindOnDrives(const QString& path, const QStringList& roots, const std::function<void(const QString&)>& report)
+{
+    const QString part = DrivePartOf(path);
+    if (part.isEmpty())
+        return {};
+    for (const QString& root : roots) {
+        if (report)
+            report(QStringLiteral("Checking [") + root + QStringLiteral("]..."));
+        const QString candidate = AddTrailingBackslash(root) + path.mid(part.size());
+        if (candidate != path && PathIsFile(candidate)) {
+            if (report)
+                report(QStringLiteral("Found On [") + root + QStringLiteral("]..."));
+            return candidate;
+        }
+    }
+    return {};
+}
+
 // ---- Paths and names ----------------------------------------------------------------------
 
 QString UrlEncode(const QString& text, bool spaceAsPlus)

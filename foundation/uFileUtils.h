@@ -63,6 +63,16 @@ void ListDrivesWithTypes(QStringList& list);
 // place; empty for mounts that hold no user files (pseudo, package and system file systems).
 // The root mount always counts.
 QString DriveKindOfMount(const QString& mountPoint, const QByteArray& fileSystemType, const QByteArray& device);
+// The part of a path that names its disk: a drive letter ("D:/"), or the mount folder of a
+// removable disk (/media/<user>/<label>/, /run/media/<user>/<label>/, /mnt/<label>/); empty
+// for a path on no such disk.
+QString DrivePartOf(const QString& path);
+// Find on Drives: the first place where a missing file is found when its disk part is swapped
+// for each of the roots in turn (the prefix only; the same text further in the path stays);
+// empty when no root holds it or the path names no disk. report, when given, hears
+// "Checking [<root>]..." before each root is tried and "Found On [<root>]..." on success.
+QString FindOnDrives(const QString& path, const QStringList& roots,
+                     const std::function<void(const QString& status)>& report = {});
 
 // ---- Paths and names ----------------------------------------------------------------------
 inline QString AddTrailingBackslash(const QString& path) { return EnsureTrailingBackslash(path); }

@@ -40,24 +40,6 @@ namespace {
 QString fileNameOnly(const QString& path) { return QFileInfo(path).fileName(); }
 QString folderOf(const QString& path) { return AddTrailingBackslash(QFileInfo(path).absolutePath()); }
 
-// The part of a path that names its disk: a Windows drive ("D:/"), or the mount folder of a
-// removable disk (/media/<user>/<label>/, /run/media/<user>/<label>/, /mnt/<label>/).
-QString drivePartOf(const QString& path)
-{
-    if (path.size() >= 3 && path[0].isLetter() && path[1] == QLatin1Char(':') && path[2] == QLatin1Char('/'))
-        return path.left(3);
-    const QStringList parts = path.split(QLatin1Char('/'));
-    int keep = 0;
-    if (parts.size() > 3 && parts[1] == QLatin1String("media"))
-        keep = parts.size() > 4 ? 4 : 3;
-    else if (parts.size() > 4 && parts[1] == QLatin1String("run") && parts[2] == QLatin1String("media"))
-        keep = 5;
-    else if (parts.size() > 3 && parts[1] == QLatin1String("mnt"))
-        keep = 3;
-    if (!keep)
-        return {};
-    return parts.mid(0, keep).join(QLatin1Char('/')) + QLatin1Char('/');
-}
 }
 
 // ---- Shared steps ----------------------------------------------------------------------------
@@ -322,18 +304,9 @@ void TframeIVList::actSelectionFindOnDrivesExecute()
     for (const QString& p : selected) {
         if (PathExists(p))
             continue;
-        const QString part = drivePartOf(p);
-        if (part.isEmpty())
-            continue;
-        for (const QString& root : roots) {
-            m_services.ShowStatus(QStringLiteral("Checking [") + root + QStringLiteral("]..."));
-            const QString candidate = AddTrailingBackslash(root) + p.mid(part.size());
-            if (candidate != p && PathIsFile(candidate)) {
-                m_services.ShowStatus(QStringLiteral("Found On [") + root + QStringLiteral("]..."));
-                found << qMakePair(p, candidate);
-                break;
-            }
-        }
+        const QString there = FindOnDrives(p, roots, [this](const QString& s) { m_services.ShowStatus(s); });
+        if (!there.isEmpty())
+            found << qMakePair(p, there);
     }
     renameEntries(found);
 }

@@ -14,6 +14,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTreeWidget>
+#include <QTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include "TestServices.h"
 #include "TestUtil.h"
@@ -22,6 +27,7 @@
 #include "foundation/uBigIni.h"
 #include "foundation/uCollectionFile.h"
 #include "foundation/uDLGCategorySelect.h"
+#include "foundation/uSettings.h"
 #include <QListWidget>
 #include <QPushButton>
 #include "shell/uPageKinds.h"
@@ -423,4 +429,170 @@ TEST_F(CollectionFrameTest, AddFromCategoryThenRenameKeepsContentsAndRowsTogethe
     frame->WaitForJob();
     EXPECT_EQ(services.Warnings.value(1), "Category File Missing!");
     EXPECT_TRUE(services.Informations.isEmpty());
+}
+
+// Find on Drives: a missing file found at the same place on another mounted disk; the section's
+// contents and its rows take the new path together, and the file gets it when the section is
+// left. A file that no disk holds and a file that exists stay as they were.
+TEST_F(CollectionFrameTest, FindOnDrivesFollowsAMovedDiskInContentsAndRows)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    services.AskAnswer = [](const QString&) { return 6; };
+    frame->SelectSection(1);
+    const QString there = writeFile(dir + "/otherdisk/Pics/a.png", "x");
+    const QString lost = "/media/someone/OLDDISK/Pics/a.png", nowhere = "/mnt/OLDDISK/Pics/none.png";
+    frame->AddFilesToSection({lost, nowhere});
+    ASSERT_EQ(frame->Contents(), (QStringList{pics[0], lost, nowhere}));
+    frame->ShowPage(2);
+    frame->SelectRows({0, 1, 2});
+    frame->MountRoots = [&] { return QStringList{dir + "/nothing/", dir + "/otherdisk/"}; };
+    frame->actSelectionFindOnDrivesExecute();
+    EXPECT_EQ(frame->Contents(), (QStringList{pics[0], there, nowhere}));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(frame->Model->PathAt(r), frame->Contents()[r]);
+    EXPECT_TRUE(services.StatusLines.contains("Found On [" + dir + "/otherdisk/]..."));
+    frame->SelectSection(0);
+    TBigIniFile ini(file);
+    EXPECT_EQ(ReadCollectionContents(ini, file, "{B}"), (QStringList{pics[0], there, nowhere}));
+}
+
+// The slide show steps through the section on its timer, wrapping at the end; Pause, the
+// Play/Pause toggle and a section switch stop it; Setup's answer becomes the interval and the
+// program's option, a cancelled Setup keeps the interval.
+TEST_F(CollectionFrameTest, SlideShowStepsOnItsTimerUntilPausedOrTheSectionChanges)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    frame->SelectSection(0);
+    auto* timer = frame->findChild<QTimer*>("tmrSlideShow");
+    ASSERT_NE(timer, nullptr);
+    frame->AskInterval = [](int seconds) {
+        EXPECT_EQ(seconds, 5);
+        return 7;
+    };
+    auto trigger = [&](const char* name) {
+        auto* a = frame->findChild<QAction*>(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    };
+    trigger("actSlideShowSetup");
+    EXPECT_EQ(timer->interval(), 7000);
+    EXPECT_EQ(services.Options.IV_SSInt, 7000);
+    frame->AskInterval = [](int) { return -1; };
+    frame->actSlideShowSetupExecute();
+    EXPECT_EQ(timer->interval(), 7000);
+
+    frame->ShowImage(pics[10]);
+    trigger("actSlideshowPlayPause");
+    ASSERT_TRUE(frame->SlideShowRunning());
+    timer->setInterval(5);
+    QSignalSpy shown(frame, &TframeCollectionBrowser::imageShown);
+    for (int i = 0; i < 400 && frame->CurrentIndex() != 1; ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(frame->CurrentIndex(), 1);  // 10, 11, then round to 0 and 1
+    trigger("actSlideshowPlayPause");
+    EXPECT_FALSE(frame->SlideShowRunning());
+    const int at = frame->CurrentIndex();
+    QTest::qWait(50);
+    EXPECT_EQ(frame->CurrentIndex(), at);
+
+    frame->actSlideShowPlayExecute();
+    ASSERT_TRUE(frame->SlideShowRunning());
+    services.AskAnswer = [](const QString&) { return 6; };
+    frame->SelectSection(1);
+    EXPECT_FALSE(frame->SlideShowRunning());
+    frame->actSlideShowPauseExecute();
+    EXPECT_FALSE(frame->SlideShowRunning());
+}
+
+// Stepping fast through the image page decodes the image the selection rests on, not every
+// image passed on the way; the position, selection and properties follow every step at once.
+TEST_F(CollectionFrameTest, FastSteppingDecodesOnlyWhereTheSelectionRests)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    QMutex lock;
+    QStringList decoded;
+    const auto real = frame->LoadImage;
+    frame->LoadImage = [&, real](const QString& path, const ImageLoadOptions& o) {
+        {
+            QMutexLocker l(&lock);
+            decoded << path;
+        }
+        return real(path, o);
+    };
+    QSignalSpy shown(frame, &TframeCollectionBrowser::imageShown);
+    frame->SelectSection(0);
+    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_EQ(shown.last().value(0).toString(), pics[0]);
+    for (int i = 0; i < 10; ++i) {
+        frame->Navigate(1);
+        EXPECT_EQ(frame->GetCurrentItem(), pics[i + 1]);
+        EXPECT_EQ(frame->SelectedRows(), QList<int>{i + 1});
+    }
+    while (shown.last().value(0).toString() != pics[10])
+        ASSERT_TRUE(shown.wait(5000));
+    QTest::qWait(400);  // nothing else is decoded once the selection rests
+    QMutexLocker l(&lock);
+    EXPECT_LE(decoded.size(), 3) << decoded.join(", ").toStdString();
+    EXPECT_EQ(decoded.last(), pics[10]);
+    ASSERT_TRUE(frame->Execute("actEditCopyImage"));  // the picture on the page
+    EXPECT_EQ(QApplication::clipboard()->image().width(), 50);  // img10 at its own size, not enlarged
+}
+
+// Section names typed, taken from folders or from categories pass the "Tidy_Replace" rules of
+// the settings and lose their backslashes; a folder name tidied to nothing makes no section.
+TEST_F(CollectionFrameTest, SectionNamesAreTidiedWhereverTheyAreMade)
+{
+    MainSettings().WriteNumberedList("Tidy_Replace", {"_| ", "raw|Processed", "ignored"});
+    struct Restore {
+        ~Restore() { MainSettings().WriteNumberedList("Tidy_Replace", {}); }
+    } restore;
+    EXPECT_EQ(frame->TidySectionName("Summer_RAW\\2024"), "Summer Processed2024");
+    ASSERT_TRUE(frame->OpenDocument(file));
+    frame->AskText = [](const QString&, const QString&, const QString&) { return QStringLiteral("Beach_Day"); };
+    frame->actSectionAddExecute();
+    EXPECT_EQ(frame->Document().Section(frame->SelectedSection()).Name, "Beach Day");
+    frame->AskText = [](const QString&, const QString&, const QString&) { return QStringLiteral("Back\\Yard_Two"); };
+    frame->actSectionRenameExecute();
+    EXPECT_EQ(frame->Document().Section(frame->SelectedSection()).Name, "BackYard Two");
+
+    const QString root = dir + "/tops";
+    writeFile(root + "/Old_raw/a.png", "x");
+    writeFile(root + "/\\/b.png", "x");
+    services.FolderAnswer = [&](const QString&, const QString&) { return root; };
+    services.AskAnswer = [](const QString&) { return 6; };
+    frame->actSectionAddDirTopExecute();
+    frame->WaitForJob();
+    QStringList names;
+    for (int i = 0; i < frame->Document().SectionCount(); ++i)
+        names << frame->Document().Section(i).Name;
+    EXPECT_TRUE(names.contains("Old Processed")) << names.join(", ").toStdString();
+    EXPECT_EQ(names.size(), 4);
+    EXPECT_TRUE(services.Warnings.contains("Cannot fetch Section [] from file!"));
+}
+
+// Copy To leaves the section as it is; Move To takes the selected rows' files to the folder and
+// the section keeps them under their new paths, the image shown untouched.
+TEST_F(CollectionFrameTest, CopyAndMoveActOnTheSelectedRows)
+{
+    ASSERT_TRUE(frame->OpenDocument(file));
+    frame->SelectSection(0);
+    frame->ShowImage(pics[5]);
+    frame->ShowPage(2);
+    frame->SelectRows({1, 2});
+    services.AskAnswer = [](const QString&) { return 6; };
+    const QString copies = dir + "/copies", moved = dir + "/moved";
+    services.FolderAnswer = [&](const QString& title, const QString&) { return title.startsWith("Copy") ? copies : moved; };
+    frame->actFileActionCopyToExecute();
+    EXPECT_EQ(services.Questions.value(0), "Copy [2] file(s)?  Are you sure?");
+    EXPECT_TRUE(QFile::exists(copies + "/img01.png") && QFile::exists(copies + "/img02.png"));
+    EXPECT_FALSE(QFile::exists(copies + "/img05.png"));
+    EXPECT_EQ(frame->Contents(), pics);
+    frame->actFileActionMoveToExecute();
+    EXPECT_TRUE(services.Questions.contains("Move [2] file(s)?  Are you sure?"));
+    EXPECT_FALSE(QFile::exists(pics[1]));
+    EXPECT_EQ(frame->Contents()[1], moved + "/img01.png");
+    EXPECT_EQ(frame->Contents()[2], moved + "/img02.png");
+    EXPECT_EQ(frame->Model->PathAt(2), moved + "/img02.png");
+    EXPECT_TRUE(QFile::exists(pics[5]));
+    EXPECT_TRUE(frame->Modified());
 }

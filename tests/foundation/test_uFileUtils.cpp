@@ -429,4 +429,35 @@ TEST(FileUtils, MountKindsComeFromTheFileSystemType)
         EXPECT_EQ(DriveKindOfMount(c.path, c.fs, c.device), QString::fromLatin1(c.kind)) << c.path;
 }
 
+// Find on Drives swaps only the part of a path that names its disk, for each root in turn.
+TEST(FileUtils, FindOnDrivesSwapsTheDiskPartOnly)
+{
+    const struct {
+        const char* path;
+        const char* part;  // "" = names no disk
+    } parts[] = {
+        {"/media/me/OLD/Pics/a.png", "/media/me/OLD/"},
+        {"/media/OLD/a.png", "/media/OLD/"},
+        {"/run/media/me/OLD/Pics/a.png", "/run/media/me/OLD/"},
+        {"/mnt/OLD/Pics/a.png", "/mnt/OLD/"},
+        {"D:/Pics/a.png", "D:/"},
+        {"/home/me/Pics/a.png", ""},
+        {"/media/a.png", ""},
+        {"relative/a.png", ""},
+    };
+    for (const auto& c : parts)
+        EXPECT_EQ(DrivePartOf(c.path), QString::fromLatin1(c.part)) << c.path;
+
+    const QString dir = freshDir("findondrives");
+    // The disk's own name occurs again further in: only the leading part is swapped.
+    const QString there = writeFile(dir + "/NEW/Pics/mnt/OLD/a.png", "x");
+    QStringList heard;
+    const QStringList roots{dir + "/EMPTY/", dir + "/NEW"};
+    EXPECT_EQ(FindOnDrives("/mnt/OLD/Pics/mnt/OLD/a.png", roots, [&](const QString& s) { heard << s; }), there);
+    EXPECT_EQ(heard, (QStringList{"Checking [" + dir + "/EMPTY/]...", "Checking [" + dir + "/NEW]...",
+                                  "Found On [" + dir + "/NEW]..."}));
+    EXPECT_EQ(FindOnDrives("/mnt/OLD/Pics/none.png", roots), QString());
+    EXPECT_EQ(FindOnDrives("/home/me/Pics/mnt/OLD/a.png", roots), QString());  // no disk part
+}
+
 } // namespace
