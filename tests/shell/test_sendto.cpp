@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 
+#include "DialogDriver.h"
 #include "ShellFixture.h"
+#include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
@@ -223,7 +226,7 @@ TEST_F(SendTo, CategoriesAreCreatedExtendedAndRememberedAndBadNamesRefused)
     QStringList answer{"Landscapes"};
     cmds->PickCategories = [&](const TCategoryPick& p) {
         picks << p;
-        return std::optional<QStringList>(answer);
+        return std::optional<TCategoryDialogResult>(TCategoryDialogResult{answer, answer, p.Files});
     };
 
     page->Selection = {a, a};
@@ -252,10 +255,81 @@ TEST_F(SendTo, CategoriesAreCreatedExtendedAndRememberedAndBadNamesRefused)
 
     // A cancelled picker changes nothing.
     const QByteArray before = TestUtil::readFile(cat);
-    cmds->PickCategories = [](const TCategoryPick&) { return std::optional<QStringList>(); };
+    cmds->PickCategories = [](const TCategoryPick&) { return std::optional<TCategoryDialogResult>(); };
     page->Selection = {writeImage(dir + "/c.png")};
     run("actCatAddSelected");
     EXPECT_EQ(TestUtil::readFile(cat), before);
+}
+
+// Through the real dialog: the files the user adds, edits and removes there are the ones
+// filed into (or taken out of) the checked category, and the category file is replaced
+// whole or not at all.
+TEST_F(SendTo, CategoryDialogEditsDecideTheFilesFiled)
+{
+    const QString a = writeImage(dir + "/a.png"), b = writeImage(dir + "/b.png"), c = writeImage(dir + "/c.png"),
+                  d = writeImage(dir + "/d.png");
+    TestUtil::writeFile(w->Options.CategoryFile, "Landscapes\r\nPeople\r\n");
+    const QString cat = w->Options.Dirs.CategoriesDir + "Landscapes.ivList";
+    ASSERT_TRUE(SaveListFile(cat, {}).Ok());
+    auto checkLandscapes = [](TfrmDLGAddToCategory* dlg) {
+        const auto rows = dlg->lvCats->findItems("Landscapes", Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        rows[0]->setCheckState(Qt::Checked);
+    };
+    page->Selection = {a, b};
+    WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
+        checkLandscapes(dlg);
+        dlg->Ask = [](const QString&) { return int(QMessageBox::Yes); };
+        dlg->ChooseFiles = [&](const QString&, const QString&, const QString&) { return QStringList{c}; };
+        dlg->actFileAddExecute();
+        dlg->lvFiles->findItems(b, Qt::MatchExactly).value(0)->setSelected(true);
+        dlg->lvFiles->setCurrentItem(dlg->lvFiles->findItems(b, Qt::MatchExactly).value(0));
+        dlg->ChooseFile = [&](const QString&, const QString&, const QString&) { return d; };
+        dlg->actFileEditExecute();
+        dlg->lvFiles->clearSelection();
+        dlg->lvFiles->findItems(a, Qt::MatchExactly).value(0)->setSelected(true);
+        dlg->actFileDeleteExecute();
+        dlg->accept();
+    });
+    run("actCatAddSelected");
+    EXPECT_EQ(loadList(cat), (QStringList{c, d}));
+    EXPECT_EQ(w->Options.Dirs.LastDocumentDir, dir + "/") << "the folder of the added file";
+    EXPECT_TRUE(status().contains("[2] to (Landscapes)")) << status().toStdString();
+
+    // Deleting: a file added in the dialog is taken out along with the selection.
+    page->Selection = {c};
+    WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), "Delete File(s) from Categories");
+        checkLandscapes(dlg);
+        dlg->ChooseFiles = [&](const QString&, const QString&, const QString&) { return QStringList{d}; };
+        dlg->actFileAddExecute();
+        dlg->accept();
+    });
+    run("actCatDeleteFromMulti");
+    EXPECT_TRUE(loadList(cat).isEmpty());
+    EXPECT_TRUE(status().contains("[2] - Items Removed")) << status().toStdString();
+
+    // On a full disk the category keeps its old contents and the failure is shown.
+    TestUtil::SmallDisk disk;
+    if (!disk.ok())
+        GTEST_SKIP() << "no small filesystem to fill";
+    TProgramDataPaths paths = ProgramDataPaths();
+    paths.CategoriesDir = disk.path() + "/";
+    SetProgramDataPaths(paths);
+    const QString full = disk.path() + "/Landscapes.ivList";
+    TestUtil::writeFile(full, "a.png\r\n");
+    disk.leaveFree(0);
+    page->Selection = {a};
+    WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
+        checkLandscapes(dlg);
+        dlg->ChooseFiles = [&](const QString&, const QString&, const QString&) { return QStringList{b, c, d}; };
+        dlg->actFileAddExecute();
+        dlg->accept();
+    });
+    run("actCatAddSelected");
+    ResetProgramDataPaths();
+    EXPECT_EQ(TestUtil::readFile(full), QByteArray("a.png\r\n"));
+    EXPECT_TRUE(status().contains("Unable to write")) << status().toStdString();
 }
 
 TEST_F(SendTo, AddToLastUsedCategoryExtendsItAndWarnsWhenItsFileIsGone)
