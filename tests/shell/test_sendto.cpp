@@ -11,6 +11,7 @@
 #include "DialogDriver.h"
 #include "ShellFixture.h"
 #include "foundation/uDataStores.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
@@ -330,6 +331,33 @@ TEST_F(SendTo, CategoryDialogEditsDecideTheFilesFiled)
     ResetProgramDataPaths();
     EXPECT_EQ(TestUtil::readFile(full), QByteArray("a.png\r\n"));
     EXPECT_TRUE(status().contains("Unable to write")) << status().toStdString();
+}
+
+// Adding to the last categories asks for them only while none is remembered.
+TEST_F(SendTo, AddToLastCategoriesAsksOnlyWhileNoneIsRemembered)
+{
+    const QString a = writeImage(dir + "/a.png"), b = writeImage(dir + "/b.png");
+    TestUtil::writeFile(w->Options.CategoryFile, "Landscapes\r\nPeople\r\n");
+    const QString cat = w->Options.Dirs.CategoriesDir + "People.ivList";
+    ASSERT_TRUE(SaveListFile(cat, {}).Ok());
+    // A remembered name that is no category any more counts as nothing remembered.
+    TSettingsFile(w->Options.ConfigFile).Ini().WriteNumberedList("Dialogs_AddToLastMultiCategory", {"Gone"});
+    QList<TCategoryPick> picks;
+    cmds->PickCategories = [&](const TCategoryPick& p) {
+        picks << p;
+        return std::optional<TCategoryDialogResult>(TCategoryDialogResult{{"People"}, {"People"}, p.Files});
+    };
+    page->Selection = {a};
+    run("actCatAddToLastMulti");
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks[0].Title, "Add File(s) to Last Category");
+    EXPECT_EQ(picks[0].Mode, CategoryDialogMode::AddToLast);
+    EXPECT_EQ(loadList(cat), QStringList{a});
+
+    page->Selection = {b};
+    run("actCatAddToLastMulti");
+    EXPECT_EQ(picks.size(), 1) << "remembered now: added at once";
+    EXPECT_EQ(loadList(cat), (QStringList{a, b}));
 }
 
 TEST_F(SendTo, AddToLastUsedCategoryExtendsItAndWarnsWhenItsFileIsGone)
