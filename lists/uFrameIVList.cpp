@@ -45,6 +45,9 @@ const QString kTitle = QStringLiteral("Vistrel");
 
 QString fileNameOnly(const QString& path) { return QFileInfo(path).fileName(); }
 
+// The INI form of a list (".vtlist"), the one that keeps properties beside its entries.
+bool isIniList(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("vtlist"), Qt::CaseInsensitive) == 0; }
+
 QColor rgb(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 // The widths of the fifteen columns as first shown.
@@ -167,6 +170,14 @@ TframeIVList::TframeIVList(int kind, IVistrelServices& services, QWidget* parent
                             QStringLiteral("Ctrl+S"), [this] { actFileSaveExecute(); }));
     fileMenu->addAction(act("actFileSaveAs", QStringLiteral("Save &As..."), QStringLiteral("document-save-as"),
                             QStringLiteral("F12"), [this] { actFileSaveAsExecute(); }));
+    // Properties are kept only by the INI form of a list; their editor is not there yet.
+    QAction* properties = act("actFileProperties", QStringLiteral("File Properties"), QStringLiteral("document-properties"),
+                              QStringLiteral("F10"), [this] {
+                                  if (isIniList(Doc.FileName()))
+                                      m_services.Inform(QStringLiteral("WIP .vtList Properties"));
+                              });
+    properties->setEnabled(false);
+    fileMenu->addAction(properties);
     fileMenu->addAction(act("actFileRefresh", QStringLiteral("&Reload and Refresh"), QStringLiteral("view-refresh"),
                             QStringLiteral("F5"), [this] { actFileRefreshExecute(); }));
     fileMenu->addAction(act("actFileViewTabular", QStringLiteral("View in &Tablular View"),
@@ -779,6 +790,8 @@ void TframeIVList::tmrUpdateTimer()
         return;
     updateCaption();
     updateFooter();
+    if (QAction* a = findChild<QAction*>(QStringLiteral("actFileProperties")))
+        a->setEnabled(isIniList(Doc.FileName()));
 }
 
 void TframeIVList::readColumnWidths()
