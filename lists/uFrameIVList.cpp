@@ -1252,6 +1252,17 @@ TframeListTabular::TframeListTabular(IVistrelServices& services, QWidget* parent
     readColumnWidths();
 }
 
+QString TframeListTabular::GetCurrentItem() const
+{
+    QString path;
+    const QModelIndex current = Selection->currentIndex();
+    if (current.isValid() && Selection->isRowSelected(current.row(), current.parent()))
+        path = entryAt(current.row());
+    else if (const QStringList selected = GetSelectedFiles(); !selected.isEmpty())
+        path = selected.first();
+    return PathIsFile(path) ? path : QString();
+}
+
 void OpenUntitledImageList(IVistrelServices& services, const QStringList& paths)
 {
     if (services.Busy() || paths.isEmpty())

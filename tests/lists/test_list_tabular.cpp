@@ -331,3 +331,22 @@ TEST_F(ListTabular, PropertiesCommandIsForIniListsOnly)
         EXPECT_EQ(services.Informations, c.enabled ? QStringList{"WIP .vtList Properties"} : QStringList{});
     }
 }
+
+// The current item of the table is the row the user is on, not the first entry: the current
+// row when selected, else the first selected one, and nothing without a selection.
+TEST_F(ListTabular, CurrentItemIsTheRowTheUserIsOn)
+{
+    auto f = open(writeFile(dir + "/cur.ivList", "p/a.png\r\np/b.png\r\np/c.png\r\n"));
+    const auto rows = QItemSelectionModel::Rows;
+    f->Selection->clearSelection();
+    f->Selection->select(f->Proxy->index(1, 0), QItemSelectionModel::Select | rows);
+    f->Selection->setCurrentIndex(f->Proxy->index(2, 0), QItemSelectionModel::Select | rows);
+    EXPECT_EQ(f->GetCurrentItem(), c);
+    f->Selection->setCurrentIndex(f->Proxy->index(0, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(f->GetCurrentItem(), b) << "current row not selected: the first selected";
+    f->Selection->clearSelection();
+    EXPECT_EQ(f->GetCurrentItem(), "");
+    f->Selection->select(f->Proxy->index(2, 0), QItemSelectionModel::ClearAndSelect | rows);
+    QFile::remove(c);
+    EXPECT_EQ(f->GetCurrentItem(), "") << "a file that is gone";
+}
