@@ -490,7 +490,7 @@ void TSendToCommands::ShowAddFileToCategories(const QString& file, const QString
         return;
     // The file row may have been changed in the dialog.
     const QString target = chosen->Files.value(0);
-    QStringList addedTo, problems;
+    QStringList summary, problems;
     for (const QString& name : chosen->Checked) {
         const ListFileResult f = CategoryFileName(name);
         if (!f.Ok()) {
@@ -502,12 +502,12 @@ void TSendToCommands::ShowAddFileToCategories(const QString& file, const QString
         const ListFileResult r = AddToCategory(name, target);
         if (!r.Ok())
             problems << r.Message;
-        else if (r.Added > 0)
-            addedTo << name;
+        else
+            summary << name + (r.Added > 0 ? QStringLiteral("[1]") : QStringLiteral("[0]"));
     }
     storeCheckedCategories(sec, chosen->Remembered);
     QString text = QLatin1Char('[') + QFileInfo(target).fileName() + QStringLiteral("] - Added to [")
-        + addedTo.join(QStringLiteral(", ")) + QLatin1Char(']');
+        + ShortenText(summary.join(QLatin1Char(',')), 100) + QStringLiteral("] - Categories.");
     if (!problems.isEmpty())
         text += QStringLiteral(" - ") + problems.join(QStringLiteral(" "));
     m_w.ShowStatus(text);
@@ -515,20 +515,19 @@ void TSendToCommands::ShowAddFileToCategories(const QString& file, const QString
 
 void TSendToCommands::addFilesToCategories(const QStringList& names, const QStringList& files)
 {
-    QStringList parts, problems;
+    QStringList summary, problems;
     for (const QString& name : names) {
         const ListFileResult r = AddFilesToCategory(name, files);
         if (!r.Ok())
             problems << r.Message;
         else
-            parts << QLatin1Char('[') + thousands(r.Added) + QStringLiteral("] to (") + name + QLatin1Char(')');
+            summary << name + QLatin1Char('[') + thousands(r.Added) + QLatin1Char(']');
     }
-    QStringList text;
-    if (!parts.isEmpty())
-        text << QStringLiteral("Added ") + parts.join(QStringLiteral(", "));
-    text << problems;
-    if (!text.isEmpty())
-        m_w.ShowStatus(text.join(QStringLiteral(" - ")));
+    QString text = QLatin1Char('[') + thousands(files.size()) + QStringLiteral("] - Added to [")
+        + ShortenText(summary.join(QLatin1Char(',')), 100) + QStringLiteral("] - Categories.");
+    if (!problems.isEmpty())
+        text += QStringLiteral(" - ") + problems.join(QStringLiteral(" "));
+    m_w.ShowStatus(text);
 }
 
 void TSendToCommands::ShowAddFilesToCategories(const QStringList& files, const QString& section)
@@ -578,17 +577,19 @@ void TSendToCommands::ShowDeleteFilesFromCategories(const QStringList& files, co
     if (!chosen)
         return;
     const QStringList unique = withoutDuplicates(chosen->Files);
-    QStringList problems;
-    int removed = 0;
+    QStringList summary, problems;
     for (const QString& name : chosen->Checked) {
         const ListFileResult r = RemoveFilesFromCategory(name, unique);
-        if (r.Ok())
-            removed += r.Removed;
-        else if (r.Status != ListFileStatus::Missing)  // a category without its file is skipped
+        if (r.Ok()) {
+            for (int i = 0; i < r.Removed; ++i)  // the name once per file taken out
+                summary << name;
+        } else if (r.Status != ListFileStatus::Missing) {  // a category without its file is skipped
             problems << r.Message;
+        }
     }
     storeCheckedCategories(sec, chosen->Remembered);
-    QString text = QLatin1Char('[') + thousands(removed) + QStringLiteral("] - Items Removed from Categories");
+    QString text = QLatin1Char('[') + thousands(unique.size()) + QStringLiteral("] - Deleted From [")
+        + ShortenText(summary.join(QLatin1Char(',')), 100) + QStringLiteral("] - Categories.");
     if (!problems.isEmpty())
         text += QStringLiteral(" - ") + problems.join(QStringLiteral(" "));
     m_w.ShowStatus(text);

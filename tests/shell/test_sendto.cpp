@@ -244,7 +244,7 @@ TEST_F(SendTo, CategoriesAreCreatedExtendedAndRememberedAndBadNamesRefused)
     run("actCatAddSelected");
     EXPECT_EQ(picks[1].Checked, QStringList{"Landscapes"});
     EXPECT_EQ(loadList(cat), (QStringList{a, b}));
-    EXPECT_TRUE(status().contains("[1] to (Landscapes)")) << status().toStdString();
+    EXPECT_TRUE(status().endsWith("[1] - Added to [Landscapes[1]] - Categories.")) << status().toStdString();
 
     // Names that would leave the categories folder are refused.
     answer = {"../escape", "sub/inner", "back\\slash"};
@@ -295,7 +295,7 @@ TEST_F(SendTo, CategoryDialogEditsDecideTheFilesFiled)
     run("actCatAddSelected");
     EXPECT_EQ(loadList(cat), (QStringList{c, d}));
     EXPECT_EQ(w->Options.Dirs.LastDocumentDir, dir + "/") << "the folder of the added file";
-    EXPECT_TRUE(status().contains("[2] to (Landscapes)")) << status().toStdString();
+    EXPECT_TRUE(status().endsWith("[2] - Added to [Landscapes[2]] - Categories.")) << status().toStdString();
 
     // Deleting: a file added in the dialog is taken out along with the selection.
     page->Selection = {c};
@@ -308,7 +308,7 @@ TEST_F(SendTo, CategoryDialogEditsDecideTheFilesFiled)
     });
     run("actCatDeleteFromMulti");
     EXPECT_TRUE(loadList(cat).isEmpty());
-    EXPECT_TRUE(status().contains("[2] - Items Removed")) << status().toStdString();
+    EXPECT_TRUE(status().endsWith("[2] - Deleted From [Landscapes,Landscapes] - Categories.")) << status().toStdString();
 
     // On a full disk the category keeps its old contents and the failure is shown.
     TestUtil::SmallDisk disk;
@@ -331,6 +331,32 @@ TEST_F(SendTo, CategoryDialogEditsDecideTheFilesFiled)
     ResetProgramDataPaths();
     EXPECT_EQ(TestUtil::readFile(full), QByteArray("a.png\r\n"));
     EXPECT_TRUE(status().contains("Unable to write")) << status().toStdString();
+}
+
+// Adding the current image: the file row may be changed in the dialog; each checked category
+// is reported with what it took.
+TEST_F(SendTo, AddCurrentImageFilesTheFileOfTheFileRow)
+{
+    const QString a = writeImage(dir + "/a.png"), b = writeImage(dir + "/b.png");
+    TestUtil::writeFile(w->Options.CategoryFile, "Landscapes\r\nPeople\r\n");
+    const QString land = w->Options.Dirs.CategoriesDir + "Landscapes.ivList";
+    const QString people = w->Options.Dirs.CategoriesDir + "People.ivList";
+    ASSERT_TRUE(SaveListFile(land, {}).Ok());
+    ASSERT_TRUE(SaveListFile(people, {b}).Ok());
+    page->Item = a;
+    WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), "Add File to Category");
+        EXPECT_TRUE(dlg->pnlFiles->isHidden());
+        EXPECT_EQ(dlg->Files(), QStringList{a});
+        dlg->ChooseFile = [&](const QString&, const QString&, const QString&) { return b; };
+        dlg->btnBrowseClick();
+        dlg->actSelectAllExecute();
+        dlg->accept();
+    });
+    run("actCatAdd");
+    EXPECT_EQ(loadList(land), QStringList{b});
+    EXPECT_EQ(loadList(people), QStringList{b});
+    EXPECT_TRUE(status().endsWith("[b.png] - Added to [Landscapes[1],People[0]] - Categories.")) << status().toStdString();
 }
 
 // Adding to the last categories asks for them only while none is remembered.
