@@ -1159,8 +1159,10 @@ void TframeIVList::buildContextMenu()
 {
     popContext = new QMenu(this);
     popContext->setObjectName(QStringLiteral("popContext"));
+    // The drop-downs of the tool bar (not the tool bar's own overflow button).
     for (QToolButton* b : tbIVList->findChildren<QToolButton*>())
-        if (b->menu() && !b->objectName().isEmpty())
+        if (b->menu() && !b->objectName().isEmpty() && !b->objectName().startsWith(QLatin1String("qt_"))
+            && !b->text().isEmpty())
             popContext->addMenu(b->menu())->setText(b->text());
     QMenu* sendTo = popContext->addMenu(QStringLiteral("&Send To"));
     QMenu* copyTo = sendTo->addMenu(QStringLiteral("Folder (&Copy)"));

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QUrl>
@@ -349,4 +350,20 @@ TEST_F(ListTabular, CurrentItemIsTheRowTheUserIsOn)
     f->Selection->select(f->Proxy->index(2, 0), QItemSelectionModel::ClearAndSelect | rows);
     QFile::remove(c);
     EXPECT_EQ(f->GetCurrentItem(), "") << "a file that is gone";
+}
+
+// Every entry of the table's context menu has a caption (the tool bar's overflow button is
+// no menu of its own).
+TEST_F(ListTabular, ContextMenuEntriesAllHaveCaptions)
+{
+    auto f = open(writeFile(dir + "/ctx.ivList", "p/a.png\r\n"));
+    ASSERT_NE(f->popContext, nullptr);
+    QStringList captions;
+    for (QAction* a : f->popContext->actions()) {
+        if (a->isSeparator())
+            continue;
+        EXPECT_FALSE(a->text().isEmpty());
+        captions << a->text();
+    }
+    EXPECT_TRUE(captions.contains("&Send To"));
 }
