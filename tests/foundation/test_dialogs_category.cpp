@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QTest>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +20,7 @@
 #include "foundation/uDLGCategorySelect.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uQuickView.h"
 
 using TestUtil::freshDir;
 using TestUtil::readFile;
@@ -276,4 +280,45 @@ TEST_F(CategoryDialog, WidthAndPageComeBackOnReopen)
     RunCategoryDialog(r, nullptr);
     EXPECT_EQ(width, 250);
     EXPECT_EQ(page, 0);
+}
+
+// Alt with a left click on a file row previews that file; a plain click or a file that is
+// gone shows nothing.
+TEST_F(CategoryDialog, AltClickOnAFileRowPreviewsIt)
+{
+    const QString png = dir + "/pics/p.png";
+    QDir().mkpath(dir + "/pics");
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    ASSERT_TRUE(img.save(png));
+    const QString gone = dir + "/pics/gone.png";
+    auto previews = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmQuickView*>(w) && w->isVisible())
+                ++n;
+        return n;
+    };
+    auto closePreviews = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmQuickView*>(w))
+                w->close();
+        QApplication::processEvents();
+    };
+    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    dlg.SetMode(CategoryDialogMode::AddFiles);
+    dlg.SetFiles({png, gone});
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    closePreviews();
+    auto rowPoint = [&](const QString& f) {
+        return dlg.lvFiles->visualItemRect(dlg.lvFiles->findItems(f, Qt::MatchExactly).value(0)).center();
+    };
+    QTest::mouseClick(dlg.lvFiles->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(png));
+    EXPECT_EQ(previews(), 0);
+    QTest::mouseClick(dlg.lvFiles->viewport(), Qt::LeftButton, Qt::AltModifier, rowPoint(gone));
+    EXPECT_EQ(previews(), 0);
+    QTest::mouseClick(dlg.lvFiles->viewport(), Qt::LeftButton, Qt::AltModifier, rowPoint(png));
+    EXPECT_EQ(previews(), 1);
+    closePreviews();
 }
