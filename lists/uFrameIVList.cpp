@@ -1246,8 +1246,11 @@ TframeListTabular::TframeListTabular(IVistrelServices& services, QWidget* parent
     for (QToolButton* b : findChildren<QToolButton*>())
         if (b->defaultAction() && b->defaultAction()->objectName().startsWith(QLatin1String("actNav")))
             b->hide();
-    if (QAction* a = findChild<QAction*>(QStringLiteral("actFileViewTabular")))
+    // The hand-over to the visual view leads the tool bar.
+    if (QAction* a = findChild<QAction*>(QStringLiteral("actFileViewTabular"))) {
         a->setText(QStringLiteral("&Open with Visual Viewer"));
+        tbIVList->insertAction(tbIVList->actions().value(0), a);
+    }
     lvListView->setToolTip(QStringLiteral("Ctrl, Shift Click to Select Multiple Files.\nClick to Select Single File.\n"
                                           "Double Click to open file in Image Viewer.\nAlt L.Click for Quick Preview."));
     btnView_ListClick();

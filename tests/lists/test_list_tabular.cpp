@@ -15,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "TestServices.h"
@@ -366,4 +368,22 @@ TEST_F(ListTabular, ContextMenuEntriesAllHaveCaptions)
         captions << a->text();
     }
     EXPECT_TRUE(captions.contains("&Send To"));
+}
+
+// The tool bar leads with the hand-over to the visual view, and its button does it.
+TEST_F(ListTabular, ToolBarLeadsWithTheVisualHandOver)
+{
+    const QString list = writeFile(dir + "/tb.ivList", "p/a.png\r\np/b.png\r\n");
+    auto f = open(list);
+    QAction* first = f->tbIVList->actions().value(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), "&Open with Visual Viewer");
+    auto* button = qobject_cast<QToolButton*>(f->tbIVList->widgetForAction(first));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_EQ(services.Pages.size(), 1);
+    auto* visual = dynamic_cast<TframeIVList*>(services.Pages.last());
+    ASSERT_NE(visual, nullptr);
+    EXPECT_EQ(visual->PageKind(), PageKind::IVList);
+    EXPECT_EQ(visual->GetFileName(), list);
 }
