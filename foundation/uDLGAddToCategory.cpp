@@ -183,16 +183,19 @@ TfrmDLGAddToCategory::TfrmDLGAddToCategory(const QString& categoryFile, const QS
         void (TfrmDLGAddToCategory::*run)();
         bool separatorAfter;
     };
+    using D = TfrmDLGAddToCategory;
     const FileCommand fileCommands[] = {
-        {"actFileAdd", "list-add", "&Add", "Ctrl+F", &TfrmDLGAddToCategory::actFileAddExecute, false},
-        {"actFileAddMulti", "document-open", "Add - &Multiple", "Ctrl+M", &TfrmDLGAddToCategory::actFileAddMultiExecute, false},
-        {"actFileAddDir", "folder-open", "Add - &Dir", "Ctrl+D", &TfrmDLGAddToCategory::actFileAddDirExecute, true},
-        {"actFileEdit", "document-edit", "Edit &Item", "Ctrl+E", &TfrmDLGAddToCategory::actFileEditExecute, false},
-        {"actFileDelete", "list-remove", "Dele&te Item", "Ctrl+Del", &TfrmDLGAddToCategory::actFileDeleteExecute, false},
-        {"actFileClear", "edit-clear", "Clea&r All Items", "Shift+Ctrl+Del", &TfrmDLGAddToCategory::actFileClearExecute, true},
-        {"actFileSelectAll", "edit-select-all", "Select - A&ll", "Ctrl+L", &TfrmDLGAddToCategory::actFileSelectAllExecute, false},
-        {"actFileSelectNone", "edit-select-none", "Select - &None", "Shift+Ctrl+L", &TfrmDLGAddToCategory::actFileSelectNoneExecute, false},
-        {"actFileSelectInvert", "edit-select-invert", "Select - &Invert", "Ctrl+Alt+L", &TfrmDLGAddToCategory::actFileSelectInvertExecute, false},
+        {"actFileAdd", "list-add", "&Add", "Ctrl+F", &D::actFileAddExecute, false},
+        {"actFileAddMulti", "document-open", "Add - &Multiple", "Ctrl+M", &D::actFileAddMultiExecute, false},
+        {"actFileAddDir", "folder-open", "Add - &Dir", "Ctrl+D", &D::actFileAddDirExecute, true},
+        {"actFileEdit", "document-edit", "Edit &Item", "Ctrl+E", &D::actFileEditExecute, false},
+        {"actFileDelete", "list-remove", "Dele&te Item", "Ctrl+Del", &D::actFileDeleteExecute, false},
+        {"actFileClear", "edit-clear", "Clea&r All Items", "Shift+Ctrl+Del", &D::actFileClearExecute, true},
+        {"actFileSelectAll", "edit-select-all", "Select - A&ll", "Ctrl+L", &D::actFileSelectAllExecute, false},
+        {"actFileSelectNone", "edit-select-none", "Select - &None", "Shift+Ctrl+L", &D::actFileSelectNoneExecute,
+         false},
+        {"actFileSelectInvert", "edit-select-invert", "Select - &Invert", "Ctrl+Alt+L", &D::actFileSelectInvertExecute,
+         false},
     };
     lvFiles = new QListWidget;
     lvFiles->setObjectName(QStringLiteral("lvFiles"));
@@ -201,7 +204,8 @@ TfrmDLGAddToCategory::TfrmDLGAddToCategory(const QString& categoryFile, const QS
     lvFiles->setContextMenuPolicy(Qt::ActionsContextMenu);
     lvFiles->setToolTip(QStringLiteral("Alt+Click to quick view"));
     for (const FileCommand& c : fileCommands) {
-        QAction* a = command(this, QString::fromLatin1(c.icon), QString::fromLatin1(c.caption), QString::fromLatin1(c.keys));
+        QAction* a = command(this, QString::fromLatin1(c.icon), QString::fromLatin1(c.caption),
+                             QString::fromLatin1(c.keys));
         a->setObjectName(QString::fromLatin1(c.name));
         connect(a, &QAction::triggered, this, c.run);
         tbFiles->addAction(a);
@@ -528,7 +532,8 @@ void TfrmDLGAddToCategory::actFileAddMultiExecute()
 void TfrmDLGAddToCategory::actFileAddDirExecute()
 {
     const QString title = QStringLiteral("Add Directory of File(s)...");
-    const QString folder = ChooseFolder ? ChooseFolder(title, startFolder()) : Host().ChooseFolder(title, startFolder());
+    const QString folder =
+        ChooseFolder ? ChooseFolder(title, startFolder()) : Host().ChooseFolder(title, startFolder());
     if (folder.isEmpty())
         return;
     LastDocumentDir = EnsureTrailingBackslash(folder);
@@ -546,7 +551,8 @@ void TfrmDLGAddToCategory::actFileEditExecute()
         return;
     const QString old = item->text();
     const QString title = QStringLiteral("Edit File... [%1]").arg(QFileInfo(old).fileName());
-    const QString f = ChooseFile ? ChooseFile(title, kKnownFormats, old) : Host().ChooseOpenFile(title, kKnownFormats, old);
+    const QString f =
+        ChooseFile ? ChooseFile(title, kKnownFormats, old) : Host().ChooseOpenFile(title, kKnownFormats, old);
     if (f.isEmpty() || f == old)
         return;
     // A file listed on another row already is listed once: the edited row gives way.
@@ -592,7 +598,8 @@ void TfrmDLGAddToCategory::btnBrowseClick()
 {
     const QString title = QStringLiteral("Browse to Add to Category");
     const QString start = feFilename->text().trimmed().isEmpty() ? startFolder() : feFilename->text().trimmed();
-    const QString f = ChooseFile ? ChooseFile(title, kFileRowFormats, start) : Host().ChooseOpenFile(title, kFileRowFormats, start);
+    const QString f = ChooseFile ? ChooseFile(title, kFileRowFormats, start)
+                                 : Host().ChooseOpenFile(title, kFileRowFormats, start);
     if (!f.isEmpty())
         feFilename->setText(f);
 }
