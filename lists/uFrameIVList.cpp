@@ -45,6 +45,9 @@ const QString kTitle = QStringLiteral("Vistrel");
 
 QString fileNameOnly(const QString& path) { return QFileInfo(path).fileName(); }
 
+// The INI form of a list (".vtlist"), the one that keeps properties beside its entries.
+bool isIniList(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("vtlist"), Qt::CaseInsensitive) == 0; }
+
 QColor rgb(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 // The widths of the fifteen columns as first shown.
@@ -167,6 +170,14 @@ TframeIVList::TframeIVList(int kind, IVistrelServices& services, QWidget* parent
                             QStringLiteral("Ctrl+S"), [this] { actFileSaveExecute(); }));
     fileMenu->addAction(act("actFileSaveAs", QStringLiteral("Save &As..."), QStringLiteral("document-save-as"),
                             QStringLiteral("F12"), [this] { actFileSaveAsExecute(); }));
+    // Properties are kept only by the INI form of a list; their editor is not there yet.
+    QAction* properties = act("actFileProperties", QStringLiteral("File Properties"), QStringLiteral("document-properties"),
+                              QStringLiteral("F10"), [this] {
+                                  if (isIniList(Doc.FileName()))
+                                      m_services.Inform(QStringLiteral("WIP .vtList Properties"));
+                              });
+    properties->setEnabled(false);
+    fileMenu->addAction(properties);
     fileMenu->addAction(act("actFileRefresh", QStringLiteral("&Reload and Refresh"), QStringLiteral("view-refresh"),
                             QStringLiteral("F5"), [this] { actFileRefreshExecute(); }));
     fileMenu->addAction(act("actFileViewTabular", QStringLiteral("View in &Tablular View"),
@@ -779,6 +790,8 @@ void TframeIVList::tmrUpdateTimer()
         return;
     updateCaption();
     updateFooter();
+    if (QAction* a = findChild<QAction*>(QStringLiteral("actFileProperties")))
+        a->setEnabled(isIniList(Doc.FileName()));
 }
 
 void TframeIVList::readColumnWidths()
@@ -1146,8 +1159,10 @@ void TframeIVList::buildContextMenu()
 {
     popContext = new QMenu(this);
     popContext->setObjectName(QStringLiteral("popContext"));
+    // The drop-downs of the tool bar (not the tool bar's own overflow button).
     for (QToolButton* b : tbIVList->findChildren<QToolButton*>())
-        if (b->menu() && !b->objectName().isEmpty())
+        if (b->menu() && !b->objectName().isEmpty() && !b->objectName().startsWith(QLatin1String("qt_"))
+            && !b->text().isEmpty())
             popContext->addMenu(b->menu())->setText(b->text());
     QMenu* sendTo = popContext->addMenu(QStringLiteral("&Send To"));
     QMenu* copyTo = sendTo->addMenu(QStringLiteral("Folder (&Copy)"));
@@ -1231,12 +1246,26 @@ TframeListTabular::TframeListTabular(IVistrelServices& services, QWidget* parent
     for (QToolButton* b : findChildren<QToolButton*>())
         if (b->defaultAction() && b->defaultAction()->objectName().startsWith(QLatin1String("actNav")))
             b->hide();
-    if (QAction* a = findChild<QAction*>(QStringLiteral("actFileViewTabular")))
+    // The hand-over to the visual view leads the tool bar.
+    if (QAction* a = findChild<QAction*>(QStringLiteral("actFileViewTabular"))) {
         a->setText(QStringLiteral("&Open with Visual Viewer"));
+        tbIVList->insertAction(tbIVList->actions().value(0), a);
+    }
     lvListView->setToolTip(QStringLiteral("Ctrl, Shift Click to Select Multiple Files.\nClick to Select Single File.\n"
                                           "Double Click to open file in Image Viewer.\nAlt L.Click for Quick Preview."));
     btnView_ListClick();
     readColumnWidths();
+}
+
+QString TframeListTabular::GetCurrentItem() const
+{
+    QString path;
+    const QModelIndex current = Selection->currentIndex();
+    if (current.isValid() && Selection->isRowSelected(current.row(), current.parent()))
+        path = entryAt(current.row());
+    else if (const QStringList selected = GetSelectedFiles(); !selected.isEmpty())
+        path = selected.first();
+    return PathIsFile(path) ? path : QString();
 }
 
 void OpenUntitledImageList(IVistrelServices& services, const QStringList& paths)

@@ -248,6 +248,10 @@ public:
     explicit TframeListTabular(IVistrelServices& services, QWidget* parent = nullptr);
     // Opens the visual view of this list in place of this tab.
     void actContentViewWithVisualExecute() { actFileViewTabularExecute(); }
+    // The row the user is on: the current row when it is selected, else the first selected
+    // one; empty without a selection or when the file is gone. (The table has no image page,
+    // so the shown entry of the visual view means nothing here.)
+    QString GetCurrentItem() const override;
 };
 
 // Opens an untitled image-list tab (the tabular view while the window's tabular setting is

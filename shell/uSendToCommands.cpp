@@ -134,14 +134,19 @@ TSendToCommands::TSendToCommands(TfrmMain& w) : QObject(&w), m_w(w)
         QStringList recent;
         MainSettings().ReadNumberedList(QStringLiteral("RecentCats"), recent);
         TCategoryDialogRequest r;
+        r.Mode = pick.Mode;
         r.Title = pick.Title;
-        r.Deleting = pick.Title.startsWith(QLatin1String("Delete"));
         r.Files = pick.Files;
         r.Checked = pick.Checked;
         r.Recent = recent;
         r.CategoryFile = m_w.Options.CategoryFile;
         r.CategoriesDir = m_w.Options.Dirs.CategoriesDir;
-        return RunCategoryDialog(r, DialogParent());
+        r.Section = pick.Section;
+        r.LastDocumentDir = m_w.Options.Dirs.LastDocumentDir;
+        std::optional<TCategoryDialogResult> chosen = RunCategoryDialog(r, DialogParent());
+        if (chosen && !chosen->LastDocumentDir.isEmpty())
+            m_w.Options.Dirs.LastDocumentDir = chosen->LastDocumentDir;
+        return chosen;
     };
     ApplyWallpaper = [](const QString& file, int style) { return SetWallpaper(file, style); };
     CurrentWallpaper = [] { return GetWallpaper(); };
@@ -460,8 +465,9 @@ QStringList TSendToCommands::selectionOrItem() const
 
 QStringList TSendToCommands::checkedCategories(const QString& section) const
 {
+    // Through the settings service, so checks stored a moment ago and not yet on disk count.
     QStringList names;
-    TBigIniFile(m_w.Options.ConfigFile).ReadNumberedList(section, names);
+    TSettingsFile(m_w.Options.ConfigFile).Ini().ReadNumberedList(section, names);
     return names;
 }
 
@@ -476,14 +482,16 @@ void TSendToCommands::storeCheckedCategories(const QString& section, const QStri
 
 void TSendToCommands::ShowAddFileToCategories(const QString& file, const QString& section)
 {
-    const QString sec = section.trimmed().isEmpty() ? QStringLiteral("Dialogs_AddCategories") : section;
+    const QString sec = section.trimmed().isEmpty() ? DefaultCategorySection(CategoryDialogMode::AddFile) : section;
     TCategoryPick pick{QStringLiteral("Add File to Category"), {file}, ReadCategoryNames(m_w.Options.CategoryFile),
-                       checkedCategories(sec)};
-    const std::optional<QStringList> chosen = PickCategories(pick);
+                       checkedCategories(sec), CategoryDialogMode::AddFile, sec};
+    const std::optional<TCategoryDialogResult> chosen = PickCategories(pick);
     if (!chosen)
         return;
-    QStringList addedTo, problems;
-    for (const QString& name : *chosen) {
+    // The file row may have been changed in the dialog.
+    const QString target = chosen->Files.value(0);
+    QStringList summary, problems;
+    for (const QString& name : chosen->Checked) {
         const ListFileResult f = CategoryFileName(name);
         if (!f.Ok()) {
             problems << f.Message;
@@ -491,15 +499,32 @@ void TSendToCommands::ShowAddFileToCategories(const QString& file, const QString
         }
         if (!QFileInfo::exists(f.FileName))
             continue;
-        const ListFileResult r = AddToCategory(name, file);
+        const ListFileResult r = AddToCategory(name, target);
         if (!r.Ok())
             problems << r.Message;
-        else if (r.Added > 0)
-            addedTo << name;
+        else
+            summary << name + (r.Added > 0 ? QStringLiteral("[1]") : QStringLiteral("[0]"));
     }
-    storeCheckedCategories(sec, *chosen);
-    QString text = QLatin1Char('[') + QFileInfo(file).fileName() + QStringLiteral("] - Added to [")
-        + addedTo.join(QStringLiteral(", ")) + QLatin1Char(']');
+    storeCheckedCategories(sec, chosen->Remembered);
+    QString text = QLatin1Char('[') + QFileInfo(target).fileName() + QStringLiteral("] - Added to [")
+        + ShortenText(summary.join(QLatin1Char(',')), 100) + QStringLiteral("] - Categories.");
+    if (!problems.isEmpty())
+        text += QStringLiteral(" - ") + problems.join(QStringLiteral(" "));
+    m_w.ShowStatus(text);
+}
+
+void TSendToCommands::addFilesToCategories(const QStringList& names, const QStringList& files)
+{
+    QStringList summary, problems;
+    for (const QString& name : names) {
+        const ListFileResult r = AddFilesToCategory(name, files);
+        if (!r.Ok())
+            problems << r.Message;
+        else
+            summary << name + QLatin1Char('[') + thousands(r.Added) + QLatin1Char(']');
+    }
+    QString text = QLatin1Char('[') + thousands(files.size()) + QStringLiteral("] - Added to [")
+        + ShortenText(summary.join(QLatin1Char(',')), 100) + QStringLiteral("] - Categories.");
     if (!problems.isEmpty())
         text += QStringLiteral(" - ") + problems.join(QStringLiteral(" "));
     m_w.ShowStatus(text);
@@ -507,85 +532,64 @@ void TSendToCommands::ShowAddFileToCategories(const QString& file, const QString
 
 void TSendToCommands::ShowAddFilesToCategories(const QStringList& files, const QString& section)
 {
-    const QString sec = section.trimmed().isEmpty() ? QStringLiteral("Dialogs_AddCategories") : section;
-    const QStringList unique = withoutDuplicates(files);
-    TCategoryPick pick{QStringLiteral("Add File(s) to Category"), unique, ReadCategoryNames(m_w.Options.CategoryFile),
-                       checkedCategories(sec)};
-    const std::optional<QStringList> chosen = PickCategories(pick);
+    const QString sec = section.trimmed().isEmpty() ? DefaultCategorySection(CategoryDialogMode::AddFiles) : section;
+    TCategoryPick pick{QStringLiteral("Add File(s) to Category"), withoutDuplicates(files),
+                       ReadCategoryNames(m_w.Options.CategoryFile), checkedCategories(sec),
+                       CategoryDialogMode::AddFiles, sec};
+    const std::optional<TCategoryDialogResult> chosen = PickCategories(pick);
     if (!chosen)
         return;
-    QStringList parts, problems;
-    for (const QString& name : *chosen) {
-        const ListFileResult r = AddFilesToCategory(name, unique);
-        if (!r.Ok())
-            problems << r.Message;
-        else
-            parts << QLatin1Char('[') + thousands(r.Added) + QStringLiteral("] to (") + name + QLatin1Char(')');
-    }
-    storeCheckedCategories(sec, *chosen);
-    QStringList text;
-    if (!parts.isEmpty())
-        text << QStringLiteral("Added ") + parts.join(QStringLiteral(", "));
-    text << problems;
-    if (!text.isEmpty())
-        m_w.ShowStatus(text.join(QStringLiteral(" - ")));
+    // The files as the user left them in the dialog (added, edited, removed).
+    addFilesToCategories(chosen->Checked, withoutDuplicates(chosen->Files));
+    storeCheckedCategories(sec, chosen->Remembered);
 }
 
 void TSendToCommands::ShowAddFilesToLastCategory(const QStringList& files, const QString& section)
 {
-    const QStringList checked = checkedCategories(section);
-    if (checked.isEmpty()) {
-        m_w.ShowStatus(QStringLiteral("No Category to Add To!"));
+    const QString sec = section.trimmed().isEmpty() ? DefaultCategorySection(CategoryDialogMode::AddToLast) : section;
+    // The remembered checks that still name a category.
+    const QStringList names = ReadCategoryNames(m_w.Options.CategoryFile);
+    QStringList checked;
+    for (const QString& n : checkedCategories(sec))
+        if (names.contains(n, Qt::CaseInsensitive))
+            checked << n;
+    if (!checked.isEmpty()) {
+        addFilesToCategories(checked, withoutDuplicates(files));
         return;
     }
-    QStringList parts, problems;
-    for (const QString& name : checked) {
-        const ListFileResult r = AddFilesToCategory(name, withoutDuplicates(files));
-        if (!r.Ok())
-            problems << r.Message;
-        else
-            parts << QLatin1Char('[') + thousands(r.Added) + QStringLiteral("] to (") + name + QLatin1Char(')');
-    }
-    QStringList text;
-    if (!parts.isEmpty())
-        text << QStringLiteral("Added ") + parts.join(QStringLiteral(", "));
-    text << problems;
-    m_w.ShowStatus(text.join(QStringLiteral(" - ")));
+    // Nothing remembered: the user chooses, as for adding to checked categories.
+    TCategoryPick pick{QStringLiteral("Add File(s) to Last Category"), withoutDuplicates(files), names, {},
+                       CategoryDialogMode::AddToLast, sec};
+    const std::optional<TCategoryDialogResult> chosen = PickCategories(pick);
+    if (!chosen)
+        return;
+    addFilesToCategories(chosen->Checked, withoutDuplicates(chosen->Files));
+    storeCheckedCategories(sec, chosen->Remembered);
 }
 
 void TSendToCommands::ShowDeleteFilesFromCategories(const QStringList& files, const QString& section)
 {
-    const QString sec = section.trimmed().isEmpty() ? QStringLiteral("Dialogs_AddCategories") : section;
-    const QStringList unique = withoutDuplicates(files);
-    TCategoryPick pick{QStringLiteral("Delete File(s) from Categories"), unique,
-                       ReadCategoryNames(m_w.Options.CategoryFile), checkedCategories(sec)};
-    const std::optional<QStringList> chosen = PickCategories(pick);
+    const QString sec = section.trimmed().isEmpty() ? DefaultCategorySection(CategoryDialogMode::DeleteFiles) : section;
+    TCategoryPick pick{QStringLiteral("Delete File(s) from Categories"), withoutDuplicates(files),
+                       ReadCategoryNames(m_w.Options.CategoryFile), checkedCategories(sec),
+                       CategoryDialogMode::DeleteFiles, sec};
+    const std::optional<TCategoryDialogResult> chosen = PickCategories(pick);
     if (!chosen)
         return;
-    QStringList problems;
-    int removed = 0;
-    for (const QString& name : *chosen) {
-        const ListFileResult f = CategoryFileName(name);
-        if (!f.Ok()) {
-            problems << f.Message;
-            continue;
-        }
-        for (const QString& file : unique) {
-            QStringList before, after;
-            if (QFileInfo::exists(f.FileName))
-                LoadListFile(f.FileName, before);
-            const ListFileResult r = RemoveFromCategory(name, file);
-            if (!r.Ok()) {
-                problems << r.Message;
-                break;
-            }
-            if (QFileInfo::exists(f.FileName))
-                LoadListFile(f.FileName, after);
-            removed += int(before.size() - after.size());
+    const QStringList unique = withoutDuplicates(chosen->Files);
+    QStringList summary, problems;
+    for (const QString& name : chosen->Checked) {
+        const ListFileResult r = RemoveFilesFromCategory(name, unique);
+        if (r.Ok()) {
+            for (int i = 0; i < r.Removed; ++i)  // the name once per file taken out
+                summary << name;
+        } else if (r.Status != ListFileStatus::Missing) {  // a category without its file is skipped
+            problems << r.Message;
         }
     }
-    storeCheckedCategories(sec, *chosen);
-    QString text = QLatin1Char('[') + thousands(removed) + QStringLiteral("] - Items Removed from Categories");
+    storeCheckedCategories(sec, chosen->Remembered);
+    QString text = QLatin1Char('[') + thousands(unique.size()) + QStringLiteral("] - Deleted From [")
+        + ShortenText(summary.join(QLatin1Char(',')), 100) + QStringLiteral("] - Categories.");
     if (!problems.isEmpty())
         text += QStringLiteral(" - ") + problems.join(QStringLiteral(" "));
     m_w.ShowStatus(text);

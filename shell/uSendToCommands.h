@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "foundation/uDLGAddToCategory.h"
 #include "foundation/uWallpaper.h"
 
 class TfrmMain;
@@ -24,6 +25,8 @@ struct TCategoryPick {
     QStringList Files;    // the files the command works on (no duplicates)
     QStringList Names;    // every category name
     QStringList Checked;  // names checked when the picker opens
+    CategoryDialogMode Mode = CategoryDialogMode::AddFiles;
+    QString Section;      // the command's section of the main settings
 };
 
 class TSendToCommands : public QObject {
@@ -42,8 +45,9 @@ public:
     // proposed name; empty when cancelled.
     std::function<QString(const QString&, const QString&, const QString&, const QString&, const QString&)>
         ChooseSaveFile;
-    // The category picker: the checked names on OK, nullopt when cancelled.
-    std::function<std::optional<QStringList>(const TCategoryPick&)> PickCategories;
+    // The category picker: on OK the checked names and the files as the user edited them,
+    // nullopt when cancelled.
+    std::function<std::optional<TCategoryDialogResult>(const TCategoryPick&)> PickCategories;
     // The wallpaper layer.
     std::function<TDesktopApplyResult(const QString& file, int style)> ApplyWallpaper;
     std::function<QString()> CurrentWallpaper;
@@ -90,6 +94,8 @@ private:
     QStringList selectionOrItem() const;
     QStringList checkedCategories(const QString& section) const;
     void storeCheckedCategories(const QString& section, const QStringList& names);
+    // Adds the files to each category and shows what each took.
+    void addFilesToCategories(const QStringList& names, const QStringList& files);
 
     TfrmMain& m_w;
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QTest>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,11 +12,15 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include "DialogDriver.h"
 #include "TestUtil.h"
+#include "foundation/uBigIni.h"
+#include "foundation/uSettings.h"
 #include "foundation/uDLGAddToCategory.h"
 #include "foundation/uDLGCategorySelect.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uQuickView.h"
 
 using TestUtil::freshDir;
 using TestUtil::readFile;
@@ -128,4 +135,190 @@ TEST_F(CategoryDialog, PickerNeedsAChoice)
     dlg.lbCats->setCurrentRow(1);
     EXPECT_TRUE(dlg.btnOK->isEnabled());
     EXPECT_EQ(dlg.Chosen(), "Cats");
+}
+
+// The file tool bar edits the files the command works on: add several, add one, add a
+// folder's images, edit a row, delete rows and clear them; each file is listed once.
+TEST_F(CategoryDialog, FileToolBarEditsTheFiles)
+{
+    const QString pics = dir + "/pics";
+    const QString a = writeFile(pics + "/a.png", "x"), b = writeFile(pics + "/b.png", "x"),
+                  c = writeFile(pics + "/sub/c.jpg", "x"), d = writeFile(pics + "/d.png", "x");
+    writeFile(pics + "/notes.txt", "x");
+    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    dlg.SetMode(CategoryDialogMode::AddFiles);
+    dlg.LoadCategories({});
+    dlg.SetFiles({a, a.toUpper(), ""});
+    EXPECT_EQ(dlg.Files(), QStringList{a});
+    QStringList titles;
+    dlg.ChooseFiles = [&](const QString& title, const QString& filter, const QString&) {
+        titles << title;
+        EXPECT_TRUE(filter.startsWith("Known Formats|*.png;"));
+        return QStringList{a, b};
+    };
+    dlg.ChooseFile = [&](const QString& title, const QString&, const QString& start) {
+        titles << title + " @ " + start;
+        return d;
+    };
+    dlg.ChooseFolder = [&](const QString&, const QString&) { return pics; };
+    QStringList asked;
+    int answer = QMessageBox::Yes;
+    dlg.Ask = [&](const QString& q) {
+        asked << q;
+        return answer;
+    };
+
+    dlg.actFileAddExecute();
+    EXPECT_EQ(dlg.Files(), (QStringList{a, b})) << "a listed already";
+    EXPECT_EQ(dlg.LastDocumentDir, pics + "/");
+    dlg.actFileAddDirExecute();
+    EXPECT_EQ(asked.value(0), "Recursively search directory?");
+    EXPECT_EQ(dlg.Files(), (QStringList{a, b, d, c})) << "images only, sub-folders too";
+
+    // Edit: the selected row takes the chosen file; a file listed already is not doubled.
+    dlg.lvFiles->clear();
+    dlg.SetFiles({a, b});
+    dlg.lvFiles->setCurrentRow(1);
+    dlg.ChooseFile = [&](const QString& title, const QString&, const QString& start) {
+        titles << title + " @ " + start;
+        return c;
+    };
+    dlg.actFileEditExecute();
+    EXPECT_EQ(titles.last(), "Edit File... [b.png] @ " + b);
+    EXPECT_EQ(dlg.Files(), (QStringList{a, c}));
+
+    // Delete asks with the count and keeps the rows on No; Clear likewise.
+    dlg.actFileSelectAllExecute();
+    answer = QMessageBox::No;
+    dlg.actFileDeleteExecute();
+    EXPECT_EQ(asked.last(), "Okay to remove [2] files?");
+    EXPECT_EQ(dlg.Files().size(), 2);
+    dlg.actFileSelectInvertExecute();
+    dlg.lvFiles->item(0)->setSelected(true);
+    answer = QMessageBox::Yes;
+    dlg.actFileDeleteExecute();
+    EXPECT_EQ(asked.last(), "Okay to remove [1] files?");
+    EXPECT_EQ(dlg.Files(), QStringList{c});
+    dlg.actFileClearExecute();
+    EXPECT_TRUE(dlg.Files().isEmpty());
+
+    // One file: its own row, changed through the browse button.
+    TfrmDLGAddToCategory one(list, dir + "/cats/");
+    one.SetMode(CategoryDialogMode::AddFile);
+    one.SetFiles({a});
+    EXPECT_TRUE(one.pnlFiles->isHidden());
+    EXPECT_FALSE(one.pnlFilename->isHidden());
+    one.ChooseFile = [&](const QString& title, const QString&, const QString&) {
+        EXPECT_EQ(title, "Browse to Add to Category");
+        return b;
+    };
+    one.btnBrowseClick();
+    EXPECT_EQ(one.Files(), QStringList{b});
+}
+
+// The dialog keeps its file panel width and page in [Dialogs] however it closes, and the
+// caller's section keeps them for its own next opening; the checks come back as given.
+TEST_F(CategoryDialog, WidthAndPageComeBackOnReopen)
+{
+    TBigIniFile& ini = MainSettings();
+    ini.EraseSection("Dialogs");
+    ini.EraseSection("Dialogs_DeleteFromCategory");
+    TCategoryDialogRequest r;
+    r.Mode = CategoryDialogMode::DeleteFiles;
+    r.Files = {dir + "/x.png"};
+    r.Checked = {"Cats"};
+    r.Recent = {"Dogs"};
+    r.CategoryFile = list;
+    r.CategoriesDir = dir + "/cats/";
+    r.Section = "Dialogs_DeleteFromCategory";
+
+    WhenModal<TfrmDLGAddToCategory>([](TfrmDLGAddToCategory* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), "Delete File(s) from Categories");
+        dlg->SetFilesWidth(300);
+        dlg->SetCatPage(1);
+        dlg->lvRecent->item(0)->setCheckState(Qt::Checked);
+        dlg->accept();
+    });
+    const auto first = RunCategoryDialog(r, nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Checked, QStringList{"Dogs"}) << "the page shown decides";
+    EXPECT_EQ(first->Remembered, QStringList{"Cats"});
+    EXPECT_EQ(first->Files, r.Files);
+    EXPECT_EQ(ini.ReadInteger("Dialogs", "AddToCategoryDialog_FilesWidth", 0), 300);
+    EXPECT_EQ(ini.ReadInteger("Dialogs", "AddToCategoryDialog_CatPage", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("Dialogs_DeleteFromCategory", "Files_Width", 0), 300);
+    EXPECT_EQ(ini.ReadInteger("Dialogs_DeleteFromCategory", "CatPage", 0), 1);
+
+    // Reopened: width and page as left. Cancel stores nothing in the section, but the
+    // dialog's own keys follow what it showed when it closed.
+    int width = 0, page = -1;
+    QStringList checked;
+    WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
+        width = dlg->FilesWidth();
+        page = dlg->CatPage();
+        checked = dlg->CheckedAllNames();
+        dlg->SetFilesWidth(250);
+        dlg->SetCatPage(0);
+        dlg->reject();
+    });
+    EXPECT_FALSE(RunCategoryDialog(r, nullptr));
+    EXPECT_EQ(width, 300);
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(checked, QStringList{"Cats"});
+    EXPECT_EQ(ini.ReadInteger("Dialogs", "AddToCategoryDialog_FilesWidth", 0), 250);
+    EXPECT_EQ(ini.ReadInteger("Dialogs", "AddToCategoryDialog_CatPage", -1), 0);
+    EXPECT_EQ(ini.ReadInteger("Dialogs_DeleteFromCategory", "Files_Width", 0), 300);
+
+    // Another caller opens with the dialog's own width and its own page.
+    r.Mode = CategoryDialogMode::AddFiles;
+    r.Section = "Dialogs_AddMultiToCategory";
+    WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
+        width = dlg->FilesWidth();
+        page = dlg->CatPage();
+        dlg->reject();
+    });
+    RunCategoryDialog(r, nullptr);
+    EXPECT_EQ(width, 250);
+    EXPECT_EQ(page, 0);
+}
+
+// Alt with a left click on a file row previews that file; a plain click or a file that is
+// gone shows nothing.
+TEST_F(CategoryDialog, AltClickOnAFileRowPreviewsIt)
+{
+    const QString png = dir + "/pics/p.png";
+    QDir().mkpath(dir + "/pics");
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    ASSERT_TRUE(img.save(png));
+    const QString gone = dir + "/pics/gone.png";
+    auto previews = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmQuickView*>(w) && w->isVisible())
+                ++n;
+        return n;
+    };
+    auto closePreviews = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmQuickView*>(w))
+                w->close();
+        QApplication::processEvents();
+    };
+    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    dlg.SetMode(CategoryDialogMode::AddFiles);
+    dlg.SetFiles({png, gone});
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    closePreviews();
+    auto rowPoint = [&](const QString& f) {
+        return dlg.lvFiles->visualItemRect(dlg.lvFiles->findItems(f, Qt::MatchExactly).value(0)).center();
+    };
+    QTest::mouseClick(dlg.lvFiles->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(png));
+    EXPECT_EQ(previews(), 0);
+    QTest::mouseClick(dlg.lvFiles->viewport(), Qt::LeftButton, Qt::AltModifier, rowPoint(gone));
+    EXPECT_EQ(previews(), 0);
+    QTest::mouseClick(dlg.lvFiles->viewport(), Qt::LeftButton, Qt::AltModifier, rowPoint(png));
+    EXPECT_EQ(previews(), 1);
+    closePreviews();
 }

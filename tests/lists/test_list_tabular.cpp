@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -7,8 +8,15 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QUrl>
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "TestServices.h"
@@ -19,13 +27,38 @@
 #include "foundation/uListFiles.h"
 #include "IVListWait.h"
 #include "lists/uFrameIVList.h"
+#include "shell/uMain.h"
 #include "shell/uPageKinds.h"
+#include "shell/uShellPrompts.h"
 
 using TestUtil::freshDir;
 using TestUtil::readFile;
 using TestUtil::writeFile;
 
 namespace {
+// Delivers a drag and drop at a point of a widget the way the window does: to the widget
+// there or, when it takes no drops, to the nearest one above it in the window that does.
+// True when the drop was taken.
+bool dropAt(QWidget* at, QPoint pos, QMimeData* mime)
+{
+    QWidget* target = at;
+    QPoint p = pos;
+    while (!target->acceptDrops() && !target->isWindow()) {
+        p = target->mapToParent(p);
+        target = target->parentWidget();
+    }
+    if (!target->acceptDrops())
+        return false;
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(p, actions, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(p), enter.dropAction(), mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
 QString writePng(const QString& path, int side = 6)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -220,4 +253,137 @@ TEST_F(ListTabular, RecentCategoryCommands)
     LoadListFile(cats + "/Fav.ivList", in);
     EXPECT_EQ(in, QStringList{b});
     EXPECT_TRUE(services.Warnings.isEmpty()) << services.Warnings.join("|").toStdString();
+}
+
+// Files dropped on the table are the window's to open, as anywhere else in it: another list
+// opens in its own tab and this list keeps its rows. Nothing is taken while the window is
+// busy, and dragging across the rows selects them without reordering anything.
+TEST_F(ListTabular, DroppedFilesOpenAndRowsStayPut)
+{
+    RegisterImageListPages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
+    ShellPrompts::AskOverride = [](const QString&) { return 7; };
+    const QString mine = writeFile(dir + "/mine.ivList", "p/a.png\r\np/b.png\r\np/c.png\r\n");
+    const QString other = writeFile(dir + "/other.ivList", "p/c.png\r\n");
+    auto w = std::make_unique<TfrmMain>();
+    w->Action("actSettingsTabularView")->setChecked(true);
+    w->resize(1200, 800);
+    w->show();
+    w->OpenPath(mine);
+    auto* f = dynamic_cast<TframeListTabular*>(w->ActivePage());
+    ASSERT_NE(f, nullptr);
+    WaitIdle(*f);
+    ASSERT_EQ(f->ShownOrder(), (QStringList{a, b, c}));
+    QWidget* rows = f->lvListView->viewport();
+    const QPoint onB = f->lvListView->visualRect(f->Proxy->index(1, 0)).center();
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(other)});
+    w->SetBusy(true);
+    EXPECT_FALSE(dropAt(rows, onB, &mime)) << "busy";
+    w->SetBusy(false);
+    EXPECT_EQ(w->ActivePage(), f);
+
+    EXPECT_TRUE(dropAt(rows, onB, &mime));
+    auto* opened = dynamic_cast<TframeListTabular*>(w->ActivePage());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened, f);
+    EXPECT_EQ(opened->GetFileName(), other);
+    EXPECT_EQ(f->ShownOrder(), (QStringList{a, b, c}));
+    EXPECT_FALSE(f->Modified());
+
+    // A press on the first row and a move to the last one: a selection, not a drag.
+    w->pcMDI->setCurrentWidget(f->parentWidget() && w->pcMDI->indexOf(f) < 0 ? f->parentWidget() : f);
+    const QPoint onA = f->lvListView->visualRect(f->Proxy->index(0, 0)).center();
+    const QPoint onC = f->lvListView->visualRect(f->Proxy->index(2, 0)).center();
+    QTest::mousePress(rows, Qt::LeftButton, Qt::NoModifier, onA);
+    for (int y = onA.y(); y <= onC.y(); y += 2)
+        QTest::mouseMove(rows, QPoint(onA.x(), y));
+    QTest::mouseRelease(rows, Qt::LeftButton, Qt::NoModifier, onC);
+    EXPECT_EQ(f->ShownOrder(), (QStringList{a, b, c}));
+    EXPECT_FALSE(f->Modified());
+    EXPECT_TRUE(f->GetSelectedFiles().contains(a));
+
+    w.reset();
+    ShellPrompts::MessageOverride = nullptr;
+    ShellPrompts::AskOverride = nullptr;
+}
+
+// The properties command is there for INI lists only, and says its editor is still to come.
+TEST_F(ListTabular, PropertiesCommandIsForIniListsOnly)
+{
+    const struct {
+        const char* name;
+        QByteArray text;
+        bool enabled;
+    } cases[] = {
+        {"l.vtlist", ("[Files]\r\nCount=1\r\n1=" + a + "\r\n").toUtf8(), true},
+        {"l.VTLIST", ("[Files]\r\nCount=1\r\n1=" + a + "\r\n").toUtf8(), true},
+        {"l.ivList", "p/a.png\r\n", false},
+        {"l.lst", (a + "\r\n").toUtf8(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = open(writeFile(dir + "/" + c.name, c.text));
+        QAction* properties = f->findChild<QAction*>("actFileProperties");
+        ASSERT_NE(properties, nullptr);
+        f->tmrUpdateTimer();
+        EXPECT_EQ(properties->isEnabled(), c.enabled);
+        services.Informations.clear();
+        properties->trigger();
+        EXPECT_EQ(services.Informations, c.enabled ? QStringList{"WIP .vtList Properties"} : QStringList{});
+    }
+}
+
+// The current item of the table is the row the user is on, not the first entry: the current
+// row when selected, else the first selected one, and nothing without a selection.
+TEST_F(ListTabular, CurrentItemIsTheRowTheUserIsOn)
+{
+    auto f = open(writeFile(dir + "/cur.ivList", "p/a.png\r\np/b.png\r\np/c.png\r\n"));
+    const auto rows = QItemSelectionModel::Rows;
+    f->Selection->clearSelection();
+    f->Selection->select(f->Proxy->index(1, 0), QItemSelectionModel::Select | rows);
+    f->Selection->setCurrentIndex(f->Proxy->index(2, 0), QItemSelectionModel::Select | rows);
+    EXPECT_EQ(f->GetCurrentItem(), c);
+    f->Selection->setCurrentIndex(f->Proxy->index(0, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(f->GetCurrentItem(), b) << "current row not selected: the first selected";
+    f->Selection->clearSelection();
+    EXPECT_EQ(f->GetCurrentItem(), "");
+    f->Selection->select(f->Proxy->index(2, 0), QItemSelectionModel::ClearAndSelect | rows);
+    QFile::remove(c);
+    EXPECT_EQ(f->GetCurrentItem(), "") << "a file that is gone";
+}
+
+// Every entry of the table's context menu has a caption (the tool bar's overflow button is
+// no menu of its own).
+TEST_F(ListTabular, ContextMenuEntriesAllHaveCaptions)
+{
+    auto f = open(writeFile(dir + "/ctx.ivList", "p/a.png\r\n"));
+    ASSERT_NE(f->popContext, nullptr);
+    QStringList captions;
+    for (QAction* a : f->popContext->actions()) {
+        if (a->isSeparator())
+            continue;
+        EXPECT_FALSE(a->text().isEmpty());
+        captions << a->text();
+    }
+    EXPECT_TRUE(captions.contains("&Send To"));
+}
+
+// The tool bar leads with the hand-over to the visual view, and its button does it.
+TEST_F(ListTabular, ToolBarLeadsWithTheVisualHandOver)
+{
+    const QString list = writeFile(dir + "/tb.ivList", "p/a.png\r\np/b.png\r\n");
+    auto f = open(list);
+    QAction* first = f->tbIVList->actions().value(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), "&Open with Visual Viewer");
+    auto* button = qobject_cast<QToolButton*>(f->tbIVList->widgetForAction(first));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_EQ(services.Pages.size(), 1);
+    auto* visual = dynamic_cast<TframeIVList*>(services.Pages.last());
+    ASSERT_NE(visual, nullptr);
+    EXPECT_EQ(visual->PageKind(), PageKind::IVList);
+    EXPECT_EQ(visual->GetFileName(), list);
 }

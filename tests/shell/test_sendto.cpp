@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 
+#include "DialogDriver.h"
 #include "ShellFixture.h"
+#include "foundation/uDataStores.h"
+#include "foundation/uSettings.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
@@ -223,7 +227,7 @@ TEST_F(SendTo, CategoriesAreCreatedExtendedAndRememberedAndBadNamesRefused)
     QStringList answer{"Landscapes"};
     cmds->PickCategories = [&](const TCategoryPick& p) {
         picks << p;
-        return std::optional<QStringList>(answer);
+        return std::optional<TCategoryDialogResult>(TCategoryDialogResult{answer, answer, p.Files});
     };
 
     page->Selection = {a, a};
@@ -240,7 +244,7 @@ TEST_F(SendTo, CategoriesAreCreatedExtendedAndRememberedAndBadNamesRefused)
     run("actCatAddSelected");
     EXPECT_EQ(picks[1].Checked, QStringList{"Landscapes"});
     EXPECT_EQ(loadList(cat), (QStringList{a, b}));
-    EXPECT_TRUE(status().contains("[1] to (Landscapes)")) << status().toStdString();
+    EXPECT_TRUE(status().endsWith("[1] - Added to [Landscapes[1]] - Categories.")) << status().toStdString();
 
     // Names that would leave the categories folder are refused.
     answer = {"../escape", "sub/inner", "back\\slash"};
@@ -252,10 +256,134 @@ TEST_F(SendTo, CategoriesAreCreatedExtendedAndRememberedAndBadNamesRefused)
 
     // A cancelled picker changes nothing.
     const QByteArray before = TestUtil::readFile(cat);
-    cmds->PickCategories = [](const TCategoryPick&) { return std::optional<QStringList>(); };
+    cmds->PickCategories = [](const TCategoryPick&) { return std::optional<TCategoryDialogResult>(); };
     page->Selection = {writeImage(dir + "/c.png")};
     run("actCatAddSelected");
     EXPECT_EQ(TestUtil::readFile(cat), before);
+}
+
+// Through the real dialog: the files the user adds, edits and removes there are the ones
+// filed into (or taken out of) the checked category, and the category file is replaced
+// whole or not at all.
+TEST_F(SendTo, CategoryDialogEditsDecideTheFilesFiled)
+{
+    const QString a = writeImage(dir + "/a.png"), b = writeImage(dir + "/b.png"), c = writeImage(dir + "/c.png"),
+                  d = writeImage(dir + "/d.png");
+    TestUtil::writeFile(w->Options.CategoryFile, "Landscapes\r\nPeople\r\n");
+    const QString cat = w->Options.Dirs.CategoriesDir + "Landscapes.ivList";
+    ASSERT_TRUE(SaveListFile(cat, {}).Ok());
+    auto checkLandscapes = [](TfrmDLGAddToCategory* dlg) {
+        const auto rows = dlg->lvCats->findItems("Landscapes", Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        rows[0]->setCheckState(Qt::Checked);
+    };
+    page->Selection = {a, b};
+    WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
+        checkLandscapes(dlg);
+        dlg->Ask = [](const QString&) { return int(QMessageBox::Yes); };
+        dlg->ChooseFiles = [&](const QString&, const QString&, const QString&) { return QStringList{c}; };
+        dlg->actFileAddExecute();
+        dlg->lvFiles->findItems(b, Qt::MatchExactly).value(0)->setSelected(true);
+        dlg->lvFiles->setCurrentItem(dlg->lvFiles->findItems(b, Qt::MatchExactly).value(0));
+        dlg->ChooseFile = [&](const QString&, const QString&, const QString&) { return d; };
+        dlg->actFileEditExecute();
+        dlg->lvFiles->clearSelection();
+        dlg->lvFiles->findItems(a, Qt::MatchExactly).value(0)->setSelected(true);
+        dlg->actFileDeleteExecute();
+        dlg->accept();
+    });
+    run("actCatAddSelected");
+    EXPECT_EQ(loadList(cat), (QStringList{c, d}));
+    EXPECT_EQ(w->Options.Dirs.LastDocumentDir, dir + "/") << "the folder of the added file";
+    EXPECT_TRUE(status().endsWith("[2] - Added to [Landscapes[2]] - Categories.")) << status().toStdString();
+
+    // Deleting: a file added in the dialog is taken out along with the selection.
+    page->Selection = {c};
+    WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), "Delete File(s) from Categories");
+        checkLandscapes(dlg);
+        dlg->ChooseFiles = [&](const QString&, const QString&, const QString&) { return QStringList{d}; };
+        dlg->actFileAddExecute();
+        dlg->accept();
+    });
+    run("actCatDeleteFromMulti");
+    EXPECT_TRUE(loadList(cat).isEmpty());
+    EXPECT_TRUE(status().endsWith("[2] - Deleted From [Landscapes,Landscapes] - Categories.")) << status().toStdString();
+
+    // On a full disk the category keeps its old contents and the failure is shown.
+    TestUtil::SmallDisk disk;
+    if (!disk.ok())
+        GTEST_SKIP() << "no small filesystem to fill";
+    TProgramDataPaths paths = ProgramDataPaths();
+    paths.CategoriesDir = disk.path() + "/";
+    SetProgramDataPaths(paths);
+    const QString full = disk.path() + "/Landscapes.ivList";
+    TestUtil::writeFile(full, "a.png\r\n");
+    disk.leaveFree(0);
+    page->Selection = {a};
+    WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
+        checkLandscapes(dlg);
+        dlg->ChooseFiles = [&](const QString&, const QString&, const QString&) { return QStringList{b, c, d}; };
+        dlg->actFileAddExecute();
+        dlg->accept();
+    });
+    run("actCatAddSelected");
+    ResetProgramDataPaths();
+    EXPECT_EQ(TestUtil::readFile(full), QByteArray("a.png\r\n"));
+    EXPECT_TRUE(status().contains("Unable to write")) << status().toStdString();
+}
+
+// Adding the current image: the file row may be changed in the dialog; each checked category
+// is reported with what it took.
+TEST_F(SendTo, AddCurrentImageFilesTheFileOfTheFileRow)
+{
+    const QString a = writeImage(dir + "/a.png"), b = writeImage(dir + "/b.png");
+    TestUtil::writeFile(w->Options.CategoryFile, "Landscapes\r\nPeople\r\n");
+    const QString land = w->Options.Dirs.CategoriesDir + "Landscapes.ivList";
+    const QString people = w->Options.Dirs.CategoriesDir + "People.ivList";
+    ASSERT_TRUE(SaveListFile(land, {}).Ok());
+    ASSERT_TRUE(SaveListFile(people, {b}).Ok());
+    page->Item = a;
+    WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
+        EXPECT_EQ(dlg->windowTitle(), "Add File to Category");
+        EXPECT_TRUE(dlg->pnlFiles->isHidden());
+        EXPECT_EQ(dlg->Files(), QStringList{a});
+        dlg->ChooseFile = [&](const QString&, const QString&, const QString&) { return b; };
+        dlg->btnBrowseClick();
+        dlg->actSelectAllExecute();
+        dlg->accept();
+    });
+    run("actCatAdd");
+    EXPECT_EQ(loadList(land), QStringList{b});
+    EXPECT_EQ(loadList(people), QStringList{b});
+    EXPECT_TRUE(status().endsWith("[b.png] - Added to [Landscapes[1],People[0]] - Categories.")) << status().toStdString();
+}
+
+// Adding to the last categories asks for them only while none is remembered.
+TEST_F(SendTo, AddToLastCategoriesAsksOnlyWhileNoneIsRemembered)
+{
+    const QString a = writeImage(dir + "/a.png"), b = writeImage(dir + "/b.png");
+    TestUtil::writeFile(w->Options.CategoryFile, "Landscapes\r\nPeople\r\n");
+    const QString cat = w->Options.Dirs.CategoriesDir + "People.ivList";
+    ASSERT_TRUE(SaveListFile(cat, {}).Ok());
+    // A remembered name that is no category any more counts as nothing remembered.
+    TSettingsFile(w->Options.ConfigFile).Ini().WriteNumberedList("Dialogs_AddToLastMultiCategory", {"Gone"});
+    QList<TCategoryPick> picks;
+    cmds->PickCategories = [&](const TCategoryPick& p) {
+        picks << p;
+        return std::optional<TCategoryDialogResult>(TCategoryDialogResult{{"People"}, {"People"}, p.Files});
+    };
+    page->Selection = {a};
+    run("actCatAddToLastMulti");
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks[0].Title, "Add File(s) to Last Category");
+    EXPECT_EQ(picks[0].Mode, CategoryDialogMode::AddToLast);
+    EXPECT_EQ(loadList(cat), QStringList{a});
+
+    page->Selection = {b};
+    run("actCatAddToLastMulti");
+    EXPECT_EQ(picks.size(), 1) << "remembered now: added at once";
+    EXPECT_EQ(loadList(cat), (QStringList{a, b}));
 }
 
 TEST_F(SendTo, AddToLastUsedCategoryExtendsItAndWarnsWhenItsFileIsGone)
