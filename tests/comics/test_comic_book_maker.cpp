@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QApplication>
+#include <QImage>
 #include <QTreeWidget>
 
 #include <archive.h>
@@ -22,6 +26,7 @@
 #include "comics/uComicBookMaker.h"
 #include "comics/uComicBookMakerDoc.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uQuickView.h"
 #include "shell/uOpenCommands.h"
 
 namespace {
@@ -323,4 +328,41 @@ TEST(ComicBookMaker, NewBookFromTheSelectionIsSavedAndOpensInItsTab)
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.Project.Files, pages);
     TOpenCommands::NewComicBook = nullptr;
+}
+
+TEST(ComicBookMaker, AltClickOnAPageRowShowsItInTheQuickView)
+{
+    const QString dir = TestUtil::freshDir("comic-quick");
+    const QString page = dir + "/page.png";
+    QImage pic(8, 8, QImage::Format_ARGB32);
+    pic.fill(Qt::blue);
+    ASSERT_TRUE(pic.save(page));
+    TTestServices w;
+    TframeComicBookMaker frame(w);
+    frame.AddFile(page);
+    frame.AddFile(dir + "/gone.png");  // a missing file is never listed
+    ASSERT_EQ(frame.lvFiles->topLevelItemCount(), 1);
+    frame.resize(900, 600);
+    frame.show();
+    frame.nbSelector->setCurrentIndex(2);
+    QApplication::processEvents();
+    auto quickView = [] {
+        for (QWidget* x : QApplication::topLevelWidgets())
+            if (auto* q = qobject_cast<TfrmQuickView*>(x); q && q->isVisible())
+                return q;
+        return static_cast<TfrmQuickView*>(nullptr);
+    };
+    const QPoint at = frame.lvFiles->visualItemRect(frame.lvFiles->topLevelItem(0)).center();
+    QTest::mouseClick(frame.lvFiles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(quickView(), nullptr);
+    QTest::mouseClick(frame.lvFiles->viewport(), Qt::LeftButton, Qt::AltModifier, at);
+    TfrmQuickView* shown = quickView();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->FileName(), page);
+    shown->close();
+
+    // The page's file gone since: nothing is shown.
+    QFile::remove(page);
+    QTest::mouseClick(frame.lvFiles->viewport(), Qt::LeftButton, Qt::AltModifier, at);
+    EXPECT_EQ(quickView(), nullptr);
 }
