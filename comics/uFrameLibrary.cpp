@@ -514,6 +514,8 @@ void TframeLibrary::buildUi()
     tvFilter->setObjectName(QStringLiteral("tvFilter"));
     tvFilter->setHeaderHidden(true);
     tvFilter->setExpandsOnDoubleClick(false);
+    tvFilter->setStyleSheet(QStringLiteral("QTreeWidget { background: #1E1E1E; color: white; }"));
+    tvFilter->setFont(QFont(QStringLiteral("Calibri"), 10));
     tvFilter->setToolTip(QStringLiteral("Click to show contents\r\nDouble click to filter to selection"));
     connect(tvFilter, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it) { treeClick(it); });
     connect(tvFilter, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it) { treeDoubleClick(it); });
@@ -1078,11 +1080,18 @@ void TframeLibrary::AddFiles(const QStringList& files)
     w->setFuture(QtConcurrent::run([files, stop, self, run] {
         QList<TLibraryScan> batch;
         int batchStart = 0, scanned = 0;
+        const int count = int(files.size());
         QElapsedTimer since;
         since.start();
+        // The progress goes with the batches: one queued call per batch, not one per file.
         const auto post = [&] {
-            QMetaObject::invokeMethod(qApp, [self, run, batch, batchStart] {
-                if (!self || run->Done || batchStart != run->Delivered)
+            QMetaObject::invokeMethod(qApp, [self, run, batch, batchStart, scanned, count] {
+                if (!self || run->Done)
+                    return;
+                self->m_services.ProgressStep(scanned);
+                self->StatusText = QStringLiteral("Scanning: [") + IntToStrThousands(count) + QStringLiteral(" / ")
+                                   + IntToStrThousands(scanned) + QLatin1Char(']');
+                if (batchStart != run->Delivered)
                     return;
                 self->takeScans(batch);
                 run->Delivered += int(batch.size());
@@ -1091,23 +1100,12 @@ void TframeLibrary::AddFiles(const QStringList& files)
             batch.clear();
             since.restart();
         };
-        return ScanLibraryComics(
-            files, stop.get(),
-            [self, count = int(files.size())](int done) {
-                QMetaObject::invokeMethod(qApp, [self, done, count] {
-                    if (!self)
-                        return;
-                    self->m_services.ProgressStep(done);
-                    self->StatusText = QStringLiteral("Scanning: [") + IntToStrThousands(count) + QStringLiteral(" / ")
-                                       + IntToStrThousands(done) + QLatin1Char(']');
-                }, Qt::QueuedConnection);
-            },
-            [&](const TLibraryScan& s) {
-                batch << s;
-                ++scanned;
-                if (batch.size() >= kAddBatch || since.elapsed() >= kAddBatchMs)
-                    post();
-            });
+        return ScanLibraryComics(files, stop.get(), {}, [&](const TLibraryScan& s) {
+            batch << s;
+            ++scanned;
+            if (batch.size() >= kAddBatch || since.elapsed() >= kAddBatchMs)
+                post();
+        });
     }));
 }
 
