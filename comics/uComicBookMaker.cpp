@@ -261,6 +261,17 @@ TframeComicBookMaker::TframeComicBookMaker(IVistrelServices& services, QWidget* 
     contents->addWidget(lvFiles, 1);
     connect(lvFiles, &QTreeWidget::itemDoubleClicked, this, [this] { actContentEditExecute(); });
     lvFiles->viewport()->installEventFilter(this);
+    // A header click sorts the pages once by that column's text (again: the other way); pages
+    // added later go to the end, as they always do.
+    lvFiles->header()->setSectionsClickable(true);
+    lvFiles->header()->setSortIndicatorShown(true);
+    lvFiles->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    // The header has turned its indicator to the clicked column (flipped on a second click)
+    // before it reports the click.
+    connect(lvFiles->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        lvFiles->sortItems(column, lvFiles->header()->sortIndicatorOrder());
+        setModified();
+    });
 
     // Log.
     QVBoxLayout* logPage = page("pgLogAndGeneration", QStringLiteral("Logging and Generation"));
