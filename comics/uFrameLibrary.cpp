@@ -542,13 +542,23 @@ void TframeLibrary::buildUi()
     };
     lvLibrary = makeList(QStringLiteral("lvLibrary"), m_model);
     lvFilter = makeList(QStringLiteral("lvFilter"), m_filterModel);
+    // A header click sorts by that column's text (a second click the other way; the header
+    // has turned its indicator before it reports the click). The picked rows stay picked.
+    for (QTableView* list : {lvLibrary, lvFilter}) {
+        list->horizontalHeader()->setSortIndicatorShown(true);
+        list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    }
     connect(lvLibrary->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        Library.SortBy(c, true);
+        const QStringList picked = selectedKeysOf(lvLibrary);
+        Library.SortBy(c, lvLibrary->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder);
         fillModel();
+        SelectKeys(picked);
         IsModified = true;
     });
     // The filter results sort among themselves; the library's order is not touched.
     connect(lvFilter->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+        const QStringList picked = selectedKeysOf(lvFilter);
+        const bool ascending = lvFilter->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder;
         QCollator coll;
         coll.setCaseSensitivity(Qt::CaseInsensitive);
         QList<QPair<QString, QString>> rows;
@@ -556,11 +566,15 @@ void TframeLibrary::buildUi()
             const TLibraryEntry& e = Library.Entries()[m_filterModel->EntryIndex(r)];
             rows.append({LibraryFieldText(e, c), e.Key});
         }
-        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return coll.compare(a.first, b.first) < 0; });
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+            const int k = coll.compare(a.first, b.first);
+            return ascending ? k < 0 : k > 0;
+        });
         m_filterKeys.clear();
         for (const auto& r : rows)
             m_filterKeys << r.second;
         m_filterModel->ResetKeys(m_filterKeys);
+        SelectKeys(picked);
     });
     // A row picked in the filter results picks the same entry in the library list, so the
     // commands that act on the library list's selection see it too.

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QLabel>
+#include <QHeaderView>
 #include <QApplication>
 #include <QTest>
 
@@ -682,4 +683,51 @@ TEST(LibraryFrame, AddOnANearlyFullDiskKeepsNothing)
     ASSERT_FALSE(t.s.Warnings.isEmpty());
     EXPECT_TRUE(t.s.Warnings.last().contains("Disk full")) << t.s.Warnings.last().toStdString();
     EXPECT_EQ(TestUtil::readFile(lib), before);
+}
+
+// A header click sorts the shown list by that column (again: the other way) and keeps the
+// picked rows; sorting the filter results leaves the library's order alone.
+TEST(LibraryFrame, HeaderClickSortsTheShownList)
+{
+    const QString dir = TestUtil::freshDir("libsort");
+    QStringList comics;
+    for (const char* n : {"b", "c", "a"})
+        comics << TestUtil::writeFile(dir + "/Pub/S/" + n + ".cbz", n);
+    LibraryTab t;
+    makeLibrary(t, dir + "/lib.tlib", comics);
+    t.f->show();
+    QApplication::processEvents();
+    const auto titles = [&](QTableView* list) {
+        QStringList out;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            out << list->model()->index(r, int(LibraryColumn::Title)).data().toString();
+        return out;
+    };
+    const auto clickTitle = [](QTableView* list) {
+        QHeaderView* h = list->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(h->sectionViewportPosition(int(LibraryColumn::Title)) + 10, h->height() / 2));
+    };
+    const QString ka = t.f->Library.Entries()[2].Key;
+    t.f->SelectKeys({ka});
+    clickTitle(t.f->List());
+    const QStringList first = titles(t.f->List());
+    EXPECT_TRUE(first == QStringList({"a", "b", "c"}) || first == QStringList({"c", "b", "a"})) << first.join(',').toStdString();
+    EXPECT_TRUE(t.f->Modified());
+    EXPECT_EQ(t.f->SelectedKeys(), QStringList{ka});
+    clickTitle(t.f->List());
+    QStringList second = titles(t.f->List());
+    std::reverse(second.begin(), second.end());
+    EXPECT_EQ(second, first);
+
+    t.f->ApplyFilter(LibraryGroup::Publishers, "Pub");
+    ASSERT_EQ(t.f->ShownPage(), 1);
+    const QStringList library = titles(t.f->List());
+    const QStringList before = titles(t.f->FilterList());
+    clickTitle(t.f->FilterList());
+    QStringList after = titles(t.f->FilterList());
+    EXPECT_NE(after, before);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, QStringList({"a", "b", "c"}));
+    EXPECT_EQ(titles(t.f->List()), library);
 }
