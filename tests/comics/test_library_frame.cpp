@@ -658,6 +658,19 @@ TEST(LibraryFrame, AddedRowsAppearWhileTheScanRuns)
     EXPECT_EQ(ini.ReadString(content[150], "Publisher", ""), "Pub");
     EXPECT_FALSE(t.f->Modified());
     QFile::remove(files.last());
+
+    // A folder without comics still ends the way every add does: the library saved.
+    t.f->List()->selectRow(3);
+    t.f->Action("actSortMoveUp")->trigger();
+    ASSERT_TRUE(t.f->Modified());
+    QDir().mkpath(dir + "/empty");
+    t.s.FolderAnswer = [&](const QString&, const QString&) { return dir + "/empty"; };
+    t.f->Action("actLibraryAddDir")->trigger();
+    EXPECT_FALSE(t.f->Modified());
+    content.clear();
+    TBigIniFile(lib).ReadNumberedList("Content", content);
+    EXPECT_EQ(content.value(2), t.f->Library.Entries()[2].Key);
+    EXPECT_EQ(TBigIniFile(lib).ReadString(content.value(2), "Filename", ""), files[3]);
 }
 
 // An add whose one write finds the disk full keeps no row of it and leaves the file whole.
