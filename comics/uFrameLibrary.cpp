@@ -306,8 +306,10 @@ void TframeLibrary::buildUi()
             return;
         const TLibraryEntry e = Library.Entries()[row];
         if (ShowComicProperties(m_services, Library.FileName(), e.Key, e.Filename, e.Pages, false)) {
+            const QStringList picked = SelectedKeys();
             Library.Load(Library.FileName());  // the entry's fields as written
             fillModel();
+            SelectKeys(picked);
             BuildFilterTree();
             IsModified = true;
         }
