@@ -342,6 +342,23 @@ int TComicLibrary::AddEntries(const QList<TLibraryScan>& scans, const QString& d
     return added && !WritePendingEntries() ? 0 : added;
 }
 
+bool TComicLibrary::ReloadEntry(const QString& key)
+{
+    const int row = IndexOfKey(key);
+    if (row < 0)
+        return false;
+    TBigIniFile ini(m_fileName);
+    if (!ini.LastError().isEmpty() && QFileInfo::exists(m_fileName)) {
+        m_error = ini.LastError();
+        return false;
+    }
+    const TLibraryEntry e = readEntry(ini, key);
+    if (e.Filename.isEmpty())
+        return false;  // the section is gone: what the list shows stays
+    m_entries[row] = e;
+    return true;
+}
+
 bool TComicLibrary::SetField(const QStringList& keys, LibraryColumn column, const QStringList& values)
 {
     if (keys.isEmpty() || values.isEmpty())

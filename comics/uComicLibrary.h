@@ -103,6 +103,9 @@ public:
     // Volume, ReadingOrder or Rating.
     bool SetField(const QStringList& keys, LibraryColumn column, const QStringList& values);
     bool MarkRead(const QString& key);
+    // Reads one entry's fields from the file again (after another writer changed them); the
+    // list's order and the other entries stay as they are.
+    bool ReloadEntry(const QString& key);
     // Changes the files entries name (after moving or renaming them); one write.
     bool SetFilenames(const QList<QPair<QString, QString>>& keyAndPath);
     // Removes the entries and their sections (the long texts too); one write.

@@ -306,10 +306,9 @@ void TframeLibrary::buildUi()
             return;
         const TLibraryEntry e = Library.Entries()[row];
         if (ShowComicProperties(m_services, Library.FileName(), e.Key, e.Filename, e.Pages, false)) {
-            const QStringList picked = SelectedKeys();
-            Library.Load(Library.FileName());  // the entry's fields as written
-            fillModel();
-            SelectKeys(picked);
+            // The entry's fields as the dialog wrote them; an unsaved row order stays.
+            Library.ReloadEntry(e.Key);
+            refreshModels();
             BuildFilterTree();
             IsModified = true;
         }

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QApplication>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "browse/uFrameThumbNail.h"
 #include "comics/uFrameComicViewer.h"
 #include "comics/uFrameLibrary.h"
+#include "comics/uDLGComicProperties.h"
 #include "comics/uReadingList.h"
 #include "foundation/uBigIni.h"
 #include "shell/uPageKinds.h"
@@ -743,4 +745,34 @@ TEST(LibraryFrame, HeaderClickSortsTheShownList)
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, QStringList({"a", "b", "c"}));
     EXPECT_EQ(titles(t.f->List()), library);
+}
+
+// The entry properties from the filter results: the new title shows in both lists, the
+// picked row stays picked, and a row order not saved yet is kept.
+TEST(LibraryFrame, EntryPropertiesKeepTheUnsavedOrder)
+{
+    const QString dir = TestUtil::freshDir("libiprop");
+    QStringList comics;
+    for (const char* n : {"a", "b", "c"})
+        comics << TestUtil::writeFile(dir + "/Pub/S/" + n + ".cbz", n);
+    LibraryTab t;
+    makeLibrary(t, dir + "/lib.tlib", comics);
+    const QString kc = t.f->Library.Entries()[2].Key;
+    t.f->List()->selectRow(2);
+    t.f->Action("actSortMoveUp")->trigger();  // a, c, b: not saved
+    ASSERT_EQ(t.f->Library.Entries()[1].Key, kc);
+    t.f->ApplyFilter(LibraryGroup::Publishers, "Pub");
+    t.f->SelectKeys({kc});
+    t.f->FilterList()->setCurrentIndex(t.f->FilterList()->selectionModel()->selectedRows().value(0));
+    t.s.ExecAnswer = [](QDialog& dlg) {
+        static_cast<TfrmDLGComicProperties&>(dlg).txtTitle->setText("Renamed");
+        return int(QDialog::Accepted);
+    };
+    t.f->Action("actLibraryIProp")->trigger();
+    EXPECT_EQ(TBigIniFile(dir + "/lib.tlib").ReadString(kc, "Title", ""), "Renamed");
+    EXPECT_EQ(libraryCell(t.f, kc, LibraryColumn::Title), "Renamed");
+    EXPECT_EQ(t.f->Library.Entries()[1].Key, kc);
+    EXPECT_EQ(t.f->List()->model()->index(1, int(LibraryColumn::Title)).data().toString(), "Renamed");
+    EXPECT_EQ(t.f->SelectedKeys(), QStringList{kc});
+    EXPECT_TRUE(t.f->Modified());
 }
