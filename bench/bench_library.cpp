@@ -86,10 +86,17 @@ void BM_LibraryAddFolderOf2000(benchmark::State& state)
         QObject::connect(f, &TframeLibrary::workFinished, [&done] { done = true; });
         QElapsedTimer t;
         t.start();
+        // When the first added rows show in the list (the scan hands them over in batches).
+        qint64 firstRowsMs = -1;
+        QObject::connect(f->List()->model(), &QAbstractItemModel::rowsInserted, [&] {
+            if (firstRowsMs < 0)
+                firstRowsMs = t.elapsed();
+        });
         f->AddFiles(files);
         spin([&] { return done; });
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         state.counters["rows"] = f->VisibleRows();
+        state.counters["first_rows_ms"] = double(firstRowsMs);
         delete f;
     }
 }

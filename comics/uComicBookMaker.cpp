@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,6 +36,7 @@
 #include "foundation/uImageIO.h"
 #include "foundation/uImageProperties.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uQuickView.h"
 #include "foundation/uTextUtils.h"
 #include "shell/uOpenCommands.h"
 #include "shell/uOptions.h"
@@ -258,6 +260,18 @@ TframeComicBookMaker::TframeComicBookMaker(IVistrelServices& services, QWidget* 
     lvFiles->addActions(contentActions);
     contents->addWidget(lvFiles, 1);
     connect(lvFiles, &QTreeWidget::itemDoubleClicked, this, [this] { actContentEditExecute(); });
+    lvFiles->viewport()->installEventFilter(this);
+    // A header click sorts the pages once by that column's text (again: the other way); pages
+    // added later go to the end, as they always do.
+    lvFiles->header()->setSectionsClickable(true);
+    lvFiles->header()->setSortIndicatorShown(true);
+    lvFiles->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    // The header has turned its indicator to the clicked column (flipped on a second click)
+    // before it reports the click.
+    connect(lvFiles->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        lvFiles->sortItems(column, lvFiles->header()->sortIndicatorOrder());
+        setModified();
+    });
 
     // Log.
     QVBoxLayout* logPage = page("pgLogAndGeneration", QStringLiteral("Logging and Generation"));
@@ -601,6 +615,20 @@ void TframeComicBookMaker::actContentAddExecute()
     for (const QString& f : files)
         AddFile(f);
     setModified();
+}
+
+// Alt + left click on a page row shows that page in the quick view.
+bool TframeComicBookMaker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (lvFiles && watched == lvFiles->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && (me->modifiers() & Qt::AltModifier)) {
+            QTreeWidgetItem* it = lvFiles->currentItem();
+            if (it && it->isSelected() && QFileInfo(it->text(ColFile)).isFile())
+                ShowQuickView(it->text(ColFile));
+        }
+    }
+    return TframePage::eventFilter(watched, event);
 }
 
 void TframeComicBookMaker::actContentEditExecute()

@@ -97,6 +97,9 @@ public:
     QAction* actExeStop = nullptr;
     QTimer* tmrTimer = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void generationFinished(const TComicBuildResult& result);
     void logLine(const QString& line);

@@ -146,7 +146,8 @@ TLibraryScan ScanLibraryComic(const QString& path)
 }
 
 QList<TLibraryScan> ScanLibraryComics(const QStringList& files, const std::atomic_bool* stop,
-                                      const std::function<void(int)>& progress)
+                                      const std::function<void(int)>& progress,
+                                      const std::function<void(const TLibraryScan&)>& scanned)
 {
     QList<TLibraryScan> out;
     out.reserve(files.size());
@@ -155,6 +156,8 @@ QList<TLibraryScan> ScanLibraryComics(const QStringList& files, const std::atomi
         int(files.size()), o, [&](int i) { return ScanLibraryComic(files[i]); },
         [&](int i, TLibraryScan& s) {
             out << s;
+            if (scanned)
+                scanned(s);
             if (progress)
                 progress(i + 1);
             return !(stop && stop->load());
@@ -182,6 +185,7 @@ bool TComicLibrary::Load(const QString& path)
 {
     m_fileName = path;
     m_entries.clear();
+    m_pending.clear();
     m_error.clear();
     TBigIniFile ini(path);
     if (!ini.LastError().isEmpty() && QFileInfo::exists(path)) {
@@ -243,22 +247,29 @@ bool TComicLibrary::Save(const QString& path, const TLibraryViewState& view)
     ini.WriteString(kHeader, QStringLiteral("LastImportDir"), view.LastImportDir);
     ini.WriteString(kHeader, QStringLiteral("ModifiedDate"), LibraryDateTimeText());
     ini.WriteString(kHeader, QStringLiteral("ModifiedBy"), GetLoginUserName());
+    // Entries added since the last write go out with the header, in the same write; a save
+    // to another file carries them there.
+    writePending(ini);
     if (!ini.UpdateFile()) {
         m_error = ini.LastError();
+        settlePending(false);
         return false;
     }
+    settlePending(true);
     m_fileName = path;
     m_view = view;
     return true;
 }
 
-int TComicLibrary::AddEntries(const QList<TLibraryScan>& scans, const QString& defaultAuthor)
+int TComicLibrary::AppendScanned(const QList<TLibraryScan>& scans, const QString& defaultAuthor)
 {
-    TBigIniFile ini(m_fileName);
+    QSet<QString> listed;
+    listed.reserve(m_entries.size() + scans.size());
+    for (const TLibraryEntry& e : m_entries)
+        listed.insert(e.Filename);
     int added = 0;
-    const QString user = GetLoginUserName(), computer = GetComputerNameText(), now = LibraryDateTimeText();
     for (const TLibraryScan& s : scans) {
-        if (!QFileInfo(s.Path).isFile() || IndexOfFile(s.Path) >= 0)
+        if (listed.contains(s.Path) || !QFileInfo(s.Path).isFile())
             continue;
         const QFileInfo fi(s.Path);
         const QDir folder = fi.absoluteDir();
@@ -274,27 +285,78 @@ int TComicLibrary::AddEntries(const QList<TLibraryScan>& scans, const QString& d
         e.Filename = s.Path;
         if (e.Pages < 1)
             e.Summary = kEmptySummary;
+        listed.insert(s.Path);
+        m_pending.insert(e.Key);
+        m_entries << e;
+        ++added;
+    }
+    return added;
+}
+
+void TComicLibrary::writePending(TBigIniFile& ini) const
+{
+    if (m_pending.isEmpty())
+        return;
+    const QString user = GetLoginUserName(), computer = GetComputerNameText(), now = LibraryDateTimeText();
+    for (const TLibraryEntry& e : m_entries) {
+        if (!m_pending.contains(e.Key))
+            continue;
         const QString& k = e.Key;
         for (int c = 0; c < LibraryColumnCount; ++c)
             ini.WriteString(k, LibraryColumnKey(c), LibraryFieldText(e, c));
-        ini.WriteInteger(k, QStringLiteral("ImageIndex"), FileKindOf(s.Path));
+        ini.WriteInteger(k, QStringLiteral("ImageIndex"), FileKindOf(e.Filename));
         ini.WriteInteger(k, QStringLiteral("StateIndex"), -1);
         ini.WriteString(k, QStringLiteral("CreatedDate"), now);
         ini.WriteString(k, QStringLiteral("CreatedBy"), user);
         ini.WriteString(k, QStringLiteral("CreatedOn"), computer);
         ini.WriteString(k, QStringLiteral("ModifiedDate"), now);
         ini.WriteString(k, QStringLiteral("ModifiedBy"), user);
-        ini.WriteString(k, QStringLiteral("OriginalFilename"), s.Path);
-        m_entries << e;
-        ++added;
+        ini.WriteString(k, QStringLiteral("OriginalFilename"), e.Filename);
     }
-    if (added && !ini.UpdateFile()) {
+}
+
+void TComicLibrary::settlePending(bool written)
+{
+    // What is not on disk is not in the library either.
+    if (!written && !m_pending.isEmpty())
+        m_entries.removeIf([this](const TLibraryEntry& e) { return m_pending.contains(e.Key); });
+    m_pending.clear();
+}
+
+bool TComicLibrary::WritePendingEntries()
+{
+    if (m_pending.isEmpty())
+        return true;
+    TBigIniFile ini(m_fileName);
+    writePending(ini);
+    const bool ok = ini.UpdateFile();
+    if (!ok)
         m_error = ini.LastError();
-        // What is not on disk is not in the library either.
-        m_entries.resize(m_entries.size() - added);
-        return 0;
+    settlePending(ok);
+    return ok;
+}
+
+int TComicLibrary::AddEntries(const QList<TLibraryScan>& scans, const QString& defaultAuthor)
+{
+    const int added = AppendScanned(scans, defaultAuthor);
+    return added && !WritePendingEntries() ? 0 : added;
+}
+
+bool TComicLibrary::ReloadEntry(const QString& key)
+{
+    const int row = IndexOfKey(key);
+    if (row < 0)
+        return false;
+    TBigIniFile ini(m_fileName);
+    if (!ini.LastError().isEmpty() && QFileInfo::exists(m_fileName)) {
+        m_error = ini.LastError();
+        return false;
     }
-    return added;
+    const TLibraryEntry e = readEntry(ini, key);
+    if (e.Filename.isEmpty())
+        return false;  // the section is gone: what the list shows stays
+    m_entries[row] = e;
+    return true;
 }
 
 bool TComicLibrary::SetField(const QStringList& keys, LibraryColumn column, const QStringList& values)

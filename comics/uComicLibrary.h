@@ -6,10 +6,13 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
+
+class TBigIniFile;
 
 struct TLibraryEntry {
     QString Key;  // the entry's GUID, its section name
@@ -53,8 +56,10 @@ struct TLibraryScan {
 TLibraryScan ScanLibraryComic(const QString& path);
 // Scans the files on all cores, in list order; stops early when *stop is set (the scanned
 // ones are returned). progress(done) on the calling thread of the job.
+// scanned(scan) is called with each scan in list order, on the same thread as progress.
 QList<TLibraryScan> ScanLibraryComics(const QStringList& files, const std::atomic_bool* stop,
-                                      const std::function<void(int done)>& progress = {});
+                                      const std::function<void(int done)>& progress = {},
+                                      const std::function<void(const TLibraryScan&)>& scanned = {});
 
 // Writes the comic's first page into the folder as "<name><page extension>" (name may hold a
 // sub-folder; a cover there already is kept) and returns its path; empty when the comic has
@@ -84,14 +89,23 @@ public:
     // it does not exist) and makes the path the library's file.
     bool Save(const QString& path, const TLibraryViewState& view);
 
-    // New entries for the scanned files not yet listed, written in one go; returns how many.
-    // They are listed in [Content] by the next save.
+    // New entries for the scanned files not yet listed (exact path), in the list at once but
+    // not yet on disk; returns how many. The next Save or WritePendingEntries writes them, all
+    // in one go; when that write fails they leave the list again.
+    int AppendScanned(const QList<TLibraryScan>& scans, const QString& defaultAuthor = QStringLiteral("Unknown"));
+    bool WritePendingEntries();
+    int PendingCount() const { return int(m_pending.size()); }
+    // AppendScanned and WritePendingEntries; returns how many were written. They are listed
+    // in [Content] by the next save.
     int AddEntries(const QList<TLibraryScan>& scans, const QString& defaultAuthor = QStringLiteral("Unknown"));
     // Sets one field of the entries (value i for key i, or values[0] for all) and writes the
     // file once. column: Title, Author, Publisher, Series, Universe, MainCharacter, Tags,
     // Volume, ReadingOrder or Rating.
     bool SetField(const QStringList& keys, LibraryColumn column, const QStringList& values);
     bool MarkRead(const QString& key);
+    // Reads one entry's fields from the file again (after another writer changed them); the
+    // list's order and the other entries stay as they are.
+    bool ReloadEntry(const QString& key);
     // Changes the files entries name (after moving or renaming them); one write.
     bool SetFilenames(const QList<QPair<QString, QString>>& keyAndPath);
     // Removes the entries and their sections (the long texts too); one write.
@@ -112,7 +126,10 @@ public:
     static bool SaveFieldMRUs(const QString& mainIniFile, const QMap<LibraryGroup, QStringList>& groups);
 
 private:
+    void writePending(TBigIniFile& ini) const;
+    void settlePending(bool written);
     QString m_fileName, m_error;
+    QSet<QString> m_pending;  // keys of entries not written yet
     QList<TLibraryEntry> m_entries;
     TLibraryViewState m_view;
 };

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCollator>
+#include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -62,8 +65,9 @@ const QList<QPair<LibraryGroup, QString>>& groupCaptions()
 }
 } // namespace
 
-// The rows the list shows: the library's entries (all, or those a filter picked), read from
-// the document when painted; the list keeps no copy of them.
+// The rows a list shows: the library's entries (all of them for the library list, the keys a
+// filter picked for the filter results), read from the document when painted; the list keeps
+// no copy of them, so an edit shows in both lists at once.
 class TLibraryModel : public QAbstractTableModel {
 public:
     TLibraryModel(const TComicLibrary& lib, QObject* parent) : QAbstractTableModel(parent), m_lib(lib) {}
@@ -92,18 +96,45 @@ public:
             return LibraryColumnCaption(section);
         return {};
     }
-    // Shows every entry, or those whose key is listed.
-    void Reset(bool filtered, const QStringList& keys)
+    // Shows every entry in library order.
+    void ResetAll()
     {
         beginResetModel();
         m_rows.clear();
-        const QSet<QString> wanted(keys.begin(), keys.end());
+        m_rows.reserve(m_lib.Entries().size());
         for (int i = 0; i < m_lib.Entries().size(); ++i)
-            if (!filtered || wanted.contains(m_lib.Entries()[i].Key))
-                m_rows << i;
+            m_rows << i;
         endResetModel();
     }
-    void Refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, LibraryColumnCount - 1)); }
+    // Shows the entries of the keys, in the keys' order; keys no longer in the library are left out.
+    void ResetKeys(const QStringList& keys)
+    {
+        beginResetModel();
+        m_rows.clear();
+        QHash<QString, int> at;
+        at.reserve(m_lib.Entries().size());
+        for (int i = 0; i < m_lib.Entries().size(); ++i)
+            at.insert(m_lib.Entries()[i].Key, i);
+        for (const QString& k : keys)
+            if (const auto it = at.constFind(k); it != at.constEnd())
+                m_rows << *it;
+        endResetModel();
+    }
+    // The library list after entries were appended to the library: the new rows, without a reset.
+    void AppendEntries(int first, int count)
+    {
+        if (count <= 0)
+            return;
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size()) + count - 1);
+        for (int i = first; i < first + count; ++i)
+            m_rows << i;
+        endInsertRows();
+    }
+    void Refresh()
+    {
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, LibraryColumnCount - 1));
+    }
     int EntryIndex(int row) const { return row >= 0 && row < m_rows.size() ? m_rows[row] : -1; }
 
 private:
@@ -127,8 +158,8 @@ TframeLibrary::TframeLibrary(IVistrelServices& services, QWidget* parent)
     tmr->start();
     SetHandler(QStringLiteral("actFileSaveExecute"), [this] { Action("actFileSave")->trigger(); });
     SetHandler(QStringLiteral("actFileSaveAsExecute"), [this] { Action("actFileSaveAs")->trigger(); });
-    SetHandler(QStringLiteral("actSelectAllExecute"), [this] { lvLibrary->selectAll(); });
-    SetHandler(QStringLiteral("actSelectNoneExecute"), [this] { lvLibrary->clearSelection(); });
+    SetHandler(QStringLiteral("actSelectAllExecute"), [this] { ActiveList()->selectAll(); });
+    SetHandler(QStringLiteral("actSelectNoneExecute"), [this] { ActiveList()->clearSelection(); });
     SetHandler(QStringLiteral("actSelectInvertExecute"), [this] { Action("actSelectInvert")->trigger(); });
     SetHandler(QStringLiteral("actFileSendToReadingListExecute"), [this] { Action("actFileSendToReadingList")->trigger(); });
     addAction("actEditCopyFiles", "Copy &Files to Clipboard", "", [this] {
@@ -254,8 +285,14 @@ void TframeLibrary::buildUi()
         AddFiles(files);
     });
     addAction("actLibraryCheck", "Check for &Missing and Delete", "", [this] { CheckMissing(); });
+    // Fetching entry data from the net is not built: the command says so and does nothing else.
+    addAction("actLibraryScrape", "Scrape Net for Data", "", [this] {
+        ShowPage(0);
+        m_services.Inform(QStringLiteral("WIP"));
+    });
     addAction("actLibraryCheckMD5", "Check MD&5", "", [this] { CheckMD5(); });
     addAction("actLibraryDelete", "&Delete Entries", "", [this] {
+        ShowPage(0);
         const QStringList keys = SelectedKeys();
         if (keys.isEmpty())
             return;
@@ -264,20 +301,22 @@ void TframeLibrary::buildUi()
             RemoveSelectedEntries();
     });
     addAction("actLibraryIProp", "Item &Properties", "", [this] {
-        const int row = entryRow(lvLibrary->currentIndex().row());
+        const int row = entryRow(ActiveList()->currentIndex().row());
         if (row < 0)
             return;
         const TLibraryEntry e = Library.Entries()[row];
         if (ShowComicProperties(m_services, Library.FileName(), e.Key, e.Filename, e.Pages, false)) {
-            Library.Load(Library.FileName());  // the entry's fields as written
-            fillModel();
+            // The entry's fields as the dialog wrote them; an unsaved row order stays.
+            Library.ReloadEntry(e.Key);
+            refreshModels();
             BuildFilterTree();
             IsModified = true;
         }
     });
     addAction("actSortMoveUp", "Move &Up", "Ctrl+Alt+Up", [this] {
+        ShowPage(0);
         const int r = lvLibrary->currentIndex().row();
-        if (!m_filtered && r > 0) {
+        if (r > 0) {
             Library.Move(r, r - 1);
             fillModel();
             lvLibrary->selectRow(r - 1);
@@ -285,8 +324,9 @@ void TframeLibrary::buildUi()
         IsModified = true;
     });
     addAction("actSortMoveDown", "Move &Down", "Ctrl+Alt+Down", [this] {
+        ShowPage(0);
         const int r = lvLibrary->currentIndex().row();
-        if (!m_filtered && r >= 0 && r < Library.Entries().size() - 1) {
+        if (r >= 0 && r < Library.Entries().size() - 1) {
             Library.Move(r, r + 1);
             fillModel();
             lvLibrary->selectRow(r + 1);
@@ -326,7 +366,7 @@ void TframeLibrary::buildUi()
             RenameSelected(*mask);
     });
     addAction("actBatchTitle", "&Title (With Mask)", "Ctrl+Alt+T", [this] {
-        const int row = entryRow(lvLibrary->currentIndex().row());
+        const int row = entryRow(ActiveList()->currentIndex().row());
         if (row < 0)
             return;
         const std::optional<QString> mask = TryInputText(QStringLiteral("Vistrel"), QStringLiteral("Set Selected Title To (Masked) :"),
@@ -336,7 +376,7 @@ void TframeLibrary::buildUi()
     });
     const auto selectBy = [this](const char* name, const char* caption, LibraryColumn column, const char* prompt) {
         addAction(name, caption, "", [this, column, prompt] {
-            const int row = entryRow(lvLibrary->currentIndex().row());
+            const int row = entryRow(ActiveList()->currentIndex().row());
             const QString def = row >= 0 ? LibraryFieldText(Library.Entries()[row], int(column)) : QString();
             const std::optional<QString> term = TryInputText(QStringLiteral("Vistrel"), QString::fromLatin1(prompt), def);
             SelectBy(column, term.value_or(QString()));
@@ -349,24 +389,24 @@ void TframeLibrary::buildUi()
     selectBy("actSelectByPublisher", "By &Publisher", LibraryColumn::Publisher, "Enter Publisher Part to Search:");
     selectBy("actSelectBySummary", "By S&ummary", LibraryColumn::Summary, "Enter Filename Part to Search:");
     addAction("actSelectByNote", "By Not&e", "", [this] {
-        lvLibrary->clearSelection();
+        ActiveList()->clearSelection();
         if (m_services.Ask(QStringLiteral("This selection process works directly with the file and can be slow.\nContinue?")) != 6)
             return;
-        const int row = entryRow(lvLibrary->currentIndex().row());
+        const int row = entryRow(ActiveList()->currentIndex().row());
         const std::optional<QString> term = AskText(QStringLiteral("Vistrel"), QStringLiteral("Enter Note Part to Search:"),
                                                     row >= 0 ? Library.Entries()[row].Summary : QString());
         SelectByNote(term.value_or(QString()));
     });
     addAction("actSelectByRating", "By &Rating", "", [this] {
-        lvLibrary->clearSelection();
-        const int row = entryRow(lvLibrary->currentIndex().row());
+        ActiveList()->clearSelection();
+        const int row = entryRow(ActiveList()->currentIndex().row());
         const std::optional<int> v = AskNumber(QStringLiteral("Enter Rating to Match: "), 0, 100,
                                                row >= 0 ? Library.Entries()[row].Rating : 0);
         SelectByRating(v.value_or(-1));
     });
     addAction("actSelectByStatusInverted", "By Status - In&verted", "", [this] {
         QStringList keys;
-        for (int r = 0; r < m_model->rowCount(); ++r) {
+        for (int r = 0; r < activeModel()->rowCount(); ++r) {
             const TLibraryEntry& e = Library.Entries()[entryRow(r)];
             if (e.Status.toLower() != QLatin1String("unread"))
                 keys << e.Key;
@@ -385,15 +425,17 @@ void TframeLibrary::buildUi()
     auto* icons = addAction("actViewIcon", "&Icon View", "", [this] { ShowIconView(true); });
     icons->setCheckable(true);
     addAction("actSelectInvert", "Select - &Invert", "", [this] {
-        QItemSelectionModel* sel = lvLibrary->selectionModel();
-        for (int r = 0; r < m_model->rowCount(); ++r)
-            sel->select(m_model->index(r, 0), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+        QItemSelectionModel* sel = ActiveList()->selectionModel();
+        for (int r = 0; r < activeModel()->rowCount(); ++r)
+            sel->select(activeModel()->index(r, 0), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
     });
     addAction("actSelectByStatus", "By Stat&us", "", [this] {
         QStringList keys;
-        for (const TLibraryEntry& e : Library.Entries())
+        for (int r = 0; r < activeModel()->rowCount(); ++r) {
+            const TLibraryEntry& e = Library.Entries()[entryRow(r)];
             if (e.Status.toLower() == QLatin1String("unread"))
                 keys << e.Key;
+        }
         SelectKeys(keys);
     });
 
@@ -406,7 +448,7 @@ void TframeLibrary::buildUi()
     batch->addAction(QStringLiteral("&Universe"), this, [this] { batchAsk(LibraryColumn::Universe, QStringLiteral("Set Selected Universe To : "), QStringLiteral("Universe_MRU")); });
     batch->addAction(QStringLiteral("Main C&haracter"), this, [this] { batchAsk(LibraryColumn::MainCharacter, QStringLiteral("Set Selected Main Character To : "), QStringLiteral("Character_MRU")); });
     batch->addAction(QStringLiteral("&Tags"), this, [this] {
-        const int row = entryRow(lvLibrary->currentIndex().row());
+        const int row = entryRow(ActiveList()->currentIndex().row());
         if (row < 0)
             return;
         const QString tags = EditTags(Library.Entries()[row].Tags);
@@ -463,7 +505,8 @@ void TframeLibrary::buildUi()
         tb->addWidget(b);
     }
     tb->addActions({Action("actFileSave"), Action("actLibraryDelete"), Action("actLibraryCheck"),
-                    Action("actLibraryCheckMD5"), Action("actLibraryClear"), Action("actLibraryIProp"), Action("actSortMoveUp"),
+                    Action("actLibraryCheckMD5"), Action("actLibraryClear"), Action("actLibraryIProp"),
+                    Action("actLibraryScrape"), Action("actSortMoveUp"),
                     Action("actSortMoveDown"), Action("actLibraryStop"), Action("actSettingsFilter"),
                     Action("actViewTable"), Action("actViewIcon")});
 
@@ -471,38 +514,85 @@ void TframeLibrary::buildUi()
     tvFilter = new QTreeWidget(split);
     tvFilter->setObjectName(QStringLiteral("tvFilter"));
     tvFilter->setHeaderHidden(true);
+    tvFilter->setExpandsOnDoubleClick(false);
+    tvFilter->setStyleSheet(QStringLiteral("QTreeWidget { background: #1E1E1E; color: white; }"));
+    tvFilter->setFont(QFont(QStringLiteral("Calibri"), 10));
     tvFilter->setToolTip(QStringLiteral("Click to show contents\r\nDouble click to filter to selection"));
-    connect(tvFilter, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it) {
-        if (!it->parent()) {
-            if (it->data(0, KeyRole).toInt() == -1000)
-                ShowAll();
-            return;
-        }
-        ApplyFilter(LibraryGroup(it->parent()->data(0, KeyRole).toInt()), it->text(0));
-    });
-    lvLibrary = new QTableView(split);
-    lvLibrary->setObjectName(QStringLiteral("lvLibrary"));
-    lvLibrary->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvLibrary->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvLibrary->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvLibrary->setAlternatingRowColors(true);
-    lvLibrary->verticalHeader()->hide();
-    lvLibrary->setStyleSheet(QStringLiteral("QTableView { background: #1E1E1E; alternate-background-color: #808080; color: white; }"));
+    connect(tvFilter, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it) { treeClick(it); });
+    connect(tvFilter, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it) { treeDoubleClick(it); });
+    m_views = new QStackedWidget(split);
     m_model = new TLibraryModel(Library, this);
-    lvLibrary->setModel(m_model);
-    lvLibrary->setColumnHidden(int(LibraryColumn::GUID), true);
-    lvLibrary->setColumnHidden(int(LibraryColumn::Filename), true);
-    connect(lvLibrary, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { OpenEntry(i.row()); });
+    m_filterModel = new TLibraryModel(Library, this);
+    const auto makeList = [this](const QString& name, TLibraryModel* model) {
+        auto* v = new QTableView(m_views);
+        v->setObjectName(name);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setAlternatingRowColors(true);
+        v->verticalHeader()->hide();
+        v->setStyleSheet(QStringLiteral("QTableView { background: #1E1E1E; alternate-background-color: #808080; color: white; }"));
+        v->setModel(model);
+        v->setColumnHidden(int(LibraryColumn::GUID), true);
+        v->setColumnHidden(int(LibraryColumn::Filename), true);
+        for (int c = 0; c < LibraryColumnCount; ++c)
+            v->setColumnWidth(c, LibraryColumnWidth(c));
+        connect(v, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { OpenEntry(i.row()); });
+        m_views->addWidget(v);
+        return v;
+    };
+    lvLibrary = makeList(QStringLiteral("lvLibrary"), m_model);
+    lvFilter = makeList(QStringLiteral("lvFilter"), m_filterModel);
+    // A header click sorts by that column's text (a second click the other way; the header
+    // has turned its indicator before it reports the click). The picked rows stay picked.
+    for (QTableView* list : {lvLibrary, lvFilter}) {
+        list->horizontalHeader()->setSortIndicatorShown(true);
+        list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    }
     connect(lvLibrary->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        if (m_filtered)
-            return;
-        Library.SortBy(c, true);
+        const QStringList picked = selectedKeysOf(lvLibrary);
+        Library.SortBy(c, lvLibrary->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder);
         fillModel();
+        SelectKeys(picked);
         IsModified = true;
     });
-    m_views = new QStackedWidget(split);
-    lvLibrary->setParent(m_views);
-    m_views->addWidget(lvLibrary);
+    // The filter results sort among themselves; the library's order is not touched.
+    connect(lvFilter->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+        const QStringList picked = selectedKeysOf(lvFilter);
+        const bool ascending = lvFilter->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder;
+        QCollator coll;
+        coll.setCaseSensitivity(Qt::CaseInsensitive);
+        QList<QPair<QString, QString>> rows;
+        for (int r = 0; r < m_filterModel->rowCount(); ++r) {
+            const TLibraryEntry& e = Library.Entries()[m_filterModel->EntryIndex(r)];
+            rows.append({LibraryFieldText(e, c), e.Key});
+        }
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+            const int k = coll.compare(a.first, b.first);
+            return ascending ? k < 0 : k > 0;
+        });
+        m_filterKeys.clear();
+        for (const auto& r : rows)
+            m_filterKeys << r.second;
+        m_filterModel->ResetKeys(m_filterKeys);
+        SelectKeys(picked);
+    });
+    // A row picked in the filter results picks the same entry in the library list, so the
+    // commands that act on the library list's selection see it too.
+    connect(lvFilter->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection&) {
+                QSet<QString> keys;
+                for (const QItemSelectionRange& range : selected)
+                    for (int r = range.top(); r <= range.bottom(); ++r)
+                        keys.insert(m_filterModel->index(r, 0).data(KeyRole).toString());
+                if (keys.isEmpty())
+                    return;
+                QItemSelection twins;
+                for (int r = 0; r < m_model->rowCount(); ++r)
+                    if (keys.contains(m_model->index(r, 0).data(KeyRole).toString()))
+                        twins.select(m_model->index(r, 0), m_model->index(r, LibraryColumnCount - 1));
+                lvLibrary->selectionModel()->select(twins, QItemSelectionModel::Select);
+            });
     m_icons = new ThumbnailGrid(m_views);
     m_icons->setObjectName(QStringLiteral("lvIcons"));
     m_icons->SetServices(&m_services);
@@ -511,6 +601,7 @@ void TframeLibrary::buildUi()
     m_icons->setModel(m_iconModel);
     connect(m_icons, &ThumbnailGrid::tileActivated, this, [this](const QString&, int row) { OpenEntry(row); });
     m_views->addWidget(m_icons);
+    m_views->setCurrentWidget(lvLibrary);
     m_iconRefresh = new QTimer(this);
     m_iconRefresh->setSingleShot(true);
     m_iconRefresh->setInterval(150);
@@ -527,14 +618,17 @@ void TframeLibrary::buildUi()
     auto* status = new QWidget(this);
     auto* sl = new QHBoxLayout(status);
     sl->setContentsMargins(4, 2, 4, 2);
-    m_count = new QLabel(status);
-    m_selected = new QLabel(status);
-    m_file = new QLabel(status);
-    m_status = new QLabel(QStringLiteral("Status: Idle"), status);
-    sl->addWidget(m_count);
-    sl->addWidget(m_selected);
-    sl->addWidget(m_file, 1);
-    sl->addWidget(m_status);
+    const auto panel = [this, status, sl](const QString& name, const QString& text, int stretch) {
+        auto* l = new QLabel(text, status);
+        l->setObjectName(name);
+        l->installEventFilter(this);
+        sl->addWidget(l, stretch);
+        return l;
+    };
+    m_count = panel(QStringLiteral("pnlCount"), QString(), 0);
+    m_selected = panel(QStringLiteral("pnlSelected"), QString(), 0);
+    m_file = panel(QStringLiteral("pnlFile"), QString(), 1);
+    m_status = panel(QStringLiteral("pnlStatus"), QStringLiteral("Status: Idle"), 0);
     lay->addWidget(status);
 }
 
@@ -542,6 +636,7 @@ void TframeLibrary::buildUi()
 
 bool TframeLibrary::LoadFromFile(const QString& path)
 {
+    ShowPage(0);
     setWorking(true, QStringLiteral("Loading File List (Please Wait)..."));
     const bool ok = Library.Load(path);
     setWorking(false);
@@ -553,11 +648,12 @@ bool TframeLibrary::LoadFromFile(const QString& path)
     const TLibraryViewState& v = Library.View();
     LastImportDir = AddTrailingBackslash(v.LastImportDir.isEmpty() ? m_services.ProgramOptions().Dirs.LastImportDir
                                                                    : v.LastImportDir);
-    m_filtered = false;
+    m_filterKeys.clear();
     fillModel();
     for (int c = 0; c < LibraryColumnCount && c < v.ColumnWidths.size(); ++c)
         if (c != int(LibraryColumn::GUID) && c != int(LibraryColumn::Filename))
-            lvLibrary->setColumnWidth(c, std::max(v.ColumnWidths[c], 20));
+            for (QTableView* list : {lvLibrary, lvFilter})
+                list->setColumnWidth(c, std::max(v.ColumnWidths[c], 20));
     tvFilter->setVisible(v.FilterVisible);
     const int sel = Library.IndexOfKey(v.Selected);
     if (sel >= 0)
@@ -578,7 +674,7 @@ TLibraryViewState TframeLibrary::viewState() const
     TLibraryViewState v;
     for (int c = 0; c < LibraryColumnCount; ++c)
         v.ColumnWidths << (lvLibrary->isColumnHidden(c) ? 1 : lvLibrary->columnWidth(c));
-    const int row = entryRow(lvLibrary->currentIndex().row());
+    const int row = m_model->EntryIndex(lvLibrary->currentIndex().row());
     v.Selected = row >= 0 ? Library.Entries()[row].Key : QString();
     v.FilterWidth = tvFilter->width();
     v.FilterVisible = tvFilter->isVisibleTo(this);
@@ -588,10 +684,14 @@ TLibraryViewState TframeLibrary::viewState() const
 
 bool TframeLibrary::SaveToFile(const QString& path)
 {
+    ShowPage(0);
+    const int pending = Library.PendingCount();
     setWorking(true);
     const bool ok = Library.Save(path, viewState());
     setWorking(false);
     if (!ok) {
+        if (pending)
+            fillModel();  // the entries that did not reach the file left the library
         m_services.Warn(Library.LastError());
         return false;
     }
@@ -621,16 +721,47 @@ void TframeLibrary::ClosePage()
 
 void TframeLibrary::fillModel()
 {
-    m_model->Reset(m_filtered, m_filterKeys);
-    if (m_views && m_views->currentWidget() == m_icons)
+    m_model->ResetAll();
+    m_filterModel->ResetKeys(m_filterKeys);
+    if (m_iconMode)
         fillIcons();
+}
+
+void TframeLibrary::refreshModels()
+{
+    m_model->Refresh();
+    m_filterModel->Refresh();
+}
+
+QTableView* TframeLibrary::ActiveList() const
+{
+    return m_page == 1 ? lvFilter : lvLibrary;
+}
+
+TLibraryModel* TframeLibrary::activeModel() const
+{
+    return m_page == 1 ? m_filterModel : m_model;
+}
+
+void TframeLibrary::ShowPage(int page)
+{
+    const bool changed = page != m_page;
+    m_page = page == 1 ? 1 : 0;
+    if (m_iconMode) {
+        m_views->setCurrentWidget(m_icons);
+        if (changed)
+            fillIcons();
+    } else {
+        m_views->setCurrentWidget(ActiveList());
+    }
 }
 
 void TframeLibrary::ShowIconView(bool icons)
 {
     Action("actViewTable")->setChecked(!icons);
     Action("actViewIcon")->setChecked(icons);
-    m_views->setCurrentWidget(icons ? static_cast<QWidget*>(m_icons) : lvLibrary);
+    m_iconMode = icons;
+    m_views->setCurrentWidget(icons ? static_cast<QWidget*>(m_icons) : ActiveList());
     if (icons)
         fillIcons();
     else if (m_coverStop)
@@ -643,7 +774,7 @@ void TframeLibrary::fillIcons()
         m_coverStop->store(true);
     m_iconModel->clear();
     QStringList comics, names;
-    for (int r = 0; r < m_model->rowCount(); ++r) {
+    for (int r = 0; r < activeModel()->rowCount(); ++r) {
         const TLibraryEntry& e = Library.Entries()[entryRow(r)];
         auto* it = new QStandardItem(e.Title);
         it->setData(QString(), ThumbnailGrid::PathRole);
@@ -678,39 +809,20 @@ void TframeLibrary::fillIcons()
 
 int TframeLibrary::entryRow(int viewRow) const
 {
-    return m_model->EntryIndex(viewRow);
+    return activeModel()->EntryIndex(viewRow);
 }
 
 int TframeLibrary::VisibleRows() const
 {
-    return m_model->rowCount();
+    return activeModel()->rowCount();
 }
 
 QStringList TframeLibrary::SelectedKeys() const
 {
-    QStringList keys;
-    const QModelIndexList rows = lvLibrary->selectionModel()->selectedRows();
-    QList<int> sorted;
-    for (const QModelIndex& i : rows)
-        sorted << i.row();
-    std::sort(sorted.begin(), sorted.end());
-    for (int r : sorted)
-        keys << m_model->index(r, 0).data(KeyRole).toString();
-    return keys;
+    return selectedKeysOf(ActiveList());
 }
 
-void TframeLibrary::SelectKeys(const QStringList& keys)
-{
-    lvLibrary->clearSelection();
-    const QSet<QString> wanted(keys.begin(), keys.end());
-    QItemSelection selection;
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        if (wanted.contains(m_model->index(r, 0).data(KeyRole).toString()))
-            selection.select(m_model->index(r, 0), m_model->index(r, LibraryColumnCount - 1));
-    lvLibrary->selectionModel()->select(selection, QItemSelectionModel::Select);
-}
-
-QStringList TframeLibrary::GetSelectedFiles() const
+QStringList TframeLibrary::selectedFiles() const
 {
     QStringList files;
     for (const QString& k : SelectedKeys())
@@ -718,9 +830,44 @@ QStringList TframeLibrary::GetSelectedFiles() const
     return files;
 }
 
+QStringList TframeLibrary::selectedKeysOf(const QTableView* list) const
+{
+    QStringList keys;
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    QList<int> sorted;
+    for (const QModelIndex& i : rows)
+        sorted << i.row();
+    std::sort(sorted.begin(), sorted.end());
+    for (int r : sorted)
+        keys << list->model()->index(r, 0).data(KeyRole).toString();
+    return keys;
+}
+
+void TframeLibrary::SelectKeys(const QStringList& keys)
+{
+    QTableView* list = ActiveList();
+    TLibraryModel* model = activeModel();
+    list->clearSelection();
+    const QSet<QString> wanted(keys.begin(), keys.end());
+    QItemSelection selection;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (wanted.contains(model->index(r, 0).data(KeyRole).toString()))
+            selection.select(model->index(r, 0), model->index(r, LibraryColumnCount - 1));
+    list->selectionModel()->select(selection, QItemSelectionModel::Select);
+}
+
+// The main window's questions are about the library list, whichever page is shown.
+QStringList TframeLibrary::GetSelectedFiles() const
+{
+    QStringList files;
+    for (const QString& k : selectedKeysOf(lvLibrary))
+        files << Library.Entries().value(Library.IndexOfKey(k)).Filename;
+    return files;
+}
+
 QString TframeLibrary::GetCurrentItem() const
 {
-    const int row = entryRow(lvLibrary->currentIndex().row());
+    const int row = m_model->EntryIndex(lvLibrary->currentIndex().row());
     if (row < 0)
         return {};
     const QString f = Library.Entries()[row].Filename;
@@ -732,8 +879,10 @@ QString TframeLibrary::GetCurrentItem() const
 void TframeLibrary::BuildFilterTree()
 {
     tvFilter->clear();
-    auto* all = new QTreeWidgetItem(tvFilter, {QStringLiteral("<All> [") + IntToStrThousands(Library.Entries().size()) + QLatin1Char(']')});
-    all->setData(0, KeyRole, -1000);
+    auto* all = new QTreeWidgetItem(tvFilter, {QStringLiteral("<All>")});
+    all->setData(0, KeyRole, int(TreeAll));
+    auto* filtered = new QTreeWidgetItem(tvFilter, {QStringLiteral("<Filtered>")});
+    filtered->setData(0, KeyRole, int(TreeFiltered));
     const auto groups = Library.FilterGroups();
     for (const auto& [group, caption] : groupCaptions()) {
         const QStringList values = groups.value(group);
@@ -745,6 +894,48 @@ void TframeLibrary::BuildFilterTree()
         for (const QString& v : values)
             new QTreeWidgetItem(node, {v});
     }
+    updateTreeCounts();
+}
+
+void TframeLibrary::updateTreeCounts()
+{
+    for (int i = 0; i < tvFilter->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = tvFilter->topLevelItem(i);
+        const int code = it->data(0, KeyRole).toInt();
+        if (code == TreeAll)
+            it->setText(0, QStringLiteral("<All> [") + IntToStrThousands(m_model->rowCount()) + QLatin1Char(']'));
+        else if (code == TreeFiltered)
+            it->setText(0, QStringLiteral("<Filtered> [") + IntToStrThousands(m_filterModel->rowCount()) + QLatin1Char(']'));
+    }
+}
+
+// A click on a group opens that group alone.
+void TframeLibrary::treeClick(QTreeWidgetItem* it)
+{
+    if (!it || it->parent())
+        return;
+    for (int i = 0; i < tvFilter->topLevelItemCount(); ++i)
+        tvFilter->topLevelItem(i)->setExpanded(false);
+    it->setExpanded(true);
+}
+
+// A double click on a value filters by it; on "<All>" or "<Filtered>" it shows that list.
+void TframeLibrary::treeDoubleClick(QTreeWidgetItem* it)
+{
+    if (!it || Working)
+        return;
+    if (!it->parent()) {
+        const int code = it->data(0, KeyRole).toInt();
+        if (code == TreeAll || code == TreeFiltered) {
+            ShowPage(code == TreeAll ? 0 : 1);
+            ActiveList()->scrollTo(ActiveList()->currentIndex(), QAbstractItemView::EnsureVisible);
+        } else {
+            treeClick(it);
+        }
+        return;
+    }
+    it->parent()->setExpanded(true);
+    ApplyFilter(LibraryGroup(it->parent()->data(0, KeyRole).toInt()), it->text(0));
 }
 
 void TframeLibrary::ApplyFilter(LibraryGroup group, const QString& value)
@@ -752,19 +943,61 @@ void TframeLibrary::ApplyFilter(LibraryGroup group, const QString& value)
     const QStringList keys = Library.Filter(group, value);
     if (keys.isEmpty()) {
         m_services.Warn(QStringLiteral("Your filter returned no results"));
-        ShowAll();
+        ShowPage(0);
         return;
     }
+    showInFilterList(keys);
+}
+
+void TframeLibrary::showInFilterList(const QStringList& keys)
+{
     m_filterKeys = keys;
-    m_filtered = true;
-    fillModel();
+    m_filterModel->ResetKeys(m_filterKeys);
+    const bool wasShown = m_page == 1;
+    ShowPage(1);
+    if (m_iconMode && wasShown)
+        fillIcons();  // the icons were of the previous results
+    updateTreeCounts();
 }
 
 void TframeLibrary::ShowAll()
 {
-    m_filtered = false;
-    m_filterKeys.clear();
-    fillModel();
+    ShowPage(0);
+}
+
+void TframeLibrary::FooterPanelClick(int panel)
+{
+    // The status panel stops the running command; the others wait until nothing runs.
+    if (panel == 3) {
+        if (m_stop)
+            m_stop->store(true);
+        return;
+    }
+    if (Working)
+        return;
+    if (panel == 0) {
+        ShowPage(0);
+    } else if (panel == 1) {
+        const QStringList keys = selectedKeysOf(lvLibrary);
+        if (!keys.isEmpty())
+            showInFilterList(keys);
+    } else if (panel == 2 && IsModified) {
+        Action("actFileSave")->trigger();
+    }
+    updateStatus();
+}
+
+bool TframeLibrary::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const QLabel* panels[] = {m_count, m_selected, m_file, m_status};
+        for (int i = 0; i < 4; ++i)
+            if (watched == panels[i]) {
+                FooterPanelClick(i);
+                return true;
+            }
+    }
+    return TframePage::eventFilter(watched, event);
 }
 
 // ---- Commands -----------------------------------------------------------------------------
@@ -780,6 +1013,7 @@ void TframeLibrary::setWorking(bool on, const QString& text)
             a->setEnabled(!on);
     Action("actLibraryStop")->setEnabled(on);
     lvLibrary->setEnabled(!on);
+    lvFilter->setEnabled(!on);
     tvFilter->setEnabled(!on);
     m_services.SetBusy(on);
     updateStatus();
@@ -787,50 +1021,105 @@ void TframeLibrary::setWorking(bool on, const QString& text)
 
 void TframeLibrary::updateStatus()
 {
-    m_count->setText(QStringLiteral("Count : ") + IntToStrThousands(m_model->rowCount()));
-    m_selected->setText(QStringLiteral("Selected: ") + IntToStrThousands(lvLibrary->selectionModel()->selectedRows().size()));
+    m_count->setText(QStringLiteral("Count : ") + IntToStrThousands(activeModel()->rowCount()));
+    m_selected->setText(QStringLiteral("Selected: ") + IntToStrThousands(ActiveList()->selectionModel()->selectedRows().size()));
     m_file->setText(QStringLiteral("Filename: ") + QFileInfo(Library.FileName()).fileName()
                     + (IsModified ? QStringLiteral(" - Modified") : QString()));
     m_status->setText(QStringLiteral("Status: ") + (Working ? StatusText : QStringLiteral("Idle")));
+    if (!Working && !m_services.Busy())
+        updateTreeCounts();
     if (!Working && !Library.FileName().isEmpty())
         SetCaption(QFileInfo(Library.FileName()).fileName() + (IsModified ? QStringLiteral(" *") : QString()) + kPad);
 }
 
+namespace {
+// Scans are handed to the list in batches: every so many files, or sooner when scanning is
+// slow, so the first rows show quickly and a large folder does not flood the event queue.
+constexpr int kAddBatch = 64;
+constexpr int kAddBatchMs = 200;
+struct TAddRun {
+    int Delivered = 0;  // scans the list has taken (GUI thread only)
+    bool Done = false;
+};
+} // namespace
+
+void TframeLibrary::takeScans(const QList<TLibraryScan>& scans)
+{
+    const int first = int(Library.Entries().size());
+    const int added = Library.AppendScanned(scans);
+    if (added <= 0)
+        return;
+    m_model->AppendEntries(first, added);
+    lvLibrary->scrollToBottom();
+}
+
 void TframeLibrary::AddFiles(const QStringList& files)
 {
-    if (files.isEmpty() || Working)
+    if (Working)
         return;
-    ShowAll();
+    ShowPage(0);
+    if (files.isEmpty()) {
+        // Nothing to add still ends like every add: saved, the tree rebuilt.
+        IsModified = true;
+        SaveToFile(Library.FileName());
+        BuildFilterTree();
+        return;
+    }
     setWorking(true, QStringLiteral("Scanning and Adding ..."));
     m_stop = std::make_shared<std::atomic_bool>(false);
     m_services.ProgressBegin(int(files.size()));
+    auto run = std::make_shared<TAddRun>();
     auto* w = new QFutureWatcher<QList<TLibraryScan>>(this);
-    connect(w, &QFutureWatcher<QList<TLibraryScan>>::finished, this, [this, w] {
+    connect(w, &QFutureWatcher<QList<TLibraryScan>>::finished, this, [this, w, run] {
         const QList<TLibraryScan> scans = w->result();
         w->deleteLater();
+        // Whatever no batch brought yet (the last part of the run) comes from the result.
+        if (run->Delivered < scans.size())
+            takeScans(scans.mid(run->Delivered));
+        run->Done = true;
+        const int added = Library.PendingCount();
         m_services.ProgressEnd();
-        const int before = Library.Entries().size();
-        const int added = Library.AddEntries(scans);
-        if (added == 0 && !Library.LastError().isEmpty())
-            m_services.Warn(Library.LastError());
-        Q_UNUSED(before);
-        fillModel();
         setWorking(false);
         IsModified = true;
-        if (added > 0)
-            SaveToFile(Library.FileName());
+        // One write: the new entries, the order and the header.
+        const bool saved = SaveToFile(Library.FileName());
         BuildFilterTree();
-        m_services.ShowStatus(QStringLiteral("Added [%1] comics to [%2]").arg(added).arg(QFileInfo(Library.FileName()).fileName()));
+        if (m_iconMode)
+            fillIcons();
+        if (saved)
+            m_services.ShowStatus(QStringLiteral("Added [%1] comics to [%2]").arg(added).arg(QFileInfo(Library.FileName()).fileName()));
         emit workFinished();
     });
     const auto stop = m_stop;
     QPointer<TframeLibrary> self(this);
-    w->setFuture(QtConcurrent::run([files, stop, self] {
-        return ScanLibraryComics(files, stop.get(), [self](int done) {
-            QMetaObject::invokeMethod(qApp, [self, done] {
-                if (self)
-                    self->m_services.ProgressStep(done);
+    w->setFuture(QtConcurrent::run([files, stop, self, run] {
+        QList<TLibraryScan> batch;
+        int batchStart = 0, scanned = 0;
+        const int count = int(files.size());
+        QElapsedTimer since;
+        since.start();
+        // The progress goes with the batches: one queued call per batch, not one per file.
+        const auto post = [&] {
+            QMetaObject::invokeMethod(qApp, [self, run, batch, batchStart, scanned, count] {
+                if (!self || run->Done)
+                    return;
+                self->m_services.ProgressStep(scanned);
+                self->StatusText = QStringLiteral("Scanning: [") + IntToStrThousands(count) + QStringLiteral(" / ")
+                                   + IntToStrThousands(scanned) + QLatin1Char(']');
+                if (batchStart != run->Delivered)
+                    return;
+                self->takeScans(batch);
+                run->Delivered += int(batch.size());
             }, Qt::QueuedConnection);
+            batchStart = scanned;
+            batch.clear();
+            since.restart();
+        };
+        return ScanLibraryComics(files, stop.get(), {}, [&](const TLibraryScan& s) {
+            batch << s;
+            ++scanned;
+            if (batch.size() >= kAddBatch || since.elapsed() >= kAddBatchMs)
+                post();
         });
     }));
 }
@@ -855,14 +1144,14 @@ void TframeLibrary::BatchSet(LibraryColumn column, const QString& value)
         m_services.Warn(Library.LastError());
         return;
     }
-    m_model->Refresh();
+    refreshModels();
     IsModified = true;
     BuildFilterTree();
 }
 
 void TframeLibrary::batchAsk(LibraryColumn column, const QString& prompt, const QString& mruSection)
 {
-    const int row = entryRow(lvLibrary->currentIndex().row());
+    const int row = entryRow(ActiveList()->currentIndex().row());
     if (row < 0)
         return;
     QStringList suggestions;
@@ -885,7 +1174,7 @@ void TframeLibrary::OpenEntry(int viewRow)
     if (!QFileInfo(e.Filename).isFile())
         return;
     if (Library.MarkRead(e.Key))
-        m_model->Refresh();
+        refreshModels();
     auto* viewer = new TframeComicViewer(m_services, PageKind::ComicArchive);
     viewer->LibraryFile = Library.FileName();
     viewer->EntryKey = e.Key;
@@ -895,6 +1184,7 @@ void TframeLibrary::OpenEntry(int viewRow)
 
 void TframeLibrary::RemoveSelectedEntries()
 {
+    ShowPage(0);
     const QStringList keys = SelectedKeys();
     if (keys.isEmpty())
         return;
@@ -910,7 +1200,7 @@ void TframeLibrary::RemoveSelectedEntries()
 
 void TframeLibrary::CheckMissing()
 {
-    ShowAll();
+    ShowPage(0);
     const QStringList keys = Library.MissingKeys();
     SelectKeys(keys);
     if (!keys.isEmpty())
@@ -925,7 +1215,7 @@ void TframeLibrary::CheckMD5()
     if (Library.Entries().size() > 101
         && m_services.Ask(QStringLiteral("On large libraries this action can take a while, okay to continue?")) != 6)
         return;
-    ShowAll();
+    ShowPage(0);
     setWorking(true, QStringLiteral("Hashing: ["));
     m_stop = std::make_shared<std::atomic_bool>(false);
     auto* w = new QFutureWatcher<QStringList>(this);
@@ -947,7 +1237,7 @@ void TframeLibrary::CheckMD5()
 void TframeLibrary::SendToReadingList(const QString& listPath)
 {
     TReadingList list;
-    list.Files = GetSelectedFiles();
+    list.Files = selectedFiles();
     list.Index = 0;
     list.Library = Library.FileName();
     QString error;
@@ -977,7 +1267,7 @@ QString failures(const FileOpResult& r)
 
 void TframeLibrary::CopySelectedTo(const QString& folder)
 {
-    const QStringList files = GetSelectedFiles();
+    const QStringList files = selectedFiles();
     if (files.isEmpty() || folder.isEmpty())
         return;
     FileOpOptions o;
@@ -1005,7 +1295,7 @@ void TframeLibrary::MoveSelectedTo(const QString& folder)
             moved.append({keys[i], r.Items[i].Target});
     if (!Library.SetFilenames(moved))
         m_services.Warn(Library.LastError());
-    m_model->Refresh();
+    refreshModels();
     m_services.ShowStatus(fileOpSummary(QStringLiteral("Moved"), r));
     if (r.Failed)
         m_services.Warn(failures(r));
@@ -1074,7 +1364,7 @@ void TframeLibrary::RenameSelected(const QString& mask)
     }
     if (!Library.SetFilenames(renamed))
         m_services.Warn(Library.LastError());
-    m_model->Refresh();
+    refreshModels();
     m_services.ShowStatus(QStringLiteral("Renamed [%1] file(s), failed [%2]").arg(renamed.size()).arg(failed));
     if (failed)
         m_services.Warn(reasons.join(QLatin1Char('\n')));
@@ -1093,7 +1383,7 @@ void TframeLibrary::SetMaskedTitles(const QString& mask)
     }
     if (!Library.SetField(keys, LibraryColumn::Title, titles))
         m_services.Warn(Library.LastError());
-    m_model->Refresh();
+    refreshModels();
     IsModified = true;
     BuildFilterTree();
 }
@@ -1122,7 +1412,7 @@ bool TframeLibrary::AddSelectedToCategory(const QString& name)
     const QString file = libraryCategoryFile(m_services.ProgramOptions(), name);
     QStringList lines = readLines(file);
     const int before = lines.size();
-    for (const QString& f : GetSelectedFiles())
+    for (const QString& f : selectedFiles())
         if (!lines.contains(f))
             lines << f;
     if (lines.size() == before)
@@ -1140,7 +1430,7 @@ bool TframeLibrary::RemoveSelectedFromCategory(const QString& name)
         return true;
     QStringList lines = readLines(file);
     const int before = lines.size();
-    for (const QString& f : GetSelectedFiles())
+    for (const QString& f : selectedFiles())
         lines.removeAll(f);
     if (lines.size() == before)
         return true;
@@ -1152,11 +1442,11 @@ bool TframeLibrary::RemoveSelectedFromCategory(const QString& name)
 
 void TframeLibrary::SelectBy(LibraryColumn column, const QString& term)
 {
-    lvLibrary->clearSelection();
+    ActiveList()->clearSelection();
     if (term.isEmpty())
         return;
     QStringList keys;
-    for (int r = 0; r < m_model->rowCount(); ++r) {
+    for (int r = 0; r < activeModel()->rowCount(); ++r) {
         const TLibraryEntry& e = Library.Entries()[entryRow(r)];
         const QString value = LibraryFieldText(e, int(column));
         const bool match = column == LibraryColumn::Rating ? value == term : value.contains(term, Qt::CaseInsensitive);
@@ -1205,29 +1495,31 @@ void TframeLibrary::buildContextMenu()
                     Action("actSelectBySeries"), Action("actSelectByPublisher"), Action("actSelectBySummary"),
                     Action("actSelectByNote"), Action("actSelectByStatus"), Action("actSelectByStatusInverted"),
                     Action("actSelectByRating")});
-    m_context->addAction(QStringLiteral("Select - &All"), this, [this] { lvLibrary->selectAll(); });
-    m_context->addAction(QStringLiteral("Select - &None"), this, [this] { lvLibrary->clearSelection(); });
+    m_context->addAction(QStringLiteral("Select - &All"), this, [this] { ActiveList()->selectAll(); });
+    m_context->addAction(QStringLiteral("Select - &None"), this, [this] { ActiveList()->clearSelection(); });
     m_context->addAction(Action("actSelectInvert"));
     QMenu* ops = m_context->addMenu(QStringLiteral("File &Operations"));
     ops->addActions({Action("actFileOpCopy"), Action("actFileOpMove"), Action("actFileOpDelete"), Action("actFileOpRename")});
     QMenu* view = m_context->addMenu(QStringLiteral("&View"));
     view->addActions({Action("actViewTable"), Action("actViewIcon")});
-    lvLibrary->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lvLibrary, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        if (!Working)
-            m_context->popup(lvLibrary->viewport()->mapToGlobal(p));
-    });
+    for (QTableView* list : {lvLibrary, lvFilter}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& p) {
+            if (!Working)
+                m_context->popup(list->viewport()->mapToGlobal(p));
+        });
+    }
 }
 
 void TframeLibrary::SelectByNote(const QString& term)
 {
-    lvLibrary->clearSelection();
+    ActiveList()->clearSelection();
     if (term.isEmpty() || Working)
         return;
     setWorking(true, QStringLiteral("Selecting: "));
     TBigIniFile ini(Library.FileName());  // one read of the file for every row
     QStringList keys;
-    for (int r = 0; r < m_model->rowCount(); ++r) {
+    for (int r = 0; r < activeModel()->rowCount(); ++r) {
         const TLibraryEntry& e = Library.Entries()[entryRow(r)];
         QStringList notes;
         ini.ReadNumberedList(e.Key + QStringLiteral("_Notes"), notes);
@@ -1240,11 +1532,11 @@ void TframeLibrary::SelectByNote(const QString& term)
 
 void TframeLibrary::SelectByRating(int rating)
 {
-    lvLibrary->clearSelection();
+    ActiveList()->clearSelection();
     if (rating < 0)
         return;
     QStringList keys;
-    for (int r = 0; r < m_model->rowCount(); ++r) {
+    for (int r = 0; r < activeModel()->rowCount(); ++r) {
         const TLibraryEntry& e = Library.Entries()[entryRow(r)];
         if (e.Rating == rating)
             keys << e.Key;
@@ -1256,7 +1548,7 @@ void TframeLibrary::ClearLibrary()
 {
     if (Working)
         return;
-    ShowAll();
+    ShowPage(0);
     QStringList keys;
     for (const TLibraryEntry& e : Library.Entries())
         keys << e.Key;

@@ -40,12 +40,23 @@ public:
     bool LoadFromFile(const QString& path);
     bool SaveToFile(const QString& path);
     void BuildFilterTree();
-    // Shows only the entries of a filter-tree value ("<All>" shows every entry again).
+    // Copies the entries of a filter-tree value into the filter results and shows them
+    // (page 1); no match warns and shows the library list again.
     void ApplyFilter(LibraryGroup group, const QString& value);
-    void ShowAll();
-    QStringList SelectedKeys() const;
-    void SelectKeys(const QStringList& keys);
-    // Adds the files (scanned on workers); the library is saved when they are in.
+    // Page 0: the library list; page 1: the filter results.
+    void ShowPage(int page);
+    int ShownPage() const { return m_page; }
+    void ShowAll();  // page 0
+    // The list of the shown page; the commands that work on "the selection" use its rows.
+    QTableView* ActiveList() const;
+    QStringList SelectedKeys() const;  // of the shown list, in row order
+    void SelectKeys(const QStringList& keys);  // in the shown list
+    // A click on a status-bar panel: 0 count (library list), 1 selection (the library
+    // list's selected rows become the filter results), 2 file (save when modified), 3 status
+    // (stops the running command; the only one that works while a command runs).
+    void FooterPanelClick(int panel);
+    // Adds the files (scanned on workers). Rows appear in batches while the scan runs; the
+    // new entries and the library's order reach the file in one save at the end.
     void AddFiles(const QStringList& files);
     // Batch edit of one field of the selected entries (value for all, or consecutive numbers
     // from it for Volume and ReadingOrder).
@@ -88,6 +99,7 @@ public:
     std::function<bool(const QString& caption, QStringList* list, const QString& filter)> ManageList;
     int VisibleRows() const;
     QTableView* List() const { return lvLibrary; }
+    QTableView* FilterList() const { return lvFilter; }
     // The icon view: a tile per shown entry with its cover (the comic's first page, taken
     // out on a worker and decoded on the thumbnail threads).
     void ShowIconView(bool icons);
@@ -107,7 +119,20 @@ public:
 signals:
     void workFinished();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    enum { TreeAll = -1000, TreeFiltered = -2000 };  // codes of the two list nodes of the tree
+    TLibraryModel* activeModel() const;
+    QStringList selectedKeysOf(const QTableView* list) const;
+    QStringList selectedFiles() const;  // of the shown list
+    void refreshModels();
+    void updateTreeCounts();
+    void treeClick(QTreeWidgetItem* it);
+    void treeDoubleClick(QTreeWidgetItem* it);
+    void showInFilterList(const QStringList& keys);
+    void takeScans(const QList<TLibraryScan>& scans);
     QAction* addAction(const QString& name, const QString& caption, const QString& shortcut, std::function<void()> fn);
     void buildUi();
     void fillModel();
@@ -120,11 +145,14 @@ private:
     IVistrelServices& m_services;
     QHash<QString, QAction*> m_actions;
     QTableView* lvLibrary = nullptr;
+    QTableView* lvFilter = nullptr;
     TLibraryModel* m_model = nullptr;
+    TLibraryModel* m_filterModel = nullptr;
+    int m_page = 0;
+    bool m_iconMode = false;
     QTreeWidget* tvFilter = nullptr;
     QLabel *m_count = nullptr, *m_selected = nullptr, *m_file = nullptr, *m_status = nullptr;
-    QStringList m_filterKeys;  // the shown entries while a filter is on
-    bool m_filtered = false;
+    QStringList m_filterKeys;  // the entries of the filter results, in their order
     std::shared_ptr<std::atomic_bool> m_stop, m_coverStop;
     QStackedWidget* m_views = nullptr;
     ThumbnailGrid* m_icons = nullptr;

@@ -10,6 +10,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QHeaderView>
+#include <QTest>
+#include <QApplication>
+#include <QImage>
 #include <QTreeWidget>
 
 #include <archive.h>
@@ -22,6 +27,7 @@
 #include "comics/uComicBookMaker.h"
 #include "comics/uComicBookMakerDoc.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uQuickView.h"
 #include "shell/uOpenCommands.h"
 
 namespace {
@@ -323,4 +329,80 @@ TEST(ComicBookMaker, NewBookFromTheSelectionIsSavedAndOpensInItsTab)
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.Project.Files, pages);
     TOpenCommands::NewComicBook = nullptr;
+}
+
+TEST(ComicBookMaker, AltClickOnAPageRowShowsItInTheQuickView)
+{
+    const QString dir = TestUtil::freshDir("comic-quick");
+    const QString page = dir + "/page.png";
+    QImage pic(8, 8, QImage::Format_ARGB32);
+    pic.fill(Qt::blue);
+    ASSERT_TRUE(pic.save(page));
+    TTestServices w;
+    TframeComicBookMaker frame(w);
+    frame.AddFile(page);
+    frame.AddFile(dir + "/gone.png");  // a missing file is never listed
+    ASSERT_EQ(frame.lvFiles->topLevelItemCount(), 1);
+    frame.resize(900, 600);
+    frame.show();
+    frame.nbSelector->setCurrentIndex(2);
+    QApplication::processEvents();
+    auto quickView = [] {
+        for (QWidget* x : QApplication::topLevelWidgets())
+            if (auto* q = qobject_cast<TfrmQuickView*>(x); q && q->isVisible())
+                return q;
+        return static_cast<TfrmQuickView*>(nullptr);
+    };
+    const QPoint at = frame.lvFiles->visualItemRect(frame.lvFiles->topLevelItem(0)).center();
+    QTest::mouseClick(frame.lvFiles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(quickView(), nullptr);
+    QTest::mouseClick(frame.lvFiles->viewport(), Qt::LeftButton, Qt::AltModifier, at);
+    TfrmQuickView* shown = quickView();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->FileName(), page);
+    shown->close();
+
+    // The page's file gone since: nothing is shown.
+    QFile::remove(page);
+    QTest::mouseClick(frame.lvFiles->viewport(), Qt::LeftButton, Qt::AltModifier, at);
+    EXPECT_EQ(quickView(), nullptr);
+}
+
+// A header click sorts the pages by that column (a second click the other way); the saved
+// project keeps the new order.
+TEST(ComicBookMaker, HeaderClickSortsThePages)
+{
+    const QString dir = TestUtil::freshDir("comic-sort");
+    QStringList pages;
+    for (const char* n : {"b", "c", "a"})
+        pages << TestUtil::writeFile(dir + "/" + n + ".jpg", n);
+    TTestServices w;
+    TframeComicBookMaker frame(w);
+    for (const QString& p : pages)
+        frame.AddFile(p);
+    frame.resize(900, 600);
+    frame.show();
+    frame.nbSelector->setCurrentIndex(2);
+    QApplication::processEvents();
+    QHeaderView* h = frame.lvFiles->header();
+    const auto rows = [&] {
+        QStringList out;
+        for (int i = 0; i < frame.lvFiles->topLevelItemCount(); ++i)
+            out << QFileInfo(frame.lvFiles->topLevelItem(i)->text(0)).baseName();
+        return out;
+    };
+    const QPoint at(h->sectionViewportPosition(0) + 10, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const QStringList first = rows();
+    EXPECT_TRUE(first == QStringList({"a", "b", "c"}) || first == QStringList({"c", "b", "a"})) << first.join(',').toStdString();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QStringList second = rows();
+    std::reverse(second.begin(), second.end());
+    EXPECT_EQ(second, first);
+    EXPECT_TRUE(frame.Modified());
+    ASSERT_TRUE(frame.SaveToFile(dir + "/book.vtComic"));
+    const TComicProjectLoad saved = LoadComicProject(dir + "/book.vtComic");
+    ASSERT_TRUE(saved.ok);
+    ASSERT_EQ(saved.Project.Files.size(), 3);
+    EXPECT_EQ(QFileInfo(saved.Project.Files[0]).baseName(), rows()[0]);
 }

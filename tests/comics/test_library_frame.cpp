@@ -5,6 +5,11 @@
 #include <QDir>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QHeaderView>
+#include <QApplication>
+#include <QTest>
 
 #include "ComicFixtures.h"
 #include "TestServices.h"
@@ -12,6 +17,7 @@
 #include "browse/uFrameThumbNail.h"
 #include "comics/uFrameComicViewer.h"
 #include "comics/uFrameLibrary.h"
+#include "comics/uDLGComicProperties.h"
 #include "comics/uReadingList.h"
 #include "foundation/uBigIni.h"
 #include "shell/uPageKinds.h"
@@ -65,8 +71,10 @@ TEST(LibraryFrame, AddEditOpenAndCheck)
     EXPECT_EQ(t.f->Library.Entries()[2].Pages, 3);
 
     QTreeWidget* tree = t.f->Tree();
-    ASSERT_GE(tree->topLevelItemCount(), 8);
-    EXPECT_EQ(tree->topLevelItem(1)->text(0), "Publishers (1)");
+    ASSERT_EQ(tree->topLevelItemCount(), 9);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "<All> [3]");
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "<Filtered> [0]");
+    EXPECT_EQ(tree->topLevelItem(2)->text(0), "Publishers (1)");
 
     t.f->List()->selectAll();
     t.f->BatchSet(LibraryColumn::Author, "Ann");
@@ -421,4 +429,350 @@ TEST(LibraryFrame, NewLibraryCancelledKeepsTheLibrary)
     TBigIniFile(lib).ReadNumberedList("Content", content);
     EXPECT_EQ(content.size(), 1);
     EXPECT_EQ(t.s.Options.Dirs.LastDocumentDir, dir + "/sub/");
+}
+
+namespace {
+// A saved and reloaded library of the given comics (plain files; the fields come from the folders).
+void makeLibrary(LibraryTab& t, const QString& lib, const QStringList& comics)
+{
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    QList<TLibraryScan> scans;
+    for (const QString& c : comics)
+        scans << ScanLibraryComic(c);
+    ASSERT_EQ(t.f->Library.AddEntries(scans), comics.size());
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+}
+
+QTreeWidgetItem* treeNode(QTreeWidget* tree, const QString& group, const QString& value = {})
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = tree->topLevelItem(i);
+        if (!top->text(0).startsWith(group))
+            continue;
+        if (value.isEmpty())
+            return top;
+        for (int c = 0; c < top->childCount(); ++c)
+            if (top->child(c)->text(0) == value)
+                return top->child(c);
+    }
+    return nullptr;
+}
+
+void doubleClick(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    tree->scrollToItem(item);
+    QApplication::processEvents();
+    const QPoint at = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+QString libraryCell(TframeLibrary* f, const QString& key, LibraryColumn c)
+{
+    QAbstractItemModel* m = f->List()->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, int(LibraryColumn::GUID)).data().toString() == key)
+            return m->index(r, int(c)).data().toString();
+    return QStringLiteral("<no row>");
+}
+} // namespace
+
+// A double click on a tree value shows the matching entries as the second page, the library
+// list keeps every row; rows picked there are picked in the library list too; a batch edit
+// and a trashed file there reach the library list and the file; "<All>" and "<Filtered>"
+// switch between the pages.
+TEST(LibraryFrame, FilterResultsAreTheSecondPage)
+{
+    const QString dir = TestUtil::freshDir("libpage");
+    const QString a = TestUtil::writeFile(dir + "/Marvel/X/a.cbz", "a");
+    const QString b = TestUtil::writeFile(dir + "/Marvel/Y/b.cbz", "b");
+    const QString c = TestUtil::writeFile(dir + "/DC/Z/c.cbz", "c");
+    LibraryTab t;
+    const QString lib = dir + "/lib.tlib";
+    makeLibrary(t, lib, {a, b, c});
+    const QString ka = t.f->Library.Entries()[0].Key, kb = t.f->Library.Entries()[1].Key, kc = t.f->Library.Entries()[2].Key;
+    t.f->show();
+    QTreeWidget* tree = t.f->Tree();
+    if (!tree->isVisible())
+        t.f->Action("actSettingsFilter")->trigger();
+    ASSERT_TRUE(tree->isVisible());
+    QApplication::processEvents();
+    treeNode(tree, "Publishers")->setExpanded(true);
+    doubleClick(tree, treeNode(tree, "Publishers", "Marvel"));
+    ASSERT_EQ(t.f->ShownPage(), 1);
+    EXPECT_TRUE(t.f->FilterList()->isVisible());
+    EXPECT_FALSE(t.f->List()->isVisible());
+    EXPECT_EQ(t.f->FilterList()->model()->rowCount(), 2);
+    EXPECT_EQ(t.f->List()->model()->rowCount(), 3);
+    EXPECT_EQ(treeNode(tree, "<Filtered>")->text(0), "<Filtered> [2]");
+    EXPECT_EQ(treeNode(tree, "<All>")->text(0), "<All> [3]");
+
+    // Picked in the results: picked in the library list; unpicked there: stays picked.
+    t.f->List()->clearSelection();
+    t.f->SelectKeys({kb});
+    EXPECT_EQ(t.f->GetSelectedFiles(), QStringList{b});
+    t.f->FilterList()->clearSelection();
+    EXPECT_EQ(t.f->GetSelectedFiles(), QStringList{b});
+    EXPECT_TRUE(t.f->SelectedKeys().isEmpty());
+
+    // The commands work on the shown list: a batch edit there reaches the twin and the file.
+    t.f->SelectKeys({ka, kb});
+    t.f->BatchSet(LibraryColumn::Author, "Stan");
+    EXPECT_EQ(TBigIniFile(lib).ReadString(ka, "Author", ""), "Stan");
+    EXPECT_EQ(TBigIniFile(lib).ReadString(kc, "Author", ""), "Unknown");
+    EXPECT_EQ(libraryCell(t.f, kb, LibraryColumn::Author), "Stan");
+    EXPECT_EQ(libraryCell(t.f, kc, LibraryColumn::Author), "Unknown");
+    EXPECT_EQ(t.f->ShownPage(), 1);
+    t.f->SelectBy(LibraryColumn::Filename, ".cbz");  // only the shown rows
+    EXPECT_EQ(t.f->SelectedKeys(), (QStringList{ka, kb}));
+
+    // A comic trashed from the results leaves both lists.
+    t.s.AskAnswer = [](const QString&) { return 6; };
+    t.f->SelectKeys({ka});
+    t.f->TrashSelected();
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_EQ(t.f->FilterList()->model()->rowCount(), 1);
+    EXPECT_EQ(t.f->List()->model()->rowCount(), 2);
+
+    doubleClick(tree, treeNode(tree, "<All>"));
+    EXPECT_EQ(t.f->ShownPage(), 0);
+    EXPECT_TRUE(t.f->List()->isVisible());
+    doubleClick(tree, treeNode(tree, "<Filtered>"));
+    EXPECT_EQ(t.f->ShownPage(), 1);
+
+    // "Scrape Net for Data" goes back to the library list and says it is not there yet.
+    t.f->Action("actLibraryScrape")->trigger();
+    EXPECT_EQ(t.f->ShownPage(), 0);
+    EXPECT_EQ(t.s.Informations, QStringList{"WIP"});
+
+    // A value nobody has: the warning, and the library list.
+    t.f->ShowPage(1);
+    t.f->ApplyFilter(LibraryGroup::Series, "Nobody");
+    EXPECT_EQ(t.s.Warnings.last(), "Your filter returned no results");
+    EXPECT_EQ(t.f->ShownPage(), 0);
+}
+
+// The status bar: the count panel shows the library list, the selection panel makes the
+// library list's picked rows the filter results, the file panel saves a modified library,
+// the status panel stops a running add (the entries scanned so far are kept and saved).
+TEST(LibraryFrame, StatusBarPanelsAct)
+{
+    const QString dir = TestUtil::freshDir("libpanels");
+    QStringList comics;
+    for (const char* n : {"a", "b", "c"})
+        comics << TestUtil::writeFile(dir + "/in/" + n + ".cbz", n);
+    LibraryTab t;
+    const QString lib = dir + "/lib.tlib";
+    makeLibrary(t, lib, comics);
+    t.f->show();
+    const auto click = [&](const char* name) {
+        auto* panel = t.f->findChild<QLabel*>(name);
+        ASSERT_NE(panel, nullptr) << name;
+        QTest::mouseClick(panel, Qt::LeftButton);
+    };
+    const QString kb = t.f->Library.Entries()[1].Key, kc = t.f->Library.Entries()[2].Key;
+    t.f->SelectKeys({kb, kc});
+    click("pnlSelected");
+    ASSERT_EQ(t.f->ShownPage(), 1);
+    EXPECT_EQ(t.f->FilterList()->model()->rowCount(), 2);
+    click("pnlCount");
+    EXPECT_EQ(t.f->ShownPage(), 0);
+    t.f->List()->clearSelection();
+    click("pnlSelected");  // nothing picked: nothing happens
+    EXPECT_EQ(t.f->ShownPage(), 0);
+
+    t.f->List()->selectRow(2);
+    t.f->Action("actSortMoveUp")->trigger();
+    ASSERT_TRUE(t.f->Modified());
+    click("pnlFile");
+    EXPECT_FALSE(t.f->Modified());
+    QStringList content;
+    TBigIniFile(lib).ReadNumberedList("Content", content);
+    EXPECT_EQ(content.value(1), kc);
+
+    // A slow first comic (a large file to hash) keeps the add running while the panel is clicked.
+    QStringList many;
+    {
+        QFile big(dir + "/more/000.cbz");
+        QDir().mkpath(dir + "/more");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(96 * 1024 * 1024, 'x'));
+        many << big.fileName();
+    }
+    for (int i = 1; i < 200; ++i)
+        many << TestUtil::writeFile(dir + QString("/more/%1.cbz").arg(i, 3, 10, QLatin1Char('0')), "x");
+    t.f->AddFiles(many);
+    ASSERT_TRUE(t.f->Working);
+    click("pnlCount");  // ignored while working
+    click("pnlStatus");
+    ASSERT_TRUE(t.waitWork());
+    EXPECT_FALSE(t.f->Working);
+    EXPECT_EQ(t.f->findChild<QLabel*>("pnlStatus")->text(), "Status: Idle");
+    const int rows = t.f->VisibleRows();
+    EXPECT_GE(rows, 4);
+    EXPECT_LT(rows, 3 + 200);
+    content.clear();
+    TBigIniFile(lib).ReadNumberedList("Content", content);
+    EXPECT_EQ(content.size(), rows);
+    QFile::remove(many[0]);
+}
+
+// A folder add hands rows to the list while it still scans; the file is written once, at the end.
+TEST(LibraryFrame, AddedRowsAppearWhileTheScanRuns)
+{
+    const QString dir = TestUtil::freshDir("libbatches");
+    LibraryTab t;
+    const QString lib = dir + "/lib.tlib";
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    const QByteArray before = TestUtil::readFile(lib);
+    QStringList files;
+    for (int i = 0; i < 150; ++i)
+        files << TestUtil::writeFile(dir + QString("/Pub/Series/%1.cbz").arg(i, 3, 10, QLatin1Char('0')), "x");
+    // The last comic is slow to hash: the earlier rows must show before it is done.
+    {
+        QFile big(dir + "/Pub/Series/999.cbz");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(128 * 1024 * 1024, 'x'));
+        files << big.fileName();
+    }
+    int rowsWhileScanning = 0;
+    bool fileUntouched = true, finished = false;
+    QObject::connect(t.f->List()->model(), &QAbstractItemModel::rowsInserted, [&] {
+        if (finished || !t.f->Working)
+            return;
+        rowsWhileScanning = t.f->List()->model()->rowCount();
+        fileUntouched = fileUntouched && TestUtil::readFile(lib) == before;
+    });
+    QObject::connect(t.f, &TframeLibrary::workFinished, [&] { finished = true; });
+    t.f->AddFiles(files);
+    ASSERT_TRUE(WaitUntil([&] { return finished; }, 60000));
+    EXPECT_GE(rowsWhileScanning, 64);
+    EXPECT_TRUE(fileUntouched);
+    EXPECT_EQ(t.f->VisibleRows(), 151);
+    QStringList content;
+    TBigIniFile ini(lib);
+    ini.ReadNumberedList("Content", content);
+    ASSERT_EQ(content.size(), 151);
+    EXPECT_EQ(ini.ReadString(content[0], "Filename", ""), files[0]);
+    EXPECT_EQ(ini.ReadString(content[150], "Series", ""), "Series");
+    EXPECT_EQ(ini.ReadString(content[150], "Publisher", ""), "Pub");
+    EXPECT_FALSE(t.f->Modified());
+    QFile::remove(files.last());
+
+    // A folder without comics still ends the way every add does: the library saved.
+    t.f->List()->selectRow(3);
+    t.f->Action("actSortMoveUp")->trigger();
+    ASSERT_TRUE(t.f->Modified());
+    QDir().mkpath(dir + "/empty");
+    t.s.FolderAnswer = [&](const QString&, const QString&) { return dir + "/empty"; };
+    t.f->Action("actLibraryAddDir")->trigger();
+    EXPECT_FALSE(t.f->Modified());
+    content.clear();
+    TBigIniFile(lib).ReadNumberedList("Content", content);
+    EXPECT_EQ(content.value(2), t.f->Library.Entries()[2].Key);
+    EXPECT_EQ(TBigIniFile(lib).ReadString(content.value(2), "Filename", ""), files[3]);
+}
+
+// An add whose one write finds the disk full keeps no row of it and leaves the file whole.
+TEST(LibraryFrame, AddOnANearlyFullDiskKeepsNothing)
+{
+    TestUtil::SmallDisk disk(300 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    LibraryTab t;
+    const QString lib = disk.path() + "/lib.tlib";
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    const QByteArray before = TestUtil::readFile(lib);
+    QStringList files;
+    const QString dir = TestUtil::freshDir("libfull");
+    for (int i = 0; i < 400; ++i)
+        files << TestUtil::writeFile(dir + QString("/a long comic file name %1.cbz").arg(i), "x");
+    disk.leaveFree(8 * 1024);
+    t.f->AddFiles(files);
+    ASSERT_TRUE(t.waitWork());
+    EXPECT_EQ(t.f->VisibleRows(), 0);
+    EXPECT_TRUE(t.f->Library.Entries().isEmpty());
+    ASSERT_FALSE(t.s.Warnings.isEmpty());
+    EXPECT_TRUE(t.s.Warnings.last().contains("Disk full")) << t.s.Warnings.last().toStdString();
+    EXPECT_EQ(TestUtil::readFile(lib), before);
+}
+
+// A header click sorts the shown list by that column (again: the other way) and keeps the
+// picked rows; sorting the filter results leaves the library's order alone.
+TEST(LibraryFrame, HeaderClickSortsTheShownList)
+{
+    const QString dir = TestUtil::freshDir("libsort");
+    QStringList comics;
+    for (const char* n : {"b", "c", "a"})
+        comics << TestUtil::writeFile(dir + "/Pub/S/" + n + ".cbz", n);
+    LibraryTab t;
+    makeLibrary(t, dir + "/lib.tlib", comics);
+    t.f->show();
+    QApplication::processEvents();
+    const auto titles = [&](QTableView* list) {
+        QStringList out;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            out << list->model()->index(r, int(LibraryColumn::Title)).data().toString();
+        return out;
+    };
+    const auto clickTitle = [](QTableView* list) {
+        QHeaderView* h = list->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(h->sectionViewportPosition(int(LibraryColumn::Title)) + 10, h->height() / 2));
+    };
+    const QString ka = t.f->Library.Entries()[2].Key;
+    t.f->SelectKeys({ka});
+    clickTitle(t.f->List());
+    const QStringList first = titles(t.f->List());
+    EXPECT_TRUE(first == QStringList({"a", "b", "c"}) || first == QStringList({"c", "b", "a"})) << first.join(',').toStdString();
+    EXPECT_TRUE(t.f->Modified());
+    EXPECT_EQ(t.f->SelectedKeys(), QStringList{ka});
+    clickTitle(t.f->List());
+    QStringList second = titles(t.f->List());
+    std::reverse(second.begin(), second.end());
+    EXPECT_EQ(second, first);
+
+    t.f->ApplyFilter(LibraryGroup::Publishers, "Pub");
+    ASSERT_EQ(t.f->ShownPage(), 1);
+    const QStringList library = titles(t.f->List());
+    const QStringList before = titles(t.f->FilterList());
+    clickTitle(t.f->FilterList());
+    QStringList after = titles(t.f->FilterList());
+    EXPECT_NE(after, before);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, QStringList({"a", "b", "c"}));
+    EXPECT_EQ(titles(t.f->List()), library);
+}
+
+// The entry properties from the filter results: the new title shows in both lists, the
+// picked row stays picked, and a row order not saved yet is kept.
+TEST(LibraryFrame, EntryPropertiesKeepTheUnsavedOrder)
+{
+    const QString dir = TestUtil::freshDir("libiprop");
+    QStringList comics;
+    for (const char* n : {"a", "b", "c"})
+        comics << TestUtil::writeFile(dir + "/Pub/S/" + n + ".cbz", n);
+    LibraryTab t;
+    makeLibrary(t, dir + "/lib.tlib", comics);
+    const QString kc = t.f->Library.Entries()[2].Key;
+    t.f->List()->selectRow(2);
+    t.f->Action("actSortMoveUp")->trigger();  // a, c, b: not saved
+    ASSERT_EQ(t.f->Library.Entries()[1].Key, kc);
+    t.f->ApplyFilter(LibraryGroup::Publishers, "Pub");
+    t.f->SelectKeys({kc});
+    t.f->FilterList()->setCurrentIndex(t.f->FilterList()->selectionModel()->selectedRows().value(0));
+    t.s.ExecAnswer = [](QDialog& dlg) {
+        static_cast<TfrmDLGComicProperties&>(dlg).txtTitle->setText("Renamed");
+        return int(QDialog::Accepted);
+    };
+    t.f->Action("actLibraryIProp")->trigger();
+    EXPECT_EQ(TBigIniFile(dir + "/lib.tlib").ReadString(kc, "Title", ""), "Renamed");
+    EXPECT_EQ(libraryCell(t.f, kc, LibraryColumn::Title), "Renamed");
+    EXPECT_EQ(t.f->Library.Entries()[1].Key, kc);
+    EXPECT_EQ(t.f->List()->model()->index(1, int(LibraryColumn::Title)).data().toString(), "Renamed");
+    EXPECT_EQ(t.f->SelectedKeys(), QStringList{kc});
+    EXPECT_TRUE(t.f->Modified());
 }
