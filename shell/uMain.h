@@ -161,6 +161,8 @@ private:
     void applyControlStates();
     void readControlStates();
     void formShow();
+    // Runs formShow once, after the first frame (or the fallback timer).
+    void runFormShow();
     void routeArgument(const QString& arg);
     void doRebuildMenus();
     void fillRecentMenu(QMenu* menu, const QStringList& entries);
@@ -196,6 +198,7 @@ private:
     bool m_closeWhenIdle = false;
     bool m_closing = false;
     bool m_multiLine = false;
+    bool m_formShowPending = false;
     QStringList m_startArgs;
     QStringList m_pendingArgs;  // second-start paths that arrived while busy
 };
