@@ -983,6 +983,37 @@ void TfrmMain::SetAddressText(const QString& path)
         txtAddress->setEditText(path);
 }
 
+QString TfrmMain::AddressText() const { return txtAddress->currentText(); }
+
+QStringList TfrmMain::AddressEntries() const
+{
+    QStringList entries;
+    for (int i = 0; i < txtAddress->count(); ++i)
+        entries << txtAddress->itemText(i);
+    return entries;
+}
+
+void TfrmMain::SetAddressBarVisible(bool visible) { pnlAddressBar->setVisible(visible); }
+
+void TfrmMain::SetFullScreenBars(bool fullScreen)
+{
+    mnuMain->setVisible(!fullScreen);
+    spkMain->setVisible(!fullScreen && Action(QStringLiteral("actSettingsRibbon"))->isChecked());
+}
+
+void TfrmMain::ShowTrayIcon()
+{
+    if (sysTray)
+        sysTray->show();
+}
+
+int TfrmMain::ActiveTabIndex() const { return pcMDI->currentIndex(); }
+int TfrmMain::TabIndexOf(const TframePage* page) const { return pcMDI->indexOf(const_cast<TframePage*>(page)); }
+void TfrmMain::SetActiveTab(int index) { pcMDI->setCurrentIndex(index); }
+void TfrmMain::SetActivePage(TframePage* page) { pcMDI->setCurrentWidget(page); }
+void TfrmMain::RemoveTab(int index) { pcMDI->removeTab(index); }
+void TfrmMain::SetTabAreaVisible(bool visible) { pcMDI->setVisible(visible); }
+
 void TfrmMain::ClosePageTab(TframePage* page)
 {
     for (int i = 0; i < TabCount(); ++i)
