@@ -144,7 +144,7 @@ TEST(ProgramStart, FirstFrameComesWithoutTheLibrariesLoadedOnFirstUse)
         if (!l.startsWith("object "))
             continue;
         ++objects;
-        for (const char* late : {"/imageformats/", "Multimedia"})
+        for (const char* late : {"/imageformats/", "Multimedia", "libavif", "libexiv2", "libdav1d", "vistrel_codecs"})
             EXPECT_FALSE(l.contains(late)) << l.constData();
     }
     EXPECT_GT(objects, 10) << "the probe lists what is loaded";
