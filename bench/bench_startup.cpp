@@ -1,5 +1,7 @@
-// Start-up time: from process start to the main window shown, for Vistrel and for a bare Qt
-// window program built the same way (this program run with --bare-window).
+// Start-up time: from process start to the main window's first painted frame, for Vistrel and
+// for a bare Qt window program built the same way (this program run with --bare-window). The
+// two are run in turn, so both see the same machine load; the medians and their ratio are
+// reported, with the shared objects each had loaded when its first frame was done.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,8 +13,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <link.h>
+#include <vector>
 
 namespace {
 long long monotonicNs()
@@ -22,25 +28,58 @@ long long monotonicNs()
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
+// Prints the clock and the loaded objects once the window's first frame is painted (the frame
+// is painted while the expose event is handled), as Vistrel's start-up probe does.
+class FirstFrame : public QObject {
+public:
+    explicit FirstFrame(QWidget& w) : m_w(w) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && !m_done && watched == m_w.windowHandle() && m_w.windowHandle()->isExposed()) {
+            m_done = true;
+            QTimer::singleShot(0, this, [] {
+                std::printf("shown %lld\n", monotonicNs());
+                dl_iterate_phdr(
+                    [](dl_phdr_info* info, size_t, void*) {
+                        if (info->dlpi_name && *info->dlpi_name)
+                            std::printf("object %s\n", info->dlpi_name);
+                        return 0;
+                    },
+                    nullptr);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_w;
+    bool m_done = false;
+};
+
 int bareWindow(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QMainWindow w;
     w.setCentralWidget(new QLabel(QStringLiteral("bare")));
+    FirstFrame probe(w);
+    app.installEventFilter(&probe);
     w.showMaximized();
-    QTimer::singleShot(0, &w, [] {
-        std::printf("shown %lld\n", monotonicNs());
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    });
     return app.exec();
 }
 
 QString g_self;
 QTemporaryDir* g_home = nullptr;
 
-// Runs the program once; the time from spawning it to its "shown" line, in seconds.
-double timeToShown(const QString& program, const QStringList& args)
+struct Run {
+    double Seconds = -1;
+    int Objects = 0;
+    int ImagePlugins = 0;
+};
+
+// Runs the program once: the time from spawning it to its "shown" line and what it had loaded.
+Run runOnce(const QString& program, const QStringList& args)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -56,33 +95,54 @@ double timeToShown(const QString& program, const QStringList& args)
     const long long start = monotonicNs();
     p.start(program, args);
     p.waitForFinished(30000);
-    const QByteArray out = p.readAllStandardOutput();
-    const int at = out.indexOf("shown ");
-    if (at < 0)
-        return -1;
-    const long long shown = out.mid(at + 6).trimmed().toLongLong();
-    return double(shown - start) / 1e9;
+    Run r;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("shown "))
+            r.Seconds = double(line.mid(6).trimmed().toLongLong() - start) / 1e9;
+        else if (line.startsWith("object ")) {
+            ++r.Objects;
+            if (line.contains("/imageformats/"))
+                ++r.ImagePlugins;
+        }
+    }
+    return r;
 }
 
-void run(benchmark::State& state, const QString& program, const QStringList& args)
+double median(std::vector<double> v)
 {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Vistrel and the bare window in turn; the iteration time is Vistrel's.
+void BM_StartupAgainstBareWindow(benchmark::State& state)
+{
+    // VISTREL_BENCH_PROGRAM: another build of the program to compare, e.g. the one before a change.
+    const QString vistrel = qEnvironmentVariableIsSet("VISTREL_BENCH_PROGRAM")
+                                ? qEnvironmentVariable("VISTREL_BENCH_PROGRAM")
+                                : QCoreApplication::applicationDirPath() + "/../bin/Vistrel";
+    std::vector<double> bare, main;
+    Run lastBare, lastMain;
     for (auto _ : state) {
-        const double s = timeToShown(program, args);
-        if (s < 0) {
-            state.SkipWithError("the program did not report its window");
+        lastBare = runOnce(g_self, {"--bare-window"});
+        lastMain = runOnce(vistrel, {});
+        if (lastBare.Seconds < 0 || lastMain.Seconds < 0) {
+            state.SkipWithError("a program did not report its first frame");
             return;
         }
-        state.SetIterationTime(s);
+        bare.push_back(lastBare.Seconds);
+        main.push_back(lastMain.Seconds);
+        state.SetIterationTime(lastMain.Seconds);
     }
+    const double b = median(bare), m = median(main);
+    state.counters["bare_ms"] = b * 1000;
+    state.counters["vistrel_ms"] = m * 1000;
+    state.counters["ratio"] = b > 0 ? m / b : 0;
+    state.counters["bare_objects"] = lastBare.Objects;
+    state.counters["vistrel_objects"] = lastMain.Objects;
+    state.counters["vistrel_image_plugins"] = lastMain.ImagePlugins;
 }
-
-void BM_BareQtWindow(benchmark::State& state) { run(state, g_self, {"--bare-window"}); }
-void BM_VistrelMainWindow(benchmark::State& state)
-{
-    run(state, QCoreApplication::applicationDirPath() + "/../bin/Vistrel", {});
-}
-BENCHMARK(BM_BareQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_VistrelMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartupAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 }
 
 int main(int argc, char** argv)

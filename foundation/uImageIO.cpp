@@ -3,6 +3,7 @@
 #include "uFileKinds.h"
 #include "uNativePath.h"
 #include "uAtomicWrite.h"
+#include "uCodecModule.h"
 #include "uFileUtils.h"
 #include "uResample.h"
 #include "readers/uImageReaders.h"
@@ -22,13 +23,10 @@
 #include <QThread>
 #include <QTransform>
 
-#include <avif/avif.h>
-#include <exiv2/exiv2.hpp>
 #include <webp/decode.h>
 #include <webp/demux.h>
 #include <webp/encode.h>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -58,7 +56,6 @@ void InitImageCodecs()
         // Qt's own cap is lower than ours; keep the two in step so that the largest image
         // any reader accepts is the same for every format.
         QImageReader::setAllocationLimit(int(ImageLimits::kMaxPixels * 4 / (1024 * 1024)));
-        Exiv2::XmpParser::initialize();
     });
 }
 
@@ -213,15 +210,8 @@ int exifOrientationOf(const QByteArray& exifBlock)
         blob.remove(0, 6);
     if (blob.size() < 8)
         return 1;
-    try {
-        Exiv2::ExifData exif;
-        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(blob.constData()), blob.size());
-        auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (it != exif.end() && it->count() > 0)
-            return int(it->toLong());
-    } catch (...) {
-    }
-    return 1;
+    const TCodecModuleApi* codecs = CodecModule();
+    return codecs ? codecs->ExifOrientation(blob) : 1;
 }
 
 ImageResult tooLarge(QSize s)
@@ -312,72 +302,34 @@ ImageResult decodeWebP(const QByteArray& data, const ImageLoadOptions& o)
 
 QString avifLibraryPath()
 {
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(&avifVersion), &info) && info.dli_fname)
-        return QString::fromLocal8Bit(info.dli_fname);
-    return QStringLiteral("libavif");
-}
-
-struct AvifDecoderDeleter {
-    void operator()(avifDecoder* d) const { avifDecoderDestroy(d); }
-};
-
-// Applies the container's rotation (anti-clockwise quarter turns) and then its mirror.
-QImage applyAvifTransforms(QImage img, const avifImage* im)
-{
-    if (im->transformFlags & AVIF_TRANSFORM_IROT) {
-        const int angle = im->irot.angle & 3;
-        if (angle)
-            img = img.transformed(QTransform().rotate(-90.0 * angle));
-    }
-    if (im->transformFlags & AVIF_TRANSFORM_IMIR)
-        img = img.mirrored(im->imir.mode == 1, im->imir.mode == 0);
-    return img;
+    const TCodecModuleApi* codecs = CodecModule();
+    return codecs ? codecs->AvifLibraryPath() : CodecModuleMissingText();
 }
 
 ImageResult decodeAvif(const QByteArray& data, const ImageLoadOptions& o)
 {
-    if (!avifCodecName(AVIF_CODEC_CHOICE_AUTO, AVIF_CODEC_FLAG_CAN_DECODE))
-        return ImageResult::failure(ImageStatus::LibraryMissing,
-                                    avifLibraryPath() + QStringLiteral(" has no AV1 decoder"));
-    std::unique_ptr<avifDecoder, AvifDecoderDeleter> dec(avifDecoderCreate());
-    if (!dec)
+    const TCodecModuleApi* codecs = CodecModule();
+    if (!codecs)
+        return ImageResult::failure(ImageStatus::LibraryMissing, CodecModuleMissingText());
+    QImage img;
+    int frames = 0;
+    QSize size;
+    QString error;
+    switch (codecs->DecodeAvif(data, o.autoOrient, img, frames, size, error)) {
+    case AvifDecodeStatus::Ok:
+        break;
+    case AvifDecodeStatus::NoDecoder:
+        return ImageResult::failure(ImageStatus::LibraryMissing, error);
+    case AvifDecodeStatus::TooLarge:
+        return tooLarge(size);
+    case AvifDecodeStatus::OutOfMemory:
         return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("Out of memory"));
-    dec->imageSizeLimit = uint32_t(std::min<qint64>(ImageLimits::kMaxPixels, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
-    dec->imageCountLimit = 1;
-    dec->ignoreXMP = AVIF_TRUE;
-    dec->strictFlags = AVIF_STRICT_DISABLED;
-    avifResult r = avifDecoderSetIOMemory(dec.get(), reinterpret_cast<const uint8_t*>(data.constData()),
-                                          size_t(data.size()));
-    if (r == AVIF_RESULT_OK)
-        r = avifDecoderParse(dec.get());
-    if (r == AVIF_RESULT_OK && !ImageLimits::sizeAllowed(dec->image->width, dec->image->height))
-        return tooLarge(QSize(int(dec->image->width), int(dec->image->height)));
-    if (r == AVIF_RESULT_OK)
-        r = avifDecoderNextImage(dec.get());
-    if (r != AVIF_RESULT_OK)
-        return ImageResult::failure(ImageStatus::DecodeError,
-                                    QStringLiteral("Damaged AVIF file: ") + QString::fromUtf8(avifResultToString(r)));
-    avifImage* im = dec->image;
-    // Without an alpha plane the decoder fills the fourth byte with 0xff: a valid RGB32 image.
-    QImage img(int(im->width), int(im->height), im->alphaPlane ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (img.isNull())
-        return tooLarge(QSize(int(im->width), int(im->height)));
-    avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, im);
-    rgb.format = AVIF_RGB_FORMAT_BGRA;
-    rgb.depth = 8;
-    rgb.pixels = img.bits();
-    rgb.rowBytes = uint32_t(img.bytesPerLine());
-    r = avifImageYUVToRGB(im, &rgb);
-    if (r != AVIF_RESULT_OK)
-        return ImageResult::failure(ImageStatus::DecodeError,
-                                    QStringLiteral("Damaged AVIF file: ") + QString::fromUtf8(avifResultToString(r)));
-    if (o.autoOrient)
-        img = applyAvifTransforms(img, im);
+    case AvifDecodeStatus::Damaged:
+        return ImageResult::failure(ImageStatus::DecodeError, QStringLiteral("Damaged AVIF file: ") + error);
+    }
     if (!o.fitBox.isEmpty())
         img = scaleTo(img, fitTarget(img.size(), o.fitBox), o.quality);
-    return ImageResult::success(img, int(dec->imageCount));
+    return ImageResult::success(img, frames);
 }
 
 bool looksLikeWebP(const QByteArray& head)
@@ -885,16 +837,10 @@ std::optional<QSize> GetImageDimensions(const QString& fileName)
     }
     if (looksLikeAvif(head)) {
         const QByteArray data = file.readAll();
-        std::unique_ptr<avifDecoder, AvifDecoderDeleter> dec(avifDecoderCreate());
-        if (!dec || avifDecoderSetIOMemory(dec.get(), reinterpret_cast<const uint8_t*>(data.constData()),
-                                           size_t(data.size())) != AVIF_RESULT_OK)
+        const TCodecModuleApi* codecs = CodecModule();
+        QSize s;
+        if (!codecs || !codecs->AvifSize(data, s))
             return std::nullopt;
-        dec->strictFlags = AVIF_STRICT_DISABLED;
-        if (avifDecoderParse(dec.get()) != AVIF_RESULT_OK)
-            return std::nullopt;
-        QSize s(int(dec->image->width), int(dec->image->height));
-        if ((dec->image->transformFlags & AVIF_TRANSFORM_IROT) && (dec->image->irot.angle & 1))
-            s.transpose();
         return s;
     }
     if (isSvgFormat(QImageReader::imageFormat(&file))) {
@@ -956,14 +902,14 @@ int ImagePageCount(const QString& fileName)
 
 QString AvifDecoderName()
 {
-    const char* n = avifCodecName(AVIF_CODEC_CHOICE_AUTO, AVIF_CODEC_FLAG_CAN_DECODE);
-    return n ? QString::fromLatin1(n) : QString();
+    const TCodecModuleApi* codecs = CodecModule();
+    return codecs ? codecs->AvifCodecName(false) : QString();
 }
 
 QString AvifEncoderName()
 {
-    const char* n = avifCodecName(AVIF_CODEC_CHOICE_AUTO, AVIF_CODEC_FLAG_CAN_ENCODE);
-    return n ? QString::fromLatin1(n) : QString();
+    const TCodecModuleApi* codecs = CodecModule();
+    return codecs ? codecs->AvifCodecName(true) : QString();
 }
 
 QByteArray EncodeWebP(const QImage& image, float quality, QString* error)
@@ -992,42 +938,14 @@ QByteArray EncodeAvif(const QImage& image, int quality, QString* error)
             *error = m;
         return QByteArray();
     };
-    if (!avifCodecName(AVIF_CODEC_CHOICE_AUTO, AVIF_CODEC_FLAG_CAN_ENCODE))
-        return fail(avifLibraryPath() + QStringLiteral(" has no AV1 encoder"));
-    const QImage img = toBgraBytes(image);
-    std::unique_ptr<avifImage, decltype(&avifImageDestroy)> im(
-        avifImageCreate(uint32_t(img.width()), uint32_t(img.height()), 8, AVIF_PIXEL_FORMAT_YUV420), &avifImageDestroy);
-    if (!im)
-        return fail(QStringLiteral("Out of memory"));
-    avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, im.get());
-    rgb.format = AVIF_RGB_FORMAT_BGRA;
-    rgb.depth = 8;
-    rgb.pixels = const_cast<uint8_t*>(img.constBits());
-    rgb.rowBytes = uint32_t(img.bytesPerLine());
-    rgb.ignoreAlpha = !img.hasAlphaChannel() ? AVIF_TRUE : AVIF_FALSE;
-    avifResult r = avifImageRGBToYUV(im.get(), &rgb);
-    if (r != AVIF_RESULT_OK)
-        return fail(QString::fromUtf8(avifResultToString(r)));
-    std::unique_ptr<avifEncoder, decltype(&avifEncoderDestroy)> enc(avifEncoderCreate(), &avifEncoderDestroy);
-    if (!enc)
-        return fail(QStringLiteral("Out of memory"));
-    // The encoder here takes quantizers (0 best .. 63 worst); a quality q on the 0..100
-    // scale maps to ((100 - q) * 63 + 50) / 100, for colour and alpha alike.
-    const int q = std::clamp(quality, 0, 100);
-    const int quantizer = ((100 - q) * 63 + 50) / 100;
-    enc->minQuantizer = enc->maxQuantizer = quantizer;
-    enc->minQuantizerAlpha = enc->maxQuantizerAlpha = quantizer;
-    enc->speed = AVIF_SPEED_DEFAULT;
-    enc->maxThreads = std::clamp(QThread::idealThreadCount(), 1, 8);
-    avifRWData out = AVIF_DATA_EMPTY;
-    r = avifEncoderWrite(enc.get(), im.get(), &out);
-    if (r != AVIF_RESULT_OK) {
-        avifRWDataFree(&out);
-        return fail(QString::fromUtf8(avifResultToString(r)));
-    }
-    QByteArray bytes(reinterpret_cast<const char*>(out.data), qsizetype(out.size));
-    avifRWDataFree(&out);
+    const TCodecModuleApi* codecs = CodecModule();
+    if (!codecs)
+        return fail(CodecModuleMissingText());
+    QString message;
+    const QByteArray bytes =
+        codecs->EncodeAvif(toBgraBytes(image), quality, std::clamp(QThread::idealThreadCount(), 1, 8), message);
+    if (bytes.isEmpty())
+        return fail(message);
     return bytes;
 }
 
@@ -1221,7 +1139,7 @@ ImageSaveResult SaveImageFile(const QString& fileName, const QImage& image, cons
         bytes = EncodeWebP(image, 100.f, &error);
     else if (ext == QLatin1String(".avif")) {
         bytes = EncodeAvif(image, 30, &error);
-        if (bytes.isEmpty() && !avifCodecName(AVIF_CODEC_CHOICE_AUTO, AVIF_CODEC_FLAG_CAN_ENCODE))
+        if (bytes.isEmpty() && AvifEncoderName().isEmpty())
             return fail(ImageStatus::LibraryMissing, error);
     }
     if (!streamed) {

@@ -1,5 +1,6 @@
 #include "uImageProperties.h"
 
+#include "uCodecModule.h"
 #include "uFileKinds.h"
 #include "uFileUtils.h"
 #include "uImageIO.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <exiv2/exiv2.hpp>
 
 #include <cmath>
 
@@ -25,78 +25,11 @@ void setNoExif(FImageProperty& p)
         *s = kNoExif;
 }
 
-// A value whose text is blank is stored empty; anything else as the reader renders it.
-QString keepUnlessBlank(const std::string& s)
-{
-    const QString q = QString::fromStdString(s);
-    return q.trimmed().isEmpty() ? QString() : q;
-}
-
-QString tagText(const Exiv2::ExifData& exif, const char* key)
-{
-    auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it == exif.end())
-        return {};
-    if (const auto* comment = dynamic_cast<const Exiv2::CommentValue*>(&it->value()))
-        return keepUnlessBlank(comment->comment());  // without its "charset=" prefix
-    return keepUnlessBlank(it->print(&exif));
-}
-
-QString gpsText(const Exiv2::ExifData& exif, const char* coordinate, const char* reference)
-{
-    const QString c = tagText(exif, coordinate);
-    return c.isEmpty() ? QString() : c + QLatin1Char(' ') + tagText(exif, reference);
-}
-
-QDateTime exifDate(const Exiv2::ExifData& exif, const char* key)
-{
-    try {
-        auto it = exif.findKey(Exiv2::ExifKey(key));
-        if (it == exif.end())
-            return {};
-        const QString text = QString::fromStdString(it->toString()).trimmed();
-        QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-        return dt.isValid() ? dt : QDateTime();
-    } catch (...) {
-        return {};
-    }
-}
-
 void readExif(const QString& fileName, FImageProperty& p)
 {
-    InitImageCodecs();
-    std::unique_ptr<Exiv2::Image> image;
-    try {
-        image.reset(Exiv2::ImageFactory::open(NativePath(fileName).toStdString()).release());
-        if (image)
-            image->readMetadata();
-    } catch (...) {
-        // An unreadable block counts as no metadata.
-    }
-    if (!image || image->exifData().empty()) {
+    const TCodecModuleApi* codecs = CodecModule();
+    if (!codecs || !codecs->ReadExif(NativePath(fileName), p))
         setNoExif(p);
-        return;
-    }
-    try {
-        const Exiv2::ExifData& exif = image->exifData();
-        p.Comment = QString::fromStdString(image->comment());
-        p.CameraMake = tagText(exif, "Exif.Image.Make");
-        p.CameraModel = tagText(exif, "Exif.Image.Model");
-        p.Artist = tagText(exif, "Exif.Image.Artist");
-        p.GPSLongitude = gpsText(exif, "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef");
-        p.GPSLatitude = gpsText(exif, "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef");
-        p.Copyright = tagText(exif, "Exif.Image.Copyright");
-        p.ImageDescription = tagText(exif, "Exif.Image.ImageDescription");
-        p.UserComment = tagText(exif, "Exif.Photo.UserComment");
-        p.LightSource = tagText(exif, "Exif.Photo.LightSource");
-    } catch (...) {
-        p.CameraModel.clear();
-        setNoExif(p);
-        return;
-    }
-    p.ExifDateTimeOriginal = exifDate(image->exifData(), "Exif.Photo.DateTimeOriginal");
-    p.ExifDateTimeDigitized = exifDate(image->exifData(), "Exif.Photo.DateTimeDigitized");
-    p.ExifDateTime = exifDate(image->exifData(), "Exif.Image.DateTime");
 }
 
 QSize measure(const QString& fileName, const QString& ext)

@@ -437,7 +437,7 @@ TBookmarkCommands::TBookmarkCommands(TfrmMain& w) : QObject(&w), m_w(w)
 
 void TBookmarkCommands::actBookmarksAddExecute()
 {
-    if (m_w.txtAddress->currentText().isEmpty())
+    if (m_w.AddressText().isEmpty())
         return;
     const QString p = m_w.ActivePagePath();
     QString key, title = ProposedBookmarkTitle(p), contents = p;

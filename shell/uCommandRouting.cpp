@@ -183,7 +183,7 @@ bool IsRoutedCommand(const QString& command)
 void RouteCommand(TfrmMain& w, const QString& command)
 {
     if (command == QLatin1String("actNavGo")) {
-        const QString text = w.txtAddress->currentText();
+        const QString text = w.AddressText();
         if (!text.trimmed().isEmpty())
             w.OpenPath(text);
         return;

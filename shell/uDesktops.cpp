@@ -135,19 +135,19 @@ bool TDesktops::SaveDesktop(const QString& file)
     m_w.AddToMRU(QStringLiteral("Desktops"), file, 50);
     SavedDesktop d;
     const int n = m_w.TabCount();
-    m_w.pbar->setMaximum(std::max(0, n - 1));
+    m_w.ProgressBegin(std::max(0, n - 1));
     for (int i = 0; i < n; ++i) {
         TframePage* p = m_w.Page(i);
         if (!p)
             continue;
         d.Tabs << DesktopTab{p->PageKind(), p->PagePath(), p->DesktopView(), p->DesktopPosition()};
-        m_w.pbar->setValue(i);
+        m_w.ProgressStep(i);
     }
     if (TframePage* active = m_w.ActivePage())
         d.CurrentTab = active->PagePath();
     QString error;
     const bool ok = WriteDesktopFile(file, d, &error);
-    m_w.pbar->setValue(0);
+    m_w.ProgressEnd();
     m_w.ShowStatus(ok ? nameOf(file) + QStringLiteral(" - Desktop Saved!")
                       : QStringLiteral("Could not save desktop [") + nameOf(file) + QStringLiteral("]: ") + error);
     m_w.RebuildMenus();

@@ -1164,8 +1164,7 @@ void TframeSettings::applyToWindow()
     for (const auto& [name, on] : marks)
         if (QAction* a = w->Action(QString::fromLatin1(name)))
             a->setChecked(on);
-    if (w->pnlAddressBar)
-        w->pnlAddressBar->setVisible(p.ShowAddressBar);
+    w->SetAddressBarVisible(p.ShowAddressBar);
     // Open tabs pick up the information panel, list monitoring and grid settings.
     static const QList<int> infoKinds = {1, 2, 3, 6, 8, 9, 11};
     for (int i = 0; i < w->TabCount(); ++i) {

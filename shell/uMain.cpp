@@ -34,6 +34,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
@@ -80,6 +81,7 @@ QString stampNow(bool omitMidnight)
 
 const int kStatusClearMs = 9000;
 const int kUpdateMs = 750;
+const int kFormShowFallbackMs = 1000;
 const int kLogMaxLines = 2000;
 const qint64 kLogMaxBytes = 512 * 1024;
 
@@ -540,33 +542,41 @@ void TfrmMain::createRibbon()
             });
         return p;
     };
-    QWidget* home = spkMain->addTab(QStringLiteral("Home"));
-    pane(home, "pnlFile", "File", true, {"actFileNew", "actFileOpen", "actFileOpenDirectory", "actFileSave"},
-         {"actFileSaveAs", "actFileExport", "actFileProperties"});
-    pane(home, "pnlTabs", "Tabs", true, {"actTabsClose"}, {"actTabsCloseAll", "actTabsSaveAll"});
-    pane(home, "pnlDesktop", "Desktop", true, {"actDesktopOpen", "actDesktopSave"},
-         {"actDesktopOpenLast", "actDesktopSaveLast"});
-    pane(home, "pnlTools", "Tools", true, {"actToolsCategoryManager", "actToolsBookmarkManager"},
-         {"actSendToBatchConvert", "actSendToBatchProcessing", "actSendToBatchResize"});
-    pane(home, "pnlSettings", "Application", false, {"actApplicationSettings", "actHelpContents"});
-    QWidget* edit = spkMain->addTab(QStringLiteral("Edit"));
-    pane(edit, "pnlClipboard", "Clipboard", false, {"actEditCut", "actEditCopy", "actEditPaste", "actEditCopyFiles"});
-    pane(edit, "pnlSelect", "Select", false, {"actSelectAll", "actSelectNone", "actSelectInvert"});
-    pane(edit, "pnlSearch", "Search", false, {"actSearchFindInDirectories"});
-    QWidget* go = spkMain->addTab(QStringLiteral("Navigate"));
-    pane(go, "pnlNavigate", "Navigate", false, {"actNavFirst", "actNavBack", "actNavNext", "actNavLast", "actNavHome"});
-    pane(go, "pnlBookmarks", "Bookmarks", false, {"actBookmarksAdd", "actBookmarksAddCurrent"});
-    QWidget* send = spkMain->addTab(QStringLiteral("Send To"));
-    pane(send, "pnlSendTo", "Send To", false, {"actSendToIVList", "actSendToClipboard", "actSendToSlideShow"});
-    pane(send, "pnlCategories", "Categories", false, {"actCatAdd", "actCatAddSelected"});
-    pane(send, "pnlWallpaper", "Wallpaper", false, {"actWallpaperBestFit", "actWallpaperAddToMuraFin"});
-    QWidget* gen = spkMain->addTab(QStringLiteral("Generators"));
-    pane(gen, "pnlGenerators", "Generators", false,
-         {"actGeneratorHTMLGallery", "actGeneratorFooter", "actGeneratorStrip", "actGeneratorMosiac",
-          "actGeneratorQRCode"});
-    QWidget* view = spkMain->addTab(QStringLiteral("View"));
-    pane(view, "pnlView", "View", false,
-         {"actViewFullscreen", "actSettingsMainMenu", "actSettingsRibbon", "actSettingsQuick", "actSettingsMultiLine"});
+    // Only the first page is built now; the others when they are first shown.
+    spkMain->addTab(QStringLiteral("Home"), [pane](QWidget* home) {
+        pane(home, "pnlFile", "File", true, {"actFileNew", "actFileOpen", "actFileOpenDirectory", "actFileSave"},
+             {"actFileSaveAs", "actFileExport", "actFileProperties"});
+        pane(home, "pnlTabs", "Tabs", true, {"actTabsClose"}, {"actTabsCloseAll", "actTabsSaveAll"});
+        pane(home, "pnlDesktop", "Desktop", true, {"actDesktopOpen", "actDesktopSave"},
+             {"actDesktopOpenLast", "actDesktopSaveLast"});
+        pane(home, "pnlTools", "Tools", true, {"actToolsCategoryManager", "actToolsBookmarkManager"},
+             {"actSendToBatchConvert", "actSendToBatchProcessing", "actSendToBatchResize"});
+        pane(home, "pnlSettings", "Application", false, {"actApplicationSettings", "actHelpContents"});
+    });
+    spkMain->addTab(QStringLiteral("Edit"), [pane](QWidget* edit) {
+        pane(edit, "pnlClipboard", "Clipboard", false, {"actEditCut", "actEditCopy", "actEditPaste", "actEditCopyFiles"});
+        pane(edit, "pnlSelect", "Select", false, {"actSelectAll", "actSelectNone", "actSelectInvert"});
+        pane(edit, "pnlSearch", "Search", false, {"actSearchFindInDirectories"});
+    });
+    spkMain->addTab(QStringLiteral("Navigate"), [pane](QWidget* go) {
+        pane(go, "pnlNavigate", "Navigate", false, {"actNavFirst", "actNavBack", "actNavNext", "actNavLast", "actNavHome"});
+        pane(go, "pnlBookmarks", "Bookmarks", false, {"actBookmarksAdd", "actBookmarksAddCurrent"});
+    });
+    spkMain->addTab(QStringLiteral("Send To"), [pane](QWidget* send) {
+        pane(send, "pnlSendTo", "Send To", false, {"actSendToIVList", "actSendToClipboard", "actSendToSlideShow"});
+        pane(send, "pnlCategories", "Categories", false, {"actCatAdd", "actCatAddSelected"});
+        pane(send, "pnlWallpaper", "Wallpaper", false, {"actWallpaperBestFit", "actWallpaperAddToMuraFin"});
+    });
+    spkMain->addTab(QStringLiteral("Generators"), [pane](QWidget* gen) {
+        pane(gen, "pnlGenerators", "Generators", false,
+             {"actGeneratorHTMLGallery", "actGeneratorFooter", "actGeneratorStrip", "actGeneratorMosiac",
+              "actGeneratorQRCode"});
+    });
+    spkMain->addTab(QStringLiteral("View"), [pane](QWidget* view) {
+        pane(view, "pnlView", "View", false,
+             {"actViewFullscreen", "actSettingsMainMenu", "actSettingsRibbon", "actSettingsQuick",
+              "actSettingsMultiLine"});
+    });
 }
 
 void TfrmMain::createAddressBar()
@@ -972,6 +982,37 @@ void TfrmMain::SetAddressText(const QString& path)
     if (txtAddress)
         txtAddress->setEditText(path);
 }
+
+QString TfrmMain::AddressText() const { return txtAddress->currentText(); }
+
+QStringList TfrmMain::AddressEntries() const
+{
+    QStringList entries;
+    for (int i = 0; i < txtAddress->count(); ++i)
+        entries << txtAddress->itemText(i);
+    return entries;
+}
+
+void TfrmMain::SetAddressBarVisible(bool visible) { pnlAddressBar->setVisible(visible); }
+
+void TfrmMain::SetFullScreenBars(bool fullScreen)
+{
+    mnuMain->setVisible(!fullScreen);
+    spkMain->setVisible(!fullScreen && Action(QStringLiteral("actSettingsRibbon"))->isChecked());
+}
+
+void TfrmMain::ShowTrayIcon()
+{
+    if (sysTray)
+        sysTray->show();
+}
+
+int TfrmMain::ActiveTabIndex() const { return pcMDI->currentIndex(); }
+int TfrmMain::TabIndexOf(const TframePage* page) const { return pcMDI->indexOf(const_cast<TframePage*>(page)); }
+void TfrmMain::SetActiveTab(int index) { pcMDI->setCurrentIndex(index); }
+void TfrmMain::SetActivePage(TframePage* page) { pcMDI->setCurrentWidget(page); }
+void TfrmMain::RemoveTab(int index) { pcMDI->removeTab(index); }
+void TfrmMain::SetTabAreaVisible(bool visible) { pcMDI->setVisible(visible); }
 
 void TfrmMain::ClosePageTab(TframePage* page)
 {
@@ -1634,6 +1675,10 @@ void TfrmMain::tmrUpdateTimer()
 
 bool TfrmMain::eventFilter(QObject* o, QEvent* e)
 {
+    if (m_formShowPending && e->type() == QEvent::Expose && o == windowHandle() && windowHandle()->isExposed()) {
+        QTimer::singleShot(0, this, [this] { runFormShow(); });
+        return false;
+    }
     QCompleter* completer = txtAddress->lineEdit()->completer();
     const bool inBar = o == txtAddress->lineEdit() || (completer && o == completer->popup());
     const QEvent::Type t = e->type();
@@ -1668,8 +1713,24 @@ void TfrmMain::showEvent(QShowEvent* e)
     if (!FirstShow)
         return;
     FirstShow = false;
-    // Let the window paint before documents load.
-    QTimer::singleShot(0, this, &TfrmMain::formShow);
+    // The start-up documents (the welcome page, the last tabs, the command line) load once the
+    // window's first frame is painted: the frame is painted while its expose event is handled,
+    // so the loading is posted from there. A window that is not exposed soon (started
+    // minimised) loads them all the same.
+    m_formShowPending = true;
+    if (QWindow* handle = windowHandle())
+        handle->installEventFilter(this);
+    QTimer::singleShot(kFormShowFallbackMs, this, [this] { runFormShow(); });
+}
+
+void TfrmMain::runFormShow()
+{
+    if (!m_formShowPending)
+        return;
+    m_formShowPending = false;
+    if (QWindow* handle = windowHandle())
+        handle->removeEventFilter(this);
+    formShow();
 }
 
 void TfrmMain::formShow()

@@ -106,6 +106,14 @@ public:
     TframePage* Page(int index) const;
     TframePage* ActivePage() const override;
     int ActivePageKind() const;
+    int ActiveTabIndex() const;
+    int TabIndexOf(const TframePage* page) const;
+    void SetActiveTab(int index);
+    void SetActivePage(TframePage* page);
+    // Takes the tab out of the window; the page itself is the caller's to delete.
+    void RemoveTab(int index);
+    // The tab area is hidden while no document is open.
+    void SetTabAreaVisible(bool visible);
     // Appends a tab for the page and makes it active.
     void AddPage(TframePage* page, const QString& pagePath, const QString& caption) override;
     void actTabsCloseExecute();
@@ -127,15 +135,15 @@ public:
     // Shows an error that reached the event loop: logged, and shown on the status line.
     void HandleException(const QString& message, const QString& className);
 
-    // Controls other parts reach.
-    QTabWidget* pcMDI = nullptr;
-    QComboBox* txtAddress = nullptr;
-    QProgressBar* pbar = nullptr;
-    QSystemTrayIcon* sysTray = nullptr;
-    TRibbon* spkMain = nullptr;
-    QWidget* pnlAddressBar = nullptr;
-    QToolBar* tbQuick = nullptr;
-    QMenuBar* mnuMain = nullptr;
+    // The address bar: the text it shows and the entries of its drop-down list.
+    QString AddressText() const;
+    QStringList AddressEntries() const;
+    void SetAddressBarVisible(bool visible);
+    // Full screen hides the menu and the ribbon; leaving it brings the menu back and the ribbon
+    // as its setting says.
+    void SetFullScreenBars(bool fullScreen);
+    // Shows the tray icon, when the desktop has a tray.
+    void ShowTrayIcon();
 
 signals:
     // Long work should stop: the user closes the window while it runs.
@@ -161,6 +169,8 @@ private:
     void applyControlStates();
     void readControlStates();
     void formShow();
+    // Runs formShow once, after the first frame (or the fallback timer).
+    void runFormShow();
     void routeArgument(const QString& arg);
     void doRebuildMenus();
     void fillRecentMenu(QMenu* menu, const QStringList& entries);
@@ -177,6 +187,14 @@ private:
     TframePage* openPageOfKind(int kind, const QString& pagePath, const QString& caption, bool& available);
     bool askAndSaveChangedDocuments();
 
+    QTabWidget* pcMDI = nullptr;
+    QComboBox* txtAddress = nullptr;
+    QProgressBar* pbar = nullptr;
+    QSystemTrayIcon* sysTray = nullptr;
+    TRibbon* spkMain = nullptr;
+    QWidget* pnlAddressBar = nullptr;
+    QToolBar* tbQuick = nullptr;
+    QMenuBar* mnuMain = nullptr;
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;
     QHash<QString, TRibbonPane*> m_panes;
@@ -196,6 +214,7 @@ private:
     bool m_closeWhenIdle = false;
     bool m_closing = false;
     bool m_multiLine = false;
+    bool m_formShowPending = false;
     QStringList m_startArgs;
     QStringList m_pendingArgs;  // second-start paths that arrived while busy
 };

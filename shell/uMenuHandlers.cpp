@@ -91,5 +91,5 @@ void mnuRecentIVItemClick(TfrmMain& w, const QString& hint)
 void mnuTabListItemClick(TfrmMain& w, int tabIndex)
 {
     if (tabIndex >= 0 && tabIndex < w.TabCount())
-        w.pcMDI->setCurrentIndex(tabIndex);
+        w.SetActiveTab(tabIndex);
 }

@@ -365,9 +365,9 @@ void TOpenCommands::actFileOpenIntoHexEditorExecute()
 void TOpenCommands::actEditOpenFromClipboardExecute()
 {
     const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
-    m_w.pbar->setMaximum(std::max(0, int(lines.size()) - 1));
+    m_w.ProgressBegin(std::max(0, int(lines.size()) - 1));
     for (int i = 0; i < lines.size(); ++i) {
-        m_w.pbar->setValue(i);
+        m_w.ProgressStep(i);
         QCoreApplication::processEvents();
         const QString entry = clipboardEntry(lines.at(i));
         if (entry.isEmpty())
@@ -378,7 +378,7 @@ void TOpenCommands::actEditOpenFromClipboardExecute()
             || lower.contains(QLatin1String("ftp:")))
             m_w.OpenPath(entry);
     }
-    m_w.pbar->setValue(0);
+    m_w.ProgressEnd();
 }
 
 void TOpenCommands::actEditPasteAsNewImageExecute()

@@ -10,13 +10,16 @@
 #include <QIcon>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <ctime>
+#include <link.h>
 
 #include "foundation/uBigIni.h"
 #include "foundation/uSettings.h"
 #include "uApplication.h"
 #include "uMain.h"
+#include "uMainStyle.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
 #include "uRawArguments.h"
@@ -32,6 +35,43 @@ bool uniqueInstanceOn()
     TBigIniFile& ini = iniStore.Ini();
     return ini.ReadBool(QStringLiteral("Options"), QStringLiteral("Unique"), true);
 }
+
+// Start-up measurement: once the window's first frame is painted, prints the monotonic clock
+// and the shared objects loaded so far, then ends the program.
+class TStartupProbe : public QObject {
+public:
+    explicit TStartupProbe(QWidget& window) : m_window(window) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // The window paints its exposed area while the expose event is handled; whatever is
+        // posted from here runs once that frame is done.
+        if (e->type() == QEvent::Expose && !m_done && watched == m_window.windowHandle()
+            && m_window.windowHandle()->isExposed()) {
+            m_done = true;
+            QTimer::singleShot(0, this, [] { report(); });
+        }
+        return false;
+    }
+
+private:
+    static void report()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        std::printf("shown %lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                if (info->dlpi_name && *info->dlpi_name)
+                    std::printf("object %s\n", info->dlpi_name);
+                return 0;
+            },
+            nullptr);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }
+    QWidget& m_window;
+    bool m_done = false;
+};
 
 QString channelFolder()
 {
@@ -49,6 +89,7 @@ int RunVistrel(TVistrelApplication& app)
     QApplication::setOrganizationName(QStringLiteral("Tamrindo"));
     QApplication::setApplicationVersion(QStringLiteral(VISTREL_VERSION_TEXT));
     EnsureIconTheme();
+    QApplication::setStyle(new TMainStyle);
     InstallImageWarningDialogs();
 
     const QStringList args = TSingleInstance::AbsoluteArguments(app.RawArguments(), CurrentFolder());
@@ -75,16 +116,12 @@ int RunVistrel(TVistrelApplication& app)
         QObject::connect(single.get(), &TSingleInstance::otherInstance, &main, &TfrmMain::sysUniqueOtherInstance,
                          Qt::QueuedConnection);
     main.SetStartArguments(args);
+    std::unique_ptr<TStartupProbe> probe;
+    if (qEnvironmentVariableIsSet("VISTREL_STARTUP_PROBE")) {
+        probe = std::make_unique<TStartupProbe>(main);
+        app.installEventFilter(probe.get());
+    }
     main.showMaximized();
-    // Start-up measurement: print the monotonic clock once the window is up, then end.
-    if (qEnvironmentVariableIsSet("VISTREL_STARTUP_PROBE"))
-        QTimer::singleShot(0, &main, [] {
-            timespec ts{};
-            clock_gettime(CLOCK_MONOTONIC, &ts);
-            std::printf("shown %lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
     if (qEnvironmentVariableIsSet("VISTREL_QUIT_AFTER_MS"))
         QTimer::singleShot(qEnvironmentVariableIntValue("VISTREL_QUIT_AFTER_MS"), &main, &QWidget::close);
     const int rc = app.exec();

@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 TRibbonPane::TRibbonPane(const QString& title, bool hasMoreButton, QWidget* parent) : QFrame(parent)
 {
@@ -65,10 +66,21 @@ TRibbon::TRibbon(QWidget* parent) : QWidget(parent)
     m_pages = new QStackedWidget(this);
     lay->addWidget(m_tabs);
     lay->addWidget(m_pages);
-    connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        buildPage(index);
+        m_pages->setCurrentIndex(index);
+    });
 }
 
-QWidget* TRibbon::addTab(const QString& title)
+void TRibbon::buildPage(int index)
+{
+    if (index < 0 || index >= m_builders.size() || !m_builders[index])
+        return;
+    const auto build = std::exchange(m_builders[index], nullptr);
+    build(m_pages->widget(index));
+}
+
+QWidget* TRibbon::addTab(const QString& title, std::function<void(QWidget* page)> build)
 {
     auto* page = new QWidget(m_pages);
     auto* lay = new QHBoxLayout(page);
@@ -76,7 +88,10 @@ QWidget* TRibbon::addTab(const QString& title)
     lay->setSpacing(3);
     lay->addStretch(1);
     m_pages->addWidget(page);
+    m_builders.append(std::move(build));
     m_tabs->addTab(title);
+    if (m_tabs->currentIndex() == m_pages->count() - 1)
+        buildPage(m_tabs->currentIndex());
     return page;
 }
 

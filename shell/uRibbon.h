@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QHBoxLayout;
@@ -34,10 +35,15 @@ class TRibbon : public QWidget {
     Q_OBJECT
 public:
     explicit TRibbon(QWidget* parent = nullptr);
-    QWidget* addTab(const QString& title);
+    // Adds a tab. Its panes are made by `build` when the tab is first shown (the first tab's
+    // at once), so the pages nobody opens cost nothing at start.
+    QWidget* addTab(const QString& title, std::function<void(QWidget* page)> build = {});
     TRibbonPane* addPane(QWidget* tab, const QString& name, const QString& title, bool hasMoreButton = false);
 
 private:
+    void buildPage(int index);
+
     QTabBar* m_tabs;
     QStackedWidget* m_pages;
+    QList<std::function<void(QWidget*)>> m_builders;  // emptied once the page is built
 };

@@ -212,11 +212,11 @@ void TSendToCommands::SendToImageList(const QString& listFile)
         }
     }
     const QStringList selection = m_w.ActivePageSelection();
-    m_w.pbar->setMaximum(std::max<int>(0, int(selection.size()) - 1));
+    m_w.ProgressBegin(std::max<int>(0, int(selection.size()) - 1));
     m_w.SetBusy(true);
     int added = 0;
     for (int i = 0; i < selection.size(); ++i) {
-        m_w.pbar->setValue(i);
+        m_w.ProgressStep(i);
         pump();
         const QString& p = selection[i];
         if (!entries.contains(p)) {
@@ -333,7 +333,7 @@ void TSendToCommands::actSendToFolderCopyExecute()
     if (selection.isEmpty())
         return;
     const QString total = thousands(selection.size());
-    m_w.pbar->setMaximum(std::max<int>(0, int(selection.size()) - 1));
+    m_w.ProgressBegin(std::max<int>(0, int(selection.size()) - 1));
     int copied = 0, failed = 0, skipped = 0;
     auto counts = [&] {
         return QStringLiteral(" - (") + total + QLatin1Char('/') + thousands(copied) + QLatin1Char('/')
@@ -343,7 +343,7 @@ void TSendToCommands::actSendToFolderCopyExecute()
     // Answering No never destroys a file of the same name: that source is skipped.
     o.OnExisting = overwrite ? TargetExists::Replace : TargetExists::Skip;
     o.Progress = [&](int index, const QString& source) {
-        m_w.pbar->setValue(index);
+        m_w.ProgressStep(index);
         pump();
         m_w.ShowStatus(QStringLiteral("Copying [") + source + QStringLiteral("] to [") + target
                        + QFileInfo(source).fileName() + QLatin1Char(']') + counts());
@@ -372,7 +372,7 @@ void TSendToCommands::actSendToFolderCopyExecute()
         }
     };
     CopyFilesToFolder(selection, target, o);
-    m_w.pbar->setValue(0);
+    m_w.ProgressEnd();
     QString text = QLatin1Char('[') + thousands(copied) + QStringLiteral("] - Worked\n[") + thousands(failed)
         + QStringLiteral("] - Failed\n");
     if (skipped > 0)

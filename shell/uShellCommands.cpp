@@ -24,15 +24,13 @@ void actViewFullscreenExecute(TfrmMain& w)
     const bool on = !w.isFullScreen();
     a->setChecked(on);
     if (on) {
-        w.mnuMain->setVisible(false);
-        w.spkMain->setVisible(false);
+        w.SetFullScreenBars(true);
         w.showFullScreen();
     } else {
         w.showMaximized();
         // Leaving full screen always brings the menu back.
-        w.mnuMain->setVisible(true);
+        w.SetFullScreenBars(false);
         w.Action(QStringLiteral("actSettingsMainMenu"))->setChecked(true);
-        w.spkMain->setVisible(w.Action(QStringLiteral("actSettingsRibbon"))->isChecked());
     }
     QCoreApplication::processEvents();
 }

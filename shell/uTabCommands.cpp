@@ -90,7 +90,7 @@ bool TTabCommands::closeStep(TframePage* page, CloseMode mode)
 void TTabCommands::freeTab(int index)
 {
     TframePage* page = m_w.Page(index);
-    m_w.pcMDI->removeTab(index);
+    m_w.RemoveTab(index);
     if (page)
         page->deleteLater();
 }
@@ -101,7 +101,7 @@ bool TTabCommands::actTabsCloseExecute()
     if (!page)
         return true;
     BusyScope busy(m_w);
-    const int index = m_w.pcMDI->currentIndex();
+    const int index = m_w.ActiveTabIndex();
     if (!closeStep(page, CloseMode::Single))
         return false;
     m_w.AddToMRU(QStringLiteral("RecentlyClosed"), page->PagePath(), 25);
@@ -109,11 +109,11 @@ bool TTabCommands::actTabsCloseExecute()
     // The left neighbour takes over; the first tab when the first was closed.
     const int at = std::max(0, index);
     if (at < m_w.TabCount())
-        m_w.pcMDI->setCurrentIndex(std::max(0, at - 1));
+        m_w.SetActiveTab(std::max(0, at - 1));
     if (m_w.TabCount() == 0)
-        m_w.pcMDI->setVisible(false);
-    else if (m_w.pcMDI->currentIndex() < 0)
-        m_w.pcMDI->setCurrentIndex(m_w.TabCount() - 1);
+        m_w.SetTabAreaVisible(false);
+    else if (m_w.ActiveTabIndex() < 0)
+        m_w.SetActiveTab(m_w.TabCount() - 1);
     return true;
 }
 
@@ -129,7 +129,7 @@ bool TTabCommands::actTabsCloseAllExecute()
         freeTab(i);
     }
     if (m_w.TabCount() == 0)
-        m_w.pcMDI->setVisible(false);
+        m_w.SetTabAreaVisible(false);
     return true;
 }
 
@@ -157,13 +157,13 @@ bool TTabCommands::actTabsCloseButBrowserExecute()
     BusyScope busy(m_w);
     TframePage* active = m_w.ActivePage();
     const bool done = closeAllBut([](TframePage* p) { return p->PageKind() == PageKind::ImageBrowser; }, 25);
-    const int at = active ? m_w.pcMDI->indexOf(active) : -1;
+    const int at = active ? m_w.TabIndexOf(active) : -1;
     if (at >= 0)
-        m_w.pcMDI->setCurrentIndex(at);
+        m_w.SetActiveTab(at);
     else if (m_w.TabCount() > 0)
-        m_w.pcMDI->setCurrentIndex(0);
+        m_w.SetActiveTab(0);
     else
-        m_w.pcMDI->setVisible(false);
+        m_w.SetTabAreaVisible(false);
     return done;
 }
 
@@ -185,7 +185,7 @@ bool TTabCommands::closeFromActive(bool left)
     if (!active)
         return true;
     bool done = true;
-    int pos = m_w.pcMDI->indexOf(active);
+    int pos = m_w.TabIndexOf(active);
     bool activeAdded = false;
     while (pos >= 0 && pos < m_w.TabCount()) {
         TframePage* page = m_w.Page(pos);
@@ -204,7 +204,7 @@ bool TTabCommands::closeFromActive(bool left)
         m_w.AddToMRU(QStringLiteral("RecentlyClosed"), page->PagePath(), 500);
         freeTab(pos);  // the tabs to its right move one place left: look at the same place again
     }
-    m_w.pcMDI->setCurrentWidget(active);
+    m_w.SetActivePage(active);
     return done;
 }
 

@@ -141,8 +141,7 @@ void TToolsCommands::actToolsScreenSnapshotExecute()
 {
     const bool wasVisible = m_w.isVisible();
     // The window leaves the picture; the tray icon is the way back while it is gone.
-    if (m_w.sysTray)
-        m_w.sysTray->show();
+    m_w.ShowTrayIcon();
     m_w.hide();
     pump();
     Pause(25);

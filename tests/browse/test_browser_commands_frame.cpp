@@ -486,7 +486,7 @@ TEST_F(BrowserCommandsFrame, UnreadableFolderIsWhatTheAddressBarAndLabelsShow)
     tab = qobject_cast<TframeImageBrowser*>(main.ActivePage());
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->Folder, closed);
-    EXPECT_EQ(main.txtAddress->currentText(), closed);
+    EXPECT_EQ(main.AddressText(), closed);
     EXPECT_EQ(tab->lblIndex->text(), QStringLiteral("0"));
     EXPECT_EQ(tab->lblTotal->text(), QStringLiteral("0"));
     ShellPrompts::MessageOverride = nullptr;

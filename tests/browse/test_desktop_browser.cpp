@@ -107,7 +107,7 @@ TEST_F(DesktopBrowser, SavedDesktopRoundTripsViewAndPage)
     TframeImageBrowser* a = browserAt(*w, many);
     TframeImageBrowser* b = browserAt(*w, list);
     ASSERT_TRUE(a && b);
-    w->pcMDI->setCurrentWidget(a);
+    w->SetActivePage(a);
     a->btnView_ThumbsClick();
     settle();
     a->btnThumb_NavNextClick();

@@ -102,10 +102,10 @@ TEST_F(BookmarkCommands, AddTakesTheActivePageOnceAndNeedsAnAddress)
     const QString dir = TestUtil::freshDir("bmadd");
     const QString img = TestUtil::writeFile(dir + "/Trip/sea.png", "x");
     addPage(PageKind::ImageViewer, img);
-    w->txtAddress->setEditText("");
+    w->SetAddressText("");
     cmds->actBookmarksAddExecute();
     EXPECT_TRUE(Shown.isEmpty());
-    w->txtAddress->setEditText(img);
+    w->SetAddressText(img);
     cmds->actBookmarksAddExecute();
     cmds->actBookmarksAddExecute();
     EXPECT_EQ(Shown.value(0), "Add Bookmark|sea[Trip]|" + img);

@@ -114,7 +114,7 @@ TEST_F(Desktops, SaveAndReloadGivesTheSameTabs)
     EXPECT_TRUE(w->StatusText().endsWith("mine.vtDesk - Desktop Loaded!"));
 
     // Loading it again while its tabs are open opens nothing twice.
-    w->pcMDI->setCurrentIndex(0);
+    w->SetActiveTab(0);
     desk->LoadDesktop(file);
     EXPECT_EQ(w->TabCount(), 3);
     EXPECT_EQ(w->ActivePage(), page(1));

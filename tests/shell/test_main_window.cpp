@@ -162,7 +162,7 @@ TEST_F(MainWindow, OpenPathRecordsAndReusesTabs)
     EXPECT_EQ(browser->PagePath(), dir + "/sub");
     EXPECT_EQ(section(cfg, "MRU").value(0), dir + "/sub");
     EXPECT_EQ(section(cfg, "History").value(0), dir + "/sub");
-    EXPECT_EQ(w->txtAddress->currentText(), dir + "/sub");
+    EXPECT_EQ(w->AddressText(), dir + "/sub");
     EXPECT_FALSE(w->Busy());
 
     // Already open: switched to, nothing recorded.
@@ -210,7 +210,7 @@ TEST_F(MainWindow, MenuRebuildsAreCoalescedAndSuspended)
     w->ResumeMenuRebuilds();
     QCoreApplication::processEvents();
     EXPECT_EQ(w->MenuRebuildCount(), before + 2);
-    EXPECT_EQ(w->txtAddress->itemText(0), dir);
+    EXPECT_EQ(w->AddressEntries().value(0), dir);
 }
 
 TEST_F(MainWindow, RecentListsHonourOptions)

@@ -259,7 +259,7 @@ TEST_F(OpenTools, OpenFromClipboardOpensExistingPathsAndWebAddressesOnly)
     ASSERT_EQ(w->TabCount(), 1);
     EXPECT_EQ(page(0)->Opened, QStringList{pic});
     EXPECT_EQ(iniList("MRU"), (QStringList{"https://example.org/a.png", pic}));
-    EXPECT_EQ(w->pbar->value(), 0);
+    EXPECT_EQ(w->ProgressValue(), 0);
 }
 
 TEST_F(OpenTools, PasteAsNewImageNeedsAPictureAndNamesTheNewOne)
@@ -298,7 +298,7 @@ TEST_F(OpenTools, ClearHistoryClearsOnlyOnYesAndAlwaysRebuildsTheMenus)
     EXPECT_EQ(Questions.last(), "This will clear the history, there is no undo for this action. Are you sure?");
     EXPECT_TRUE(iniList("History").isEmpty());
     EXPECT_FALSE(QString::fromUtf8(TestUtil::readFile(w->Options.ConfigFile)).contains(dir));
-    EXPECT_EQ(w->txtAddress->count(), 0) << "the address bar's list follows the history";
+    EXPECT_EQ(w->AddressEntries().size(), 0) << "the address bar's list follows the history";
 }
 
 TEST_F(OpenTools, DirectoryRepositoryIsDeletedOnlyOnYes)

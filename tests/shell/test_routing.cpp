@@ -97,10 +97,10 @@ TEST_F(Routing, GoAndHomeUseTheDispatcher)
 {
     const QString dir = TestUtil::freshDir("go");
     RegisterPageKind(PageKind::ImageBrowser, [](IVistrelServices&) { return new RecordingPage(PageKind::ImageBrowser); });
-    w->txtAddress->setEditText("   ");
+    w->SetAddressText("   ");
     RouteCommand(*w, "actNavGo");
     EXPECT_EQ(w->TabCount(), 0);
-    w->txtAddress->setEditText(dir);
+    w->SetAddressText(dir);
     RouteCommand(*w, "actNavGo");
     EXPECT_EQ(w->TabCount(), 1);
 

@@ -113,11 +113,11 @@ TEST_F(SettingsPage, ChangesAreSavedAndAppliedAtOnce)
 {
     child<QCheckBox>("chkView_AddressBar")->setChecked(false);
     EXPECT_EQ(cfgValue("PelarOptions", "ShowAddressBar"), "0");
-    EXPECT_TRUE(w->pnlAddressBar->isHidden());
+    EXPECT_TRUE(w->findChild<QWidget*>("pnlAddressBar")->isHidden());
 
     child<QCheckBox>("chkView_Ribbon")->setChecked(false);
     EXPECT_EQ(cfgValue("Options", "Ribbon"), "0");
-    EXPECT_TRUE(w->spkMain->isHidden());
+    EXPECT_TRUE(w->findChild<QWidget*>("spkMain")->isHidden());
     EXPECT_FALSE(w->Action("actSettingsRibbon")->isChecked());
 
     child<QCheckBox>("chkView_Grid")->setChecked(false);

@@ -52,19 +52,19 @@ protected:
 TEST_F(TabCommands, CloseShowsTheLeftNeighbour)
 {
     auto t = fourTabs();
-    w->pcMDI->setCurrentIndex(2);  // C, a middle tab
+    w->SetActiveTab(2);  // C, a middle tab
     EXPECT_TRUE(tabs->actTabsCloseExecute());
     EXPECT_EQ(openNames(), (QStringList{"A.png", "B.png", "D.png"}));
     EXPECT_EQ(w->ActivePage(), t[1]);
-    w->pcMDI->setCurrentIndex(0);  // the first tab: the new first one shows
+    w->SetActiveTab(0);  // the first tab: the new first one shows
     tabs->actTabsCloseExecute();
     EXPECT_EQ(w->ActivePage(), t[1]);
-    w->pcMDI->setCurrentIndex(1);  // the last tab: the new last one shows
+    w->SetActiveTab(1);  // the last tab: the new last one shows
     tabs->actTabsCloseExecute();
     EXPECT_EQ(w->ActivePage(), t[1]);
     tabs->actTabsCloseExecute();  // the only tab: the page control hides
     EXPECT_EQ(w->TabCount(), 0);
-    EXPECT_FALSE(w->pcMDI->isVisible());
+    EXPECT_FALSE(w->findChild<QWidget*>("pcMDI")->isVisible());
     EXPECT_EQ(names(iniList("RecentlyClosed")), (QStringList{"B.png", "D.png", "A.png", "C.png"}));
     for (auto* p : t)
         EXPECT_EQ(*p->Closed, 1);
@@ -132,7 +132,7 @@ TEST_F(TabCommands, BulkClosesFillRecentlyClosedAndRunEachCloseStep)
         SCOPED_TRACE(c.name);
         clearList("RecentlyClosed");
         auto t = fourTabs();
-        w->pcMDI->setCurrentIndex(c.active);
+        w->SetActiveTab(c.active);
         RecordingPage* kept = t[c.active];
         EXPECT_TRUE(c.command(*tabs));
         QCoreApplication::processEvents();
@@ -140,7 +140,7 @@ TEST_F(TabCommands, BulkClosesFillRecentlyClosedAndRunEachCloseStep)
         EXPECT_EQ(names(iniList("RecentlyClosed")), c.closed);
         EXPECT_EQ(w->ActivePage(), kept);
         for (auto* p : t)
-            if (w->pcMDI->indexOf(p) < 0)
+            if (w->TabIndexOf(p) < 0)
                 EXPECT_EQ(*p->Closed, 1);  // every closed page ran its own close step
         EXPECT_EQ(*kept->Closed, 0);
         tabs->actTabsCloseAllExecute();
@@ -153,7 +153,7 @@ TEST_F(TabCommands, BulkCloseAsksSaveAllFirstAndCancelStopsIt)
     auto t = fourTabs(PageKind::Collection);
     t[0]->IsModified = true;
     t[3]->IsModified = true;
-    w->pcMDI->setCurrentIndex(1);
+    w->SetActiveTab(1);
     Answer = QMessageBox::Cancel;
     EXPECT_FALSE(tabs->actTabsCloseOtherTabsExecute());
     EXPECT_EQ(w->TabCount(), 4);
@@ -176,7 +176,7 @@ TEST_F(TabCommands, ChangedImageListIsAskedAboutInABulkClose)
     RecordingPage* keep = addPage(PageKind::ImageViewer, TestUtil::writeFile(path("k.png"), "x"));
     RecordingPage* list = addPage(PageKind::IVList, TestUtil::writeFile(path("l.ivList"), "x"));
     list->IsModified = true;
-    w->pcMDI->setCurrentWidget(keep);
+    w->SetActivePage(keep);
     Answer = QMessageBox::Cancel;
     EXPECT_FALSE(tabs->actTabsCloseRightExecute());
     EXPECT_EQ(Asked, QStringList{"File is modified - [l.ivList] save first?"});

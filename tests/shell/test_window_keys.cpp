@@ -76,7 +76,7 @@ protected:
         w->AddPage(p, path, QFileInfo(path).fileName());
         return p;
     }
-    QLineEdit* address() const { return w->txtAddress->lineEdit(); }
+    QLineEdit* address() const { return w->findChild<QComboBox*>("txtAddress")->lineEdit(); }
     void typeAddress(const QString& text)
     {
         address()->setFocus();
@@ -120,8 +120,8 @@ TEST_F(WindowKeys, SettingsKeyFromAFieldOfAnotherTabKeepsEverySetting)
     w->SaveSettings();
     const QByteArray before = fileBytes(cfg);
     ASSERT_FALSE(before.isEmpty());
-    ASSERT_TRUE(w->mnuMain->isVisible());
-    ASSERT_TRUE(w->pnlAddressBar->isVisible());
+    ASSERT_TRUE(w->findChild<QWidget*>("mnuMain")->isVisible());
+    ASSERT_TRUE(w->findChild<QWidget*>("pnlAddressBar")->isVisible());
 
     FieldPage* show = addFieldPage(PageKind::SlideShowEditor, "/tmp/show.vtSlideShow");
     QTest::mouseClick(show->Field, Qt::LeftButton);
@@ -138,10 +138,10 @@ TEST_F(WindowKeys, SettingsKeyFromAFieldOfAnotherTabKeepsEverySetting)
     EXPECT_EQ(settings->findChild<QSpinBox*>("seMRU_Limit")->value(), 42);
     EXPECT_EQ(settings->findChild<QSpinBox*>("seIB_ThumbWidth")->value(), 200);
     EXPECT_EQ(settings->CurrentPageIndex(), 0);
-    EXPECT_TRUE(w->mnuMain->isVisible());
-    EXPECT_TRUE(w->spkMain->isVisible());
-    EXPECT_TRUE(w->tbQuick->isVisible());
-    EXPECT_TRUE(w->pnlAddressBar->isVisible());
+    EXPECT_TRUE(w->findChild<QWidget*>("mnuMain")->isVisible());
+    EXPECT_TRUE(w->findChild<QWidget*>("spkMain")->isVisible());
+    EXPECT_TRUE(w->findChild<QWidget*>("tbQuick")->isVisible());
+    EXPECT_TRUE(w->findChild<QWidget*>("pnlAddressBar")->isVisible());
 
     // A later change on the page stores every value as it was filled, plus the change.
     settings->findChild<QSpinBox*>("seMRU_Limit")->setValue(43);
@@ -150,7 +150,7 @@ TEST_F(WindowKeys, SettingsKeyFromAFieldOfAnotherTabKeepsEverySetting)
     EXPECT_EQ(ini.ReadInteger("PelarOptions", "MRULimit", 0), 43);
     EXPECT_EQ(ini.ReadInteger("ImageBrowser", "Thumb_Width", 0), 200);
     EXPECT_TRUE(ini.ReadBool("PelarOptions", "ShowAddressBar", false));
-    EXPECT_TRUE(w->mnuMain->isVisible());
+    EXPECT_TRUE(w->findChild<QWidget*>("mnuMain")->isVisible());
 }
 
 // Return, keypad Enter and Ctrl+Alt+Enter in the address bar open what it holds.
@@ -175,7 +175,7 @@ TEST_F(WindowKeys, EnterInTheAddressBarOpensThePath)
         ASSERT_EQ(w->TabCount(), tabs + 1);
         auto* page = static_cast<FieldPage*>(w->ActivePage());
         EXPECT_EQ(page->Opened, QStringList{dir + "/"});
-        EXPECT_EQ(w->txtAddress->currentText(), dir);
+        EXPECT_EQ(w->AddressText(), dir);
     }
 }
 
@@ -227,15 +227,15 @@ TEST_F(WindowKeys, AddressBarFollowsThePageShown)
 {
     FieldPage* one = addFieldPage(PageKind::ImageBrowser, "/pics/one");
     FieldPage* two = addFieldPage(PageKind::ImageViewer, "/pics/two.png");
-    EXPECT_EQ(w->txtAddress->currentText(), "/pics/two.png");
+    EXPECT_EQ(w->AddressText(), "/pics/two.png");
     two->SetPagePath("/pics/saved-as.png");
-    EXPECT_EQ(w->txtAddress->currentText(), "/pics/saved-as.png");
+    EXPECT_EQ(w->AddressText(), "/pics/saved-as.png");
     one->SetPagePath("/pics/one/sub");  // not the page shown: the bar stays
-    EXPECT_EQ(w->txtAddress->currentText(), "/pics/saved-as.png");
-    w->pcMDI->setCurrentWidget(one);
-    EXPECT_EQ(w->txtAddress->currentText(), "/pics/one/sub");
+    EXPECT_EQ(w->AddressText(), "/pics/saved-as.png");
+    w->SetActivePage(one);
+    EXPECT_EQ(w->AddressText(), "/pics/one/sub");
     one->SetPagePath("/pics/one/sub/deeper");
-    EXPECT_EQ(w->txtAddress->currentText(), "/pics/one/sub/deeper");
+    EXPECT_EQ(w->AddressText(), "/pics/one/sub/deeper");
 
     // What the user is typing is not written over.
     typeAddress("/typed");
@@ -313,7 +313,7 @@ TEST_F(WindowKeys, NamesThatAreNotUtf8ReachTheirFilesFromEveryEntry)
         SCOPED_TRACE(raw.toPercentEncoding("/").toStdString());
         ASSERT_TRUE(PathIsFile(PathFromNative(raw)));
 
-        w->txtAddress->setEditText(PathFromNative(raw));  // as the bar shows the page's path
+        w->SetAddressText(PathFromNative(raw));  // as the bar shows the page's path
         address()->setFocus();
         QTest::keyClick(address(), Qt::Key_Return);
         QCoreApplication::processEvents();

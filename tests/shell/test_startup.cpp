@@ -1,0 +1,151 @@
+// The main window's start: what is built before the first frame and what after, and what the
+// program has loaded by the time its first frame is painted.
+#include <QAction>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include "ShellFixture.h"
+#include "uFrameHelpViewer.h"
+#include "uMainStyle.h"
+#include "uRibbon.h"
+
+namespace {
+class StartUp : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        help = TestUtil::freshDir("Help") + "/";
+        w->Options.Dirs.HelpDir = help;
+        w->Options.PelarOptions.OpenTabs = false;
+        w->Options.PelarOptions.OpenHome = false;
+        w->Options.PelarOptions.ShowWelcomePage = true;
+        TestUtil::writeFile(help + "welcome.html",
+                            "<html><head><title>Welcome</title></head><body><a href='ACTION://newivlist'>new</a></body></html>");
+    }
+    QList<QToolButton*> buttonsFor(const char* action) const
+    {
+        QList<QToolButton*> found;
+        for (QToolButton* b : w->findChild<TRibbon*>("spkMain")->findChildren<QToolButton*>())
+            if (b->defaultAction() == w->Action(QString::fromLatin1(action)))
+                found << b;
+        return found;
+    }
+    QString help;
+};
+
+// Records the tabs open when the window's first frame is about to be painted.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(TfrmMain& w) : m_w(w) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && TabsAtFirstFrame < 0)
+            TabsAtFirstFrame = m_w.TabCount();
+        return false;
+    }
+    int TabsAtFirstFrame = -1;
+
+private:
+    TfrmMain& m_w;
+};
+}
+
+TEST_F(StartUp, WelcomePageIsBuiltAfterTheFirstFrameAndWorks)
+{
+    FirstFrameWatch watch(*w);
+    w->winId();
+    w->windowHandle()->installEventFilter(&watch);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->TabCount() == 1; }, 5000));
+    EXPECT_EQ(watch.TabsAtFirstFrame, 0) << "the first frame shows the window before the start-up pages load";
+    auto* page = qobject_cast<TframeHelpViewer*>(w->ActivePage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Caption(), "Welcome");
+    QSignalSpy newList(w->Action("actFileNewIVList"), &QAction::triggered);
+    page->htmWelcomeHotClick(QUrl("ACTION://NEWIVLIST"));
+    EXPECT_EQ(newList.count(), 1);
+}
+
+TEST_F(StartUp, WindowThatIsNeverExposedStillOpensItsStartPages)
+{
+    // No frame is painted for a window shown minimised on some desktops; the pages open anyway.
+    w->winId();
+    w->windowHandle()->setVisible(false);
+    QShowEvent show;
+    QCoreApplication::sendEvent(w.get(), &show);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->TabCount() == 1; }, 5000));
+    EXPECT_EQ(w->ActivePage()->Caption(), "Welcome");
+}
+
+TEST_F(StartUp, RibbonPagesAreBuiltWhenFirstShownAndCarryTheirCommands)
+{
+    auto* ribbon = w->findChild<TRibbon*>("spkMain");
+    ASSERT_NE(ribbon, nullptr);
+    auto* tabs = ribbon->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 6);
+    EXPECT_EQ(buttonsFor("actFileOpen").size(), 1) << "the first page is built at once";
+    EXPECT_TRUE(buttonsFor("actGeneratorQRCode").isEmpty()) << "a page nobody opened is not built";
+
+    tabs->setCurrentIndex(4);  // Generators
+    const QList<QToolButton*> qr = buttonsFor("actGeneratorQRCode");
+    ASSERT_EQ(qr.size(), 1);
+    EXPECT_EQ(qr.front()->parentWidget()->objectName(), "pnlGenerators");
+    QSignalSpy triggered(w->Action("actGeneratorQRCode"), &QAction::triggered);
+    qr.front()->click();
+    EXPECT_EQ(triggered.count(), 1);
+
+    tabs->setCurrentIndex(0);
+    tabs->setCurrentIndex(4);  // shown again: built once
+    EXPECT_EQ(buttonsFor("actGeneratorQRCode").size(), 1);
+    EXPECT_EQ(buttonsFor("actGeneratorHTMLGallery").size(), 1);
+}
+
+TEST(MainStyle, ToolBarExtensionIconsComeFromTheStylesOwnImages)
+{
+    TMainStyle style;
+    for (auto sp : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        const QIcon icon = style.standardIcon(sp);
+        ASSERT_FALSE(icon.isNull()) << sp;
+        EXPECT_EQ(icon.availableSizes().size(), 3) << sp;
+    }
+    EXPECT_TRUE(ReadPngWithoutPlugins(":/no/such.png").isNull());
+}
+
+// The real program, started as a user starts it: what it has loaded when its first frame is
+// painted. Image-format plugins, sound and the AV1/metadata codecs load when first needed.
+TEST(ProgramStart, FirstFrameComesWithoutTheLibrariesLoadedOnFirstUse)
+{
+    const QString binary = QStringLiteral(VISTREL_BINARY_DIR) + "/bin/Vistrel";
+    ASSERT_TRUE(QFileInfo::exists(binary));
+    const QString home = TestUtil::freshDir("startup-home");
+    QDir().mkpath(home + "/.local/share/Tamrindo");
+    TestUtil::writeFile(home + "/.local/share/Tamrindo/Tamrindo.cfg", "[Properties]\r\nGUID={TEST}\r\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_RUNTIME_DIR", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("VISTREL_STARTUP_PROBE", "1");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(binary, {});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("shown "); }));
+    int objects = 0;
+    for (const QByteArray& l : lines) {
+        if (!l.startsWith("object "))
+            continue;
+        ++objects;
+        for (const char* late : {"/imageformats/", "Multimedia", "libavif", "libexiv2", "libdav1d", "vistrel_codecs"})
+            EXPECT_FALSE(l.contains(late)) << l.constData();
+    }
+    EXPECT_GT(objects, 10) << "the probe lists what is loaded";
+}
