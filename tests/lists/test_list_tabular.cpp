@@ -293,7 +293,7 @@ TEST_F(ListTabular, DroppedFilesOpenAndRowsStayPut)
     EXPECT_FALSE(f->Modified());
 
     // A press on the first row and a move to the last one: a selection, not a drag.
-    w->pcMDI->setCurrentWidget(f->parentWidget() && w->pcMDI->indexOf(f) < 0 ? f->parentWidget() : f);
+    w->SetActivePage(f);
     const QPoint onA = f->lvListView->visualRect(f->Proxy->index(0, 0)).center();
     const QPoint onC = f->lvListView->visualRect(f->Proxy->index(2, 0)).center();
     QTest::mousePress(rows, Qt::LeftButton, Qt::NoModifier, onA);
