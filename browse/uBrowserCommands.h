@@ -35,7 +35,6 @@ public:
     virtual void LoadFolder(const QString& folder) = 0;
     virtual QImage PreviewImage() const = 0;
     virtual void SetWorking(bool working) = 0;
-    virtual bool StopRequested() const = 0;
     virtual void SetProgress(int position, int maximum) = 0;
     virtual void SetTagShown(bool tagged) = 0;
     virtual void SetLastUsedCategory(const QString& categoryFile) = 0;
@@ -54,6 +53,9 @@ public:
     bool Execute(const QString& command);
 
     QAction* Action(const QString& name) const { return Actions.value(name); }
+    // A file command's job is running; StopJob ends it before its next file.
+    bool JobRunning() const { return m_jobs->Running(); }
+    void StopJob() { m_jobs->RequestStop(); }
     // The frame's actions first, then the main window's.
     TActionLookup Lookup() const;
 
@@ -105,4 +107,5 @@ private:
     IVistrelServices& m_services;
     IBrowserView* m_view;
     QWidget* m_owner;
+    TBrowserJobRunner* m_jobs;
 };

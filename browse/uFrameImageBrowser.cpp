@@ -1486,8 +1486,10 @@ void TframeImageBrowser::btnRefreshClick()
 
 void TframeImageBrowser::btnStopClick()
 {
-    if (m_opWorking)
-        m_stopRequested = true;  // the file command ends after the file in hand
+    if (m_opWorking) {
+        m_stopRequested = true;
+        Commands->StopJob();  // the file command ends after the file in hand
+    }
     Model->Stop();
     sbThumbs->Stop();
     updateWorking();

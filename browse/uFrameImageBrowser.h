@@ -130,7 +130,6 @@ public:
     QImage PreviewImage() const override { return PreviewBitmap; }
     // A file command runs (Stop button enabled, footer "Working...") or has ended.
     void SetWorking(bool working) override;
-    bool StopRequested() const override { return m_stopRequested; }
     void SetProgress(int position, int maximum) override;
     void SetTagShown(bool tagged) override;
     void SetLastUsedCategory(const QString& categoryFile) override;

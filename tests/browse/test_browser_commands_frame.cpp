@@ -21,6 +21,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "foundation/uWaitUntil.h"
 #include "BrowseFixtures.h"
 #include "TestServices.h"
 #include "NoFileOverride.h"
@@ -112,7 +113,12 @@ protected:
             out << QFileInfo(p).fileName();
         return out;
     }
-    void run(const char* action) { f->Commands->Action(QString::fromLatin1(action))->trigger(); }
+    // Runs a command to its end: a file command's job runs on a thread of its own.
+    void run(const char* action)
+    {
+        f->Commands->Action(QString::fromLatin1(action))->trigger();
+        ASSERT_TRUE(WaitUntil([this] { return !f->Commands->JobRunning(); }, 60000));
+    }
 
     std::unique_ptr<TframeImageBrowser> f;
     QStringList Questions, Messages;

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/uWaitUntil.h"
 #include "RawNames.h"
 #include "TestServices.h"
 #include "TestUtil.h"
@@ -90,7 +91,12 @@ protected:
         f->Selection->clearSelection();
         f->Selection->select(f->Model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    void run(const char* action) { f->Commands->Action(QString::fromLatin1(action))->trigger(); }
+    // Runs a command to its end: a file command's job runs on a thread of its own.
+    void run(const char* action)
+    {
+        f->Commands->Action(QString::fromLatin1(action))->trigger();
+        ASSERT_TRUE(WaitUntil([this] { return !f->Commands->JobRunning(); }, 60000));
+    }
 
     std::unique_ptr<TframeImageBrowser> f;
     QStringList Messages;
