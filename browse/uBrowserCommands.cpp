@@ -27,20 +27,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Vistrel");
 
-// Main-window command -> the frame's handler doing that job.
-const QHash<QString, void (TBrowserCommands::*)()>& routes()
-{
-    static const QHash<QString, void (TBrowserCommands::*)()> t = {
-        {QStringLiteral("actEditCopy"), &TBrowserCommands::actEditCopyFileToClipboardExecute},
-        {QStringLiteral("actEditCopyImage"), &TBrowserCommands::actEditCopyExecute},
-        {QStringLiteral("actEditCopyFiles"), &TBrowserCommands::actEditCopyFileToClipboardExecute},
-        {QStringLiteral("actEditCopyFilenames"), &TBrowserCommands::actEditCopyFilenameExecute},
-        {QStringLiteral("actEditCopyPath"), &TBrowserCommands::actEditCopyPathExecute},
-    };
-    return t;
-}
-
-
 } // namespace
 
 TBrowserCommands::TBrowserCommands(IVistrelServices& services, IBrowserView* view, QWidget* owner)
@@ -119,17 +105,6 @@ TBrowserCommands::TBrowserCommands(IVistrelServices& services, IBrowserView* vie
         if (QAction* m = m_services.Action(QStringLiteral("actToolsCategoryManager")))
                 m->trigger();
     });
-}
-
-bool TBrowserCommands::Routes(const QString& command) { return routes().contains(command); }
-
-bool TBrowserCommands::Execute(const QString& command)
-{
-    const auto fn = routes().value(command, nullptr);
-    if (!fn)
-        return false;
-    (this->*fn)();
-    return true;
 }
 
 TActionLookup TBrowserCommands::Lookup() const

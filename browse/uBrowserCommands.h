@@ -1,8 +1,8 @@
 #pragma once
 // The folder browser's file, clipboard, tag, category and folder-list commands, bound to its
-// actions and menus. The frame implements the small view interface below and forwards the
-// main window's routed commands (Supports/Execute); everything else happens here, through
-// the file commands of uBrowserFileOps.
+// actions and menus. The frame implements the small view interface below and makes the
+// handlers here that the routing table names reachable (SetHandler); everything else happens
+// here, through the file commands of uBrowserFileOps.
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -47,10 +47,6 @@ class TBrowserCommands : public QObject {
 public:
     // owner: the frame's widget (parent of actions and menus).
     TBrowserCommands(IVistrelServices& services, IBrowserView* view, QWidget* owner);
-
-    // Main-window commands routed to a browser tab.
-    static bool Routes(const QString& command);
-    bool Execute(const QString& command);
 
     QAction* Action(const QString& name) const { return Actions.value(name); }
     // A file command's job is running; StopJob ends it before its next file.

@@ -60,8 +60,6 @@ public:
     QStringList GetSelectedFiles() const override;
     QString GetCurrentItem() const override;
     void ClosePage() override { CloseBrowser(); }
-    bool Supports(const QString& command) const override;
-    bool Execute(const QString& command) override;
 
     // Loads the folder of the path (a folder path ends in "/"; a file path loads its folder).
     void LoadDirectory(const QString& path);

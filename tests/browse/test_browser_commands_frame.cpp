@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QMenu>
 #include <QStandardPaths>
@@ -23,15 +25,18 @@
 
 #include "foundation/uWaitUntil.h"
 #include "BrowseFixtures.h"
+#include "DialogDriver.h"
 #include "TestServices.h"
 #include "NoFileOverride.h"
 #include "TestUtil.h"
 #include "WiredBrowser.h"
+#include "browse/uBrowserFileOps.h"
 #include "browse/uBrowserModel.h"
 #include "browse/uFolderPanel.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameThumbNail.h"
 #include "foundation/uBigIni.h"
+#include "foundation/ufrmDLGSearchBy.h"
 #include "foundation/uHost.h"
 #include "foundation/uListFiles.h"
 #include "shell/uOptions.h"
@@ -496,4 +501,69 @@ TEST_F(BrowserCommandsFrame, UnreadableFolderIsWhatTheAddressBarAndLabelsShow)
     EXPECT_EQ(tab->lblIndex->text(), QStringLiteral("0"));
     EXPECT_EQ(tab->lblTotal->text(), QStringLiteral("0"));
     ShellPrompts::MessageOverride = nullptr;
+}
+
+// Each command the routing table gives the browser reaches the frame's handler (set with
+// SetHandler) and does its work: the command, what it needs first, and what it did.
+TEST_F(BrowserCommandsFrame, EveryRoutedCommandRunsItsHandler)
+{
+    const QString dir = folderWith({"rt-a", "rt-b", "rt-c"});
+    f->LoadDirectory(dir);
+    f->btnView_ListClick();
+    TTestServices& services = SharedTestServices();
+    const QString a = dir + "rt-a.jpg", b = dir + "rt-b.jpg", c = dir + "rt-c.jpg";
+    auto selected = [&] { return f->GetSelectedFiles(); };
+    QClipboard* clip = QApplication::clipboard();
+    struct Row {
+        const char* command;
+        std::function<void()> arrange;
+        std::function<bool()> ran;
+    };
+    const Row rows[] = {
+        {"actNavLast", {}, [&] { return f->CurrentIndex == 2; }},
+        {"actNavBack", {}, [&] { return f->CurrentIndex == 1; }},
+        {"actNavFirst", {}, [&] { return f->CurrentIndex == 0; }},
+        {"actNavNext", {}, [&] { return f->CurrentIndex == 1; }},
+        {"actSelectAll", [&] { selectRows({}); }, [&] { return selected() == QStringList{a, b, c}; }},
+        {"actSelectNone", {}, [&] { return selected().isEmpty(); }},
+        {"actSelectInvert", [&] { selectRows({1}); }, [&] { return selected() == QStringList{a, c}; }},
+        {"actSelectBySearch",
+         [] {
+             WhenModal<TfrmDLGSelectBy>([](TfrmDLGSelectBy* d) {
+                 d->txtSearchTerm->setText("rt-b");
+                 d->tmrUpdateTimer();
+                 d->btnOK->click();
+             });
+         },
+         [&] { return selected() == QStringList{b}; }},
+        {"actEditCopyFilenames", [&] { selectRows({0, 2}); }, [&] { return clip->text() == a + "\n\r" + c; }},
+        {"actEditCopy", [&] { services.Clipboard.clear(); },
+         [&] { return services.Clipboard == QStringList{FileListClipboardText({a, c})}; }},
+        {"actEditCopyFiles", [&] { services.Clipboard.clear(); },
+         [&] { return services.Clipboard == QStringList{FileListClipboardText({a, c})}; }},
+        {"actEditCopyPath", [&] { clip->clear(); }, [&] { return clip->text() == dir; }},
+        {"actEditCopyImage", [&] { clip->clear(); }, [&] { return !clip->image().isNull(); }},
+        {"actFileRefresh",
+         [&] {
+             services.StatusLines.clear();
+             writeImage(dir + "rt-d.jpg", colourOf(3), 64, 48);
+         },
+         [&] { return services.StatusLines.contains("Loading [" + dir + "]...") && f->Files.contains(dir + "rt-d.jpg"); }},
+        {"actViewFullscreen", {}, [&] { return f->window()->isFullScreen(); }},
+    };
+    QStringList covered;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.command);
+        covered << r.command;
+        if (r.arrange)
+            r.arrange();
+        EXPECT_TRUE(f->Supports(r.command));
+        EXPECT_TRUE(f->Execute(r.command));
+        EXPECT_TRUE(r.ran());
+    }
+    f->Execute("actViewFullscreen");
+    EXPECT_FALSE(f->window()->isFullScreen()) << "the same command leaves full screen";
+    for (const CommandRoute& r : CommandRouteTable())
+        if (r.Kind == PageKind::ImageBrowser && !IsMainWindowHandler(QString::fromLatin1(r.Handler)))
+            EXPECT_TRUE(covered.contains(QString::fromLatin1(r.Command))) << r.Command << " has no row here";
 }

@@ -17,7 +17,9 @@
 #include "foundation/uFileUtils.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uWaitUntil.h"
+#include "shell/uCommandRouting.h"
 #include "shell/uOptions.h"
+#include "shell/uPageKinds.h"
 
 using TestUtil::freshDir;
 using TestUtil::readFile;
@@ -138,9 +140,9 @@ TEST(BrowserCommands, RoutedClipboardCommandsAndCategories)
 {
     for (const char* c : {"actEditCopy", "actEditCopyImage", "actEditCopyFiles", "actEditCopyFilenames",
                           "actEditCopyPath"})
-        EXPECT_TRUE(TBrowserCommands::Routes(c)) << c;
-    EXPECT_FALSE(TBrowserCommands::Routes("actEditPaste"));
-    EXPECT_FALSE(TBrowserCommands::Routes("actSelectByMissing"));
+        EXPECT_FALSE(RoutedHandler(PageKind::ImageBrowser, c).isEmpty()) << c;
+    EXPECT_TRUE(RoutedHandler(PageKind::ImageBrowser, "actEditPaste").isEmpty());
+    EXPECT_TRUE(RoutedHandler(PageKind::ImageBrowser, "actSelectByMissing").isEmpty());
 
     const QString dir = freshDir();
     FakeView v;
@@ -154,13 +156,13 @@ TEST(BrowserCommands, RoutedClipboardCommandsAndCategories)
     TBrowserCommands cmd(SharedTestServices(), &v, &owner);
     cmd.OptionsOverride = &options;
 
-    EXPECT_TRUE(cmd.Execute("actEditCopyFilenames"));
+    cmd.actEditCopyFilenameExecute();
     EXPECT_EQ(QApplication::clipboard()->text(), v.entries[0] + "\n\r" + v.entries[1]);
-    EXPECT_TRUE(cmd.Execute("actEditCopyPath"));
+    cmd.actEditCopyPathExecute();
     EXPECT_EQ(QApplication::clipboard()->text(), dir + "/");
     QString warned;
     cmd.Context.Warn = [&](const QString& t, const QString& m) { warned = t + ": " + m; };
-    EXPECT_TRUE(cmd.Execute("actEditCopyImage"));
+    cmd.actEditCopyExecute();
     EXPECT_EQ(warned, "ImageViewer: Nothing to Copy to Clipboard!");
 
     // Adding an empty selection to a category still makes it the last used one.
