@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "foundation/uWaitUntil.h"
 #include "RawNames.h"
 #include "TestServices.h"
 #include "TestUtil.h"
@@ -31,6 +30,7 @@
 #include "foundation/uHost.h"
 #include "foundation/uNativePath.h"
 #include "foundation/uTextUtils.h"
+#include "foundation/uWaitUntil.h"
 
 namespace {
 
