@@ -567,3 +567,47 @@ TEST_F(BrowserCommandsFrame, EveryRoutedCommandRunsItsHandler)
         if (r.Kind == PageKind::ImageBrowser && !IsMainWindowHandler(QString::fromLatin1(r.Handler)))
             EXPECT_TRUE(covered.contains(QString::fromLatin1(r.Command))) << r.Command << " has no row here";
 }
+
+// Closing the window while a tab copies files asks the copy to stop (the window's Stop): the
+// job ends before its next file, the busy window closes once it has, and what reached the
+// target folder is whole.
+TEST_F(BrowserCommandsFrame, ClosingTheWindowStopsARunningCopy)
+{
+    RegisterBrowsePages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
+    ShellPrompts::AskOverride = [](const QString&) { return TAnswer(TAnswer::Yes); };  // "actually close?"
+    TfrmMain main;
+    main.show();
+    QCoreApplication::processEvents();
+    const QString dir = freshDir(QStringLiteral("closecopy")) + QLatin1Char('/');
+    const QString target = freshDir(QStringLiteral("closecopy-out"));
+    writeFile(dir + "a-big.jpg", QByteArray(24 * 1024 * 1024, 'b'));  // keeps the job busy while the close arrives
+    for (int i = 0; i < 30; ++i)
+        writeFile(dir + QStringLiteral("s%1.jpg").arg(i, 2, 10, QLatin1Char('0')), QByteArray(1000, char('a' + i % 26)));
+    main.OpenPath(dir);
+    auto* tab = qobject_cast<TframeImageBrowser*>(main.ActivePage());
+    ASSERT_NE(tab, nullptr);
+    tab->btnView_ListClick();
+    tab->SelectAllRows();
+    ASSERT_EQ(tab->GetSelectedFiles().size(), 31);
+    tab->Ask = [](const QString&) { return 6; };
+    tab->Commands->Context.ChooseFolder = [&target](const QString&, const QString&) { return target; };
+    bool closing = false;
+    tab->Commands->Context.Status = [&](const QString& s) {
+        if (s.startsWith("Copying [") && !closing) {
+            closing = true;
+            main.close();
+        }
+    };
+    tab->Commands->Action("actFileCopyTo")->trigger();
+    EXPECT_TRUE(main.Busy());
+    ASSERT_TRUE(WaitUntil([&] { return !main.isVisible(); }, 60000));
+    EXPECT_TRUE(closing);
+    const QStringList copied = QDir(target).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(copied.isEmpty());
+    EXPECT_LT(copied.size(), 31) << "the copy stopped early";
+    for (const QString& name : copied)
+        EXPECT_EQ(readFile(target + "/" + name), readFile(dir + name)) << name.toStdString();
+    ShellPrompts::MessageOverride = nullptr;
+    ShellPrompts::AskOverride = nullptr;
+}
