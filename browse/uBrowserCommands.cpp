@@ -27,20 +27,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Vistrel");
 
-// Main-window command -> the frame's handler doing that job.
-const QHash<QString, void (TBrowserCommands::*)()>& routes()
-{
-    static const QHash<QString, void (TBrowserCommands::*)()> t = {
-        {QStringLiteral("actEditCopy"), &TBrowserCommands::actEditCopyFileToClipboardExecute},
-        {QStringLiteral("actEditCopyImage"), &TBrowserCommands::actEditCopyExecute},
-        {QStringLiteral("actEditCopyFiles"), &TBrowserCommands::actEditCopyFileToClipboardExecute},
-        {QStringLiteral("actEditCopyFilenames"), &TBrowserCommands::actEditCopyFilenameExecute},
-        {QStringLiteral("actEditCopyPath"), &TBrowserCommands::actEditCopyPathExecute},
-    };
-    return t;
-}
-
-
 } // namespace
 
 TBrowserCommands::TBrowserCommands(IVistrelServices& services, IBrowserView* view, QWidget* owner)
@@ -48,6 +34,7 @@ TBrowserCommands::TBrowserCommands(IVistrelServices& services, IBrowserView* vie
     , m_services(services)
     , m_view(view)
     , m_owner(owner)
+    , m_jobs(new TBrowserJobRunner(services, this))
 {
     Actions = CreateBrowserActions(owner);
     // Production answers; tests replace them.
@@ -120,17 +107,6 @@ TBrowserCommands::TBrowserCommands(IVistrelServices& services, IBrowserView* vie
     });
 }
 
-bool TBrowserCommands::Routes(const QString& command) { return routes().contains(command); }
-
-bool TBrowserCommands::Execute(const QString& command)
-{
-    const auto fn = routes().value(command, nullptr);
-    if (!fn)
-        return false;
-    (this->*fn)();
-    return true;
-}
-
 TActionLookup TBrowserCommands::Lookup() const
 {
     return [this](const QString& name) -> QAction* {
@@ -163,11 +139,8 @@ TBrowserOpsContext TBrowserCommands::context() const
             v->SetWorking(on);
         };
     if (!c.Progress)
-        c.Progress = [v](int position, int maximum) {
-            v->SetProgress(position, maximum);
-            QApplication::processEvents();
-            return !v->StopRequested();
-        };
+        c.Progress = [v](int position, int maximum) { v->SetProgress(position, maximum); };
+    c.Jobs = m_jobs;
     if (!c.AddRecentFolder)
         c.AddRecentFolder = [s = &m_services](const QString& folder) {
             s->AddToMRU(QStringLiteral("Folders"), folder, 150);
@@ -185,15 +158,14 @@ void TBrowserCommands::dropDone(const FileOpResult& r, int newCurrent)
 
 void TBrowserCommands::actFileCopyToExecute()
 {
-    CopyFilesTo(context(), m_view->SelectedEntries());
-    m_view->SetProgress(0, 0);
+    CopyFilesTo(context(), m_view->SelectedEntries(), [this](const TBrowserOpOutcome&) { m_view->SetProgress(0, 0); });
 }
 
 void TBrowserCommands::actFileMoveToExecute()
 {
     const int current = m_view->CurrentRow();
-    const TBrowserOpOutcome out = MoveFilesTo(context(), m_view->SelectedEntries());
-    dropDone(out.Result, std::max(0, current - 1));
+    MoveFilesTo(context(), m_view->SelectedEntries(),
+                [this, current](const TBrowserOpOutcome& out) { dropDone(out.Result, std::max(0, current - 1)); });
 }
 
 void TBrowserCommands::actFileDeleteExecute()
@@ -203,24 +175,27 @@ void TBrowserCommands::actFileDeleteExecute()
     const QStringList entries = m_view->Entries();
     if (files.isEmpty() && !entries.isEmpty())
         files << entries.value(current >= 0 && current < entries.size() ? current : 0);
-    const TBrowserOpOutcome out = DeleteFiles(context(), files);
-    if (!out.Ran)
-        return;
-    const int left = entries.size() - out.Result.Done;
-    dropDone(out.Result, left > 0 ? std::clamp(current - 1, 0, left - 1) : -1);
-    if (left <= 0 && out.Result.Done > 0 && Context.Warn)
-        Context.Warn(kTitle, QStringLiteral("There are no more images left in this directory!"));
+    const int count = int(entries.size());
+    DeleteFiles(context(), files, [this, current, count](const TBrowserOpOutcome& out) {
+        if (!out.Ran)
+            return;
+        const int left = count - out.Result.Done;
+        dropDone(out.Result, left > 0 ? std::clamp(current - 1, 0, left - 1) : -1);
+        if (left <= 0 && out.Result.Done > 0 && Context.Warn)
+            Context.Warn(kTitle, QStringLiteral("There are no more images left in this directory!"));
+    });
 }
 
 void TBrowserCommands::actFileRenameExecute()
 {
     m_view->ShowListView();
-    const TRenameOutcome out = RenameFiles(context(), m_view->Entries(), m_view->SelectedRows());
-    if (out.AllRows)
-        m_view->SelectAllRows();
-    m_view->SetProgress(0, 0);
-    if (out.Result.Done > 0)
-        m_view->Reload();
+    RenameFiles(context(), m_view->Entries(), m_view->SelectedRows(), [this](const TBrowserOpOutcome& out) {
+        if (out.AllRows)
+            m_view->SelectAllRows();
+        m_view->SetProgress(0, 0);
+        if (out.Result.Done > 0)
+            m_view->Reload();
+    });
 }
 
 void TBrowserCommands::actFileOpZipExecute()
@@ -230,30 +205,32 @@ void TBrowserCommands::actFileOpZipExecute()
 
 void TBrowserCommands::actSendToFolderExecute()
 {
-    SendFilesTo(context(), m_view->SelectedEntries(), SendTo::ChosenCopy);
-    m_view->SetProgress(0, 0);
+    SendFilesTo(context(), m_view->SelectedEntries(), SendTo::ChosenCopy, {},
+                [this](const TBrowserOpOutcome&) { m_view->SetProgress(0, 0); });
 }
 
 void TBrowserCommands::actSendToFolderMoveExecute()
 {
-    const TBrowserOpOutcome out = SendFilesTo(context(), m_view->SelectedEntries(), SendTo::ChosenMove);
-    m_view->SetProgress(0, 0);
-    if (out.Ran)
-        m_view->Reload();
+    SendFilesTo(context(), m_view->SelectedEntries(), SendTo::ChosenMove, {}, [this](const TBrowserOpOutcome& out) {
+        m_view->SetProgress(0, 0);
+        if (out.Ran)
+            m_view->Reload();
+    });
 }
 
 void TBrowserCommands::mnuFolderCopyClick(const QString& folder)
 {
-    SendFilesTo(context(), m_view->SelectedEntries(), SendTo::RecentCopy, folder);
-    m_view->SetProgress(0, 0);
+    SendFilesTo(context(), m_view->SelectedEntries(), SendTo::RecentCopy, folder,
+                [this](const TBrowserOpOutcome&) { m_view->SetProgress(0, 0); });
 }
 
 void TBrowserCommands::mnuFolderMoveItemClick(const QString& folder)
 {
-    const TBrowserOpOutcome out = SendFilesTo(context(), m_view->SelectedEntries(), SendTo::RecentMove, folder);
-    m_view->SetProgress(0, 0);
-    if (out.Ran)
-        m_view->Reload();
+    SendFilesTo(context(), m_view->SelectedEntries(), SendTo::RecentMove, folder, [this](const TBrowserOpOutcome& out) {
+        m_view->SetProgress(0, 0);
+        if (out.Ran)
+            m_view->Reload();
+    });
 }
 
 void TBrowserCommands::popContextPopup()

@@ -1,8 +1,8 @@
 #pragma once
 // The folder browser's file, clipboard, tag, category and folder-list commands, bound to its
-// actions and menus. The frame implements the small view interface below and forwards the
-// main window's routed commands (Supports/Execute); everything else happens here, through
-// the file commands of uBrowserFileOps.
+// actions and menus. The frame implements the small view interface below and makes the
+// handlers here that the routing table names reachable (SetHandler); everything else happens
+// here, through the file commands of uBrowserFileOps.
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -35,7 +35,6 @@ public:
     virtual void LoadFolder(const QString& folder) = 0;
     virtual QImage PreviewImage() const = 0;
     virtual void SetWorking(bool working) = 0;
-    virtual bool StopRequested() const = 0;
     virtual void SetProgress(int position, int maximum) = 0;
     virtual void SetTagShown(bool tagged) = 0;
     virtual void SetLastUsedCategory(const QString& categoryFile) = 0;
@@ -49,11 +48,10 @@ public:
     // owner: the frame's widget (parent of actions and menus).
     TBrowserCommands(IVistrelServices& services, IBrowserView* view, QWidget* owner);
 
-    // Main-window commands routed to a browser tab.
-    static bool Routes(const QString& command);
-    bool Execute(const QString& command);
-
     QAction* Action(const QString& name) const { return Actions.value(name); }
+    // A file command's job is running; StopJob ends it before its next file.
+    bool JobRunning() const { return m_jobs->Running(); }
+    void StopJob() { m_jobs->RequestStop(); }
     // The frame's actions first, then the main window's.
     TActionLookup Lookup() const;
 
@@ -105,4 +103,5 @@ private:
     IVistrelServices& m_services;
     IBrowserView* m_view;
     QWidget* m_owner;
+    TBrowserJobRunner* m_jobs;
 };

@@ -46,7 +46,6 @@
 #include "foundation/uTextUtils.h"
 #include "foundation/uWarning.h"
 #include "foundation/ufrmDLGSearchBy.h"
-#include "shell/uCommandRouting.h"
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
 #include "shell/uOptions.h"
@@ -273,14 +272,27 @@ TframeImageBrowser::TframeImageBrowser(IVistrelServices& services, QWidget* pare
     connect(tmrUpdate, &QTimer::timeout, this, &TframeImageBrowser::tmrUpdateTimer);
     tmrUpdate->start();
     SetTabIcon(FileKindIcon(FileKind::Folder));
-    // The handlers the main window's routing table names for this page kind.
-    for (const CommandRoute& r : CommandRouteTable()) {
-        const QString handler = QString::fromLatin1(r.Handler);
-        if (r.Kind != PageKind::ImageBrowser || IsMainWindowHandler(handler))
-            continue;
-        const QString command = QString::fromLatin1(r.Command);
-        SetHandler(handler, [this, command] { Execute(command); });
-    }
+    // The handlers the routing table names for this page kind.
+    const std::pair<const char*, void (TframeImageBrowser::*)()> own[] = {
+        {"actNavBackExecute", &TframeImageBrowser::actNavBackExecute},
+        {"actNavNextExecute", &TframeImageBrowser::actNavNextExecute},
+        {"actNavTopExecute", &TframeImageBrowser::actNavTopExecute},
+        {"actNavLastExecute", &TframeImageBrowser::actNavLastExecute},
+        {"actSelectAllExecute", &TframeImageBrowser::actSelectAllExecute},
+        {"actSelectNoneExecute", &TframeImageBrowser::actSelectNoneExecute},
+        {"actSelectInvertExecute", &TframeImageBrowser::actSelectInvertExecute},
+        {"actSelectFilenameExecute", &TframeImageBrowser::actSelectFilenameExecute},
+        {"actViewFullscreenExecute", &TframeImageBrowser::actViewFullscreenExecute},
+        {"btnRefreshClick", &TframeImageBrowser::btnRefreshClick}};
+    for (const auto& [handler, fn] : own)
+        SetHandler(QString::fromLatin1(handler), [this, fn = fn] { (this->*fn)(); });
+    const std::pair<const char*, void (TBrowserCommands::*)()> commands[] = {
+        {"actEditCopyFileToClipboardExecute", &TBrowserCommands::actEditCopyFileToClipboardExecute},
+        {"actEditCopyExecute", &TBrowserCommands::actEditCopyExecute},
+        {"actEditCopyFilenameExecute", &TBrowserCommands::actEditCopyFilenameExecute},
+        {"actEditCopyPathExecute", &TBrowserCommands::actEditCopyPathExecute}};
+    for (const auto& [handler, fn] : commands)
+        SetHandler(QString::fromLatin1(handler), [this, fn = fn] { (Commands->*fn)(); });
 }
 
 TframeImageBrowser::~TframeImageBrowser() = default;
@@ -753,40 +765,6 @@ QStringList TframeImageBrowser::GetSelectedFiles() const
         return item.isEmpty() ? QStringList() : QStringList{item};
     }
     }
-}
-
-namespace {
-using Handler = void (TframeImageBrowser::*)();
-const QHash<QString, Handler>& commandTable()
-{
-    static const QHash<QString, Handler> t = {
-        {QStringLiteral("actNavBack"), &TframeImageBrowser::actNavBackExecute},
-        {QStringLiteral("actNavNext"), &TframeImageBrowser::actNavNextExecute},
-        {QStringLiteral("actNavFirst"), &TframeImageBrowser::actNavTopExecute},
-        {QStringLiteral("actNavLast"), &TframeImageBrowser::actNavLastExecute},
-        {QStringLiteral("actSelectAll"), &TframeImageBrowser::actSelectAllExecute},
-        {QStringLiteral("actSelectNone"), &TframeImageBrowser::actSelectNoneExecute},
-        {QStringLiteral("actSelectInvert"), &TframeImageBrowser::actSelectInvertExecute},
-        {QStringLiteral("actSelectBySearch"), &TframeImageBrowser::actSelectFilenameExecute},
-        {QStringLiteral("actViewFullscreen"), &TframeImageBrowser::actViewFullscreenExecute},
-        {QStringLiteral("actFileRefresh"), &TframeImageBrowser::btnRefreshClick},
-    };
-    return t;
-}
-}
-
-bool TframeImageBrowser::Supports(const QString& command) const
-{
-    return commandTable().contains(command) || TBrowserCommands::Routes(command);
-}
-
-bool TframeImageBrowser::Execute(const QString& command)
-{
-    if (const Handler h = commandTable().value(command, nullptr)) {
-        (this->*h)();
-        return true;
-    }
-    return Commands->Execute(command);
 }
 
 // ---- Loading --------------------------------------------------------------------------
@@ -1486,8 +1464,10 @@ void TframeImageBrowser::btnRefreshClick()
 
 void TframeImageBrowser::btnStopClick()
 {
-    if (m_opWorking)
-        m_stopRequested = true;  // the file command ends after the file in hand
+    if (m_opWorking) {
+        m_stopRequested = true;
+        Commands->StopJob();  // the file command ends after the file in hand
+    }
     Model->Stop();
     sbThumbs->Stop();
     updateWorking();

@@ -60,8 +60,6 @@ public:
     QStringList GetSelectedFiles() const override;
     QString GetCurrentItem() const override;
     void ClosePage() override { CloseBrowser(); }
-    bool Supports(const QString& command) const override;
-    bool Execute(const QString& command) override;
 
     // Loads the folder of the path (a folder path ends in "/"; a file path loads its folder).
     void LoadDirectory(const QString& path);
@@ -130,7 +128,6 @@ public:
     QImage PreviewImage() const override { return PreviewBitmap; }
     // A file command runs (Stop button enabled, footer "Working...") or has ended.
     void SetWorking(bool working) override;
-    bool StopRequested() const override { return m_stopRequested; }
     void SetProgress(int position, int maximum) override;
     void SetTagShown(bool tagged) override;
     void SetLastUsedCategory(const QString& categoryFile) override;

@@ -51,6 +51,7 @@
 #include "foundation/uListFiles.h"
 #include "foundation/uNativePath.h"
 #include "foundation/uWarning.h"
+#include "shell/uCommandRouting.h"
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
 #include "shell/uPageKinds.h"
@@ -244,7 +245,8 @@ QAction* TframeImageViewer::addAction(const QString& name, const QString& captio
     }
     connect(a, &QAction::triggered, this, [fn] { fn(); });
     m_actions.insert(name, a);
-    m_routes.insert(name, fn);
+    // Run by name through the routing table's row for this command.
+    SetHandler(name + QStringLiteral("Execute"), std::move(fn));
     return a;
 }
 
@@ -371,17 +373,6 @@ void TframeImageViewer::buildActions()
         if (!Doc.FileName().trimmed().isEmpty() && PathIsFile(Doc.FileName()))
             m_services.OpenPath(folderOf(Doc.FileName()));
     });
-
-    // The main window's commands that this page answers, each through its own command.
-    const std::pair<const char*, const char*> routes[] = {
-        {"actNavBack", "actIVNavBack"},     {"actNavNext", "actIVNavNext"},       {"actNavFirst", "actIVNavTop"},
-        {"actNavLast", "actIVNavBottom"},   {"actEditCopy", "actIVCopy"},         {"actEditCopyImage", "actIVCopy"},
-        {"actEditCut", "actIVCut"},         {"actEditPaste", "actIVPaste"},       {"actEditUndo", "actIVUndo"},
-        {"actFileSave", "actIVSave"},       {"actFileSaveAs", "actIVSaveAs"},     {"actFileExport", "actIVSaveAs"}};
-    for (const auto& [outer, own] : routes) {
-        m_routes.insert(QString::fromLatin1(outer), m_routes.value(QString::fromLatin1(own)));
-        m_actions.insert(QString::fromLatin1(outer), m_actions.value(QString::fromLatin1(own)));
-    }
 }
 
 void TframeImageViewer::buildUi()
@@ -1055,18 +1046,16 @@ void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
 
 // ---- Commands and their states -------------------------------------------------------------
 
-bool TframeImageViewer::Supports(const QString& command) const { return m_routes.contains(command); }
-
 bool TframeImageViewer::Execute(const QString& command)
 {
-    const auto it = m_routes.constFind(command);
-    if (it == m_routes.constEnd())
+    // Every handler of this page is named after its action ("actIVCopyExecute": "actIVCopy").
+    const QString handler = RoutedHandler(PageKind(), command);
+    if (!HasHandler(handler))
         return false;
     UpdateCommandStates();
-    if (QAction* a = m_actions.value(command); a && !a->isEnabled())
+    if (QAction* a = m_actions.value(handler.chopped(int(qstrlen("Execute")))); a && !a->isEnabled())
         return false;
-    (*it)();
-    return true;
+    return TframePage::Execute(command);
 }
 
 void TframeImageViewer::UpdateCommandStates()

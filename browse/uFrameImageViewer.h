@@ -84,7 +84,7 @@ public:
     bool Modified() const override { return Doc.Modified(); }
     SaveOutcome SaveDocument() override;
     void ClosePage() override;
-    bool Supports(const QString& command) const override;
+    // A command runs only while its action is enabled, as from the menus.
     bool Execute(const QString& command) override;
 
     QAction* Action(const QString& name) const { return m_actions.value(name); }
@@ -142,7 +142,6 @@ private:
     QString currentFile() const;
 
     QHash<QString, QAction*> m_actions;
-    QHash<QString, std::function<void()>> m_routes;
     QToolBar* tbImageViewer = nullptr;
     QScrollArea* sbImage = nullptr;
     TViewerCanvas* m_canvas = nullptr;

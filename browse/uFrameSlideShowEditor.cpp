@@ -257,6 +257,16 @@ void TframeSlideShowEditor::createActions()
     }
     connect(m_actions.value(QStringLiteral("actFileSave")), &QAction::triggered, this, [this] { actFileSaveExecute(); });
     connect(m_actions.value(QStringLiteral("actFileSaveAs")), &QAction::triggered, this, [this] { actFileSaveAsExecute(); });
+
+    // The handlers the routing table names for this page kind.
+    SetHandler(QStringLiteral("actFileSaveExecute"), [this] { actFileSaveExecute(); });
+    SetHandler(QStringLiteral("actFileSaveAsExecute"), [this] { actFileSaveAsExecute(); });
+    SetHandler(QStringLiteral("actToolsMakeEXEExecute"), [this] { actToolsMakeEXEExecute(); });
+    SetHandler(QStringLiteral("actSelectAllExecute"), [this] { actSelectAllExecute(); });
+    SetHandler(QStringLiteral("actSelectNoneExecute"), [this] { actSelectNoneExecute(); });
+    SetHandler(QStringLiteral("actSelectInvertExecute"), [this] { actSelectInvertExecute(); });
+    SetHandler(QStringLiteral("actSelectBySearchExecute"), [this] { actSelectBySearchExecute(); });
+    SetHandler(QStringLiteral("actSelectByMissingExecute"), [this] { actSelectByMissingExecute(); });
 }
 
 void TframeSlideShowEditor::buildContentsPage(QWidget* page)
@@ -686,42 +696,6 @@ SaveOutcome TframeSlideShowEditor::SaveDocument() { return actFileSaveExecute();
 void TframeSlideShowEditor::ClosePage()
 {
     tmrUpdate->stop();
-}
-
-namespace {
-const QStringList& routedCommands()
-{
-    static const QStringList names{QStringLiteral("actFileSave"),     QStringLiteral("actFileSaveAs"),
-                                   QStringLiteral("actFileExport"),   QStringLiteral("actSelectAll"),
-                                   QStringLiteral("actSelectNone"),   QStringLiteral("actSelectInvert"),
-                                   QStringLiteral("actSelectBySearch"), QStringLiteral("actSelectByMissing")};
-    return names;
-}
-}
-
-bool TframeSlideShowEditor::Supports(const QString& command) const { return routedCommands().contains(command); }
-
-bool TframeSlideShowEditor::Execute(const QString& command)
-{
-    if (command == QLatin1String("actFileSave"))
-        actFileSaveExecute();
-    else if (command == QLatin1String("actFileSaveAs"))
-        actFileSaveAsExecute();
-    else if (command == QLatin1String("actFileExport"))
-        actToolsMakeEXEExecute();
-    else if (command == QLatin1String("actSelectAll"))
-        actSelectAllExecute();
-    else if (command == QLatin1String("actSelectNone"))
-        actSelectNoneExecute();
-    else if (command == QLatin1String("actSelectInvert"))
-        actSelectInvertExecute();
-    else if (command == QLatin1String("actSelectBySearch"))
-        actSelectBySearchExecute();
-    else if (command == QLatin1String("actSelectByMissing"))
-        actSelectByMissingExecute();
-    else
-        return false;
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

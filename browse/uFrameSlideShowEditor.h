@@ -51,8 +51,6 @@ public:
     bool Modified() const override { return m_doc.Modified(); }
     SaveOutcome SaveDocument() override;
     void ClosePage() override;
-    bool Supports(const QString& command) const override;
-    bool Execute(const QString& command) override;
 
     // Commands.
     void actFileNewExecute();

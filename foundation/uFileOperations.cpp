@@ -400,6 +400,7 @@ FileOpResult TrashFiles(const QStringList& files, const FileOpOptions& o)
         item.Status = d.ok() ? FileOpStatus::Done
                              : d.status == DeleteStatus::NotFound ? FileOpStatus::Missing : FileOpStatus::Failed;
         item.Message = d.message;
+        item.TrashRefused = d.status == DeleteStatus::NoTrash;
         count(r, std::move(item), o);
     }
     return r;

@@ -37,6 +37,8 @@ struct FileOpItem {
     QString Target;  // where the file is now (Done) or was meant to go
     FileOpStatus Status = FileOpStatus::Failed;
     QString Message;
+    // Trash only: the trash refused the file, which is still there.
+    bool TrashRefused = false;
 };
 
 struct FileOpResult {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
+#include <list>
 
 #include "uMain.h"
 #include "uPageKinds.h"
@@ -22,6 +23,13 @@ std::vector<CommandRoute> buildTable()
 {
     std::vector<CommandRoute> t;
     auto add = [&t](const char* cmd, int kind, const char* handler) { t.push_back({cmd, kind, handler}); };
+    // A command whose handler is named after it ("actIVZoomIn" -> "actIVZoomInExecute"). The
+    // table is built once; the names it makes live as long as the program.
+    auto own = [&add](const char* cmd, int kind) {
+        static std::list<QByteArray> names;
+        names.push_back(QByteArray(cmd) + "Execute");
+        add(cmd, kind, names.back().constData());
+    };
 
     // Navigation.
     for (int k : {ImageViewer, ComicArchive}) {
@@ -116,6 +124,27 @@ std::vector<CommandRoute> buildTable()
         add("actFileExport", k, "frmMain.actGeneratorHTMLGallery");
     add("actFileExport", SlideShowEditor, "actToolsMakeEXEExecute");
     add("actFileExport", ComicLibrary, "actFileSendToReadingListExecute");
+
+    // Full screen: pages with a full-screen view of their own show it; on the others the
+    // window itself goes full screen.
+    add("actViewFullscreen", ImageViewer, "actViewFullscreenExecute");
+    add("actViewFullscreen", ImageBrowser, "actViewFullscreenExecute");
+
+    // The pages' own commands (their menus, toolbars and keys), reachable by name too. Each
+    // reaches the handler named after it.
+    add("actFileRefresh", ImageBrowser, "btnRefreshClick");
+    for (const char* c :
+         {"actIVNavBack", "actIVNavNext", "actIVNavTop", "actIVNavBottom", "actPagedBack", "actPagedNext",
+          "actIVZoomIn", "actIVZoomOut", "actIVZoomNormal", "actSettingsFitToWindow", "actSettingsCenterInWindow",
+          "actSettingsDrawGrid", "actSettingsSetupGrid", "actSlideShowPlayToggle", "actIVSlideShowPlay",
+          "actIVSlideShowPause", "actIVSlideShowSetup", "actIVUndo", "actIVFlipHoriz", "actIVFlipVert",
+          "actIVRotateLeft90", "actIVRotateRight", "actIFGreyscale", "actFGreyScale", "actIFNormalize",
+          "actIFPixilate", "actIFContour", "actIFSphere", "actFilterSepia", "actIFEmboss", "actIFBlurMotion",
+          "actFilterGamma", "actIFColorize", "actIFColorReplace", "actIFSharpen", "actIFBlurRadial",
+          "actIVToolsResize", "actIVCopy", "actIVCut", "actIVPaste", "actIVOpen", "actIVSave", "actIVSaveAs",
+          "actIVNew", "actFileOpCopy", "actFileOpMove", "actFileOpDelete", "actTagToggle", "actTagsClear",
+          "actToolsTagManager", "actCatManager", "actFileHexEdit", "actFileImageEditor", "actToolsDirBrowser"})
+        own(c, ImageViewer);
     return t;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// Which frame handler each routed main-window command reaches on each page kind. One table
-// holds every row; a page kind without a row for a command ignores it without a message.
-// Enabling the commands is the main window's update pass, not this table.
+// Which frame handler each command reaches on each page kind: the main window's commands
+// routed to the active page, and the pages' own commands run by name (TframePage::Execute).
+// One table holds every row; frames make the handlers it names reachable with SetHandler. A
+// page kind without a row for a command ignores it without a message. Enabling the commands
+// is the main window's update pass, not this table.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -9,7 +11,7 @@
 class TfrmMain;
 
 struct CommandRoute {
-    const char* Command;  // main-window action ("actEditCopy")
+    const char* Command;  // main-window or page action ("actEditCopy")
     int Kind;             // page kind of the active tab
     // The frame's handler ("actEditCopyFileToClipboardExecute"), or a main-window command
     // written "frmMain." + action name ("frmMain.actGeneratorHTMLGallery").

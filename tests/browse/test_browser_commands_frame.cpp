@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QMenu>
 #include <QStandardPaths>
@@ -21,16 +23,20 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "foundation/uWaitUntil.h"
 #include "BrowseFixtures.h"
+#include "DialogDriver.h"
 #include "TestServices.h"
 #include "NoFileOverride.h"
 #include "TestUtil.h"
 #include "WiredBrowser.h"
+#include "browse/uBrowserFileOps.h"
 #include "browse/uBrowserModel.h"
 #include "browse/uFolderPanel.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameThumbNail.h"
 #include "foundation/uBigIni.h"
+#include "foundation/ufrmDLGSearchBy.h"
 #include "foundation/uHost.h"
 #include "foundation/uListFiles.h"
 #include "shell/uOptions.h"
@@ -112,7 +118,12 @@ protected:
             out << QFileInfo(p).fileName();
         return out;
     }
-    void run(const char* action) { f->Commands->Action(QString::fromLatin1(action))->trigger(); }
+    // Runs a command to its end: a file command's job runs on a thread of its own.
+    void run(const char* action)
+    {
+        f->Commands->Action(QString::fromLatin1(action))->trigger();
+        ASSERT_TRUE(WaitUntil([this] { return !f->Commands->JobRunning(); }, 60000));
+    }
 
     std::unique_ptr<TframeImageBrowser> f;
     QStringList Questions, Messages;
@@ -490,4 +501,113 @@ TEST_F(BrowserCommandsFrame, UnreadableFolderIsWhatTheAddressBarAndLabelsShow)
     EXPECT_EQ(tab->lblIndex->text(), QStringLiteral("0"));
     EXPECT_EQ(tab->lblTotal->text(), QStringLiteral("0"));
     ShellPrompts::MessageOverride = nullptr;
+}
+
+// Each command the routing table gives the browser reaches the frame's handler (set with
+// SetHandler) and does its work: the command, what it needs first, and what it did.
+TEST_F(BrowserCommandsFrame, EveryRoutedCommandRunsItsHandler)
+{
+    const QString dir = folderWith({"rt-a", "rt-b", "rt-c"});
+    f->LoadDirectory(dir);
+    f->btnView_ListClick();
+    TTestServices& services = SharedTestServices();
+    const QString a = dir + "rt-a.jpg", b = dir + "rt-b.jpg", c = dir + "rt-c.jpg";
+    auto selected = [&] { return f->GetSelectedFiles(); };
+    QClipboard* clip = QApplication::clipboard();
+    struct Row {
+        const char* command;
+        std::function<void()> arrange;
+        std::function<bool()> ran;
+    };
+    const Row rows[] = {
+        {"actNavLast", {}, [&] { return f->CurrentIndex == 2; }},
+        {"actNavBack", {}, [&] { return f->CurrentIndex == 1; }},
+        {"actNavFirst", {}, [&] { return f->CurrentIndex == 0; }},
+        {"actNavNext", {}, [&] { return f->CurrentIndex == 1; }},
+        {"actSelectAll", [&] { selectRows({}); }, [&] { return selected() == QStringList{a, b, c}; }},
+        {"actSelectNone", {}, [&] { return selected().isEmpty(); }},
+        {"actSelectInvert", [&] { selectRows({1}); }, [&] { return selected() == QStringList{a, c}; }},
+        {"actSelectBySearch",
+         [] {
+             WhenModal<TfrmDLGSelectBy>([](TfrmDLGSelectBy* d) {
+                 d->txtSearchTerm->setText("rt-b");
+                 d->tmrUpdateTimer();
+                 d->btnOK->click();
+             });
+         },
+         [&] { return selected() == QStringList{b}; }},
+        {"actEditCopyFilenames", [&] { selectRows({0, 2}); }, [&] { return clip->text() == a + "\n\r" + c; }},
+        {"actEditCopy", [&] { services.Clipboard.clear(); },
+         [&] { return services.Clipboard == QStringList{FileListClipboardText({a, c})}; }},
+        {"actEditCopyFiles", [&] { services.Clipboard.clear(); },
+         [&] { return services.Clipboard == QStringList{FileListClipboardText({a, c})}; }},
+        {"actEditCopyPath", [&] { clip->clear(); }, [&] { return clip->text() == dir; }},
+        {"actEditCopyImage", [&] { clip->clear(); }, [&] { return !clip->image().isNull(); }},
+        {"actFileRefresh",
+         [&] {
+             services.StatusLines.clear();
+             writeImage(dir + "rt-d.jpg", colourOf(3), 64, 48);
+         },
+         [&] { return services.StatusLines.contains("Loading [" + dir + "]...") && f->Files.contains(dir + "rt-d.jpg"); }},
+        {"actViewFullscreen", {}, [&] { return f->window()->isFullScreen(); }},
+    };
+    QStringList covered;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.command);
+        covered << r.command;
+        if (r.arrange)
+            r.arrange();
+        EXPECT_TRUE(f->Supports(r.command));
+        EXPECT_TRUE(f->Execute(r.command));
+        EXPECT_TRUE(r.ran());
+    }
+    f->Execute("actViewFullscreen");
+    EXPECT_FALSE(f->window()->isFullScreen()) << "the same command leaves full screen";
+    for (const CommandRoute& r : CommandRouteTable())
+        if (r.Kind == PageKind::ImageBrowser && !IsMainWindowHandler(QString::fromLatin1(r.Handler)))
+            EXPECT_TRUE(covered.contains(QString::fromLatin1(r.Command))) << r.Command << " has no row here";
+}
+
+// Closing the window while a tab copies files asks the copy to stop (the window's Stop): the
+// job ends before its next file, the busy window closes once it has, and what reached the
+// target folder is whole.
+TEST_F(BrowserCommandsFrame, ClosingTheWindowStopsARunningCopy)
+{
+    RegisterBrowsePages();
+    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
+    ShellPrompts::AskOverride = [](const QString&) { return TAnswer(TAnswer::Yes); };  // "actually close?"
+    TfrmMain main;
+    main.show();
+    QCoreApplication::processEvents();
+    const QString dir = freshDir(QStringLiteral("closecopy")) + QLatin1Char('/');
+    const QString target = freshDir(QStringLiteral("closecopy-out"));
+    writeFile(dir + "a-big.jpg", QByteArray(24 * 1024 * 1024, 'b'));  // keeps the job busy while the close arrives
+    for (int i = 0; i < 30; ++i)
+        writeFile(dir + QStringLiteral("s%1.jpg").arg(i, 2, 10, QLatin1Char('0')), QByteArray(1000, char('a' + i % 26)));
+    main.OpenPath(dir);
+    auto* tab = qobject_cast<TframeImageBrowser*>(main.ActivePage());
+    ASSERT_NE(tab, nullptr);
+    tab->btnView_ListClick();
+    tab->SelectAllRows();
+    ASSERT_EQ(tab->GetSelectedFiles().size(), 31);
+    tab->Ask = [](const QString&) { return 6; };
+    tab->Commands->Context.ChooseFolder = [&target](const QString&, const QString&) { return target; };
+    bool closing = false;
+    tab->Commands->Context.Status = [&](const QString& s) {
+        if (s.startsWith("Copying [") && !closing) {
+            closing = true;
+            main.close();
+        }
+    };
+    tab->Commands->Action("actFileCopyTo")->trigger();
+    EXPECT_TRUE(main.Busy());
+    ASSERT_TRUE(WaitUntil([&] { return !main.isVisible(); }, 60000));
+    EXPECT_TRUE(closing);
+    const QStringList copied = QDir(target).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(copied.isEmpty());
+    EXPECT_LT(copied.size(), 31) << "the copy stopped early";
+    for (const QString& name : copied)
+        EXPECT_EQ(readFile(target + "/" + name), readFile(dir + name)) << name.toStdString();
+    ShellPrompts::MessageOverride = nullptr;
+    ShellPrompts::AskOverride = nullptr;
 }

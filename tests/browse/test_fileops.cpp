@@ -7,12 +7,16 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <optional>
+
 #include "DialogDriver.h"
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uBrowserFileOps.h"
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uWaitUntil.h"
 
 using TestUtil::freshDir;
 using TestUtil::readFile;
@@ -32,6 +36,8 @@ QStringList trashedNames()
 
 // A context whose questions, dialogs and messages are answered and recorded by the test.
 struct Recorder {
+    TTestServices services;
+    TBrowserJobRunner jobs{services};
     TBrowserOpsContext c;
     QStringList questions, warnings, informations, statuses, recent;
     QList<int> answers;  // consumed in order; 7 when exhausted
@@ -54,6 +60,16 @@ struct Recorder {
         c.Inform = [this](const QString&, const QString& t) { informations << t; };
         c.AddRecentFolder = [this](const QString& f) { recent << f; };
         c.LastDocumentPath = &lastDocumentPath;
+        c.Jobs = &jobs;
+    }
+
+    // Runs a command to its end (its job runs on a thread of its own) and gives its outcome.
+    TBrowserOpOutcome run(const std::function<void(TBrowserOpDone)>& start)
+    {
+        std::optional<TBrowserOpOutcome> out;
+        start([&out](const TBrowserOpOutcome& o) { out = o; });
+        EXPECT_TRUE(WaitUntil([&] { return out.has_value(); }, 60000));
+        return out.value_or(TBrowserOpOutcome{});
     }
 };
 
@@ -82,7 +98,7 @@ TEST(BrowserFileOps, CopyAndMoveIntoTheBrowsedFolderKeepTheSource)
         Recorder r(dir);
         r.chosenFolder = dir;
         r.answers = {6, 6};  // sure, and overwrite
-        const TBrowserOpOutcome out = move ? MoveFilesTo(r.c, {src}) : CopyFilesTo(r.c, {src});
+        const TBrowserOpOutcome out = r.run([&](TBrowserOpDone d) { move ? MoveFilesTo(r.c, {src}, d) : CopyFilesTo(r.c, {src}, d); });
         EXPECT_TRUE(out.Ran);
         EXPECT_EQ(out.Result.Done, 0);
         EXPECT_EQ(readFile(src), "keep me");
@@ -103,13 +119,13 @@ TEST(BrowserFileOps, QuestionsClosedWithoutAnAnswerChangeNothing)
     // The real question box closed with its close box answers No.
     WhenModal<TfrmAsk>([](TfrmAsk* dlg) { dlg->close(); });
     r.c.Ask = DefaultAsker();
-    EXPECT_FALSE(DeleteFiles(r.c, {a}).Ran);
+    EXPECT_FALSE(r.run([&](TBrowserOpDone d) { DeleteFiles(r.c, {a}, d); }).Ran);
     EXPECT_TRUE(QFileInfo::exists(a));
 
     r.c.Ask = [](const QString&) { return 2; };  // any answer other than Yes
-    EXPECT_FALSE(DeleteFiles(r.c, {a}).Ran);
-    EXPECT_FALSE(MoveFilesTo(r.c, {a}).Ran);
-    EXPECT_FALSE(RenameFiles(r.c, {a}, {0}).Ran);
+    EXPECT_FALSE(r.run([&](TBrowserOpDone d) { DeleteFiles(r.c, {a}, d); }).Ran);
+    EXPECT_FALSE(r.run([&](TBrowserOpDone d) { MoveFilesTo(r.c, {a}, d); }).Ran);
+    EXPECT_FALSE(r.run([&](TBrowserOpDone d) { RenameFiles(r.c, {a}, {0}, d); }).Ran);
     EXPECT_EQ(readFile(a), "a");
     EXPECT_TRUE(QDir(r.chosenFolder).isEmpty());
     EXPECT_FALSE(trashedNames().contains("closed-a.png"));
@@ -124,11 +140,11 @@ TEST(BrowserFileOps, DeleteAfterMoveTrashesOnlyTheSelectedFile)
     Recorder r(dir);
     r.chosenFolder = other;
     r.answers = {6, 7};
-    const TBrowserOpOutcome moved = MoveFilesTo(r.c, {a});
+    const TBrowserOpOutcome moved = r.run([&](TBrowserOpDone d) { MoveFilesTo(r.c, {a}, d); });
     ASSERT_EQ(moved.Result.DoneSources(), QStringList{a});
 
     r.answers = {6};
-    const TBrowserOpOutcome deleted = DeleteFiles(r.c, {c});
+    const TBrowserOpOutcome deleted = r.run([&](TBrowserOpDone d) { DeleteFiles(r.c, {c}, d); });
     EXPECT_EQ(deleted.Result.DoneSources(), QStringList{c});
     EXPECT_TRUE(trashedNames().contains("dam-c.jpg"));
     EXPECT_FALSE(trashedNames().contains("dam-a.jpg"));
@@ -138,7 +154,7 @@ TEST(BrowserFileOps, DeleteAfterMoveTrashesOnlyTheSelectedFile)
 
     // A file that has gone meanwhile is reported, not counted as deleted.
     r.answers = {6};
-    EXPECT_EQ(DeleteFiles(r.c, {a}).Result.Done, 0);
+    EXPECT_EQ(r.run([&](TBrowserOpDone d) { DeleteFiles(r.c, {a}, d); }).Result.Done, 0);
     EXPECT_EQ(r.warnings.last(), "[dam-a.jpg] - Not Recyled!");
 }
 
@@ -151,7 +167,7 @@ TEST(BrowserFileOps, RenameByMaskStaysInsideTheFolder)
     Recorder r(dir);
     r.mask = "../{filenamepart}";
     r.answers = {6, 7};  // sure; not all rows
-    TRenameOutcome out = RenameFiles(r.c, {a, b}, {0});
+    TBrowserOpOutcome out = r.run([&](TBrowserOpDone d) { RenameFiles(r.c, {a, b}, {0}, d); });
     EXPECT_TRUE(out.Ran);
     EXPECT_FALSE(out.AllRows);
     EXPECT_TRUE(QFileInfo::exists(a));
@@ -163,7 +179,7 @@ TEST(BrowserFileOps, RenameByMaskStaysInsideTheFolder)
     // On all rows, into a sub-folder of the browsed folder, keeping the extension.
     r.mask = "sorted/{index}";
     r.answers = {6, 6};
-    out = RenameFiles(r.c, {a, b}, {});
+    out = r.run([&](TBrowserOpDone d) { RenameFiles(r.c, {a, b}, {}, d); });
     EXPECT_TRUE(out.AllRows);
     EXPECT_EQ(out.Result.Done, 2);
     EXPECT_EQ(readFile(dir + "/sorted/0.jpg"), "a");
@@ -179,7 +195,7 @@ TEST(BrowserFileOps, ZipEntriesAreRelativeToTheFolder)
     const QString outside = writeFile(parent + "/z-out.png", "o");
     Recorder r(dir);
     r.saveFile = parent + "/out.zip";
-    ZipFilesTo(r.c, {a, sub, dir + "/../z-out.png", outside});
+    r.run([&](TBrowserOpDone d) { ZipFilesTo(r.c, {a, sub, dir + "/../z-out.png", outside}, d); });
     const QStringList names = zipEntries(r.saveFile);
     EXPECT_TRUE(names.contains("z-a.png"));
     EXPECT_TRUE(names.contains("sub/z-b.png"));
@@ -192,7 +208,7 @@ TEST(BrowserFileOps, ZipEntriesAreRelativeToTheFolder)
     // Declining to overwrite leaves the old archive and says it was not created.
     const QByteArray before = readFile(r.saveFile);
     r.answers = {7};
-    ZipFilesTo(r.c, {a});
+    r.run([&](TBrowserOpDone d) { ZipFilesTo(r.c, {a}, d); });
     EXPECT_EQ(readFile(r.saveFile), before);
     EXPECT_EQ(r.warnings.last(), "Zip file: " + r.saveFile + "\nNot Created Successfully!");
 }
@@ -205,7 +221,7 @@ TEST(BrowserFileOps, SendToRecentFolderCountsSkippedFiles)
     writeFile(to + "/st-b.jpg", "old b");
     Recorder r(dir);
     r.answers = {7};  // do not overwrite
-    const TBrowserOpOutcome out = SendFilesTo(r.c, {a, b}, SendTo::RecentMove, to);
+    const TBrowserOpOutcome out = r.run([&](TBrowserOpDone d) { SendFilesTo(r.c, {a, b}, SendTo::RecentMove, to, d); });
     EXPECT_EQ(out.Result.Done, 1);
     EXPECT_EQ(readFile(to + "/st-b.jpg"), "old b");
     EXPECT_EQ(readFile(b), "new b");
@@ -214,7 +230,7 @@ TEST(BrowserFileOps, SendToRecentFolderCountsSkippedFiles)
               "Some files weren't moved!\nFiles To Copy: 2\nFiles Copied: 1\nFile Skipped: 1");
 
     // A recent folder that has gone does nothing at all.
-    EXPECT_FALSE(SendFilesTo(r.c, {a}, SendTo::RecentCopy, to + "/gone").Ran);
+    EXPECT_FALSE(r.run([&](TBrowserOpDone d) { SendFilesTo(r.c, {a}, SendTo::RecentCopy, to + "/gone", d); }).Ran);
 }
 
 TEST(BrowserFileOps, ClipboardTextsAndTagToggle)
@@ -245,7 +261,7 @@ TEST(BrowserFileOps, FailedCopiesAndMovesNameTheFilesAndWhy)
         Recorder r(dir);
         r.chosenFolder = target;
         r.answers = {6, 6};
-        const TBrowserOpOutcome out = move ? MoveFilesTo(r.c, {ok, blocked}) : CopyFilesTo(r.c, {ok, blocked});
+        const TBrowserOpOutcome out = r.run([&](TBrowserOpDone d) { move ? MoveFilesTo(r.c, {ok, blocked}, d) : CopyFilesTo(r.c, {ok, blocked}, d); });
         EXPECT_EQ(out.Result.Done, 1);
         EXPECT_EQ(r.statuses.last(), move ? "Move finished" : "Copy finished");
         ASSERT_EQ(r.warnings.size(), 1);
@@ -263,7 +279,7 @@ TEST(BrowserFileOps, FailedCopiesAndMovesNameTheFilesAndWhy)
     Recorder r(dir);
     r.chosenFolder = disk.path();
     r.answers = {6, 6};
-    const TBrowserOpOutcome out = CopyFilesTo(r.c, {big});
+    const TBrowserOpOutcome out = r.run([&](TBrowserOpDone d) { CopyFilesTo(r.c, {big}, d); });
     EXPECT_EQ(out.Result.Failed, 1);
     ASSERT_EQ(r.warnings.size(), 1);
     EXPECT_TRUE(r.warnings[0].contains("[big.png] - ")) << r.warnings[0].toStdString();

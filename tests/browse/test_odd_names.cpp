@@ -30,6 +30,7 @@
 #include "foundation/uHost.h"
 #include "foundation/uNativePath.h"
 #include "foundation/uTextUtils.h"
+#include "foundation/uWaitUntil.h"
 
 namespace {
 
@@ -90,7 +91,12 @@ protected:
         f->Selection->clearSelection();
         f->Selection->select(f->Model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    void run(const char* action) { f->Commands->Action(QString::fromLatin1(action))->trigger(); }
+    // Runs a command to its end: a file command's job runs on a thread of its own.
+    void run(const char* action)
+    {
+        f->Commands->Action(QString::fromLatin1(action))->trigger();
+        ASSERT_TRUE(WaitUntil([this] { return !f->Commands->JobRunning(); }, 60000));
+    }
 
     std::unique_ptr<TframeImageBrowser> f;
     QStringList Messages;

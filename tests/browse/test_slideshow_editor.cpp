@@ -286,3 +286,79 @@ TEST_F(SlideShowEditor, SelectorIconsAndOtherOptionsAreReadableAtTheDefaultSize)
         EXPECT_GT(contrastingShare(shot, iconArea, background), 0.02) << "icon of node " << i << " is not visible";
     }
 }
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "foundation/ufrmDLGSearchBy.h"
+#include "shell/uCommandRouting.h"
+
+// Each command the routing table gives the editor, run from the main window's menus, reaches
+// the editor's handler and does its work.
+TEST_F(SlideShowEditor, EveryRoutedCommandRunsItsHandlerFromTheMainWindow)
+{
+    RegisterSlideShowPages();
+    TfrmMain main;
+    QCoreApplication::processEvents();
+    const QString a = file("a.jpg"), b = file("b.png");
+    const QString show = writeFile(dir + "/routes.vtSlideShow",
+                                   "[Files]\r\nCount=3\r\n1=a.jpg\r\n2=b.png\r\n3=gone.jpg\r\n");
+    main.OpenPath(show);
+    auto* ed = qobject_cast<TframeSlideShowEditor*>(main.ActivePage());
+    ASSERT_NE(ed, nullptr);
+    ASSERT_EQ(ed->RowPaths().size(), 3);
+    auto selected = [ed] {
+        QStringList out;
+        for (QTreeWidgetItem* i : ed->lvListView->selectedItems())
+            out << QFileInfo(i->text(0)).fileName();
+        out.sort();
+        return out;
+    };
+    const QString copy = dir + "/copy";
+    struct Row {
+        const char* command;
+        std::function<void()> arrange;
+        std::function<bool()> ran;
+    };
+    const Row rows[] = {
+        {"actSelectAll", {}, [&] { return selected() == QStringList{"a.jpg", "b.png", "gone.jpg"}; }},
+        {"actSelectNone", {}, [&] { return selected().isEmpty(); }},
+        {"actSelectInvert", {}, [&] { return selected().size() == 3; }},
+        {"actSelectByMissing", {}, [&] { return selected() == QStringList{"gone.jpg"}; }},
+        {"actSelectBySearch",
+         [] {
+             WhenModal<TfrmDLGSelectBy>([](TfrmDLGSelectBy* d) {
+                 d->txtSearchTerm->setText("b.pn");
+                 d->tmrUpdateTimer();
+                 d->btnOK->click();
+             });
+         },
+         [&] { return selected() == QStringList{"b.png"}; }},
+        {"actFileSave", [&] { ed->SetModified(true); }, [&] { return !ed->Modified(); }},
+        {"actFileSaveAs",
+         [copy] {
+             WhenModal<QFileDialog>([copy](QFileDialog* dlg) {
+                 dlg->selectFile(copy);
+                 QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+             });
+         },
+         [&] { return QFileInfo(copy + ".vtSlideShow").isFile() && ed->GetFileName() == copy + ".vtSlideShow"; }},
+        {"actFileExport", [&] { Messages.clear(); }, [&] { return Messages == QStringList{"WIP"}; }},
+    };
+    QStringList covered;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.command);
+        covered << r.command;
+        if (r.arrange)
+            r.arrange();
+        main.tmrUpdateTimer();  // the window's commands follow the active page
+        QAction* act = main.Action(QString::fromLatin1(r.command));
+        ASSERT_NE(act, nullptr);
+        ASSERT_TRUE(act->isEnabled());
+        act->trigger();
+        EXPECT_TRUE(r.ran());
+    }
+    for (const CommandRoute& r : CommandRouteTable())
+        if (r.Kind == PageKind::SlideShowEditor)
+            EXPECT_TRUE(covered.contains(QString::fromLatin1(r.Command))) << r.Command << " has no row here";
+}

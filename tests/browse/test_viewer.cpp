@@ -540,3 +540,194 @@ TEST_F(Viewer, PlaceholderCommandsExistAndLeaveTheImageAlone)
             listed = m->actions().contains(v->Action("actIFBlurRadial"));
     EXPECT_TRUE(listed);
 }
+
+#include <QLineEdit>
+
+#include "DialogDriver.h"
+#include "browse/uFullscreen.h"
+#include "foundation/uDLGGetValue.h"
+#include "foundation/uDLGQSlideshow.h"
+#include "foundation/uListFiles.h"
+#include "shell/uCommandRouting.h"
+#include "shell/uPageKinds.h"
+
+// Every command of the viewer, the main window's routed ones and its own, reaches its handler
+// through the routing table and SetHandler and does its work: the command, what it needs
+// first, what it did, and whether it may run at all (a disabled command does nothing).
+TEST_F(Viewer, EveryCommandRunsItsHandlerByName)
+{
+    const QStringList files = makeFolder(3, QStringLiteral("routes"));
+    QImage picture(8, 6, QImage::Format_ARGB32);
+    picture.fill(qRgba(0, 0, 255, 255));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture.setPixel(x, y, qRgba(255, 0, 0, 255));
+    ASSERT_TRUE(picture.save(files[0]));
+    const QString tiff = TestUtil::freshDir("routes-tiff") + "/pages.tif";
+    TestUtil::writeFile(tiff, ImageFixtures::tiff(6, 4, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}));
+    services.Options.TaggedFiles = TestUtil::freshDir("routes-tags") + "/TaggedFiles.lst";
+    QAction categories;
+    int categoryRuns = 0;
+    QObject::connect(&categories, &QAction::triggered, [&] { ++categoryRuns; });
+    services.Actions.insert("actToolsCategoryManager", &categories);
+    QStringList dialogs;
+    services.ExecAnswer = [&](QDialog& d) {
+        dialogs << QString::fromLatin1(d.metaObject()->className());
+        return 0;
+    };
+    QClipboard* clip = QApplication::clipboard();
+    const QRgb red = qRgba(255, 0, 0, 255), blue = qRgba(0, 0, 255, 255);
+    auto px = [&](int x, int y) { return v->Doc.Bitmap().pixel(x, y); };
+    auto load = [&](const QString& f) {
+        v->LoadFromFile(f);
+        ASSERT_TRUE(WaitForLoaded(v->Doc));
+    };
+    auto at = [&](int i) { return WaitForLoaded(v->Doc) && v->Doc.FileName() == files[i]; };
+    auto original = [&] { return v->Doc.Bitmap().size() == QSize(8, 6) && px(0, 0) == red && px(7, 5) == blue; };
+    auto dialogSeen = [&](const char* type) { return dialogs.value(dialogs.size() - 1) == QLatin1String(type); };
+    auto cancelGetValue = [](QString* title) {
+        WhenModal<TfrmDLGGetValue>([title](TfrmDLGGetValue* d) {
+            *title = d->windowTitle();
+            d->reject();
+        });
+    };
+    QString asked;
+    bool fullscreenShown = false;
+    struct Row {
+        const char* command;
+        std::function<void()> arrange;
+        std::function<bool()> ran;
+        bool runs = true;  // false: disabled in that state, Execute refuses it
+    };
+    const Row rows[] = {
+        {"actIVZoomIn", {}, [&] { return v->Zoom == 5; }},
+        {"actIVZoomOut", {}, [&] { return v->Zoom == 4; }},
+        {"actIVZoomNormal", {}, [&] {
+             for (QMenu* m : v->findChildren<QMenu*>())
+                 if (m->isVisible() && !m->actions().isEmpty() && m->actions()[0]->objectName() == "mnuZoom1") {
+                     m->hide();
+                     return true;
+                 }
+             return false;
+         }},
+        {"actIVFlipHoriz", {}, [&] { return px(0, 0) == blue && px(7, 0) == red; }},
+        {"actEditUndo", {}, original},
+        {"actIVFlipVert", {}, [&] { return px(0, 5) == red && px(0, 0) == blue; }},
+        {"actIVUndo", {}, original},
+        {"actIVRotateRight", {}, [&] { return v->Doc.Bitmap().size() == QSize(6, 8) && px(5, 0) == red; }},
+        {"actIVRotateLeft90", {}, [&] { return v->Doc.Bitmap().size() == QSize(8, 6) && original(); }},
+        {"actIFGreyscale", {}, [&] { return qRed(px(0, 0)) == qGreen(px(0, 0)) && qRed(px(0, 0)) != 255; }},
+        {"actIVUndo", {}, original},
+        {"actFGreyScale", {}, [&] { return qRed(px(0, 0)) == qBlue(px(0, 0)) && qRed(px(0, 0)) != 255; }},
+        {"actIVUndo", {}, original},
+        {"actFilterSepia", {}, [&] { return !original(); }},
+        {"actIVUndo", {}, original},
+        {"actIFSphere", [&] { services.StatusLines.clear(); }, [&] { return v->Modified(); }},
+        {"actIVUndo", {}, original},
+        // Normalize and Contour ask an option and run without it when the question is closed
+        // (normalizing leaves this full-range picture as it is); Pixilate ends there.
+        {"actIFNormalize", [&] { cancelGetValue(&asked); }, [&] { return asked == "Normalize" && v->Doc.CanUndo(); }},
+        {"actIVUndo", {}, original},
+        {"actIFPixilate", [&] { cancelGetValue(&asked); }, [&] { return asked == "Sharpen" && original(); }},
+        {"actIFContour", [&] { cancelGetValue(&asked); }, [&] { return asked == "Contour" && !original(); }},
+        {"actIVUndo", {}, original},
+        {"actIFEmboss", {}, [&] { return dialogSeen("TfrmFilterEmbossNew"); }},
+        {"actIFBlurMotion", {}, [&] { return dialogSeen("TfrmFilterRadialBlur"); }},
+        {"actFilterGamma", {}, [&] { return dialogSeen("TfrmFilterGamma"); }},
+        {"actIFColorize", {}, [&] { return dialogSeen("TfrmFilterColorize"); }},
+        {"actIFColorReplace", {}, [&] { return dialogSeen("TfrmFilterReplaceColor"); }},
+        {"actIFSharpen", {}, [&] { return dialogSeen("TfrmFilterSharpen"); }},
+        {"actIVToolsResize", {}, [&] { return dialogSeen("TfrmDLGImageResize"); }},
+        {"actIFBlurRadial", {}, original},  // listed, does nothing yet
+        {"actFileImageEditor", {}, original},  // does nothing yet
+        {"actIVNew", {}, original, false},  // not built: disabled
+        {"actIVCopy", [&] { clip->clear(); }, [&] { return clip->image().size() == QSize(8, 6); }},
+        {"actEditCopy", [&] { clip->clear(); }, [&] { return clip->image().size() == QSize(8, 6); }},
+        {"actEditCopyImage", [&] { clip->clear(); }, [&] { return clip->image().size() == QSize(8, 6); }},
+        {"actIVPaste", [&] { clip->setImage(solid(3, 3, blue)); }, [&] { return v->Doc.Bitmap().size() == QSize(3, 3); }},
+        {"actIVUndo", {}, original},
+        {"actEditPaste", [&] { clip->setImage(solid(2, 2, blue)); }, [&] { return v->Doc.Bitmap().size() == QSize(2, 2); }},
+        {"actIVUndo", {}, original},
+        {"actIVCut", {}, original},  // listed, does nothing yet
+        {"actEditCut", {}, original},
+        {"actIVSaveAs", [&] { SaveCalls.clear(); }, [&] { return SaveCalls.size() == 1; }},
+        {"actFileSaveAs", [&] { SaveCalls.clear(); }, [&] { return SaveCalls.size() == 1; }},
+        {"actFileExport", [&] { SaveCalls.clear(); }, [&] { return SaveCalls.size() == 1; }},
+        {"actIVOpen", [&] { services.Pickers.clear(); },
+         [&] { return services.Pickers == QStringList{"open: Load File into Image Viewer"}; }},
+        {"actFileOpCopy", [&] { services.Pickers.clear(); },
+         [&] { return services.Pickers == QStringList{"folder: Copy Current File..."}; }},
+        {"actFileOpMove", [&] { services.Pickers.clear(); },
+         [&] { return services.Pickers == QStringList{"folder: Copy Current File..."}; }},
+        {"actFileOpDelete", [&] { Answer = 7; },
+         [&] { return Questions.last() == "This will delete [img0.png] - Are you sure?" && QFileInfo::exists(files[0]); }},
+        {"actTagToggle", {}, [&] { return ListFileContains(services.Options.TaggedFiles, files[0]); }},
+        {"actTagsClear", {}, [&] { return Questions.last() == "This will clear the tag list, are you sure?"; }},
+        {"actToolsTagManager", {}, [&] { return Questions.last() == "This will open a seperate editor, okay to continue?"; }},
+        {"actCatManager", {}, [&] { return categoryRuns == 1; }},
+        {"actToolsDirBrowser", [&] { services.OpenedPaths.clear(); },
+         [&] { return services.OpenedPaths.value(0).startsWith(QFileInfo(files[0]).absolutePath()); }},
+        {"actSettingsSetupGrid", [&] { services.OpenedPaths.clear(); },
+         [&] { return services.OpenedPaths == QStringList{"about://settings"}; }},
+        {"actSettingsFitToWindow", [&] { v->Action("actSettingsFitToWindow")->setChecked(false); },
+         [&] { return !v->FitToWindow && !services.Options.IV_FitToWindow; }},
+        {"actSettingsCenterInWindow", [&] { v->Action("actSettingsCenterInWindow")->setChecked(false); },
+         [&] { return !v->CenterInWindow && !services.Options.IV_CenterInWindow; }},
+        {"actSettingsDrawGrid", [&] { v->Action("actSettingsDrawGrid")->setChecked(true); },
+         [&] { return services.Options.IV_DrawGrid; }},
+        {"actIVSlideShowPlay", {}, [&] { return v->SlideShowTimer()->isActive(); }},
+        {"actIVSlideShowPause", {}, [&] { return !v->SlideShowTimer()->isActive(); }},
+        {"actSlideShowPlayToggle", {}, [&] { return v->SlideShowTimer()->isActive(); }},
+        {"actIVSlideShowSetup",
+         [&] {
+             v->SlideShowTimer()->stop();
+             v->SlideShowTimer()->setInterval(1234);
+             WhenModal<TfrmDLGQSlideshow>([](TfrmDLGQSlideshow* d) { d->reject(); });
+         },
+         [&] { return v->SlideShowTimer()->interval() == 5000 && services.Options.IV_SSInt == 5000; }},
+        {"actViewFullscreen",
+         [&] {
+             WhenModal<TfrmFullscreen>([&](TfrmFullscreen* d) {
+                 fullscreenShown = true;
+                 d->reject();
+             });
+         },
+         [&] { return fullscreenShown; }},
+        {"actIVNavNext", {}, [&] { return at(1); }},
+        {"actIVNavBack", {}, [&] { return at(0); }},
+        {"actIVNavBottom", {}, [&] { return at(2); }},
+        {"actIVNavTop", {}, [&] { return at(0); }},
+        {"actNavNext", {}, [&] { return at(1); }},
+        {"actNavBack", {}, [&] { return at(0); }},
+        {"actNavLast", {}, [&] { return at(2); }},
+        {"actNavFirst", {}, [&] { return at(0); }},
+        {"actPagedNext", {}, [] { return true; }, false},  // one-page file: disabled
+        {"actPagedNext", [&] { load(tiff); }, [&] { return v->PagedCaption() == "Page (2 / 3)"; }},
+        {"actPagedBack", {}, [&] { return v->PagedCaption() == "Page (1 / 3)"; }},
+        {"actIVFlipHoriz", [&] { load(files[0]); }, [&] { return v->Modified(); }},
+        {"actIVSave", {}, [&] { return !v->Modified() && QImage(files[0]).pixel(0, 0) == blue; }},
+        {"actFileSave", [&] { v->Execute("actIVFlipHoriz"); },
+         [&] { return !v->Modified() && QImage(files[0]).pixel(0, 0) == red; }},
+        {"actFileHexEdit", {}, [&] { return services.HexTabs == QStringList{files[0]}; }},
+    };
+    load(files[0]);
+    ASSERT_TRUE(original());
+    QStringList covered;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.command);
+        covered << r.command;
+        if (r.arrange)
+            r.arrange();
+        EXPECT_TRUE(v->Supports(r.command));
+        EXPECT_EQ(v->Execute(r.command), r.runs);
+        EXPECT_TRUE(r.ran());
+    }
+    // The table above holds every command the viewer has: each of its actions and each routed
+    // command of its kind.
+    for (QAction* a : v->findChildren<QAction*>())
+        if (a->objectName().startsWith("act"))
+            EXPECT_TRUE(covered.contains(a->objectName())) << a->objectName().toStdString() << " has no row here";
+    for (const CommandRoute& r : CommandRouteTable())
+        if (r.Kind == PageKind::ImageViewer)
+            EXPECT_TRUE(covered.contains(QString::fromLatin1(r.Command))) << r.Command << " has no row here";
+}
