@@ -138,6 +138,8 @@ TframeCollectionBrowser::TframeCollectionBrowser(IVistrelServices& services, QWi
                   TBrowserModel::colMD5, TBrowserModel::colMegaPixels})
         shown[c] = true;
     Model->SetShownColumns(shown);
+    // A section gathers images from many folders: its list names each by its full path.
+    Model->SetFullPathCaptions(true);
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

@@ -616,7 +616,7 @@ bool TframeIVList::LoadFromFile(const QString& path)
     m_shownPath.clear();
     sbImage->Bitmap = QImage();
     sbImage->update();
-    if (Doc.Count() > 0)
+    if (Doc.Count() > 0 && m_selectFirstOnOpen)
         goTo(0);
     else
         updateTrack();
@@ -637,8 +637,11 @@ void TframeIVList::LoadFromList(const QStringList& list)
     m_services.SetAddressText(QStringLiteral("Untitled"));
     m_current = -1;
     sbImage->Bitmap = QImage();
-    if (Doc.Count() > 0)
+    if (Doc.Count() > 0 && m_selectFirstOnOpen)
         goTo(0);
+    // An untitled list has no file to watch.
+    if (m_monitorChanges)
+        m_monitorChanges->setChecked(false);
     updateCaption();
     updateFooter();
 }
@@ -736,7 +739,7 @@ void TframeIVList::tmrChangedTimer()
         return;
     tmrChanged->stop();
     const recOptions& o = m_services.ProgramOptions();
-    if (!o.IVList_MonitorChanges) {
+    if (!(m_monitorChanges ? m_monitorChanges->isChecked() : o.IVList_MonitorChanges)) {
         Doc.AcceptFileDate();
         tmrChanged->start();
         return;
@@ -1246,11 +1249,10 @@ TframeListTabular::TframeListTabular(IVistrelServices& services, QWidget* parent
     for (QToolButton* b : findChildren<QToolButton*>())
         if (b->defaultAction() && b->defaultAction()->objectName().startsWith(QLatin1String("actNav")))
             b->hide();
-    // The hand-over to the visual view leads the tool bar.
-    if (QAction* a = findChild<QAction*>(QStringLiteral("actFileViewTabular"))) {
-        a->setText(QStringLiteral("&Open with Visual Viewer"));
-        tbIVList->insertAction(tbIVList->actions().value(0), a);
-    }
+    m_selectFirstOnOpen = false;
+    buildToolBar();
+    buildTabularContextMenu();
+    DropShortcutsTheMainWindowBinds(services, findChildren<QAction*>());
     lvListView->setToolTip(QStringLiteral("Ctrl, Shift Click to Select Multiple Files.\nClick to Select Single File.\n"
                                           "Double Click to open file in Image Viewer.\nAlt L.Click for Quick Preview."));
     btnView_ListClick();

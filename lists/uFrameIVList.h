@@ -194,6 +194,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // "IVLV" for the visual list, "IVLT" for the tabular one.
     QString m_widthSection = QStringLiteral("IVLV");
+    // Opening shows the first entry (visual list); the table opens with nothing selected.
+    bool m_selectFirstOnOpen = true;
+    // The tab's own switch for the change watch; without one the program option decides.
+    QAction* m_monitorChanges = nullptr;
     IVistrelServices& services() { return m_services; }
 
 private:
@@ -252,6 +256,26 @@ public:
     // one; empty without a selection or when the file is gone. (The table has no image page,
     // so the shown entry of the visual view means nothing here.)
     QString GetCurrentItem() const override;
+
+    // The recent-folder drop-downs, filled afresh each time they open: the command that asks
+    // for a folder, a separator, then one entry per recent folder copying or moving the
+    // selection there.
+    void popCopyToPopup();
+    void popMoveToPopup();
+    // Brings the context menu's folder sub-menus and its last-category entry up to date.
+    void popContextPopup();
+    // "Add to &Last [name]", enabled while the last used category file exists.
+    void UpdateLastCategoryAction();
+
+    QMenu *popFile = nullptr, *popAdd = nullptr, *popCopyTo = nullptr, *popMoveTo = nullptr, *popSelect = nullptr,
+          *popSettings = nullptr, *mnuCopyToContext = nullptr, *mnuMoveToContext = nullptr;
+    QAction* actCatAddToLastUsed = nullptr;
+    QAction* actSettingsMonitorChanges = nullptr;
+
+private:
+    void buildToolBar();
+    void buildTabularContextMenu();
+    void fillFolderMenu(QMenu* menu, QAction* command, int separators, bool move);
 };
 
 // Opens an untitled image-list tab (the tabular view while the window's tabular setting is

@@ -596,3 +596,23 @@ TEST_F(CollectionFrameTest, CopyAndMoveActOnTheSelectedRows)
     EXPECT_TRUE(QFile::exists(pics[5]));
     EXPECT_TRUE(frame->Modified());
 }
+
+// The list page names each image by its full path (a section holds images from many folders,
+// and two of them may share a name).
+TEST_F(CollectionFrameTest, ListPageShowsFullPaths)
+{
+    QDir().mkpath(dir + "/other");
+    const QString twin = dir + "/other/img00.png";
+    ASSERT_TRUE(QFile::copy(pics[0], twin));
+    ASSERT_TRUE(frame->OpenDocument(file));
+    frame->SelectSection(0);
+    frame->AddFilesToSection({twin});
+    frame->ShowPage(2);
+    const QAbstractItemModel* rows = frame->lvListView->model();
+    ASSERT_EQ(rows->rowCount(), 13);
+    EXPECT_EQ(rows->headerData(TBrowserModel::colFilename, Qt::Horizontal).toString(), "Filename");
+    for (int r = 0; r < rows->rowCount(); ++r)
+        EXPECT_EQ(rows->index(r, TBrowserModel::colFilename).data().toString(), frame->Contents().value(r));
+    EXPECT_EQ(rows->index(0, TBrowserModel::colFilename).data().toString(), pics[0]);
+    EXPECT_EQ(rows->index(12, TBrowserModel::colFilename).data().toString(), twin);
+}

@@ -25,6 +25,7 @@
 #include "foundation/uBigIni.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uSettings.h"
 #include "IVListWait.h"
 #include "lists/uFrameIVList.h"
 #include "shell/uMain.h"
@@ -232,20 +233,38 @@ TEST_F(ListTabular, RecentCategoryCommands)
     paths.CategoriesDir = cats + "/";
     SetProgramDataPaths(paths);
     struct Reset {
-        ~Reset() { ResetProgramDataPaths(); }
+        ~Reset()
+        {
+            ResetProgramDataPaths();
+            MainSettings().EraseSection("RecentCats");
+        }
     } reset;
     writeFile(cats + "/Fav.ivList", "");
     const QString list = writeFile(dir + "/r.ivList", "p/a.png\r\np/b.png\r\n");
     auto f = open(list);
+    // The context menu offers the last used category by name once there is one, and the
+    // recent categories in a sub-menu.
+    emit f->popContext->aboutToShow();
+    EXPECT_EQ(f->actCatAddToLastUsed->text(), "Add to &Last [Empty]");
+    EXPECT_FALSE(f->actCatAddToLastUsed->isEnabled());
+    MainSettings().WriteNumberedList("RecentCats", {cats + "/Fav.ivList"});
+    emit f->popContext->aboutToShow();
+    auto* recent = f->popContext->findChild<QMenu*>("popRecentCat");
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_EQ(recent->actions()[0]->text(), "Fav");
     f->SelectEntries({a});
-    f->AddSelectionToCategory(cats + "/Fav.ivList");
+    recent->actions()[0]->trigger();
+    emit f->popContext->aboutToShow();
+    EXPECT_EQ(f->actCatAddToLastUsed->text(), "Add to &Last [Fav]");
+    EXPECT_TRUE(f->actCatAddToLastUsed->isEnabled());
     QStringList in;
     LoadListFile(cats + "/Fav.ivList", in);
     EXPECT_EQ(in, QStringList{a});
     EXPECT_EQ(f->LastCategory, cats + "/Fav.ivList");
     EXPECT_EQ(services.RecentCategories, QStringList{cats + "/Fav.ivList"});
     f->SelectEntries({b});
-    f->actCatAddToLastUsedExecute();
+    f->actCatAddToLastUsed->trigger();
     LoadListFile(cats + "/Fav.ivList", in);
     EXPECT_EQ(in, (QStringList{a, b}));
     f->SelectEntries({a});
@@ -367,7 +386,7 @@ TEST_F(ListTabular, ContextMenuEntriesAllHaveCaptions)
         EXPECT_FALSE(a->text().isEmpty());
         captions << a->text();
     }
-    EXPECT_TRUE(captions.contains("&Send To"));
+    EXPECT_TRUE(captions.contains("File &Operations"));
 }
 
 // The tool bar leads with the hand-over to the visual view, and its button does it.
@@ -386,4 +405,174 @@ TEST_F(ListTabular, ToolBarLeadsWithTheVisualHandOver)
     ASSERT_NE(visual, nullptr);
     EXPECT_EQ(visual->PageKind(), PageKind::IVList);
     EXPECT_EQ(visual->GetFileName(), list);
+}
+
+namespace {
+// A menu's entries as captions, "-" for a separator.
+QStringList menuItems(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+}
+
+// The tool bar and its drop-downs offer the table's commands in their order, each reaching
+// the frame's own command.
+TEST_F(ListTabular, ToolBarAndDropDownsAsTheTableLaysThemOut)
+{
+    auto f = open(writeFile(dir + "/lay.ivList", "p/a.png\r\np/b.png\r\n"));
+    QStringList bar;
+    for (QAction* a : f->tbIVList->actions()) {
+        if (a->isSeparator()) {
+            bar << "-";
+            continue;
+        }
+        QWidget* w = f->tbIVList->widgetForAction(a);
+        bar << (w && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_") ? w->objectName() : a->text());
+    }
+    EXPECT_EQ(bar, (QStringList{"&Open with Visual Viewer", "btnFile", "-", "btnAdd", "-", "btnCopyTo", "btnMoveTo",
+                                "&Delete", "-", "&Rename Files", "-", "&Zip Selected Files", "&Find Missing On Drives",
+                                "&Replace Part of Path", "-", "btnSelectDropper", "-", "btnToggleTag_Main", "-",
+                                "&Reload and Refresh", "-", "&Fullscreen", "-", "btnSettingsDropper"}));
+    const struct {
+        const char* button;
+        QStringList items;
+    } drops[] = {
+        {"btnFile", {"&New", "-", "&Open", "-", "&Save", "Save &As...", "-", "&Reload and Refresh", "-",
+                     "&Open with Visual Viewer", "-", "Create &Zip of List"}},
+        {"btnAdd", {"&Add", "Add &Directory", "-", "&Import IVList", "-", "D&elete Selected"}},
+        {"btnSelectDropper", {"Select - &All", "Select - &None", "-", "Select - &Invert", "-", "Select - By Sea&rch",
+                              "Select - &Missing Files", "-", "&Find Missing On Drives", "&Replace Part of Path", "-",
+                              "Select - &Crop To..."}},
+        {"btnSettingsDropper", {"Monitor File &Changes"}},
+    };
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.button);
+        auto* b = f->findChild<QToolButton*>(d.button);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b->menu(), nullptr);
+        EXPECT_EQ(menuItems(b->menu()), d.items);
+    }
+
+    // The buttons run the frame's commands: Select All from its drop-down, the tag toggle.
+    auto* select = f->findChild<QToolButton*>("btnSelectDropper")->menu();
+    select->actions().value(0)->trigger();
+    EXPECT_EQ(f->GetSelectedFiles(), (QStringList{a, b}));
+    services.Options.TaggedFiles = dir + "/tagged.lst";
+    f->SelectEntries({b});
+    f->findChild<QToolButton*>("btnToggleTag_Main")->click();
+    f->findChild<QToolButton*>("btnToggleTags")->click();
+    f->SelectEntries({a});
+    f->findChild<QToolButton*>("btnToggleTag_Main")->click();
+    QStringList tagged;
+    LoadListFile(dir + "/tagged.lst", tagged);
+    EXPECT_EQ(tagged, QStringList{a}) << "b tagged then untagged";
+}
+
+// The Copy To and Move To drop-downs hold the recent folders, read afresh each time they
+// open, and copy or move the selected files there; the context menu's sub-menus do the same.
+TEST_F(ListTabular, FolderDropDownsHoldTheRecentFoldersAndCopyOrMove)
+{
+    const QString list = writeFile(dir + "/cm.ivList", "p/a.png\r\np/b.png\r\np/c.png\r\n");
+    const QString one = dir + "/to/one", two = dir + "/to/a much longer folder name/two";
+    MainSettings().EraseSection("Folders");
+    MainSettingsChanged();
+    services.AddToMRU("Folders", two + "/", 150);
+    services.AddToMRU("Folders", one + "/", 150);
+    auto f = open(list);
+    services.AskAnswer = [](const QString&) { return 7; };
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        emit f->popCopyTo->aboutToShow();
+        const QList<QAction*> items = f->popCopyTo->actions();
+        ASSERT_EQ(items.size(), 4) << menuItems(f->popCopyTo).join("|").toStdString();
+        EXPECT_EQ(items[0], f->findChild<QAction*>("actFileOpCopy"));
+        EXPECT_TRUE(items[1]->isSeparator());
+        EXPECT_EQ(items[2]->toolTip(), one + "/");
+        EXPECT_EQ(items[3]->toolTip(), two + "/");
+        EXPECT_LE(items[3]->text().size(), 25 + 3);
+    }
+    emit f->popMoveTo->aboutToShow();
+    ASSERT_EQ(f->popMoveTo->actions().size(), 4);
+    EXPECT_EQ(f->popMoveTo->actions()[0], f->findChild<QAction*>("actFileOpMove"));
+
+    f->SelectEntries({a});
+    f->popCopyTo->actions()[3]->trigger();
+    EXPECT_TRUE(QFileInfo::exists(two + "/a.png"));
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_EQ(f->ShownOrder(), (QStringList{a, b, c})) << "a copy leaves the rows as they are";
+
+    // Copying made "two" the most recent folder.
+    f->SelectEntries({b});
+    emit f->popMoveTo->aboutToShow();
+    ASSERT_EQ(f->popMoveTo->actions().size(), 4);
+    EXPECT_EQ(f->popMoveTo->actions()[2]->toolTip(), two + "/");
+    f->popMoveTo->actions()[3]->trigger();
+    EXPECT_FALSE(QFileInfo::exists(b));
+    EXPECT_TRUE(QFileInfo::exists(one + "/b.png"));
+    EXPECT_EQ(f->ShownOrder(), (QStringList{a, one + "/b.png", c})) << "the row follows the moved file";
+    EXPECT_TRUE(f->Modified());
+
+    // The context menu's sub-menus: the command, two separators, the folders.
+    emit f->popContext->aboutToShow();
+    for (QMenu* m : {f->mnuCopyToContext, f->mnuMoveToContext}) {
+        const QStringList items = menuItems(m);
+        ASSERT_EQ(items.size(), 5) << items.join("|").toStdString();
+        EXPECT_EQ(items.mid(1, 2), (QStringList{"-", "-"}));
+        EXPECT_EQ(m->actions()[3]->toolTip(), one + "/");
+    }
+    f->SelectEntries({c});
+    f->mnuCopyToContext->actions()[4]->trigger();
+    EXPECT_TRUE(QFileInfo::exists(two + "/c.png"));
+}
+
+// The table opens with no row selected: from a file, on reload and as an untitled list.
+TEST_F(ListTabular, NothingIsSelectedAfterOpening)
+{
+    const QString list = writeFile(dir + "/sel.ivList", "p/a.png\r\np/b.png\r\n");
+    auto f = open(list);
+    ASSERT_EQ(f->ShownOrder(), (QStringList{a, b}));
+    EXPECT_TRUE(f->GetSelectedFiles().isEmpty());
+    EXPECT_FALSE(f->Selection->hasSelection());
+    EXPECT_EQ(f->GetCurrentItem(), "");
+    f->SelectEntries({b});
+    f->actFileRefreshExecute();
+    WaitIdle(*f);
+    EXPECT_FALSE(f->Selection->hasSelection()) << "reload";
+    f->LoadFromList({a, b});
+    WaitIdle(*f);
+    EXPECT_FALSE(f->Selection->hasSelection()) << "untitled";
+}
+
+// The tab's own change-watch switch: on as the program option says for a file, off for an
+// untitled list; while it is off an outside change raises no question.
+TEST_F(ListTabular, MonitorChangesIsTheTabsOwnSwitch)
+{
+    services.Options.IVList_MonitorChanges = true;
+    const QString list = writeFile(dir + "/w.ivList", "p/a.png\r\n");
+    auto f = open(list);
+    ASSERT_NE(f->actSettingsMonitorChanges, nullptr);
+    EXPECT_TRUE(f->actSettingsMonitorChanges->isChecked());
+    f->actSettingsMonitorChanges->trigger();
+    EXPECT_FALSE(f->actSettingsMonitorChanges->isChecked());
+    writeFile(list, "p/a.png\r\np/b.png\r\n");
+    QFile touched(list);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    touched.close();
+    f->tmrChangedTimer();
+    EXPECT_TRUE(services.Questions.isEmpty()) << services.Questions.join("|").toStdString();
+    f->actSettingsMonitorChanges->trigger();
+    touched.open(QIODevice::ReadWrite);
+    touched.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime);
+    touched.close();
+    f->tmrChangedTimer();
+    EXPECT_EQ(services.Questions, QStringList{"File is modified, reload?"});
+
+    auto untitled = std::make_unique<TframeListTabular>(services);
+    untitled->LoadFromList({a});
+    EXPECT_FALSE(untitled->actSettingsMonitorChanges->isChecked());
 }
