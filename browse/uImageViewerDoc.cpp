@@ -5,14 +5,12 @@
 #include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QPromise>
-#include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 
 #include "foundation/uFileUtils.h"
+#include "foundation/uWorkPools.h"
 
 namespace ViewerZoom {
 namespace {
@@ -185,21 +183,18 @@ void decodeWithPreview(QPromise<TImageViewerDoc::Decoded>& promise, const QStrin
     promise.addResult(decodeFull(path));
 }
 
-QThreadPool& decodePool()
+// The decodes of every viewer document, on the program's decode pool (dropped, not waited
+// for, when the program ends).
+TWorkGroup& viewerDecodes()
 {
-    // Two threads: the file being opened and one neighbour decode side by side.
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::max(2, std::min(3, QThread::idealThreadCount())));
-        return p;
-    }();
-    return *pool;
+    static TWorkGroup* group = new TWorkGroup;
+    return *group;
 }
 }  // namespace
 
 TImageViewerDoc::TImageViewerDoc(QObject* parent) : QObject(parent) {}
 
-bool TImageViewerDoc::WaitForDecoders(int timeoutMs) { return decodePool().waitForDone(timeoutMs); }
+bool TImageViewerDoc::WaitForDecoders(int timeoutMs) { return viewerDecodes().Wait(timeoutMs); }
 
 TImageViewerDoc::~TImageViewerDoc()
 {
@@ -292,9 +287,10 @@ void TImageViewerDoc::Open(const QString& requested, QSize previewBox)
             m_current = nullptr;
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(&decodePool(), [path, previewBox](QPromise<Decoded>& promise) {
-        decodeWithPreview(promise, path, previewBox);
-    }));
+    watcher->setFuture(DecodePool().RunWithPromise<Decoded>(
+        [path, previewBox, token = viewerDecodes().Enter()](QPromise<Decoded>& promise) {
+            decodeWithPreview(promise, path, previewBox);
+        }));
 }
 
 void TImageViewerDoc::takeDecoded(const Decoded& d)
@@ -334,6 +330,8 @@ void TImageViewerDoc::preloadNeighbours()
         connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, p] {
             watcher->deleteLater();
             m_aheadBusy.remove(p);
+            if (watcher->future().resultCount() == 0)
+                return;  // dropped: the program ends
             const Decoded d = watcher->result();
             if (p == m_fileName && m_state == ViewerLoadState::Loading) {
                 takeDecoded(d);  // the user stepped onto it while it was decoding
@@ -341,7 +339,7 @@ void TImageViewerDoc::preloadNeighbours()
                 m_ahead.insert(p, Ahead{d.image, d.pageCount, d.stamp});
             }
         });
-        watcher->setFuture(QtConcurrent::run(&decodePool(), [p] { return decodeFull(p); }));
+        watcher->setFuture(DecodePool().Run([p, token = viewerDecodes().Enter()] { return decodeFull(p); }));
     }
 }
 
