@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-TWorkPool::TWorkPool(int maxThreads, AtShutdown atShutdown) : m_atShutdown(atShutdown)
+TWorkPool::TWorkPool(int maxThreads)
 {
     m_pool.setMaxThreadCount(std::max(1, maxThreads));
 }
@@ -16,7 +16,11 @@ bool TWorkPool::Start(std::function<void()> job)
     QReadLocker l(&m_lock);
     if (m_closed)
         return false;
-    m_pool.start(std::move(job));
+    // Once the shutdown begins, a job not started yet is skipped: its captures go with it.
+    m_pool.start([dropping = m_dropping, job = std::move(job)] {
+        if (!dropping->load())
+            job();
+    });
     return true;
 }
 
@@ -37,7 +41,7 @@ bool TWorkPool::TryStart(std::function<void()> job)
     QReadLocker l(&m_lock);
     if (m_closed)
         return false;
-    return m_pool.tryStart(std::move(job));
+    return m_pool.tryStart(std::move(job));  // started at once: nothing to drop
 }
 
 void TWorkPool::SetMaxThreadCount(int threads) { m_pool.setMaxThreadCount(std::max(1, threads)); }
@@ -51,9 +55,8 @@ void TWorkPool::Shutdown()
     {
         QWriteLocker l(&m_lock);
         m_closed = true;
+        m_dropping->store(true);
     }
-    if (m_atShutdown == AtShutdown::DropQueued)
-        m_pool.clear();
     m_pool.waitForDone();
 }
 
@@ -64,7 +67,7 @@ bool TWorkPool::IsShutDown() const
 }
 
 TWorkPools::TWorkPools(int decodeThreads, int ioThreads, int helperThreads)
-    : m_decode(decodeThreads), m_io(ioThreads, TWorkPool::AtShutdown::FinishQueued), m_helper(helperThreads)
+    : m_decode(decodeThreads), m_io(ioThreads), m_helper(helperThreads)
 {
 }
 

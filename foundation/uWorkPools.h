@@ -3,26 +3,26 @@
 // end of the program before the objects their jobs use go away.
 //
 //  - DecodePool(): decoding pictures for display (thumbnails, the viewer and what it decodes
-//    ahead, comic pages, covers) and other work nobody misses once the program ends. Its
-//    queued jobs are dropped at the shutdown.
-//  - IOPool(): writing and reading files, hashing. Work that must not be lost (a registry
-//    written, a temporary folder removed) goes here: at the shutdown it still runs every job
-//    queued, and a job started after the shutdown runs on the caller's thread (StartOrRun).
+//    ahead, comic pages, covers).
+//  - IOPool(): reading, hashing and writing files. Work that must not be lost (a registry
+//    written, a temporary folder removed) is started with StartOrRun or on a TWorkStrand.
 //  - HelperPool(): threads a running job takes in to split its own work (the resampler). A
 //    job of another pool may use it; it is shut down last.
 //
-// ShutdownWorkPools() refuses new work and empties the pools in order: decode (queued jobs
-// dropped, running ones waited for), then I/O (everything queued runs, including what the last
-// decodes handed to it), then helpers. It runs by itself when the application object is
-// destroyed (before Qt's own pools go); a program calls it earlier, once its windows are
-// gone, so that no decode outlives the GUI. After it, Start answers false and the caller does
-// the work itself or drops it.
+// ShutdownWorkPools() empties the pools in order: decode, I/O, helpers. A pool being shut down
+// refuses new work, drops the jobs queued with Start (nobody misses a decode or a hash once
+// the program ends), still runs the queued must-finish jobs, and waits for the running ones;
+// a must-finish job a decode hands to the I/O pool as it ends is still done. It runs by itself
+// when the application object is destroyed (before Qt's own pools go); a program calls it
+// earlier, once its windows are gone, so that no decode outlives the GUI. After it, Start
+// answers false and the caller does the work itself or drops it.
 #include <QFuture>
 #include <QMutex>
 #include <QPromise>
 #include <QReadWriteLock>
 #include <QThreadPool>
 #include <QWaitCondition>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -30,18 +30,14 @@
 
 class TWorkPool {
 public:
-    enum class AtShutdown {
-        DropQueued,    // queued jobs are dropped (their captures released), running ones waited for
-        FinishQueued,  // every queued job still runs before the shutdown returns
-    };
-    explicit TWorkPool(int maxThreads, AtShutdown atShutdown = AtShutdown::DropQueued);
+    explicit TWorkPool(int maxThreads);
     TWorkPool(const TWorkPool&) = delete;
     TWorkPool& operator=(const TWorkPool&) = delete;
 
     // Queues the job; false (the job is not run) once the pool is shut down.
     bool Start(std::function<void()> job);
-    // Queues the job, or runs it at once on the calling thread once the pool is shut down: for
-    // work that must be done whatever happens.
+    // Queues work that must be done whatever happens: the shutdown still runs it, and once the
+    // pool is shut down it runs at once on the calling thread.
     void StartOrRun(std::function<void()> job);
     // Runs the job only when a thread is free at once; false otherwise or once shut down.
     bool TryStart(std::function<void()> job);
@@ -57,8 +53,8 @@ public:
     int MaxThreadCount() const;
     // Blocks until no job is queued or running, at most msecs (-1: no limit); true when idle.
     bool WaitForDone(int msecs = -1);
-    // Refuses new work, then drops or finishes the queued jobs as the pool was made to, and
-    // waits for the running ones.
+    // Refuses new work, drops the queued jobs of Start (their captures are released), runs the
+    // queued must-finish ones and waits for the running ones.
     void Shutdown();
     bool IsShutDown() const;
     // The threads themselves, for QtConcurrent's blocking maps (their caller takes part, so a
@@ -67,7 +63,7 @@ public:
 
 private:
     QThreadPool m_pool;
-    const AtShutdown m_atShutdown;
+    std::shared_ptr<std::atomic<bool>> m_dropping = std::make_shared<std::atomic<bool>>(false);
     mutable QReadWriteLock m_lock;  // Start holds it shared, Shutdown exclusive
     bool m_closed = false;
 };
@@ -115,10 +111,10 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// Runs its jobs one after another in the order they were posted, on the threads of a pool
-// that finishes its work at the shutdown (the I/O pool): a later write never loses to an
-// earlier one, and the caller never waits for the disk. Once the pool is shut down a job runs
-// on the caller's thread, so nothing posted is lost.
+// Runs its jobs one after another in the order they were posted, on the threads of a pool (the
+// I/O pool), as must-finish work: a later write never loses to an earlier one, the caller never
+// waits for the disk, and nothing posted is lost at the shutdown (once the pool is shut down, a
+// job runs on the caller's thread).
 class TWorkStrand {
 public:
     explicit TWorkStrand(TWorkPool& pool);

@@ -49,8 +49,8 @@ TEST(WorkPools, ShutdownWaitsForRunningWorkDropsQueuedWorkAndRefusesNewWork)
     EXPECT_EQ(queuedRan.load(), 0);
 }
 
-// The program's pools shut down in order: decode work still queued is dropped, the I/O work
-// (also what the last running decode hands to it) all runs and in the order of its strand, the
+// The program's pools shut down in order: work still queued is dropped, must-finish work (also
+// what the last running decode hands to the I/O pool) all runs, a strand's in its order, the
 // helpers serve a running decode to its end; after the shutdown must-finish work runs on the
 // caller's thread instead of being lost.
 TEST(WorkPools, ServiceShutdownDropsDecodesFinishesIOAndKeepsHelpersToTheEnd)
@@ -58,7 +58,7 @@ TEST(WorkPools, ServiceShutdownDropsDecodesFinishesIOAndKeepsHelpersToTheEnd)
     TWorkPools pools(1, 1, 2);
     TWorkStrand strand(pools.IO());
     std::atomic<bool> decodeStarted = false, release = false, helperRan = false, handedOver = false;
-    std::atomic<int> decodesDropped = 0, queuedDecodesRan = 0, ioRan = 0;
+    std::atomic<int> decodesDropped = 0, queuedDecodesRan = 0, ioRan = 0, queuedHashesRan = 0;
     QMutex orderMutex;
     std::vector<int> order;
 
@@ -73,10 +73,10 @@ TEST(WorkPools, ServiceShutdownDropsDecodesFinishesIOAndKeepsHelpersToTheEnd)
             helperRan = true;
         }));
         helpers.Wait();
-        EXPECT_TRUE(pools.IO().Start([&] {
+        pools.IO().StartOrRun([&] {
             QThread::msleep(10);
             handedOver = true;
-        }));
+        });
     }));
     struct Dropped {
         explicit Dropped(std::atomic<int>* c) : count(c) {}
@@ -88,15 +88,17 @@ TEST(WorkPools, ServiceShutdownDropsDecodesFinishesIOAndKeepsHelpersToTheEnd)
         ASSERT_TRUE(pools.Decode().Start([&, marker] { ++queuedDecodesRan; }));
     }
     QFuture<int> droppedFuture = pools.Decode().Run([] { return 7; });
-    // I/O: one slow job in front, then plain jobs and strand jobs behind it.
+    // I/O: one slow job in front, then droppable work (hashes), must-finish work and strand jobs.
     ASSERT_TRUE(pools.IO().Start([&] {
-        while (!release)
+        while (!pools.IO().IsShutDown())
             QThread::msleep(1);
         QThread::msleep(20);
         ++ioRan;
     }));
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(pools.IO().Start([&] { ++ioRan; }));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(pools.IO().Start([&] { ++queuedHashesRan; }));
+        pools.IO().StartOrRun([&] { ++ioRan; });
+    }
     for (int i = 0; i < 20; ++i)
         strand.Post([&, i] {
             QMutexLocker l(&orderMutex);
@@ -119,7 +121,8 @@ TEST(WorkPools, ServiceShutdownDropsDecodesFinishesIOAndKeepsHelpersToTheEnd)
     EXPECT_TRUE(droppedFuture.isFinished()) << "a dropped job's future never ends";
     EXPECT_TRUE(droppedFuture.isCanceled());
     EXPECT_EQ(droppedFuture.resultCount(), 0);
-    EXPECT_EQ(ioRan.load(), 4) << "queued I/O work was dropped at the shutdown";
+    EXPECT_EQ(ioRan.load(), 4) << "must-finish I/O work was dropped at the shutdown";
+    EXPECT_EQ(queuedHashesRan.load(), 0) << "queued droppable I/O work ran after the shutdown began";
     std::vector<int> expected(20);
     std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(order, expected) << "strand jobs lost or out of order";
