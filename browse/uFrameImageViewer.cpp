@@ -1025,7 +1025,10 @@ void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
         p.drawImage(0, 0, m_scaled);
         return;
     }
-    p.drawImage(area, shown);
+    // Sampling a large picture, even without smoothing, keeps the GUI thread for many
+    // milliseconds: the document's stand-in at about this size is drawn instead when there is one.
+    const QImage standIn = &shown == &Doc.Bitmap() ? Doc.StandIn() : QImage();
+    p.drawImage(area, standIn.isNull() ? shown : standIn);
     if (m_pendingKey == key && m_pendingSize == area.size())
         return;
     m_pendingKey = key;
