@@ -170,27 +170,33 @@ void BM_OpenToFirstPicture24MP(benchmark::State& state)
 BENCHMARK(BM_OpenToFirstPicture24MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 // The same open up to the full-resolution picture painted, and the next turns of the event
-// loop. stall_ms: the longest gap between the loop's turns; stall_cpu_ms: the longest work of
-// the GUI thread itself between two turns (without the waits for a core of a busy machine).
+// loop. stall_ms: the longest gap between the loop's turns from the open on (the new viewer
+// shown, the first picture, the full one); arrival_ms: the same from the first picture on, while
+// the full one arrives; the _cpu_ms figures: the longest work of the GUI thread itself between
+// two turns (without the waits for a core of a busy machine).
 void BM_OpenToFullPicture24MP(benchmark::State& state)
 {
     const QString f = bigJpeg();
-    double stall = 0, cpuStall = 0;
+    double stall = 0, cpuStall = 0, arrival = 0, arrivalCpu = 0;
     for (auto _ : state) {
         TframeImageViewer v(benchServices());
         openWithoutPreloading(v, f);
-        stall = std::max(stall, runUntil([&] { return !v.Doc.IsLoading(); }, &cpuStall));
+        stall = std::max(stall, runUntil([&] { return !v.Doc.Preview().isNull() || !v.Doc.IsLoading(); }, &cpuStall));
+        const double toFull = runUntil([&] { return !v.Doc.IsLoading(); }, &arrivalCpu);
         paintOnce(v);
         // The turns of the event loop right after the arrival (the paint of the full picture,
         // the smooth copy handed over) are the GUI thread's work of the arrival too.
         state.PauseTiming();
         QElapsedTimer settle;
         settle.start();
-        stall = std::max(stall, runUntil([&] { return settle.elapsed() >= 150; }, &cpuStall));
+        const double after = runUntil([&] { return settle.elapsed() >= 150; }, &arrivalCpu);
         state.ResumeTiming();
+        arrival = std::max({arrival, toFull, after});
     }
-    state.counters["stall_ms"] = stall;
-    state.counters["stall_cpu_ms"] = cpuStall;
+    state.counters["stall_ms"] = std::max(stall, arrival);
+    state.counters["stall_cpu_ms"] = std::max(cpuStall, arrivalCpu);
+    state.counters["arrival_ms"] = arrival;
+    state.counters["arrival_cpu_ms"] = arrivalCpu;
 }
 BENCHMARK(BM_OpenToFullPicture24MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
