@@ -1,5 +1,6 @@
 #include "uFooterGenProject.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -63,16 +64,13 @@ bool FooterGenAcceptsFile(const QString& path)
     return ext.size() > 1 && FooterGenExtensions.contains(ext);
 }
 
-TFooterGenProject::TFooterGenProject(QObject* parent) : QObject(parent)
-{
-    m_pool.setMaxThreadCount(2);
-}
+TFooterGenProject::TFooterGenProject(QObject* parent) : QObject(parent) {}
 
 TFooterGenProject::~TFooterGenProject()
 {
+    // Property reads not started yet are skipped; the running ones answer to nobody.
     ++m_generation;
-    m_pool.clear();
-    m_pool.waitForDone();
+    m_stop->store(true);
 }
 
 void TFooterGenProject::touch() { SetModified(true); }
@@ -227,7 +225,9 @@ void TFooterGenProject::readProperties(const QString& path)
 {
     const quint64 generation = m_generation;
     QPointer<TFooterGenProject> self(this);
-    m_pool.start([self, generation, path] {
+    IOPool().Start([self, generation, path, stop = m_stop, token = m_propertyJobs.Enter()] {
+        if (stop->load())
+            return;
         FImageProperty prop;
         TFooterGenFile f;
         f.Path = path;
@@ -238,11 +238,11 @@ void TFooterGenProject::readProperties(const QString& path)
         f.MD5 = prop.MD5;
         f.MegaPixels = prop.MegaPixels.isEmpty() ? QStringLiteral("0 mp") : prop.MegaPixels;
         f.PropsReady = true;
-        if (self)
-            QMetaObject::invokeMethod(self.data(), [self, generation, f] {
-                if (self)
-                    self->propertiesArrived(generation, f);
-            }, Qt::QueuedConnection);
+        // Posted through the application: this project may be gone by now.
+        QMetaObject::invokeMethod(qApp, [self, generation, f] {
+            if (self)
+                self->propertiesArrived(generation, f);
+        }, Qt::QueuedConnection);
     });
 }
 
@@ -258,7 +258,7 @@ void TFooterGenProject::propertiesArrived(quint64 generation, const TFooterGenFi
         }
 }
 
-void TFooterGenProject::WaitForProperties() { m_pool.waitForDone(); }
+void TFooterGenProject::WaitForProperties() { m_propertyJobs.Wait(); }
 
 void TFooterGenProject::RemoveFiles(QList<int> indexes)
 {

@@ -8,10 +8,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <memory>
 
 #include "uFooterGenLabels.h"
+#include "foundation/uWorkPools.h"
 
 // Output format codes and their extensions.
 enum FooterGenFormat : int { fgJPEG = 0, fgPNG = 1, fgBMP = 2 };
@@ -113,5 +113,6 @@ private:
     int m_outputFormat = fgPNG;
     QString m_outputDir;
     quint64 m_generation = 1;
-    QThreadPool m_pool;
+    TWorkGroup m_propertyJobs;  // on the program's I/O pool
+    std::shared_ptr<std::atomic_bool> m_stop = std::make_shared<std::atomic_bool>(false);
 };

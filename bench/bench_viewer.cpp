@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 
 #include "BenchMain.h"
@@ -95,26 +96,46 @@ void BM_DecodeJpeg24MP(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeJpeg24MP)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// The CPU time the calling thread has used, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Runs the event loop until done() holds, while a 1 ms timer measures the longest gap
-// between its ticks: the longest time the GUI thread was kept from its events.
-double runUntil(const std::function<bool()>& done)
+// between its ticks: the longest time the GUI thread was kept from its events. On a shared
+// machine that gap also holds the time the thread waited for a core; cpuStall, when given,
+// receives the longest stretch of the thread's own CPU time between two ticks (the work done
+// on the GUI thread without returning to the event loop).
+double runUntil(const std::function<bool()>& done, double* cpuStall = nullptr)
 {
     QElapsedTimer gap;
     gap.start();
-    qint64 longest = 0;
+    qint64 longest = 0, longestCpu = 0, cpu = threadCpuNs();
     QEventLoop loop;
     QTimer tick;
     tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    tick.setTimerType(Qt::PreciseTimer);
+    const auto measure = [&] {
         longest = std::max(longest, gap.nsecsElapsed());
         gap.restart();
+        const qint64 now = threadCpuNs();
+        longestCpu = std::max(longestCpu, now - cpu);
+        cpu = now;
+    };
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        measure();
         if (done())
             loop.quit();
     });
     tick.start();
     if (!done())
         loop.exec();
-    longest = std::max(longest, gap.nsecsElapsed());
+    measure();
+    if (cpuStall)
+        *cpuStall = std::max(*cpuStall, double(longestCpu) / 1e6);
     return double(longest) / 1e6;
 }
 
@@ -148,18 +169,34 @@ void BM_OpenToFirstPicture24MP(benchmark::State& state)
 }
 BENCHMARK(BM_OpenToFirstPicture24MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
-// The same open up to the full-resolution picture painted.
+// The same open up to the full-resolution picture painted, and the next turns of the event
+// loop. stall_ms: the longest gap between the loop's turns from the open on (the new viewer
+// shown, the first picture, the full one); arrival_ms: the same from the first picture on, while
+// the full one arrives; the _cpu_ms figures: the longest work of the GUI thread itself between
+// two turns (without the waits for a core of a busy machine).
 void BM_OpenToFullPicture24MP(benchmark::State& state)
 {
     const QString f = bigJpeg();
-    double stall = 0;
+    double stall = 0, cpuStall = 0, arrival = 0, arrivalCpu = 0;
     for (auto _ : state) {
         TframeImageViewer v(benchServices());
         openWithoutPreloading(v, f);
-        stall = std::max(stall, runUntil([&] { return !v.Doc.IsLoading(); }));
+        stall = std::max(stall, runUntil([&] { return !v.Doc.Preview().isNull() || !v.Doc.IsLoading(); }, &cpuStall));
+        const double toFull = runUntil([&] { return !v.Doc.IsLoading(); }, &arrivalCpu);
         paintOnce(v);
+        // The turns of the event loop right after the arrival (the paint of the full picture,
+        // the smooth copy handed over) are the GUI thread's work of the arrival too.
+        state.PauseTiming();
+        QElapsedTimer settle;
+        settle.start();
+        const double after = runUntil([&] { return settle.elapsed() >= 150; }, &arrivalCpu);
+        state.ResumeTiming();
+        arrival = std::max({arrival, toFull, after});
     }
-    state.counters["stall_ms"] = stall;
+    state.counters["stall_ms"] = std::max(stall, arrival);
+    state.counters["stall_cpu_ms"] = std::max(cpuStall, arrivalCpu);
+    state.counters["arrival_ms"] = arrival;
+    state.counters["arrival_cpu_ms"] = arrivalCpu;
 }
 BENCHMARK(BM_OpenToFullPicture24MP)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QThreadPool>
 #include <QPointer>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -31,6 +30,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "foundation/uWorkPools.h"
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uSettings.h"
@@ -1161,7 +1161,7 @@ void TframeImageBrowser::startPreviewProperties(const QString& path)
 {
     QPointer<TframeImageBrowser> self(this);
     const int generation = m_previewGeneration;
-    QThreadPool::globalInstance()->start([self, generation, path] {
+    IOPool().Start([self, generation, path] {
         FImageProperty props;
         GetImageProperties(path, props, PropAll & ~PropHashes);
         if (const auto d = ComputeFileDigests(path, true, true, true)) {

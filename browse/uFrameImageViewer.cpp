@@ -29,13 +29,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <type_traits>
 
+#include "foundation/uWorkPools.h"
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uSettings.h"
@@ -689,11 +689,11 @@ void TframeImageViewer::fillInfo()
     const int generation = ++m_infoGeneration;
     auto* watcher = new QFutureWatcher<QString>(this);
     connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, generation] {
-        if (generation == m_infoGeneration)
+        if (generation == m_infoGeneration && watcher->future().resultCount() > 0)
             m_info.value(QStringLiteral("lblMD5"))->setText(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([path] { return FileMD5(path); }));
+    watcher->setFuture(IOPool().Run([path] { return FileMD5(path); }));
 }
 
 QString TframeImageViewer::InfoText(const QString& label) const
@@ -1016,7 +1016,10 @@ void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
         p.drawImage(0, 0, m_scaled);
         return;
     }
-    p.drawImage(area, shown);
+    // Sampling a large picture, even without smoothing, keeps the GUI thread for many
+    // milliseconds: the document's stand-in at about this size is drawn instead when there is one.
+    const QImage standIn = &shown == &Doc.Bitmap() ? Doc.StandIn() : QImage();
+    p.drawImage(area, standIn.isNull() ? shown : standIn);
     if (m_pendingKey == key && m_pendingSize == area.size())
         return;
     m_pendingKey = key;
@@ -1026,7 +1029,7 @@ void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
         watcher->deleteLater();
         if (m_pendingKey == key && m_pendingSize == size)
             m_pendingKey = 0;
-        if (shownPicture().cacheKey() != key || pnlImage->size() != size)
+        if (shownPicture().cacheKey() != key || pnlImage->size() != size || watcher->future().resultCount() == 0)
             return;  // the picture or its size changed meanwhile
         m_scaled = watcher->result();
         m_scaledKey = key;
@@ -1034,7 +1037,7 @@ void TframeImageViewer::paintPanel(QPainter& p, const QRect& exposed)
     });
     // Drawn through a painter: the scaled copy is the only new buffer (scaling the image itself
     // would first convert a whole copy of the picture).
-    watcher->setFuture(QtConcurrent::run([img = shown, size = area.size()] {
+    watcher->setFuture(DecodePool().Run([img = shown, size = area.size()] {
         QImage out(size, QImage::Format_ARGB32_Premultiplied);
         out.fill(Qt::transparent);
         QPainter sp(&out);

@@ -5,14 +5,13 @@
 #include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QPromise>
-#include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/uFileUtils.h"
+#include "foundation/uWorkPools.h"
 
 namespace ViewerZoom {
 namespace {
@@ -159,10 +158,21 @@ TImageViewerDoc::Decoded decodeFull(const QString& path)
     return d;
 }
 
+// A quick reduction into the view's box of a picture much larger than the view, made on the
+// worker that decoded it; null when the picture is not that large.
+QImage standInFor(const QImage& image, QSize box)
+{
+    if (image.isNull() || !box.isValid() || box.isEmpty()
+        || (image.width() < 2 * box.width() && image.height() < 2 * box.height()))
+        return {};
+    return image.scaled(box, Qt::KeepAspectRatio, Qt::FastTransformation);
+}
+
 // A JPEG at least twice the view's size each way is first decoded at a reduced DCT size and
 // fitted into the view; smaller files and other formats go straight to the full decode.
 void decodeWithPreview(QPromise<TImageViewerDoc::Decoded>& promise, const QString& path, QSize box)
 {
+    bool previewSent = false;
     if (box.isValid() && !box.isEmpty() && jpegFile(path)) {
         const std::optional<QSize> full = GetImageDimensions(path);
         if (full && (full->width() >= 2 * box.width() || full->height() >= 2 * box.height())) {
@@ -177,29 +187,40 @@ void decodeWithPreview(QPromise<TImageViewerDoc::Decoded>& promise, const QStrin
                 d.image = r.image;
                 d.fullSize = *full;
                 promise.addResult(d);
+                previewSent = true;
             }
         }
     }
     if (promise.isCanceled())
         return;
-    promise.addResult(decodeFull(path));
+    TImageViewerDoc::Decoded full = decodeFull(path);
+    if (!previewSent)
+        full.standIn = standInFor(full.image, box);
+    promise.addResult(full);
 }
 
-QThreadPool& decodePool()
+// Frees a large picture on a worker: handing tens of megabytes back to the system holds the
+// thread that does it for several milliseconds, too long for the GUI thread. A small picture,
+// or any once the pools are shut down, is freed at once.
+void releaseLater(QImage&& image)
 {
-    // Two threads: the file being opened and one neighbour decode side by side.
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::max(2, std::min(3, QThread::idealThreadCount())));
-        return p;
-    }();
-    return *pool;
+    constexpr qsizetype kLarge = 4 << 20;
+    if (image.sizeInBytes() >= kLarge)
+        DecodePool().Start([img = std::move(image)] {});
+}
+
+// The decodes of every viewer document, on the program's decode pool (dropped, not waited
+// for, when the program ends).
+TWorkGroup& viewerDecodes()
+{
+    static TWorkGroup* group = new TWorkGroup;
+    return *group;
 }
 }  // namespace
 
 TImageViewerDoc::TImageViewerDoc(QObject* parent) : QObject(parent) {}
 
-bool TImageViewerDoc::WaitForDecoders(int timeoutMs) { return decodePool().waitForDone(timeoutMs); }
+bool TImageViewerDoc::WaitForDecoders(int timeoutMs) { return viewerDecodes().Wait(timeoutMs); }
 
 TImageViewerDoc::~TImageViewerDoc()
 {
@@ -207,6 +228,10 @@ TImageViewerDoc::~TImageViewerDoc()
     // reaches it.
     if (m_current)
         m_current->cancel();
+    releaseLater(std::move(m_bitmap));
+    releaseLater(std::move(m_undo));
+    for (Ahead& a : m_ahead)
+        releaseLater(std::move(a.image));
 }
 
 bool TImageViewerDoc::IsPaged() const { return pagedFile(m_fileName); }
@@ -233,8 +258,14 @@ QStringList TImageViewerDoc::neighbours() const
 void TImageViewerDoc::pruneAhead()
 {
     const QStringList want = neighbours();
-    for (auto it = m_ahead.begin(); it != m_ahead.end();)
-        it = want.contains(it.key()) || it.key() == m_fileName ? std::next(it) : m_ahead.erase(it);
+    for (auto it = m_ahead.begin(); it != m_ahead.end();) {
+        if (want.contains(it.key()) || it.key() == m_fileName) {
+            ++it;
+            continue;
+        }
+        releaseLater(std::move(it->image));
+        it = m_ahead.erase(it);
+    }
 }
 
 void TImageViewerDoc::Open(const QString& requested, QSize previewBox)
@@ -245,19 +276,21 @@ void TImageViewerDoc::Open(const QString& requested, QSize previewBox)
     const bool keepOld = m_preloading && m_state == ViewerLoadState::Loaded && !m_modified && m_pageIndex == 0
         && !m_bitmap.isNull() && !m_fileName.isEmpty() && m_fileName != path;
     if (keepOld)
-        m_ahead.insert(m_fileName, Ahead{m_bitmap, m_pageCount, FileStamp(m_fileName)});
+        m_ahead.insert(m_fileName, Ahead{m_bitmap, StandIn(), m_pageCount, FileStamp(m_fileName)});
+    if (previewBox.isValid())
+        m_viewBox = previewBox;
 
     const int generation = ++m_generation;
     if (m_current) {
         m_current->cancel();
         m_current = nullptr;
     }
-    m_undo = QImage();
+    releaseLater(std::exchange(m_undo, QImage()));
     m_fileName = path;
     m_pageIndex = 0;
     m_pageCount = 1;
     m_loadError.clear();
-    m_bitmap = QImage();
+    releaseLater(std::exchange(m_bitmap, QImage()));
     m_preview = QImage();
     m_previewFullSize = QSize();
     m_state = ViewerLoadState::Loading;
@@ -270,6 +303,7 @@ void TImageViewerDoc::Open(const QString& requested, QSize previewBox)
         Decoded d;
         d.path = path;
         d.image = ahead->image;
+        d.standIn = ahead->standIn;
         d.pageCount = ahead->pageCount;
         d.stamp = ahead->stamp;
         m_ahead.erase(ahead);
@@ -292,9 +326,10 @@ void TImageViewerDoc::Open(const QString& requested, QSize previewBox)
             m_current = nullptr;
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(&decodePool(), [path, previewBox](QPromise<Decoded>& promise) {
-        decodeWithPreview(promise, path, previewBox);
-    }));
+    watcher->setFuture(DecodePool().RunWithPromise<Decoded>(
+        [path, previewBox, token = viewerDecodes().Enter()](QPromise<Decoded>& promise) {
+            decodeWithPreview(promise, path, previewBox);
+        }));
 }
 
 void TImageViewerDoc::takeDecoded(const Decoded& d)
@@ -307,10 +342,13 @@ void TImageViewerDoc::takeDecoded(const Decoded& d)
         emit previewReady();
         return;
     }
-    m_preview = QImage();
+    // The first picture of the file stays as the full one's stand-in.
+    const QImage first = std::exchange(m_preview, QImage());
     m_previewFullSize = QSize();
     if (d.error.isEmpty()) {
         m_bitmap = d.image;
+        m_standIn = !d.standIn.isNull() ? d.standIn : first;
+        m_standInOf = m_bitmap.cacheKey();
         m_pageCount = std::max(1, d.pageCount);
         m_state = ViewerLoadState::Loaded;
         preloadNeighbours();
@@ -334,14 +372,20 @@ void TImageViewerDoc::preloadNeighbours()
         connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, p] {
             watcher->deleteLater();
             m_aheadBusy.remove(p);
+            if (watcher->future().resultCount() == 0)
+                return;  // dropped: the program ends
             const Decoded d = watcher->result();
             if (p == m_fileName && m_state == ViewerLoadState::Loading) {
                 takeDecoded(d);  // the user stepped onto it while it was decoding
             } else if (d.error.isEmpty() && neighbours().contains(p)) {
-                m_ahead.insert(p, Ahead{d.image, d.pageCount, d.stamp});
+                m_ahead.insert(p, Ahead{d.image, d.standIn, d.pageCount, d.stamp});
             }
         });
-        watcher->setFuture(QtConcurrent::run(&decodePool(), [p] { return decodeFull(p); }));
+        watcher->setFuture(DecodePool().Run([p, box = m_viewBox, token = viewerDecodes().Enter()] {
+            Decoded d = decodeFull(p);
+            d.standIn = standInFor(d.image, box);
+            return d;
+        }));
     }
 }
 
@@ -443,7 +487,7 @@ void TImageViewerDoc::TakeStill(const QImage& image)
 // full-size copy is made here.
 void TImageViewerDoc::ApplyEdit(QImage result)
 {
-    m_undo = std::move(m_bitmap);
+    releaseLater(std::exchange(m_undo, std::move(m_bitmap)));
     m_bitmap = std::move(result);
     SetModified(true);
     emit changed();

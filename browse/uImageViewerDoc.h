@@ -76,6 +76,11 @@ public:
     const QImage& Bitmap() const { return m_bitmap; }
     // The picture at about the view's size while the full one decodes; null otherwise.
     const QImage& Preview() const { return m_preview; }
+    // The full picture at about the view's size, made on a worker (the first picture of the
+    // file, or a quick reduction of a picture decoded ahead): what a view draws while its own
+    // smooth copy of a large Bitmap() is made, so that the GUI thread never samples the whole
+    // picture. Null when there is none for the current Bitmap() (it goes with any change).
+    QImage StandIn() const { return m_standInOf == m_bitmap.cacheKey() && !m_bitmap.isNull() ? m_standIn : QImage(); }
     // The full picture's size once known (from the preview's file header or the picture).
     QSize PictureSize() const { return m_bitmap.isNull() ? m_previewFullSize : m_bitmap.size(); }
     const QImage& UndoBitmap() const { return m_undo; }
@@ -144,6 +149,7 @@ public:
         QString path;
         bool preview = false;
         QImage image;
+        QImage standIn;  // of a full picture decoded ahead: at about the view's size, or null
         QSize fullSize;
         int pageCount = 1;
         QString error;  // empty when the image decoded
@@ -157,6 +163,9 @@ private:
     void pruneAhead();               // frees decoded pictures that are no longer neighbours
 
     QImage m_bitmap, m_preview, m_undo;
+    QImage m_standIn;
+    qint64 m_standInOf = 0;  // cache key of the bitmap the stand-in shows
+    QSize m_viewBox;         // the view's size given to the last Open
     QSize m_previewFullSize;
     QString m_fileName;
     bool m_modified = false;
@@ -170,6 +179,7 @@ private:
     bool m_preloading = true;
     struct Ahead {
         QImage image;
+        QImage standIn;
         int pageCount = 1;
         qint64 stamp = 0;
     };

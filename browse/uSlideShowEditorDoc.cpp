@@ -2,12 +2,11 @@
 
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QThread>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 #include "foundation/uFileUtils.h"
+#include "foundation/uWorkPools.h"
 
 namespace {
 constexpr int kDigestBatch = 16;
@@ -18,16 +17,13 @@ TSlideShowEditorDoc::TSlideShowEditorDoc(QObject* parent)
 {
     // A fresh show starts from the defaults; the author is the current user.
     m_about.Author = GetLoginUserName();
-    // Reading files is what limits the digests; a few threads keep the disk busy without
-    // starving the rest of the program.
-    m_pool.setMaxThreadCount(qBound(2, QThread::idealThreadCount() / 2, 4));
 }
 
 TSlideShowEditorDoc::~TSlideShowEditorDoc()
 {
+    // The digests run on the program's I/O pool and hold nothing of this document: stopped,
+    // they end at their next file (or when they start); their watchers go with this object.
     m_stop->storeRelaxed(1);
-    m_pool.clear();
-    m_pool.waitForDone();
 }
 
 void TSlideShowEditorDoc::SetModified(bool modified)
@@ -240,13 +236,15 @@ void TSlideShowEditorDoc::startDigestJobs()
         auto* watcher = new QFutureWatcher<QVector<DigestRecord>>(this);
         connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
             --m_digestJobs;
-            applyDigests(generation, watcher->result());
+            if (watcher->future().resultCount() > 0)  // none when dropped as the program ends
+                applyDigests(generation, watcher->result());
             watcher->deleteLater();
             if (!DigestsPending())
                 emit digestsFinished();
         });
         ++m_digestJobs;
-        watcher->setFuture(QtConcurrent::run(&m_pool, [batch, stop] {
+        // Reading files is what limits the digests: they run on the program's I/O threads.
+        watcher->setFuture(IOPool().Run([batch, stop] {
             QVector<DigestRecord> out;
             out.reserve(batch.size());
             for (const QString& p : batch) {

@@ -8,7 +8,6 @@
 #include <QAtomicInteger>
 #include <QHash>
 #include <QObject>
-#include <QThreadPool>
 #include <QVector>
 #include <memory>
 
@@ -109,5 +108,4 @@ private:
     int m_digestJobs = 0;
     quint64 m_generation = 0;
     std::shared_ptr<QAtomicInteger<int>> m_stop;
-    QThreadPool m_pool;
 };

@@ -5,45 +5,28 @@
 #include <QDir>
 #include <QImageReader>
 #include <QFileInfo>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 #include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
+#include "foundation/uWorkPools.h"
 
 namespace {
 
-QThreadPool& registryPool();
-
-// Work still queued when the program ends (a closed comic's folder being removed, a page
-// number being stored) finishes before the application and the temporary folder go.
-void finishComicWork()
+// The comics' own jobs on the program's pools, so that WaitForWorkers waits for these alone.
+TWorkGroup& comicJobs()
 {
-    TComicDocument::WaitForWorkers(-1);
+    static TWorkGroup* group = new TWorkGroup;
+    return *group;
 }
 
-QThreadPool& comicPool()
+// The comic registry is written on the I/O pool one job after another, in the order the pages
+// were shown, so the GUI thread never waits for the disk, a later page never loses to an
+// earlier one, and a page number stored just before the program ends is still written.
+TWorkStrand& registryWrites()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(4);
-        qAddPostRoutine(finishComicWork);
-        return p;
-    }();
-    return *pool;
-}
-
-// The comic registry is written on one thread of its own, in the order the pages were shown,
-// so the GUI thread never waits for the disk and a later page never loses to an earlier one.
-QThreadPool& registryPool()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
+    static TWorkStrand* strand = new TWorkStrand(IOPool());
+    return *strand;
 }
 
 struct ListResult {
@@ -80,14 +63,18 @@ TComicDocument::~TComicDocument()
 {
     Close();
     // Work still running holds this document's callbacks; let it end before the object goes.
+    // Work not started yet is skipped.
+    m_extraction.cancel();
     m_extraction.waitForFinished();
-    for (auto* w : findChildren<QFutureWatcherBase*>())
+    for (auto* w : findChildren<QFutureWatcherBase*>()) {
+        w->cancel();
         w->waitForFinished();
+    }
 }
 
 bool TComicDocument::WaitForWorkers(int timeoutMs)
 {
-    return comicPool().waitForDone(timeoutMs) && registryPool().waitForDone(timeoutMs);
+    return comicJobs().Wait(timeoutMs) && registryWrites().Wait(timeoutMs);
 }
 
 void TComicDocument::Close()
@@ -99,7 +86,8 @@ void TComicDocument::Close()
     m_stop.reset();
     if (m_folder) {
         // The folder goes on a worker: removing a big comic's pages must not hold the window.
-        comicPool().start([folder = std::move(m_folder)]() mutable { folder.reset(); });
+        // It goes even when the program ends first (then on this thread).
+        IOPool().StartOrRun([folder = std::move(m_folder), token = comicJobs().Enter()]() mutable { folder.reset(); });
         m_folder.reset();
     }
     m_files.clear();
@@ -122,11 +110,13 @@ void TComicDocument::Open(const QString& path)
     m_opening = true;
     auto* w = new QFutureWatcher<ListResult>(this);
     connect(w, &QFutureWatcher<ListResult>::finished, this, [this, w, gen] {
-        const ListResult r = w->result();
         w->deleteLater();
+        if (w->future().resultCount() == 0)
+            return;  // dropped: the program ends
+        const ListResult r = w->result();
         listed(gen, r.Listing, r.LastPage);
     });
-    w->setFuture(QtConcurrent::run(&comicPool(), [path] {
+    w->setFuture(DecodePool().Run([path, token = comicJobs().Enter()] {
         ListResult r;
         r.Listing = ListComicArchive(path);
         r.LastPage = GetComicLastPage(path);
@@ -169,14 +159,16 @@ void TComicDocument::startExtraction()
     const auto stop = m_stop;
     auto* w = new QFutureWatcher<TArchiveResult>(this);
     connect(w, &QFutureWatcher<TArchiveResult>::finished, this, [this, w, gen] {
-        const TArchiveResult r = w->result();
         w->deleteLater();
+        if (w->future().resultCount() == 0)
+            return;  // dropped: the program ends
+        const TArchiveResult r = w->result();
         if (gen != m_generation || r.Status == ArchiveStatus::Stopped)
             return;
         m_extractDone = true;
         emit extractionFinished(r.ok(), r.Message);
     });
-    m_extraction = QtConcurrent::run(&comicPool(), [this, comic, folder, stop, gen] {
+    m_extraction = DecodePool().Run([this, comic, folder, stop, gen, token = comicJobs().Enter()] {
         TExtractOptions o;
         o.Stop = stop.get();
         o.Extracted = [this, gen](const QString& name, const QString& file) {
@@ -211,8 +203,7 @@ void TComicDocument::LoadPage(int index, QSize previewBox)
     m_pageIndex = index;
     // The page counts as read before it is loaded, whether or not it loads.
     const QString registered = m_comic;
-    QThreadPool* pool = &registryPool();
-    pool->start([registered, index] { SetComicLastPage(registered, index); });
+    registryWrites().Post([registered, index] { SetComicLastPage(registered, index); });
     const int gen = ++m_pageGeneration;
     m_pageLoading = true;
     m_bitmap = QImage();
@@ -222,8 +213,10 @@ void TComicDocument::LoadPage(int index, QSize previewBox)
     const QString comic = m_comic, name = m_pages[index];
     auto* w = new QFutureWatcher<ImageResult>(this);
     connect(w, &QFutureWatcher<ImageResult>::finished, this, [this, w, gen] {
-        const ImageResult r = w->result();
         w->deleteLater();
+        if (w->future().resultCount() == 0)
+            return;  // dropped: the program ends
+        const ImageResult r = w->result();
         if (gen != m_pageGeneration)
             return;
         m_pageLoading = false;
@@ -250,7 +243,7 @@ void TComicDocument::LoadPage(int index, QSize previewBox)
             emit pagePreview();
         }, Qt::QueuedConnection);
     };
-    w->setFuture(QtConcurrent::run(&comicPool(), [file, comic, name, previewBox, postPreview] {
+    w->setFuture(DecodePool().Run([file, comic, name, previewBox, postPreview, token = comicJobs().Enter()] {
         QByteArray bytes;
         if (!file.isEmpty() && QFileInfo(file).isFile()) {
             QFile f(file);

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include "foundation/uWorkPools.h"
 #include "foundation/uDLGInputINT.h"
 #include "foundation/uDLGInputTXT.h"
 #include "foundation/uDLGInputTXTMRU.h"
@@ -790,7 +791,7 @@ void TframeLibrary::fillIcons()
     m_coverStop = std::make_shared<std::atomic_bool>(false);
     const auto stop = m_coverStop;
     QPointer<TframeLibrary> self(this);
-    QThreadPool::globalInstance()->start([comics, names, folder, stop, self] {
+    DecodePool().Start([comics, names, folder, stop, self] {
         for (int i = 0; i < comics.size() && !stop->load(); ++i) {
             const QString cover = ExtractComicCover(comics[i], folder, names[i]);
             if (cover.isEmpty())

@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include "foundation/uWorkPools.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uResample.h"
 #include "foundation/uTextUtils.h"
@@ -77,9 +77,9 @@ TGlyphResult RunGlyphMaker(const TGlyphJob& job, const std::atomic_bool& stop,
     std::vector<int> indexes(static_cast<size_t>(total));
     for (int i = 0; i < total; ++i)
         indexes[size_t(i)] = i;
-    // Resizing runs on a pool of its own; the resampler borrows the global pool for large pictures.
-    QThreadPool pool;
-    const std::vector<Item> items = QtConcurrent::blockingMapped<std::vector<Item>>(&pool, indexes, [&](int i) {
+    // The sizes are resized on the program's decode threads (the run's own thread takes part,
+    // so a busy pool only slows the run); the resampler splits large pictures over the helpers.
+    const std::vector<Item> items = QtConcurrent::blockingMapped<std::vector<Item>>(DecodePool().Threads(), indexes, [&](int i) {
         const TGlyphPreset& p = job.Presets[size_t(i)];
         Item it;
         it.out.Preset = p.Name;

@@ -21,6 +21,7 @@
 #include "browse/uBrowserModel.h"
 #include "browse/uFrameImageBrowser.h"
 #include "browse/uFrameThumbNail.h"
+#include "foundation/uWorkPools.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uHost.h"
@@ -167,7 +168,7 @@ TEST_F(Browser, PreviewPropertiesArriveFromAWorkerForTheShownFileOnly)
     f->LoadDirectory(dir);
     f->ShowPreview(first);
     f->ShowPreview(dir + QStringLiteral("sub/"));
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(IOPool().WaitForDone(30000));
     QCoreApplication::processEvents();
     EXPECT_NE(f->lblMD5->text(), md5First);
     EXPECT_TRUE(f->CurrentProperties.MD5.isEmpty());
@@ -175,14 +176,14 @@ TEST_F(Browser, PreviewPropertiesArriveFromAWorkerForTheShownFileOnly)
     f->ShowPreview(second);
     EXPECT_EQ(f->PreviewWidth, 20);
     EXPECT_EQ(f->lblWidth->text(), QStringLiteral("20")) << "the header's size shows at once";
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(IOPool().WaitForDone(30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(f->lblMD5->text(), md5Second);
     EXPECT_EQ(f->CurrentProperties.MD5, md5Second);
     EXPECT_EQ(f->lblHeight->text(), QStringLiteral("10"));
 
     f->ShowPreview(first);
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(IOPool().WaitForDone(30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(f->lblMD5->text(), md5First);
     EXPECT_EQ(f->lblWidth->text(), QStringLiteral("64"));

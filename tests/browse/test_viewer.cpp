@@ -16,6 +16,7 @@
 #include "browse/uFilterGamma.h"
 #include "browse/uFrameImageViewer.h"
 #include "browse/uImageViewerDoc.h"
+#include "foundation/uWorkPools.h"
 #include "ViewerWait.h"
 #include "foundation/uImageIO.h"
 
@@ -251,12 +252,12 @@ TEST_F(Viewer, FailedLoadsShowTheReasonInTheStatus)
         {locked, "Permission denied"},
     };
     {
-        // Capabilities belong to a thread: the decoders' threads are ended (waiting for the
+        // Capabilities belong to a thread: the decode pool's threads are ended (waiting for the
         // pool ends them) so the ones started for these loads inherit the lowered set, and
         // again after the scope so later tests get threads with the full set.
         NoFileOverride asUser;
         ASSERT_TRUE(asUser.active());
-        ASSERT_TRUE(TImageViewerDoc::WaitForDecoders());
+        ASSERT_TRUE(DecodePool().WaitForDone(30000));
         for (const auto& c : cases) {
             v->LoadFromFile(c.path);
             ASSERT_TRUE(WaitForLoaded(v->Doc));
@@ -269,7 +270,7 @@ TEST_F(Viewer, FailedLoadsShowTheReasonInTheStatus)
             EXPECT_EQ(v->Doc.State(), ViewerLoadState::Failed);
         }
     }
-    ASSERT_TRUE(TImageViewerDoc::WaitForDecoders());
+    ASSERT_TRUE(DecodePool().WaitForDone(30000));
     ASSERT_TRUE(solid(4, 4, qRgb(1, 2, 3)).save(dir + "/ok.png"));
     v->LoadFromFile(dir + "/ok.png");
     ASSERT_TRUE(WaitForLoaded(v->Doc));

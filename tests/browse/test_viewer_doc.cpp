@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
 
 #include "TestUtil.h"
 #include "ViewerWait.h"
@@ -183,4 +186,89 @@ TEST(ViewerDoc, NeighboursAreDecodedAheadAtMostTwoAndRereadWhenChanged)
     EXPECT_EQ(doc.Bitmap().size(), QSize(40, 30));
     settle();
     EXPECT_LE(doc.PreloadedCount(), 2);
+}
+
+// A large picture comes with a stand-in at about the view's size, made on a worker, for views
+// to draw while they make their smooth copy: from the first picture of an open, and from the
+// worker of a picture decoded ahead. It belongs to the picture: an edit takes it away, and a
+// small picture has none.
+TEST(ViewerDoc, ALargePictureComesWithAStandInAtTheViewSize)
+{
+    const QString dir = TestUtil::freshDir(QStringLiteral("vdoc-standin"));
+    const QString a = dir + "/a.jpg", b = dir + "/b.png", small = dir + "/c.png";
+    ASSERT_TRUE(filled(3000, 2000, qRgb(10, 200, 10)).save(a, "JPEG", 90));
+    ASSERT_TRUE(filled(2400, 1600, qRgb(200, 10, 10)).save(b));
+    ASSERT_TRUE(filled(300, 200, qRgb(10, 10, 200)).save(small));
+    const QSize view(400, 300);
+    const auto fitsView = [&](const QImage& img) {
+        return !img.isNull() && img.width() <= view.width() && img.height() <= view.height()
+            && (img.width() >= view.width() - 10 || img.height() >= view.height() - 10);
+    };
+    TImageViewerDoc doc;
+    doc.Open(a, view);
+    ASSERT_TRUE(WaitForLoaded(doc));
+    ASSERT_EQ(doc.Bitmap().size(), QSize(3000, 2000));
+    EXPECT_TRUE(fitsView(doc.StandIn())) << "the first picture stays as the stand-in";
+    EXPECT_EQ(doc.StandIn().pixel(10, 10), doc.Bitmap().pixel(10, 10));
+    settle();
+    ASSERT_EQ(doc.PreloadedCount(), 2);
+    doc.Open(b, view);
+    ASSERT_EQ(doc.State(), ViewerLoadState::Loaded) << "decoded ahead";
+    EXPECT_TRUE(fitsView(doc.StandIn())) << "the worker that decoded ahead made one too";
+    EXPECT_EQ(doc.StandIn().pixel(5, 5), qRgb(200, 10, 10));
+    doc.ApplyEdit(filled(2400, 1600, qRgb(1, 2, 3)));
+    EXPECT_TRUE(doc.StandIn().isNull()) << "a stand-in of the picture before the edit";
+    ASSERT_TRUE(doc.Undo());
+    doc.Open(small, view);
+    ASSERT_TRUE(WaitForLoaded(doc));
+    EXPECT_TRUE(doc.StandIn().isNull()) << "a picture no larger than the view needs none";
+}
+
+// Freeing a large picture holds the thread that does it for milliseconds: the pictures the
+// document lets go of (an undo copy replaced, the picture left for another file, the document
+// closed) are freed on a worker, never on the GUI thread.
+TEST(ViewerDoc, LargePicturesLetGoOfAreFreedOffTheGuiThread)
+{
+    const QString dir = TestUtil::freshDir(QStringLiteral("vdoc-free"));
+    const QString small = dir + "/a.png";
+    ASSERT_TRUE(filled(4, 4, qRgb(1, 1, 1)).save(small));
+    struct Freed {
+        std::atomic<int> count = 0;
+        std::atomic<bool> onGuiThread = false;
+    };
+    static Freed freed;
+    const auto bigPicture = [] {
+        const int w = 1400, h = 1000;
+        auto* pixels = new uchar[size_t(w) * h * 4]();
+        return QImage(pixels, w, h, w * 4, QImage::Format_RGB32, [](void* p) {
+            delete[] static_cast<uchar*>(p);
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                freed.onGuiThread = true;
+            ++freed.count;
+        }, pixels);
+    };
+    const auto waitFreed = [](int n) {
+        for (int i = 0; i < 2000 && freed.count < n; ++i)
+            QThread::msleep(1);
+        return freed.count.load();
+    };
+    {
+        TImageViewerDoc doc;
+        doc.Open(small);
+        ASSERT_TRUE(WaitForLoaded(doc));
+        doc.ApplyEdit(bigPicture());
+        doc.ApplyEdit(bigPicture());
+        doc.ApplyEdit(filled(4, 4, qRgb(2, 2, 2)));  // the first big picture, the undo copy, goes
+        EXPECT_EQ(waitFreed(1), 1);
+        doc.ApplyEdit(bigPicture());
+        EXPECT_EQ(waitFreed(2), 2);  // the second one, now the undo copy, goes
+        doc.Open(small);  // the edited picture goes with the file left
+        EXPECT_EQ(waitFreed(3), 3);
+        ASSERT_TRUE(WaitForLoaded(doc));
+        doc.ApplyEdit(bigPicture());
+    }  // and what the document holds when it is closed
+    EXPECT_EQ(waitFreed(4), 4);
+    QThread::msleep(50);
+    EXPECT_EQ(freed.count.load(), 4);
+    EXPECT_FALSE(freed.onGuiThread.load()) << "a large picture was freed on the GUI thread";
 }
