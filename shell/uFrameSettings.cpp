@@ -106,8 +106,6 @@ TfrmMain* mainWindow() { return frmMain; }
 recOptions& options() { return frmMain->Options; }
 QString configFile() { return frmMain->Options.ConfigFile; }
 
-void letMessagesRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
 QString folderOf(const QString& path) { return EnsureTrailingBackslash(QFileInfo(path).absolutePath()); }
 
 
@@ -1067,7 +1065,6 @@ void TframeSettings::LoadSettingsToControls()
     SetCaption(QStringLiteral("Settings"));
     m_selectedFolder = -1;
     status(QStringLiteral("Loading Settings..."), true);
-    letMessagesRun();
     for (Binding& b : m_bindings) {
         b.loaded = b.option();
         b.show(b.loaded);
@@ -1088,7 +1085,6 @@ void TframeSettings::LoadSettingsToControls()
     loadAssociations();
     SelectPage(0);
     status(kIdle, false);
-    letMessagesRun();
     m_loading = false;
 }
 
@@ -1186,7 +1182,6 @@ void TframeSettings::applyToWindow()
 void TframeSettings::ShowPage(int index)
 {
     status(QStringLiteral("Loading Settings..."), true);
-    letMessagesRun();
     LoadSettingsToControls();
     status(QStringLiteral("Setting to Page [") + QString::number(index) + QStringLiteral("]..."), true);
     if (index >= 0 && index < nbSelector->count())

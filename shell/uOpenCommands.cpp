@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QProgressBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QUrl>
@@ -32,6 +31,7 @@
 #include "uMain.h"
 #include "uPageKinds.h"
 #include "uShellPrompts.h"
+#include "uStepRun.h"
 
 const QString& kKnownFormatsFilter = KnownFormatsAndDocumentsFilter;
 
@@ -162,7 +162,6 @@ TframePage* TOpenCommands::openTab(int kind, const QString& path)
     if (!page)
         page = new TframeUnavailable(kind, QStringLiteral("This document type cannot be opened yet [%1]").arg(path));
     m_w.AddPage(page, path, fileNameOf(path));
-    QCoreApplication::processEvents();
     if (available)
         page->OpenDocument(path);
     else
@@ -261,7 +260,6 @@ void TOpenCommands::actFileNewIVListExecute()
     openTab(tabular ? PageKind::ListTabular : PageKind::IVList, file);
     m_w.AddToMRU(QStringLiteral("MRU"), file, 500);
     m_w.AddToMRU(QStringLiteral("History"), file, 500);
-    QCoreApplication::processEvents();
     m_w.SetBusy(false);
 }
 
@@ -321,7 +319,6 @@ void TOpenCommands::actFileNewMFileExecute()
         return;
     }
     openTab(PageKind::WallpaperList, file);
-    QCoreApplication::processEvents();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -365,20 +362,18 @@ void TOpenCommands::actFileOpenIntoHexEditorExecute()
 void TOpenCommands::actEditOpenFromClipboardExecute()
 {
     const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
-    m_w.pbar->setMaximum(std::max(0, int(lines.size()) - 1));
-    for (int i = 0; i < lines.size(); ++i) {
-        m_w.pbar->setValue(i);
-        QCoreApplication::processEvents();
+    // One entry per turn of the event loop: the window keeps painting and answering between
+    // the tabs it opens, and the entries open in the clipboard's order.
+    TStepRun::Start(m_w, this, int(lines.size()), [this, lines](int i) {
         const QString entry = clipboardEntry(lines.at(i));
         if (entry.isEmpty())
-            continue;
+            return;
         const QFileInfo fi(entry);
         const QString lower = entry.toLower();
         if (fi.isFile() || fi.isDir() || lower.contains(QLatin1String("http:")) || lower.contains(QLatin1String("https:"))
             || lower.contains(QLatin1String("ftp:")))
             m_w.OpenPath(entry);
-    }
-    m_w.pbar->setValue(0);
+    });
 }
 
 void TOpenCommands::actEditPasteAsNewImageExecute()
@@ -397,7 +392,6 @@ void TOpenCommands::actEditPasteAsNewImageExecute()
     }
     page->SetTabIcon(FileKindIcon(FileKindOf(QStringLiteral("image.jpg"))));
     m_w.AddPage(page, QStringLiteral("Untitled"), QStringLiteral("Untitled"));
-    QCoreApplication::processEvents();
     // The new picture is named at once; cancelling keeps it unsaved in its tab.
     page->SaveDocument();
 }

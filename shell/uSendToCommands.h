@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "foundation/uFileOperations.h"
 #include "foundation/uWallpaper.h"
 
 class TfrmMain;
@@ -44,6 +45,10 @@ public:
         ChooseSaveFile;
     // The category picker: the checked names on OK, nullopt when cancelled.
     std::function<std::optional<QStringList>(const TCategoryPick&)> PickCategories;
+    // Copies the files into the folder under the shared file-operation policy; runs on a
+    // worker thread, so it touches nothing but its arguments.
+    std::function<FileOpResult(const QStringList& files, const QString& folder, const FileOpOptions& options)>
+        CopyFiles;
     // The wallpaper layer.
     std::function<TDesktopApplyResult(const QString& file, int style)> ApplyWallpaper;
     std::function<QString()> CurrentWallpaper;
@@ -86,6 +91,7 @@ public:
 
 private:
     void runEditor(const QString& file, const QString& editor);
+    void setWallpaper(const QString& target, int style);
     void sendToJobWindow(int kind, int windowTag, bool modal);
     QStringList selectionOrItem() const;
     QStringList checkedCategories(const QString& section) const;

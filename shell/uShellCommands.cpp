@@ -1,7 +1,6 @@
 #include "uShellCommands.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenuBar>
 
@@ -34,7 +33,6 @@ void actViewFullscreenExecute(TfrmMain& w)
         w.Action(QStringLiteral("actSettingsMainMenu"))->setChecked(true);
         w.spkMain->setVisible(w.Action(QStringLiteral("actSettingsRibbon"))->isChecked());
     }
-    QCoreApplication::processEvents();
 }
 
 void actHelpContentsExecute(TfrmMain& w)

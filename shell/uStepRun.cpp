@@ -1,0 +1,62 @@
+#include "uStepRun.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+
+#include "foundation/uHost.h"
+
+TStepRun* TStepRun::Start(IHost& host, QObject* context, int count, std::function<void(int)> step,
+                          std::function<void(bool)> done)
+{
+    return new TStepRun(host, context, count, std::move(step), std::move(done));
+}
+
+TStepRun::TStepRun(IHost& host, QObject* context, int count, std::function<void(int)> step,
+                   std::function<void(bool)> done)
+    : QObject(context), m_host(host), m_count(std::max(0, count)), m_step(std::move(step)), m_done(std::move(done))
+{
+    m_host.SetBusy(true);
+    m_host.ProgressBegin(std::max(0, m_count - 1));
+    m_host.OnStopRequested(this, [this] { Stop(); });
+    QTimer::singleShot(0, this, &TStepRun::next);
+}
+
+TStepRun::~TStepRun()
+{
+    // The context went while the run was still going: the host is left as it was found.
+    if (m_running) {
+        m_host.ProgressEnd();
+        m_host.SetBusy(false);
+    }
+}
+
+void TStepRun::Stop()
+{
+    m_stop = true;
+}
+
+void TStepRun::next()
+{
+    if (m_stop || m_index >= m_count) {
+        finish(m_stop && m_index < m_count);
+        return;
+    }
+    const int i = m_index++;
+    m_host.ProgressStep(i);
+    const QPointer<TStepRun> alive(this);
+    m_step(i);
+    if (alive)  // a step may close what the run belongs to
+        QTimer::singleShot(0, this, &TStepRun::next);
+}
+
+void TStepRun::finish(bool stopped)
+{
+    m_running = false;
+    m_host.ProgressEnd();
+    m_host.SetBusy(false);
+    if (m_done)
+        m_done(stopped);
+    emit finished(stopped);
+    deleteLater();
+}
