@@ -33,7 +33,7 @@ struct TSettingsFileRequest {
 class TframeSettings : public TframePage {
     Q_OBJECT
 public:
-    explicit TframeSettings(QWidget* parent = nullptr);
+    explicit TframeSettings(IVistrelServices& services, QWidget* parent = nullptr);
     ~TframeSettings() override;
 
     bool OpenDocument(const QString& path) override;
@@ -137,6 +137,7 @@ private:
     // control that fires before then (the tree taking the focus as the tab opens) holds
     // nothing of the options, and storing it would blank them.
     bool m_loading = true;
+    IVistrelServices& m_services;  // its questions and messages go here
     int m_selectedFolder = -1;
     int m_shownRecentList = -1;
     bool m_bookmarkCommand = false;  // a manager command is changing the bookmark file

@@ -30,7 +30,6 @@
 #include "foundation/uWallpaperList.h"
 #include "uMain.h"
 #include "uPageKinds.h"
-#include "uShellPrompts.h"
 #include "uStepRun.h"
 
 const QString& kKnownFormatsFilter = KnownFormatsAndDocumentsFilter;
@@ -189,7 +188,7 @@ std::optional<TNewImageRequest> TOpenCommands::defaultAskNewImage(const QString&
 
 void TOpenCommands::actFileNewExecute()
 {
-    ShellPrompts::Warning(kTitle, QStringLiteral("This functionality is incomplete, the dialog that follows is for testing only!"));
+    m_w.WarnTitled(kTitle, QStringLiteral("This functionality is incomplete, the dialog that follows is for testing only!"));
     const auto request = AskNewImage(WritableFormatsFilter);
     if (!request)
         return;
@@ -214,14 +213,14 @@ QString TOpenCommands::CreateNewImage(const TNewImageRequest& request)
     // The name that is really written (formats without a writer are saved as PNG).
     QString name = ImageOutputName(request.FileName);
     if (QFileInfo::exists(name)) {
-        ShellPrompts::Warning(QStringLiteral("Create New Image"),
+        m_w.WarnTitled(QStringLiteral("Create New Image"),
                               QStringLiteral("File Exists!  So it will be placed in the recycle bin to make room for new file!"));
         if (!MoveToTrash(name)) {
             const auto [stem, ext] = splitExtension(name);
             const QString renamed = stem + QStringLiteral(" - Renamed [") + tickCount() + QLatin1Char(']') + ext;
             if (!QFile::rename(name, renamed)) {
                 name = stem + QStringLiteral(" - (") + tickCount() + QLatin1Char(')') + ext;
-                ShellPrompts::Warning(QStringLiteral("Create New Image"),
+                m_w.WarnTitled(QStringLiteral("Create New Image"),
                                       QStringLiteral("Failed to Recycle, Failed to Rename!\nChanging new image filename to [")
                                           + name + QLatin1Char(']'));
             }
@@ -238,7 +237,7 @@ QString TOpenCommands::CreateNewImage(const TNewImageRequest& request)
     return saved.writtenName;
 }
 
-void TOpenCommands::actLibraryNewExecute() { ShellPrompts::Information(kTitle, QStringLiteral("New Library File: WIP")); }
+void TOpenCommands::actLibraryNewExecute() { m_w.InformTitled(kTitle, QStringLiteral("New Library File: WIP")); }
 
 void TOpenCommands::actFileNewIVListExecute()
 {
@@ -301,7 +300,7 @@ void TOpenCommands::actFileNewMFileExecute()
     const QString source = m_w.ActivePagePath();
     QStringList lines;
     if (!selection.isEmpty()
-        && ShellPrompts::Ask(QStringLiteral("Add From (") + fileNameOf(source) + QStringLiteral(") Tab [")
+        && m_w.Ask(QStringLiteral("Add From (") + fileNameOf(source) + QStringLiteral(") Tab [")
                              + QString::number(selection.size()) + QStringLiteral("] files?")).IsYes()) {
         QStringList added;
         for (const QString& p : selection)
@@ -381,7 +380,7 @@ void TOpenCommands::actEditPasteAsNewImageExecute()
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     const QImage picture = mime && mime->hasImage() ? QGuiApplication::clipboard()->image() : QImage();
     if (picture.isNull()) {
-        ShellPrompts::Warning(kTitle, QStringLiteral("No picture to paste!"));
+        m_w.WarnTitled(kTitle, QStringLiteral("No picture to paste!"));
         return;
     }
     TframePage* page = CreatePage(PageKind::ImageViewer, m_w);
@@ -409,4 +408,4 @@ void TOpenCommands::actSearchFindInDirectoriesExecute()
         m_w.ShowStatus(QStringLiteral("The folder search is not available yet"));
 }
 
-void TOpenCommands::actSearchInListExecute() { ShellPrompts::Information(kTitle, QStringLiteral("WIP")); }
+void TOpenCommands::actSearchInListExecute() { m_w.InformTitled(kTitle, QStringLiteral("WIP")); }

@@ -35,7 +35,6 @@
 #include "foundation/uWorkPools.h"
 #include "uFramePage.h"
 #include "uMain.h"
-#include "uShellPrompts.h"
 #include "foundation/uFileKinds.h"
 
 
@@ -330,7 +329,7 @@ void TSendToCommands::actSendToFolderCopyExecute()
                                         EnsureTrailingBackslash(m_w.Options.Dirs.LastDocumentDir));
     if (chosen.trimmed().isEmpty())
         return;
-    const bool overwrite = ShellPrompts::Ask(QStringLiteral("Overwrite Existing Files?")) == kYes;
+    const bool overwrite = m_w.Ask(QStringLiteral("Overwrite Existing Files?")) == kYes;
     const QString target = EnsureTrailingBackslash(chosen);
     m_w.Options.Dirs.LastDocumentDir = target;
     const QStringList selection = m_w.ActivePageSelection();
@@ -395,7 +394,7 @@ void TSendToCommands::actSendToFolderCopyExecute()
             m_w.ShowStatus(QStringLiteral("Send to Folder (Copy) stopped - ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             return;
         }
-        ShellPrompts::Information(QStringLiteral("Send to Folder (Copy)"), text);
+        m_w.InformTitled(QStringLiteral("Send to Folder (Copy)"), text);
     };
     connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [watcher, report](int begin, int end) {
         for (int i = begin; i < end; ++i)
@@ -496,7 +495,7 @@ void TSendToCommands::sendToJobWindow(int kind, int windowTag, bool modal)
 void TSendToCommands::actSendToBatchConvertExecute() { sendToJobWindow(kBatchConvert, kBatchConvert, true); }
 void TSendToCommands::actSendToBatchResizeExecute() { sendToJobWindow(kBatchResize, kBatchResize, false); }
 void TSendToCommands::actSendToVTORFExecute() { sendToJobWindow(kOutputToText, kOutputToTextSendTo, true); }
-void TSendToCommands::actSendToBatchProcessingExecute() { ShellPrompts::Information(kTitle, QStringLiteral("WIP")); }
+void TSendToCommands::actSendToBatchProcessingExecute() { m_w.InformTitled(kTitle, QStringLiteral("WIP")); }
 
 // ---------------------------------------------------------------------------------------------
 // Categories
@@ -707,7 +706,7 @@ void TSendToCommands::actCatAddToLastUsedExecute()
             m_w.ShowStatus(r.Message);
         }
     } else {
-        ShellPrompts::Warning(kTitle, QLatin1Char('[') + c + QStringLiteral("] - File Missing For This Category!"));
+        m_w.WarnTitled(kTitle, QLatin1Char('[') + c + QStringLiteral("] - File Missing For This Category!"));
     }
     m_w.RebuildMenus();
 }
@@ -785,7 +784,7 @@ void TSendToCommands::actWallpaperAddToMuraFinExecute()
         return;
     const QString name = QFileInfo(file).fileName();
     if (!IsImageFile(file)) {
-        ShellPrompts::Warning(kTitle, QLatin1Char('[') + name + QStringLiteral("] is not an image file!"));
+        m_w.WarnTitled(kTitle, QLatin1Char('[') + name + QStringLiteral("] is not an image file!"));
         return;
     }
     if (!QFileInfo(file).isFile())
@@ -808,7 +807,7 @@ void TSendToCommands::actWallpaperAddToMuraFinExecute()
     }
     favs << abs;
     if (!QFileInfo(QFileInfo(favFile).absolutePath()).isDir()) {
-        ShellPrompts::Warning(kTitle, name + QStringLiteral(" - Not Added to Murafin Favorites List (Configuration Path "
+        m_w.WarnTitled(kTitle, name + QStringLiteral(" - Not Added to Murafin Favorites List (Configuration Path "
                                                            "Doesn't Exist, is Murafin Installed?)"));
         return;
     }
@@ -826,12 +825,12 @@ void TSendToCommands::actToolsOpenMFavExecute()
     if (QFileInfo(file).isFile())
         m_w.OpenPath(file);
     else
-        ShellPrompts::Warning(kTitle, QStringLiteral("Murraffin Favorites File Doesn't Exist or is Empty!"));
+        m_w.WarnTitled(kTitle, QStringLiteral("Murraffin Favorites File Doesn't Exist or is Empty!"));
 }
 
 void TSendToCommands::actWallpaperClearExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Are you sure?")) != kYes)
+    if (m_w.Ask(QStringLiteral("Are you sure?")) != kYes)
         return;
     const TDesktopApplyResult r = ApplyWallpaper(QString(), WallpaperStyle::Fill);
     if (!r.applied())
@@ -843,7 +842,7 @@ void TSendToCommands::actWallpaperClearCacheExecute()
     const QString folder = EnsureTrailingBackslash(m_w.Options.Dirs.WallpaperDir);
     QStringList files;
     FindFiles(folder, files, QStringLiteral("*.*"), false);
-    if (ShellPrompts::Ask(QStringLiteral("This will delete [") + thousands(files.size())
+    if (m_w.Ask(QStringLiteral("This will delete [") + thousands(files.size())
                           + QStringLiteral("] files from the cache, this is shared with Murafin.\nIs it okay to continue?"))
         != kYes)
         return;

@@ -5,8 +5,8 @@
 // categories, the desktop wallpaper or the wallpaper changer's favourites.
 //
 // Every file chooser, the category picker and the wallpaper layer are reached through the
-// function members below, so tests can answer them; questions and messages go through
-// ShellPrompts.
+// function members below, so tests can answer them; questions and messages go through the
+// main window's services (and so to the prompts it was given).
 #include <QObject>
 #include <QSet>
 #include <QString>

@@ -10,7 +10,6 @@
 #include "uMain.h"
 #include "uOpenCommands.h"
 #include "uRibbon.h"
-#include "uShellPrompts.h"
 #include "uTabCommands.h"
 #include "uToolsCommands.h"
 #include "uUpdateChecker.h"
@@ -41,7 +40,7 @@ void actHelpContentsExecute(TfrmMain& w)
     if (QFileInfo(page).isFile())
         w.OpenPath(page);
     else
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("Help file missing, please check install!"));
+        w.WarnTitled(QStringLiteral("Vistrel"), QStringLiteral("Help file missing, please check install!"));
 }
 
 void InstallShellCommands(TfrmMain& w)

@@ -24,7 +24,6 @@
 #include "foundation/uTextUtils.h"
 #include "uMain.h"
 #include "uPageKinds.h"
-#include "uShellPrompts.h"
 
 namespace {
 const QString kTitle = QStringLiteral("Vistrel");
@@ -235,13 +234,13 @@ void TToolsCommands::actToolsTagEditorExecute()
     tvTags->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lay->addWidget(tvTags, 1);
     lay->addWidget(MakeOkCancelPanel(&dlg));
-    ShellPrompts::Warning(kTitle, QStringLiteral("Work in Progress, not fully functional!"));
+    m_w.WarnTitled(kTitle, QStringLiteral("Work in Progress, not fully functional!"));
     ExecDialog(dlg);
 }
 
 void TToolsCommands::actGeneratorIconGeneratorExecute()
 {
-    ShellPrompts::Warning(kTitle, QStringLiteral("Work In Progress - Non Functional!"));
+    m_w.WarnTitled(kTitle, QStringLiteral("Work In Progress - Non Functional!"));
     if (IconGenerator)
         IconGenerator(&m_w);
 }
@@ -268,7 +267,7 @@ void TToolsCommands::actGeneratorHTMLGalleryExecute()
 
 void TToolsCommands::actToolsClearHistoryExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("This will clear the history, there is no undo for this action. Are you sure?")).IsYes()) {
+    if (m_w.Ask(QStringLiteral("This will clear the history, there is no undo for this action. Are you sure?")).IsYes()) {
         TSettingsFile iniStore(m_w.Options.ConfigFile);
         TBigIniFile& ini = iniStore.Ini();
         ini.WriteNumberedList(QStringLiteral("History"), {});
@@ -280,7 +279,7 @@ void TToolsCommands::actToolsClearHistoryExecute()
 
 void TToolsCommands::actToolsClearLastFileExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Are you sure? There is no undo for this action?")).IsNo())
+    if (m_w.Ask(QStringLiteral("Are you sure? There is no undo for this action?")).IsNo())
         return;
     const QString file = m_w.Options.DirRepositoryFile;
     if (QFileInfo::exists(file) && !QFile::remove(file))
@@ -289,7 +288,7 @@ void TToolsCommands::actToolsClearLastFileExecute()
 
 void TToolsCommands::actToolsTidyLastFileExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Okay to tidy?")).IsNo())
+    if (m_w.Ask(QStringLiteral("Okay to tidy?")).IsNo())
         return;
     if (!TidyDirectoryRepository())
         m_w.ShowStatus(QStringLiteral("Could not tidy the directory repository"));
@@ -301,5 +300,5 @@ void TToolsCommands::actToolsViewRepoExecute()
     if (QFileInfo(repo).isFile())
         m_w.OpenPath(repo);
     else
-        ShellPrompts::Warning(kTitle, QLatin1Char('[') + repo + QStringLiteral("] - Doesn't currently exist or is empty!"));
+        m_w.WarnTitled(kTitle, QLatin1Char('[') + repo + QStringLiteral("] - Doesn't currently exist or is empty!"));
 }

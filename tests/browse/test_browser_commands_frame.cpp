@@ -365,13 +365,12 @@ TEST_F(BrowserCommandsFrame, FolderPanelLoadsItsFoldersIntoTheTab)
 }
 
 #include "shell/uMain.h"
-#include "shell/uShellPrompts.h"
 
 TEST_F(BrowserCommandsFrame, InTheMainWindowTheTabAnswersItsCommandsAndLeavesTheWindowsKeys)
 {
     RegisterBrowsePages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};  // the first-run notice
-    TfrmMain main;
+    TTestServices prompts;  // the window's questions (answered No) and messages
+    TfrmMain main(nullptr, &prompts);
     QCoreApplication::processEvents();
     const QString dir = folderWith({"mw-a", "mw-b"});
     main.OpenPath(dir);
@@ -405,7 +404,6 @@ TEST_F(BrowserCommandsFrame, InTheMainWindowTheTabAnswersItsCommandsAndLeavesThe
     while (!main.StatusText().contains(done) && waited.elapsed() < 20000)
         QTest::qWait(20);
     EXPECT_TRUE(main.StatusText().contains(done)) << main.StatusText().toStdString();
-    ShellPrompts::MessageOverride = nullptr;
 }
 
 // Page Down, Page Up, Home and End in the thumbnail grid of a tab in the main window move
@@ -413,8 +411,8 @@ TEST_F(BrowserCommandsFrame, InTheMainWindowTheTabAnswersItsCommandsAndLeavesThe
 TEST_F(BrowserCommandsFrame, ThumbnailGridPagesWithTheListsKeysInTheMainWindow)
 {
     RegisterBrowsePages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    TfrmMain main;
+    TTestServices prompts;  // the window's questions (answered No) and messages
+    TfrmMain main(nullptr, &prompts);
     main.resize(1100, 750);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
@@ -455,7 +453,6 @@ TEST_F(BrowserCommandsFrame, ThumbnailGridPagesWithTheListsKeysInTheMainWindow)
         EXPECT_EQ(tab->PageStart, pageOf(p.row));
         EXPECT_TRUE(tab->Selection->isRowSelected(p.row, {}));
     }
-    ShellPrompts::MessageOverride = nullptr;
 }
 
 // Opening a folder the program may not read: the address bar and the information labels
@@ -463,8 +460,8 @@ TEST_F(BrowserCommandsFrame, ThumbnailGridPagesWithTheListsKeysInTheMainWindow)
 TEST_F(BrowserCommandsFrame, UnreadableFolderIsWhatTheAddressBarAndLabelsShow)
 {
     RegisterBrowsePages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    TfrmMain main;
+    TTestServices prompts;  // the window's questions (answered No) and messages
+    TfrmMain main(nullptr, &prompts);
     main.resize(1100, 750);
     main.show();
     QCoreApplication::processEvents();
@@ -489,5 +486,4 @@ TEST_F(BrowserCommandsFrame, UnreadableFolderIsWhatTheAddressBarAndLabelsShow)
     EXPECT_EQ(main.txtAddress->currentText(), closed);
     EXPECT_EQ(tab->lblIndex->text(), QStringLiteral("0"));
     EXPECT_EQ(tab->lblTotal->text(), QStringLiteral("0"));
-    ShellPrompts::MessageOverride = nullptr;
 }

@@ -28,7 +28,7 @@
 #include "uManagers.h"
 #include "uPageKinds.h"
 #include "uRibbon.h"
-#include "uShellPrompts.h"
+#include "TestServices.h"
 
 namespace {
 
@@ -41,11 +41,7 @@ class SettingsPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ShellPrompts::MessageOverride = [this](const QString& t, const QString& m) { Messages << t + "|" + m; };
-        ShellPrompts::AskOverride = [this](const QString& q) {
-            Questions << q;
-            return AskAnswer;
-        };
+        Prompts.AskAnswer = [this](const QString&) { return TAnswer(AskAnswer); };
         TframeSettings::InputOverride = [this](const QString&, const QString&, const QString&) {
             return std::optional<QString>(InputAnswer);
         };
@@ -53,7 +49,7 @@ protected:
             Requests << r.Title;
             return FileAnswer;
         };
-        w = std::make_unique<TfrmMain>();
+        w = std::make_unique<TfrmMain>(nullptr, &Prompts);
         cfg = w->Options.ConfigFile;
         w->OpenPath("about://settings");
         page = qobject_cast<TframeSettings*>(w->ActivePage());
@@ -66,8 +62,6 @@ protected:
     void TearDown() override
     {
         w.reset();
-        ShellPrompts::MessageOverride = nullptr;
-        ShellPrompts::AskOverride = nullptr;
         TframeSettings::InputOverride = nullptr;
         TframeSettings::FileDialogOverride = nullptr;
     }
@@ -84,10 +78,13 @@ protected:
         return TBigIniFile(cfg).ReadString(QString::fromLatin1(sectionName), QString::fromLatin1(key), "<none>");
     }
 
+    TTestServices Prompts;  // the window's questions and messages; Messages reads "title|text"
     std::unique_ptr<TfrmMain> w;
     TframeSettings* page = nullptr;
     QString cfg;
-    QStringList Messages, Questions, Requests, FileAnswer;
+    QStringList& Messages = Prompts.Messages;
+    QStringList& Questions = Prompts.Questions;
+    QStringList Requests, FileAnswer;
     QString InputAnswer;
     int AskAnswer = 6;
 };
