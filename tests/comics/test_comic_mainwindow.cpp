@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ComicFixtures.h"
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uFrameThumbNail.h"
 #include "comics/uFrameComicViewer.h"

@@ -42,18 +42,18 @@ protected:
     void SetUp() override
     {
         Prompts.AskAnswer = [this](const QString&) { return TAnswer(AskAnswer); };
-        TframeSettings::InputOverride = [this](const QString&, const QString&, const QString&) {
-            return std::optional<QString>(InputAnswer);
-        };
-        TframeSettings::FileDialogOverride = [this](const TSettingsFileRequest& r) {
-            Requests << r.Title;
-            return FileAnswer;
-        };
         w = std::make_unique<TfrmMain>(nullptr, &Prompts);
         cfg = w->Options.ConfigFile;
         w->OpenPath("about://settings");
         page = qobject_cast<TframeSettings*>(w->ActivePage());
         ASSERT_NE(page, nullptr);
+        page->InputOverride = [this](const QString&, const QString&, const QString&) {
+            return std::optional<QString>(InputAnswer);
+        };
+        page->FileDialogOverride = [this](const TSettingsFileRequest& r) {
+            Requests << r.Title;
+            return FileAnswer;
+        };
         for (const char* s : {"MRU", "History", "RecentCats", "SizePresets"})
             WriteNumberedSection(cfg, QString::fromLatin1(s), {});
         page->LoadSettingsToControls();
@@ -62,8 +62,6 @@ protected:
     void TearDown() override
     {
         w.reset();
-        TframeSettings::InputOverride = nullptr;
-        TframeSettings::FileDialogOverride = nullptr;
     }
     template <class T>
     T* child(const char* name)
@@ -311,12 +309,11 @@ TEST_F(SettingsPage, BookmarkCommandsManagerAndMenusShareOneStore)
 
     // An edit in the manager is what the Bookmarks menu offers next.
     const QString moved = TestUtil::writeFile(dir + "/shore.jpg", "x");
-    TframeSettings::BookmarkEditOverride = [&](const QString&, const TBookmarkEntry&) {
+    page->BookmarkEditOverride = [&](const QString&, const TBookmarkEntry&) {
         return std::optional<TBookmarkEntry>(TBookmarkEntry{"Shore", moved});
     };
     marks->setCurrentItem(marks->topLevelItem(0));
     click("btnBM_EditBookmark");
-    TframeSettings::BookmarkEditOverride = nullptr;
     QCoreApplication::processEvents();  // menu rebuilds run from the event loop
     auto* menu = w->findChild<QMenu*>("mnuBookmarks");
     ASSERT_NE(menu, nullptr);
