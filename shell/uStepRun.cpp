@@ -22,14 +22,9 @@ TStepRun::TStepRun(IHost& host, QObject* context, int count, std::function<void(
     QTimer::singleShot(0, this, &TStepRun::next);
 }
 
-TStepRun::~TStepRun()
-{
-    // The context went while the run was still going: the host is left as it was found.
-    if (m_running) {
-        m_host.ProgressEnd();
-        m_host.SetBusy(false);
-    }
-}
+// The context goes with the host (the commands of a window go with the window): a run cut
+// short that way leaves the host alone, as it may be half destroyed by then.
+TStepRun::~TStepRun() = default;
 
 void TStepRun::Stop()
 {

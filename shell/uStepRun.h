@@ -13,7 +13,8 @@ class TStepRun : public QObject {
 public:
     // Starts a run of count steps: step(0) .. step(count - 1), the first on the next turn of
     // the event loop; done(stopped) follows the last step or the stop. The run belongs to
-    // context and ends silently (done not called) when context goes first. The next step is
+    // context, which must not outlive the host; it ends silently (done not called, the host
+    // not touched) when context goes first. The next step is
     // queued only once the step before has returned, so a step that shows a modal window is
     // never entered twice.
     static TStepRun* Start(IHost& host, QObject* context, int count, std::function<void(int index)> step,

@@ -300,6 +300,13 @@ TEST_F(OpenTools, OpenFromClipboardOpensManyInOrderWhileTheWindowRunsAndStopsOnS
     const QStringList partial = opened();
     EXPECT_LT(partial.size(), pics.size());
     EXPECT_EQ(partial, pics.mid(0, partial.size())) << "the files opened are the first ones, in order";
+
+    // A window destroyed in the middle of a run takes the run with it.
+    w = std::make_unique<TfrmMain>(nullptr, &Prompts);
+    w->Action("actEditOpenFromClipboard")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return w->TabCount() >= 2; }, 5000));
+    w.reset();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(OpenTools, PasteAsNewImageNeedsAPictureAndNamesTheNewOne)
