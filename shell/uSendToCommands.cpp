@@ -349,7 +349,8 @@ void TSendToCommands::actSendToFolderCopyExecute()
     auto stop = std::make_shared<std::atomic_bool>(false);
     auto* watcher = new QFutureWatcher<TCopyEvent>(this);
     m_w.SetBusy(true);
-    m_w.ProgressBegin(std::max<int>(0, int(selection.size()) - 1));
+    // A range of at least one: an empty range would leave the bar running as "busy" after the end.
+    m_w.ProgressBegin(std::max<int>(1, int(selection.size()) - 1));
     m_w.OnStopRequested(watcher, [stop] { *stop = true; });
     auto report = [this, n, counts, target, total](const TCopyEvent& e) {
         if (e.What == TCopyEvent::Starting) {

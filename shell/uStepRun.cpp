@@ -17,7 +17,8 @@ TStepRun::TStepRun(IHost& host, QObject* context, int count, std::function<void(
     : QObject(context), m_host(host), m_count(std::max(0, count)), m_step(std::move(step)), m_done(std::move(done))
 {
     m_host.SetBusy(true);
-    m_host.ProgressBegin(std::max(0, m_count - 1));
+    // A range of at least one: an empty range would leave the bar running as "busy" after the end.
+    m_host.ProgressBegin(std::max(1, m_count - 1));
     m_host.OnStopRequested(this, [this] { Stop(); });
     QTimer::singleShot(0, this, &TStepRun::next);
 }
