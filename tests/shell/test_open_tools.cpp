@@ -263,6 +263,15 @@ TEST_F(OpenTools, OpenFromClipboardOpensExistingPathsAndWebAddressesOnly)
     EXPECT_EQ(page(0)->Opened, QStringList{pic});
     EXPECT_EQ(iniList("MRU"), (QStringList{"https://example.org/a.png", pic}));
     EXPECT_EQ(w->ProgressValue(), 0);
+
+    // One line: the bar ends empty, not in the running "busy" state of an empty range.
+    QApplication::clipboard()->setText(pic);
+    run("actEditOpenFromClipboard");
+    ASSERT_TRUE(WaitUntil([&] { return !w->Busy(); }, 5000));
+    auto* bar = w->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LT(bar->minimum(), bar->maximum());
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(OpenTools, OpenFromClipboardOpensManyInOrderWhileTheWindowRunsAndStopsOnStop)
