@@ -55,7 +55,6 @@
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
 #include "shell/uPageKinds.h"
-#include "shell/uShellPrompts.h"
 #include "uDLGImageResize.h"
 #include "uFilterBlurNew.h"
 #include "uFilterColorize.h"
@@ -346,8 +345,8 @@ void TframeImageViewer::buildActions()
     addAction("actIVSave", "&Save", "document-save", [this] { actIVSaveExecute(); });
     addAction("actIVSaveAs", "Save &As...", "document-save-as", [this] { actIVSaveAsExecute(); });
     // New image in the viewer is not built yet: the command stays disabled and says so if run.
-    addAction("actIVNew", "&New", "document-new", [] {
-        ShellPrompts::Information(QStringLiteral("Vistrel"), QStringLiteral("WIP"));
+    addAction("actIVNew", "&New", "document-new", [this] {
+        m_services.InformTitled(QStringLiteral("Vistrel"), QStringLiteral("WIP"));
     })->setEnabled(false);
     addAction("actFileOpCopy", "&Copy Current File", "edit-copy", [this] { copyOrMoveCurrent(false); });
     addAction("actFileOpMove", "&Move Current File", "go-jump", [this] { copyOrMoveCurrent(true); });

@@ -44,7 +44,6 @@
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
 #include "shell/uPageKinds.h"
-#include "shell/uShellPrompts.h"
 #include "uSlideShow.h"
 
 namespace {
@@ -552,7 +551,7 @@ bool TframeSlideShowEditor::LoadFromFile(const QString& path)
     lvListView->setUpdatesEnabled(true);
     if (r.Status == SlideShowStatus::ReadFailed) {
         setBusy(false);
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+        m_services.WarnTitled(QStringLiteral("Vistrel"), r.Message);
         return false;
     }
     SetPagePath(path);
@@ -572,7 +571,7 @@ bool TframeSlideShowEditor::SaveToFile(const QString& path)
     const SlideShowResult r = m_doc.Save(path);
     setBusy(false);
     if (!r.Ok()) {
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("Unable to save [") + path
+        m_services.WarnTitled(QStringLiteral("Vistrel"), QStringLiteral("Unable to save [") + path
                                                              + QStringLiteral("]\n") + r.Message);
         return false;
     }
@@ -705,7 +704,7 @@ bool TframeSlideShowEditor::offerSave()
 {
     if (!m_doc.Modified())
         return true;
-    if (ShellPrompts::Ask(QStringLiteral("Is Modified, Save?")).IsNo())
+    if (m_services.Ask(QStringLiteral("Is Modified, Save?")).IsNo())
         return true;
     return actFileSaveExecute() == SaveOutcome::Saved;
 }
@@ -761,7 +760,7 @@ SaveOutcome TframeSlideShowEditor::actFileSaveAsExecute()
 
 void TframeSlideShowEditor::actSlideShowPlayExecute()
 {
-    if (m_doc.Modified() && ShellPrompts::Ask(QStringLiteral("Save first?")).IsYes())
+    if (m_doc.Modified() && m_services.Ask(QStringLiteral("Save first?")).IsYes())
         actFileSaveExecute();
     // The player reads the file: unsaved changes are not played.
     if (m_doc.FileName().isEmpty()) {
@@ -771,7 +770,7 @@ void TframeSlideShowEditor::actSlideShowPlayExecute()
     RunSlideShow(this, m_doc.FileName());
 }
 
-void TframeSlideShowEditor::actToolsMakeEXEExecute() { ShellPrompts::Information(QStringLiteral("Vistrel"), QStringLiteral("WIP")); }
+void TframeSlideShowEditor::actToolsMakeEXEExecute() { m_services.InformTitled(QStringLiteral("Vistrel"), QStringLiteral("WIP")); }
 
 // ---------------------------------------------------------------------------------------------
 // Contents commands
@@ -793,7 +792,7 @@ void TframeSlideShowEditor::actContentsAddDirectoryExecute()
                                                              LastDocumentDir());
     if (folder.isEmpty())
         return;
-    const bool recurse = ShellPrompts::Ask(QStringLiteral("Recursively search directory?")).IsYes();
+    const bool recurse = m_services.Ask(QStringLiteral("Recursively search directory?")).IsYes();
     setBusy(true);
     QStringList files;
     FindFiles(AddTrailingBackslash(folder), files, KnownFormatsFilter, recurse);
@@ -814,7 +813,7 @@ void TframeSlideShowEditor::actContentsAddIVListExecute()
     QStringList files;
     const ListFileResult r = LoadListFile(name, files);
     if (!r.Ok()) {
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+        m_services.WarnTitled(QStringLiteral("Vistrel"), r.Message);
         return;
     }
     for (const QString& f : files)
@@ -832,13 +831,13 @@ void TframeSlideShowEditor::actContentsSaveToIVListExecute()
     const ListFileResult r = SaveListFile(name, TSlideShowDocument::UniquePaths(RowPaths()));
     setBusy(false);
     if (!r.Ok())
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+        m_services.WarnTitled(QStringLiteral("Vistrel"), r.Message);
 }
 
 void TframeSlideShowEditor::actContentsDeleteExecute()
 {
     const QList<int> sel = selectedRows();
-    if (ShellPrompts::Ask(QStringLiteral("Are you certain you wish to delete [") + QString::number(sel.size())
+    if (m_services.Ask(QStringLiteral("Are you certain you wish to delete [") + QString::number(sel.size())
                           + QStringLiteral("] items?")).IsNo())
         return;
     m_doc.RemoveRows(sel);
@@ -847,7 +846,7 @@ void TframeSlideShowEditor::actContentsDeleteExecute()
 
 void TframeSlideShowEditor::actContentsClearExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Are you certain you wish to delete [")
+    if (m_services.Ask(QStringLiteral("Are you certain you wish to delete [")
                           + QString::number(m_doc.Count()) + QStringLiteral("] items?")).IsNo())
         return;
     m_doc.Clear();
@@ -881,11 +880,11 @@ void TframeSlideShowEditor::actContentsSortExecute()
 
 void TframeSlideShowEditor::actContentsCheckExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Are you sure, this could remove items?")).IsNo())
+    if (m_services.Ask(QStringLiteral("Are you sure, this could remove items?")).IsNo())
         return;
     const int removed = m_doc.RemoveMissing();
     if (removed > 0)
-        ShellPrompts::Information(QStringLiteral("Vistrel"), IntToStrThousands(removed) + QStringLiteral(" - Items removed."));
+        m_services.InformTitled(QStringLiteral("Vistrel"), IntToStrThousands(removed) + QStringLiteral(" - Items removed."));
 }
 
 // ---------------------------------------------------------------------------------------------

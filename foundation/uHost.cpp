@@ -8,6 +8,7 @@
 
 #include "uAsk.h"
 #include "uDialogUtil.h"
+#include "uWarning.h"
 
 namespace {
 IHost* g_host = nullptr;
@@ -82,6 +83,16 @@ void IHost::Warn(const QString& text)
 void IHost::Inform(const QString& text)
 {
     QMessageBox::information(ParentWidget(), ApplicationTitle(), text);
+}
+
+void IHost::WarnTitled(const QString& title, const QString& text)
+{
+    ShowWarning(title, text);
+}
+
+void IHost::InformTitled(const QString& title, const QString& text)
+{
+    ShowInformation(title, text);
 }
 
 QString IHost::ChooseOpenFile(const QString& title, const QString& filter, const QString& start)

@@ -65,6 +65,10 @@ public:
     virtual void Warn(const QString& text);
     // An outcome the user should read (one OK button).
     virtual void Inform(const QString& text);
+    // The same two under a caption of their own (a tool's or a manager's name). The boxes
+    // stay on top and raise themselves, as they often follow long work.
+    virtual void WarnTitled(const QString& title, const QString& text);
+    virtual void InformTitled(const QString& title, const QString& text);
     // File pickers: an empty answer means cancelled. Filters are written "Name|*.a;*.b|..."
     // (or already in Qt's form). The save picker asks about overwriting an existing file only
     // when confirmOverwrite is set; otherwise the caller asks once it knows the name it writes.

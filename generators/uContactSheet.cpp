@@ -48,7 +48,6 @@
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
-#include "shell/uShellPrompts.h"
 #include "shell/uToolsCommands.h"
 #include "uGeneratorFileList.h"
 #include "uGeneratorRun.h"
@@ -781,7 +780,7 @@ void TfrmDLGContactSheet::writeSettings()
 {
     Settings().Write(m_ini);
     if (!m_ini.UpdateFile())
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("The settings could not be saved."));
+        m_services.WarnTitled(QStringLiteral("Vistrel"), QStringLiteral("The settings could not be saved."));
 }
 
 void TfrmDLGContactSheet::done(int result)
@@ -812,7 +811,7 @@ void actGenerateContactSheetExecute(IVistrelServices& w)
     TContactSheetJob job(settings, dlg.Files());
     w.ShowStatus(QStringLiteral("Reading the image files..."));
     if (!job.Prepare()) {
-        ShellPrompts::Warning(kTitle, job.Result().Message);
+        w.WarnTitled(kTitle, job.Result().Message);
         w.ShowStatus(QStringLiteral("No contact sheet was written"));
         return;
     }
@@ -823,7 +822,7 @@ void actGenerateContactSheetExecute(IVistrelServices& w)
             names += QStringLiteral("\n") + QFileInfo(existing[i]).fileName();
         if (existing.size() > 5)
             names += QStringLiteral("\n...");
-        if (ShellPrompts::Ask(QStringLiteral("[") + IntToStrThousands(existing.size())
+        if (w.Ask(QStringLiteral("[") + IntToStrThousands(existing.size())
                               + QStringLiteral("] file(s) in the output folder will be replaced (the old files go to the "
                                                "trash):")
                               + names + QStringLiteral("\n\nOkay to continue?"))
@@ -847,15 +846,15 @@ void actGenerateContactSheetExecute(IVistrelServices& w)
         summary += QStringLiteral(" - ") + result.Message;
     w.ShowStatus(summary);
     if (result.status == TContactSheetResult::Status::WriteError)
-        ShellPrompts::Warning(kTitle, result.Message);
+        w.WarnTitled(kTitle, result.Message);
     if (!result.Unreadable.isEmpty()) {
         QStringList shown = result.Unreadable.mid(0, 20);
         if (result.Unreadable.size() > 20)
             shown << QStringLiteral("...");
-        ShellPrompts::Information(kTitle, QStringLiteral("These files could not be read as images and were skipped:\n")
+        w.InformTitled(kTitle, QStringLiteral("These files could not be read as images and were skipped:\n")
                                               + shown.join(QLatin1Char('\n')));
     }
-    if (!result.Written.isEmpty() && ShellPrompts::Ask(QStringLiteral("Open output in directory browser?")) == 6)
+    if (!result.Written.isEmpty() && w.Ask(QStringLiteral("Open output in directory browser?")) == 6)
         w.OpenPath(AddTrailingBackslash(settings.OutputDir.trimmed()));
 }
 

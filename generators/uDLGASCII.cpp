@@ -34,7 +34,6 @@
 #include "foundation/uProcessRunner.h"
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
-#include "shell/uShellPrompts.h"
 
 namespace {
 const QString kDialogs = QStringLiteral("Dialogs");
@@ -455,7 +454,7 @@ void TfrmDLGASCII::btnToASCIIClick()
 {
     const QString name = feToASCII->text();
     if (name.trimmed().isEmpty() && !QFileInfo::exists(name)) {
-        ShellPrompts::Warning(kTitle, QStringLiteral("Cannot convert from empty image!"));
+        m_services.WarnTitled(kTitle, QStringLiteral("Cannot convert from empty image!"));
         return;
     }
     memToASCII->clear();
@@ -467,12 +466,12 @@ void TfrmDLGASCII::btnToASCIIClick()
 void TfrmDLGASCII::btnFromASCIIClick()
 {
     if (memFromASCII->toPlainText().trimmed().isEmpty()) {
-        ShellPrompts::Warning(kTitle, QStringLiteral("Canont generate from no text!"));
+        m_services.WarnTitled(kTitle, QStringLiteral("Canont generate from no text!"));
         return;
     }
     const QString name = absoluteName(m_services, feFromASCII->text().trimmed());
     if (name.isEmpty()) {
-        ShellPrompts::Warning(kTitle, QStringLiteral("Cannot save to an empty filename!"));
+        m_services.WarnTitled(kTitle, QStringLiteral("Cannot save to an empty filename!"));
         return;
     }
     m_output = AsciiToImage(TextLines(memFromASCII->toPlainText()));
@@ -480,9 +479,9 @@ void TfrmDLGASCII::btnFromASCIIClick()
     // The new file is written beside the old one and takes its place; the old one goes to the trash.
     const ImageSaveResult saved = SaveImageFile(name, m_output);
     if (saved.ok() && QFileInfo::exists(saved.writtenName))
-        ShellPrompts::Information(kTitle, QStringLiteral("File Created\nFilename: ") + saved.writtenName);
+        m_services.InformTitled(kTitle, QStringLiteral("File Created\nFilename: ") + saved.writtenName);
     else
-        ShellPrompts::Warning(kTitle, QStringLiteral("File Not Created!")
+        m_services.WarnTitled(kTitle, QStringLiteral("File Not Created!")
                                           + (saved.message.isEmpty() ? QString() : QLatin1Char('\n') + saved.message));
 }
 
@@ -500,7 +499,7 @@ QString TfrmDLGASCII::saveTextAs()
     rememberFolder(lastExportDir(m_services), file);
     const WriteResult written = writeTextFile(file, TextLines(memToASCII->toPlainText()));
     if (!written) {
-        ShellPrompts::Warning(kTitle, QStringLiteral("Could not write [") + file + QStringLiteral("]: ") + written.message);
+        m_services.WarnTitled(kTitle, QStringLiteral("Could not write [") + file + QStringLiteral("]: ") + written.message);
         return {};
     }
     return file;
@@ -532,7 +531,7 @@ void TfrmDLGASCII::btnMakeFromTextClick()
         return;
     const QImage picture = RenderTextPicture(dlg.Params(), dlg.Lines());
     if (picture.isNull()) {
-        ShellPrompts::Warning(kTitle, QStringLiteral("Nothing to draw: enter some text and a font size above 0."));
+        m_services.WarnTitled(kTitle, QStringLiteral("Nothing to draw: enter some text and a font size above 0."));
         return;
     }
     const QString file = chooseFile({true, QStringLiteral("Save file as PNG"), lastDocumentDir(m_services), kPngFilter,
@@ -542,7 +541,7 @@ void TfrmDLGASCII::btnMakeFromTextClick()
     rememberFolder(lastDocumentDir(m_services), file);
     const ImageSaveResult saved = SaveImageFile(file, picture);
     if (!saved.ok()) {
-        ShellPrompts::Warning(kTitle, QStringLiteral("File Not Created!\n") + saved.message);
+        m_services.WarnTitled(kTitle, QStringLiteral("File Not Created!\n") + saved.message);
         return;
     }
     feToASCII->setText(saved.writtenName);
@@ -582,7 +581,7 @@ void TfrmDLGASCII::btnFromASCIIOpenClick()
     rememberFolder(lastExportDir(m_services), file);
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
-        ShellPrompts::Warning(kTitle, QStringLiteral("Could not read [") + file + QLatin1Char(']'));
+        m_services.WarnTitled(kTitle, QStringLiteral("Could not read [") + file + QLatin1Char(']'));
         return;
     }
     memFromASCII->setPlainText(TextLines(QString::fromUtf8(in.readAll())).join(QLatin1Char('\n')));

@@ -16,7 +16,6 @@
 #include "foundation/uDLGInputTXT.h"
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
-#include "shell/uShellPrompts.h"
 #include "shell/uToolsCommands.h"
 #include "uCodeGenerators.h"
 #include "uDLGFileList.h"
@@ -137,7 +136,7 @@ void TGeneratorCommands::actGeneratorBarCodeExecute()
         return;
     const QImage code = MakeIndustrial2of5(text);
     if (code.isNull()) {
-        ShellPrompts::Warning(QStringLiteral("Bar Code Generaotr"), QStringLiteral("Error generating barcode."));
+        m_w.WarnTitled(QStringLiteral("Bar Code Generaotr"), QStringLiteral("Error generating barcode."));
         return;
     }
     m_w.OpenBitmapInNewTab(code.convertToFormat(QImage::Format_ARGB32));
@@ -160,7 +159,7 @@ void TGeneratorCommands::actGeneratorQRCodeExecute()
     QString reason;
     const QImage code = MakeQRCode(text, &reason);
     if (code.isNull()) {
-        ShellPrompts::Warning(QStringLiteral("QR Code Generator"),
+        m_w.WarnTitled(QStringLiteral("QR Code Generator"),
                               QStringLiteral("No QR code could be generated for this text.\n") + reason);
         return;
     }
@@ -197,7 +196,7 @@ void TGeneratorCommands::actGeneratorASCIIExecute()
         return;
     const QString output = dlg.feFromASCII->text();
     if (!output.trimmed().isEmpty() && dlg.PageControl1->currentIndex() == 1
-        && ShellPrompts::Ask(QStringLiteral("Would you like to open [") + output + QStringLiteral("]?")) == 6)
+        && m_w.Ask(QStringLiteral("Would you like to open [") + output + QStringLiteral("]?")) == 6)
         m_w.OpenPath(output);
 }
 

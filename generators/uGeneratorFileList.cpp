@@ -21,7 +21,6 @@
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
-#include "shell/uShellPrompts.h"
 
 namespace {
 const QString kListFilter = QStringLiteral("IVList Files (*.ivList)");
@@ -166,7 +165,7 @@ void TGeneratorFileList::actFileAddDirExecute()
     if (dir.isEmpty())
         return;
     last = AddTrailingBackslash(dir);
-    const bool recurse = ShellPrompts::Ask(QStringLiteral("Recursively Search Directory?")) == 6;
+    const bool recurse = m_services.Ask(QStringLiteral("Recursively Search Directory?")) == 6;
     QStringList found;
     FindFiles(last, found, ImageExtensionList, recurse);
     ProgressSteps bar(m_services, found.size());
@@ -181,7 +180,7 @@ void TGeneratorFileList::actFileDeleteExecute()
     const QList<QTreeWidgetItem*> sel = lvFiles->selectedItems();
     if (sel.isEmpty())
         return;
-    if (ShellPrompts::Ask(QStringLiteral("This will remove [") + IntToStrThousands(sel.size())
+    if (m_services.Ask(QStringLiteral("This will remove [") + IntToStrThousands(sel.size())
                           + QStringLiteral("] entries, okay to continue?")) == 7)
         return;
     qDeleteAll(sel);
@@ -192,7 +191,7 @@ void TGeneratorFileList::actFileClearExecute()
 {
     if (Count() == 0)
         return;
-    if (ShellPrompts::Ask(QStringLiteral("This will remove [") + IntToStrThousands(Count())
+    if (m_services.Ask(QStringLiteral("This will remove [") + IntToStrThousands(Count())
                           + QStringLiteral("] entries, okay to continue?")) == 7)
         return;
     lvFiles->clear();
@@ -232,7 +231,7 @@ void TGeneratorFileList::actFileImportExecute()
     QStringList paths;
     const ListFileResult r = LoadListFile(file, paths);
     if (!r.Ok()) {
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+        m_services.WarnTitled(QStringLiteral("Vistrel"), r.Message);
         return;
     }
     ProgressSteps bar(m_services, paths.size());
@@ -260,5 +259,5 @@ void TGeneratorFileList::actFileExportExecute()
     }
     const ListFileResult r = SaveListFile(file, paths);
     if (!r.Ok())
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+        m_services.WarnTitled(QStringLiteral("Vistrel"), r.Message);
 }

@@ -25,7 +25,6 @@
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
-#include "shell/uShellPrompts.h"
 #include "shell/uToolsCommands.h"
 #include "uContactSheet.h"
 #include "uGeneratorFileList.h"
@@ -324,7 +323,7 @@ void TfrmDLGStrip::done(int result)
     tmrUpdate->stop();
     Settings().Write(m_ini);
     if (!m_ini.UpdateFile())
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("The settings could not be saved."));
+        m_services.WarnTitled(QStringLiteral("Vistrel"), QStringLiteral("The settings could not be saved."));
     QDialog::done(result);
 }
 
@@ -348,7 +347,7 @@ void actGeneratorStripExecute(IVistrelServices& w)
     TStripJob job(settings, dlg.Files());
     w.ShowStatus(QStringLiteral("Calculating sizes..."));
     if (!job.Prepare()) {
-        ShellPrompts::Warning(kTitle, job.Result().Message);
+        w.WarnTitled(kTitle, job.Result().Message);
         w.ShowStatus(QStringLiteral("No image was created"));
         return;
     }
@@ -361,7 +360,7 @@ void actGeneratorStripExecute(IVistrelServices& w)
         QStringList shown = result.Unreadable.mid(0, 20);
         if (result.Unreadable.size() > 20)
             shown << QStringLiteral("...");
-        ShellPrompts::Information(kTitle, QStringLiteral("These files could not be read as images and were skipped:\n")
+        w.InformTitled(kTitle, QStringLiteral("These files could not be read as images and were skipped:\n")
                                               + shown.join(QLatin1Char('\n')));
     }
     if (result.status != TStripResult::Status::Ok) {

@@ -33,7 +33,6 @@
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
 #include "shell/uPageKinds.h"
-#include "shell/uShellPrompts.h"
 #include "foundation/uWaitUntil.h"
 
 namespace {
@@ -483,7 +482,7 @@ bool TframeMFile::LoadFromFile(const QString& path)
     TWallpaperListContent content;
     const TWallpaperListResult r = LoadWallpaperList(path, content);
     if (!r.Ok()) {
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+        m_services.WarnTitled(QStringLiteral("Vistrel"), r.Message);
         return false;
     }
     setBusy(true);
@@ -505,7 +504,7 @@ bool TframeMFile::LoadFromFile(const QString& path)
         QStringList numbers;
         for (int n : content.KeptLineNumbers)
             numbers << QString::number(n);
-        ShellPrompts::Warning(QStringLiteral("Vistrel"),
+        m_services.WarnTitled(QStringLiteral("Vistrel"),
                               QStringLiteral("[") + path + QStringLiteral("]\nLines that name no image were not listed: ")
                                   + numbers.join(QStringLiteral(", "))
                                   + QStringLiteral("\nThey are kept at the end of the file when it is saved."));
@@ -519,7 +518,7 @@ bool TframeMFile::SaveToFile(const QString& path)
     const TWallpaperListResult r = SaveWallpaperList(path, Content());
     setBusy(false);
     if (!r.Ok()) {
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+        m_services.WarnTitled(QStringLiteral("Vistrel"), r.Message);
         return false;
     }
     m_fileName = path;
@@ -627,7 +626,7 @@ QString TframeMFile::folder(const QString& title, const QString& start)
 
 void TframeMFile::actFileNewExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Are you sure, this will clear the current file?")) != mrYes)
+    if (m_services.Ask(QStringLiteral("Are you sure, this will clear the current file?")) != mrYes)
         return;
     ClearDocument();
 }
@@ -670,7 +669,7 @@ void TframeMFile::actContentAddDirExecute()
     const QString dir = folder(QStringLiteral("Add Directory of Images..."), LastDocumentDir());
     if (dir.isEmpty())
         return;
-    const bool recurse = ShellPrompts::Ask(QStringLiteral("Recursively Search Directory?")) == mrYes;
+    const bool recurse = m_services.Ask(QStringLiteral("Recursively Search Directory?")) == mrYes;
     QStringList files;
     FindFiles(AddTrailingBackslash(dir), files, ImageExtensionList, recurse);
     addFiles(files, true);
@@ -687,7 +686,7 @@ void TframeMFile::actContentAddIVListExecute()
     QStringList files;
     const ListFileResult r = LoadListFile(names.first(), files);
     if (!r.Ok()) {
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+        m_services.WarnTitled(QStringLiteral("Vistrel"), r.Message);
         return;
     }
     addFiles(files, true);
@@ -699,7 +698,7 @@ void TframeMFile::actContentImportMFavExecute()
     if (fav.isEmpty())
         fav = GetShellFolder(QStringLiteral("AppData")) + QStringLiteral("Tamrindo/Fav.ivList");
     if (!QFileInfo(fav).isFile()) {
-        ShellPrompts::Warning(QStringLiteral("Murafin File Editor"),
+        m_services.WarnTitled(QStringLiteral("Murafin File Editor"),
                               QStringLiteral("Favorites File for Murafin Doesn't Exist!\nShould Be At : (") + fav
                                   + QStringLiteral(")"));
         return;
@@ -707,7 +706,7 @@ void TframeMFile::actContentImportMFavExecute()
     QStringList files;
     const ListFileResult r = LoadListFile(fav, files);
     if (!r.Ok()) {
-        ShellPrompts::Warning(QStringLiteral("Murafin File Editor"), r.Message);
+        m_services.WarnTitled(QStringLiteral("Murafin File Editor"), r.Message);
         return;
     }
     addFiles(files, false);
@@ -726,7 +725,7 @@ void TframeMFile::actContentAddCurrentWallpaperExecute()
 void TframeMFile::actContentDeleteExecute()
 {
     const QList<QTreeWidgetItem*> sel = lvListView->selectedItems();
-    if (ShellPrompts::Ask(QStringLiteral("Delete [") + IntToStrThousands(sel.size()) + QStringLiteral("] items?"))
+    if (m_services.Ask(QStringLiteral("Delete [") + IntToStrThousands(sel.size()) + QStringLiteral("] items?"))
         == mrNo)
         return;
     for (int i = lvListView->topLevelItemCount() - 1; i >= 0; --i) {
@@ -743,7 +742,7 @@ void TframeMFile::actContentDeleteExecute()
 
 void TframeMFile::actContentClearExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("This will remove [") + IntToStrThousands(lvListView->topLevelItemCount())
+    if (m_services.Ask(QStringLiteral("This will remove [") + IntToStrThousands(lvListView->topLevelItemCount())
                           + QStringLiteral("] items, are you sure?"))
         == mrNo)
         return;

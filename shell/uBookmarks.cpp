@@ -15,7 +15,6 @@
 #include "foundation/uTextUtils.h"
 #include "uMain.h"
 #include "uManagers.h"
-#include "uShellPrompts.h"
 
 namespace {
 const QString kFolders = QStringLiteral("Folders");
@@ -445,7 +444,7 @@ void TBookmarkCommands::actBookmarksAddExecute()
         return;
     const BookmarkResult r = TBookmarkFileStore(m_w.Options.BookmarkFile).AddBookmark(key, title, contents);
     if (r.Status == BookmarkStatus::Invalid)
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+        m_w.WarnTitled(QStringLiteral("Vistrel"), r.Message);
     else if (r.Ok())
         m_w.RebuildMenus();
 }
@@ -460,7 +459,7 @@ void TBookmarkCommands::actBookmarksAddCurrentExecute()
         return;
     const BookmarkResult r = TBookmarkFileStore(m_w.Options.BookmarkFile).AddBookmark(key, title, contents);
     if (r.Status == BookmarkStatus::Invalid)
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), r.Message);
+        m_w.WarnTitled(QStringLiteral("Vistrel"), r.Message);
     m_w.RebuildMenus();
 }
 
@@ -476,7 +475,7 @@ void TBookmarkCommands::mnuBookMarkItemClick(const QString& hint)
         OpenInBrowser(hint);
         break;
     case BookmarkTarget::Missing:
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("That bookmark file no longer exists!"));
+        m_w.WarnTitled(QStringLiteral("Vistrel"), QStringLiteral("That bookmark file no longer exists!"));
         break;
     }
 }

@@ -10,7 +10,6 @@
 
 #include "uMain.h"
 #include "uPageKinds.h"
-#include "uShellPrompts.h"
 
 namespace {
 using namespace PageKind;
@@ -151,7 +150,7 @@ std::vector<CommandRoute> buildTable()
 const QString kMainPrefix = QStringLiteral("frmMain.");
 
 // The file's properties in a message: the desktop has no common properties sheet to open.
-void showFileProperties(const QString& path)
+void showFileProperties(IHost& host, const QString& path)
 {
     const QFileInfo fi(path);
     const QLocale loc;
@@ -162,7 +161,7 @@ void showFileProperties(const QString& path)
         text += QStringLiteral("\nCreated: ") + loc.toString(fi.birthTime(), QLocale::LongFormat);
     text += QStringLiteral("\nOwner: ") + fi.owner() + QStringLiteral("\nWritable: ")
         + (fi.isWritable() ? QStringLiteral("Yes") : QStringLiteral("No"));
-    ShellPrompts::Information(QStringLiteral("Properties"), text);
+    host.InformTitled(QStringLiteral("Properties"), text);
 }
 }
 
@@ -222,7 +221,7 @@ void RouteCommand(TfrmMain& w, const QString& command)
             w.OpenPath(w.Options.Home);
             return;
         }
-        ShellPrompts::Warning(QStringLiteral("Vistrel"),
+        w.WarnTitled(QStringLiteral("Vistrel"),
                               QStringLiteral("No \"Home\" configured, please do so via settings!"));
         if (QAction* a = w.Action(QStringLiteral("actApplicationSettings")))
             a->trigger();
@@ -234,7 +233,7 @@ void RouteCommand(TfrmMain& w, const QString& command)
     if (command == QLatin1String("actFileProperties")) {
         const QString path = w.ActivePagePath();
         if (!path.trimmed().isEmpty() && QFileInfo(path).isFile())
-            showFileProperties(path);
+            showFileProperties(w, path);
         return;
     }
     const QString handler = RoutedHandler(page->PageKind(), command);

@@ -10,7 +10,6 @@
 #include "foundation/uBigIni.h"
 #include "foundation/uFileUtils.h"
 #include "uMain.h"
-#include "uShellPrompts.h"
 #include "uTabCommands.h"
 
 namespace {
@@ -252,7 +251,7 @@ void TDesktops::actDesktopSaveLastExecute()
 
 void TDesktops::actDesktopClearFilenameExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Are you sure?")).IsNo())
+    if (m_w.Ask(QStringLiteral("Are you sure?")).IsNo())
         return;
     m_w.Settings.DesktopFile.clear();
     m_w.tmrUpdateTimer();

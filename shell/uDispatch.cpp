@@ -5,7 +5,6 @@
 #include "uPageKinds.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uNativePath.h"
-#include "uShellPrompts.h"
 #include "foundation/uFileKinds.h"
 
 

@@ -21,7 +21,6 @@
 #include "foundation/uVersionInfo.h"
 #include "uMain.h"
 #include "uPageKinds.h"
-#include "uShellPrompts.h"
 
 #ifndef VISTREL_FEEDBACK_MAIL
 #define VISTREL_FEEDBACK_MAIL ""

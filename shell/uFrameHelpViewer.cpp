@@ -19,7 +19,6 @@
 #include "uMain.h"
 #include "uPageKinds.h"
 #include "uRecent.h"
-#include "uShellPrompts.h"
 
 namespace {
 const qint64 kMaxPageBytes = 16 * 1024 * 1024;
@@ -51,7 +50,8 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name)
     return {};
 }
 
-TframeHelpViewer::TframeHelpViewer(QWidget* parent) : TframePage(PageKind::Help, parent)
+TframeHelpViewer::TframeHelpViewer(IVistrelServices& services, QWidget* parent)
+    : TframePage(PageKind::Help, parent), m_services(services)
 {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -111,7 +111,7 @@ void TframeHelpViewer::LoadHelpHTML(const QString& path)
     SetPagePath(name);
     SetCaption(fileNameOf(name));
     if (!QFileInfo(name).isFile()) {
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("File not found!\n") + name);
+        m_services.WarnTitled(QStringLiteral("Vistrel"), QStringLiteral("File not found!\n") + name);
         return;
     }
     if (name.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive)) {
@@ -124,7 +124,7 @@ void TframeHelpViewer::LoadHelpHTML(const QString& path)
     }
     QFile f(name);
     if (!f.open(QIODevice::ReadOnly)) {
-        ShellPrompts::Warning(QStringLiteral("Vistrel"),
+        m_services.WarnTitled(QStringLiteral("Vistrel"),
                               QStringLiteral("Unable to Load HTML File\n") + name + QLatin1Char('\n') + f.errorString());
         return;
     }
@@ -228,7 +228,7 @@ void TframeHelpViewer::popMRUPopup()
 void RegisterShellPages()
 {
     if (!IsPageKindRegistered(PageKind::Help))
-        RegisterPageKind(PageKind::Help, [](IVistrelServices&) { return new TframeHelpViewer; });
+        RegisterPageKind(PageKind::Help, [](IVistrelServices& services) { return new TframeHelpViewer(services); });
     if (!IsPageKindRegistered(PageKind::About))
         RegisterPageKind(PageKind::About, [](IVistrelServices&) { return new TFrameAbout; });
 }

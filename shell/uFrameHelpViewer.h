@@ -20,7 +20,7 @@ public:
 class TframeHelpViewer : public TframePage {
     Q_OBJECT
 public:
-    explicit TframeHelpViewer(QWidget* parent = nullptr);
+    explicit TframeHelpViewer(IVistrelServices& services, QWidget* parent = nullptr);
 
     bool OpenDocument(const QString& path) override { OpenHelpPage(path); return true; }
     void OpenHelpPage(const QString& path);
@@ -40,6 +40,7 @@ public:
     QMenu* popMRU = nullptr;
 
 private:
+    IVistrelServices& m_services;  // its messages go here
     void popMRUPopup();
     QString helpDir() const;
     QString m_loadedFile;

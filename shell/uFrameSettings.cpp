@@ -53,7 +53,6 @@
 #include "uMain.h"
 #include "uManagers.h"
 #include "uPageKinds.h"
-#include "uShellPrompts.h"
 
 // A file or folder edit: the text and a browse button beside it.
 class TPathEdit : public QWidget {
@@ -105,8 +104,6 @@ const QString kBMTitle = QStringLiteral("Bookmark Manager");
 TfrmMain* mainWindow() { return frmMain; }
 recOptions& options() { return frmMain->Options; }
 QString configFile() { return frmMain->Options.ConfigFile; }
-
-void letMessagesRun() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 QString folderOf(const QString& path) { return EnsureTrailingBackslash(QFileInfo(path).absolutePath()); }
 
@@ -227,7 +224,8 @@ bool replaceFile(const QString& target, const std::function<bool(const QString& 
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-TframeSettings::TframeSettings(QWidget* parent) : TframePage(PageKind::Settings, parent)
+TframeSettings::TframeSettings(IVistrelServices& services, QWidget* parent)
+    : TframePage(PageKind::Settings, parent), m_services(services)
 {
     setObjectName(QStringLiteral("frameSettings"));
     // The document area of the window is dark; a settings page reads best in the desktop's colours.
@@ -1003,11 +1001,11 @@ void TframeSettings::buildPages()
                           fileReq(QStringLiteral("Browse for Collection Repository"), QStringLiteral("Collection Repository|*.vtcr")),
                           [&o] { return o.RepoFile; }, [](const QString&) {});
         // The repository's folder must exist or be made; otherwise the old file stays.
-        m_bindings.back().store = [&o, repo](const QVariant& v) {
+        m_bindings.back().store = [this, &o, repo](const QVariant& v) {
             const QString file = v.toString();
             if (file.isEmpty() || !QDir().mkpath(QFileInfo(file).absolutePath())) {
                 repo->setText(o.RepoFile);
-                ShellPrompts::Warning(QStringLiteral("Settings"),
+                m_services.WarnTitled(QStringLiteral("Settings"),
                                       QStringLiteral("Unable to create directory for Collection Repository, file remains unchanged!"));
                 return;
             }
@@ -1067,7 +1065,6 @@ void TframeSettings::LoadSettingsToControls()
     SetCaption(QStringLiteral("Settings"));
     m_selectedFolder = -1;
     status(QStringLiteral("Loading Settings..."), true);
-    letMessagesRun();
     for (Binding& b : m_bindings) {
         b.loaded = b.option();
         b.show(b.loaded);
@@ -1088,7 +1085,6 @@ void TframeSettings::LoadSettingsToControls()
     loadAssociations();
     SelectPage(0);
     status(kIdle, false);
-    letMessagesRun();
     m_loading = false;
 }
 
@@ -1185,7 +1181,6 @@ void TframeSettings::applyToWindow()
 void TframeSettings::ShowPage(int index)
 {
     status(QStringLiteral("Loading Settings..."), true);
-    letMessagesRun();
     LoadSettingsToControls();
     status(QStringLiteral("Setting to Page [") + QString::number(index) + QStringLiteral("]..."), true);
     if (index >= 0 && index < nbSelector->count())
@@ -1222,7 +1217,7 @@ void TframeSettings::tvSelectorClick()
         if (!m_folders.isEmpty()) {
             openFolder(0);
         } else {
-            ShellPrompts::Warning(kBMTitle, QStringLiteral("You have no folders!\nYou must have at least one folder to "
+            m_services.WarnTitled(kBMTitle, QStringLiteral("You have no folders!\nYou must have at least one folder to "
                                                            "add/edit/manage bookmarks!\nInvoking Folder Addition."));
             bookmarkCommand(QStringLiteral("btnBM_AddFolder"));
         }
@@ -1280,10 +1275,10 @@ void TframeSettings::openExternal(const QString& file)
 void TframeSettings::viewArchive(const QString& archive, const QString& question, const QString& warnTitle)
 {
     if (QFileInfo::exists(archive)) {
-        if (ShellPrompts::Ask(QStringLiteral("[") + QFileInfo(archive).fileName() + question).IsYes())
+        if (m_services.Ask(QStringLiteral("[") + QFileInfo(archive).fileName() + question).IsYes())
             openExternal(archive);
     } else {
-        ShellPrompts::Warning(warnTitle, QStringLiteral("[") + archive + QStringLiteral("] - Not Created!"));
+        m_services.WarnTitled(warnTitle, QStringLiteral("[") + archive + QStringLiteral("] - Not Created!"));
     }
 }
 
@@ -1401,12 +1396,12 @@ void TframeSettings::categoryCommand(const QString& n)
         loadCategories();
         w->RebuildMenus();
     };
-    auto refuse = [](const QString& name) {
+    auto refuse = [this](const QString& name) {
         QString problem = StoredNameProblem(name);
         if (problem.isEmpty() && !ValidateCategoryName(name).Ok())
             problem = ValidateCategoryName(name).Message;
         if (!problem.isEmpty())
-            ShellPrompts::Warning(kCatTitle, problem);
+            m_services.WarnTitled(kCatTitle, problem);
         return !problem.isEmpty();
     };
     if (n == QLatin1String("btnCat_Add")) {
@@ -1418,9 +1413,9 @@ void TframeSettings::categoryCommand(const QString& n)
             return;
         const ListFileResult r = AddCategory(file, name);
         if (r.Status == ListFileStatus::AlreadyExists)
-            ShellPrompts::Warning(kCatTitle, QStringLiteral("That Category already exists, cannot have duplicate names!"));
+            m_services.WarnTitled(kCatTitle, QStringLiteral("That Category already exists, cannot have duplicate names!"));
         else if (!r.Ok())
-            ShellPrompts::Warning(kCatTitle, r.Message);
+            m_services.WarnTitled(kCatTitle, r.Message);
         finish();
     } else if (n == QLatin1String("btnCat_Edit")) {
         if (selected.isEmpty())
@@ -1435,10 +1430,10 @@ void TframeSettings::categoryCommand(const QString& n)
         const QString from = categoryListFile(old);
         const QString to = CategoryFileName(name).FileName;
         if (!QFileInfo::exists(from)) {
-            ShellPrompts::Warning(kCatTitle, QStringLiteral("[") + from + QStringLiteral("] - Doesn't Exist! Cannot Rename!"));
+            m_services.WarnTitled(kCatTitle, QStringLiteral("[") + from + QStringLiteral("] - Doesn't Exist! Cannot Rename!"));
         } else if (QFileInfo::exists(to) || !QFile::rename(from, to)) {
             // An existing list of the new name is never replaced.
-            ShellPrompts::Warning(kCatTitle, QStringLiteral("Unable to rename to [") + to + QStringLiteral("]!"));
+            m_services.WarnTitled(kCatTitle, QStringLiteral("Unable to rename to [") + to + QStringLiteral("]!"));
         } else {
             QStringList names = ReadTextList(file);
             const int at = int(names.indexOf(old));
@@ -1451,7 +1446,7 @@ void TframeSettings::categoryCommand(const QString& n)
                n == QLatin1String("btnCat_Check")) {
         if (selected.isEmpty())
             return;
-        if (!ShellPrompts::Ask(QStringLiteral("There is no undo for this action, okay to continue?")).IsYes())
+        if (!m_services.Ask(QStringLiteral("There is no undo for this action, okay to continue?")).IsYes())
             return;
         const bool check = n == QLatin1String("btnCat_Check");
         const QStringList targets = n == QLatin1String("btnCat_Delete") ? selected : ReadTextList(file);
@@ -1466,11 +1461,11 @@ void TframeSettings::categoryCommand(const QString& n)
         names.removeIf([&](const QString& s) { return removed.contains(s); });
         WriteTextList(file, names);
         if (check && !removed.isEmpty())
-            ShellPrompts::Information(kCatTitle, QStringLiteral("Deleted [") + IntToStrThousands(removed.size()) +
+            m_services.InformTitled(kCatTitle, QStringLiteral("Deleted [") + IntToStrThousands(removed.size()) +
                                                      QStringLiteral("] - Files!"));
         finish();
     } else if (n == QLatin1String("btnCat_Sort")) {
-        if (!ShellPrompts::Ask(QStringLiteral("Okay to sort Categories?")).IsYes())
+        if (!m_services.Ask(QStringLiteral("Okay to sort Categories?")).IsYes())
             return;
         QStringList names = ReadTextList(file);
         names.sort(Qt::CaseInsensitive);
@@ -1492,7 +1487,7 @@ void TframeSettings::categoryCommand(const QString& n)
     } else if (n == QLatin1String("btnCat_Open") || n == QLatin1String("lvCatsDblClick")) {
         openCategories(selected.mid(0, n == QLatin1String("lvCatsDblClick") ? 1 : selected.size()), false);
     } else if (n == QLatin1String("btnCat_OpenAll")) {
-        if (ShellPrompts::Ask(QStringLiteral("Are you sure, this could take a moment?")).IsYes())
+        if (m_services.Ask(QStringLiteral("Are you sure, this could take a moment?")).IsYes())
             openCategories(ReadTextList(file), false, true);
     } else if (n == QLatin1String("btnCat_Backup")) {
         TSettingsFileRequest r;
@@ -1516,7 +1511,7 @@ void TframeSettings::categoryCommand(const QString& n)
         viewArchive(archive, QStringLiteral("] - Created. View now?"), kCatTitle);
     } else if (n == QLatin1String("btnCat_ExportToIVList")) {
         if (selected.isEmpty()) {
-            ShellPrompts::Warning(kCatTitle, QStringLiteral("Nothing Selected To Export!"));
+            m_services.WarnTitled(kCatTitle, QStringLiteral("Nothing Selected To Export!"));
             return;
         }
         const QString name = selected.first();
@@ -1536,10 +1531,10 @@ void TframeSettings::categoryCommand(const QString& n)
         const bool ok = LoadListFile(categoryListFile(name), entries).Ok() &&
                         replaceFile(target, [&](const QString& temp) { return SaveListFile(temp, entries).Ok(); });
         if (ok)
-            ShellPrompts::Information(kCatTitle, QStringLiteral("[") + name + QStringLiteral("] Exported To [") +
+            m_services.InformTitled(kCatTitle, QStringLiteral("[") + name + QStringLiteral("] Exported To [") +
                                                      QFileInfo(target).fileName());
         else
-            ShellPrompts::Warning(kCatTitle, QStringLiteral("Unable to Export File"));
+            m_services.WarnTitled(kCatTitle, QStringLiteral("Unable to Export File"));
     }
     StoreSettings();
 }
@@ -1613,16 +1608,16 @@ void TframeSettings::recentCategoryCommand(const QString& n)
             WriteNumberedSection(cfg, section, list);
         }
     } else if (n == QLatin1String("btnRecent_Delete")) {
-        if (selected.isEmpty() || !ShellPrompts::Ask(QStringLiteral("Okay to delete [") +
+        if (selected.isEmpty() || !m_services.Ask(QStringLiteral("Okay to delete [") +
                                                           QString::number(selected.size()) + QStringLiteral("] items?")).IsYes())
             return;
         RemoveFromNumberedSection(cfg, section, selected);
     } else if (n == QLatin1String("btnRecent_Clear")) {
-        if (!ShellPrompts::Ask(QStringLiteral("Okay to delete [") + QString::number(count) + QStringLiteral("] items?")).IsYes())
+        if (!m_services.Ask(QStringLiteral("Okay to delete [") + QString::number(count) + QStringLiteral("] items?")).IsYes())
             return;
         ClearNumberedSection(cfg, section);
     } else if (n == QLatin1String("btnRecent_Sort")) {
-        if (!ShellPrompts::Ask(QStringLiteral("Okay to Sort Recent Categories?")).IsYes())
+        if (!m_services.Ask(QStringLiteral("Okay to Sort Recent Categories?")).IsYes())
             return;
         QStringList list = ReadNumberedSection(cfg, section);
         list.sort(Qt::CaseInsensitive);
@@ -1630,7 +1625,7 @@ void TframeSettings::recentCategoryCommand(const QString& n)
     } else if (n == QLatin1String("btnRecent_Open") || n == QLatin1String("btnRecent_OpenAll")) {
         const bool all = n == QLatin1String("btnRecent_OpenAll");
         const QStringList names = all ? ReadNumberedSection(cfg, section) : selected;
-        if (!ShellPrompts::Ask(QStringLiteral("Open [") + QString::number(names.size()) + QStringLiteral("] items?")).IsYes())
+        if (!m_services.Ask(QStringLiteral("Open [") + QString::number(names.size()) + QStringLiteral("] items?")).IsYes())
             return;
         openCategories(names, true);
         return;
@@ -1652,7 +1647,7 @@ void TframeSettings::taggedCommand(const QString& n)
     QStringList list = ReadTextList(file);
     auto write = [&] {
         if (!WriteTextList(file, list))
-            ShellPrompts::Warning(kTagTitle, QStringLiteral("Unable to write [") + file + QLatin1Char(']'));
+            m_services.WarnTitled(kTagTitle, QStringLiteral("Unable to write [") + file + QLatin1Char(']'));
     };
     if (n == QLatin1String("btnTag_Add")) {
         TSettingsFileRequest r;
@@ -1682,19 +1677,19 @@ void TframeSettings::taggedCommand(const QString& n)
         list[at] = chosen;
         write();
     } else if (n == QLatin1String("btnTag_Delete")) {
-        if (selected.isEmpty() || !ShellPrompts::Ask(QStringLiteral("Remove [") + QString::number(selected.size()) +
+        if (selected.isEmpty() || !m_services.Ask(QStringLiteral("Remove [") + QString::number(selected.size()) +
                                                           QStringLiteral(" - Files?")).IsYes())
             return;
         list.removeIf([&](const QString& s) { return selected.contains(s); });
         write();
     } else if (n == QLatin1String("btnTag_Clear")) {
-        if (!ShellPrompts::Ask(QStringLiteral("Remove [") + QString::number(lvTaggedFiles->topLevelItemCount()) +
+        if (!m_services.Ask(QStringLiteral("Remove [") + QString::number(lvTaggedFiles->topLevelItemCount()) +
                                      QStringLiteral(" - Files?")).IsYes())
             return;
         list.clear();
         write();
     } else if (n == QLatin1String("btnTag_Check")) {
-        if (!ShellPrompts::Ask(QStringLiteral("This may clear multiple entries, okay to continue?")).IsYes())
+        if (!m_services.Ask(QStringLiteral("This may clear multiple entries, okay to continue?")).IsYes())
             return;
         list.removeIf([](const QString& s) { return !QFileInfo::exists(s); });
         write();
@@ -1723,7 +1718,7 @@ void TframeSettings::taggedCommand(const QString& n)
             return;
         options().Dirs.LastExportDir = folderOf(target);
         QStringList entries = selected;
-        if (entries.isEmpty() && ShellPrompts::Ask(QStringLiteral("Nothing is selected, add all files?")).IsYes())
+        if (entries.isEmpty() && m_services.Ask(QStringLiteral("Nothing is selected, add all files?")).IsYes())
             entries = list;
         entries.removeIf([](const QString& s) { return !QFileInfo::exists(s); });
         int written = 0;
@@ -1733,11 +1728,11 @@ void TframeSettings::taggedCommand(const QString& n)
             return res.Ok();
         });
         if (!saved)
-            ShellPrompts::Warning(kTagTitle, QStringLiteral("Unable to write [") + target + QLatin1Char(']'));
+            m_services.WarnTitled(kTagTitle, QStringLiteral("Unable to write [") + target + QLatin1Char(']'));
         if (saved) {
-            ShellPrompts::Information(kTagTitle, QStringLiteral("[") + QString::number(written) +
+            m_services.InformTitled(kTagTitle, QStringLiteral("[") + QString::number(written) +
                                                      QStringLiteral("] - File(s) Saved to [") + QFileInfo(target).fileName());
-            if (ShellPrompts::Ask(QStringLiteral("Would you like to open [") + QFileInfo(target).fileName() +
+            if (m_services.Ask(QStringLiteral("Would you like to open [") + QFileInfo(target).fileName() +
                                   QStringLiteral("] now?")).IsYes())
                 mainWindow()->OpenPath(target);
         }
@@ -1782,9 +1777,9 @@ void TframeSettings::bookmarkCommand(const QString& n)
     const QString key = m_selectedFolder >= 0 && m_selectedFolder < m_folders.size() ? m_folders[m_selectedFolder].Key
                                                                                      : QString();
     const QStringList selected = selectedTexts(lvBM_Contents);
-    auto report = [](const BookmarkResult& r, const QString& title) {
+    auto report = [this](const BookmarkResult& r, const QString& title) {
         if (!r.Ok() && !r.Message.isEmpty())
-            ShellPrompts::Warning(title, r.Message);
+            m_services.WarnTitled(title, r.Message);
     };
     auto ask = [&](const TBookmarkEntry& start) {
         return BookmarkEditOverride ? BookmarkEditOverride(QStringLiteral("Bookmark Edit"), start)
@@ -1814,7 +1809,7 @@ void TframeSettings::bookmarkCommand(const QString& n)
             return;
         report(store.RenameFolder(key, *t), QStringLiteral("Bookmarks Manager"));
     } else if (n == QLatin1String("btnBM_DeleteFolder")) {
-        if (key.isEmpty() || !ShellPrompts::Ask(QStringLiteral("Are you sure, there is no undo for this action?")).IsYes())
+        if (key.isEmpty() || !m_services.Ask(QStringLiteral("Are you sure, there is no undo for this action?")).IsYes())
             return;
         store.DeleteFolder(key);
         m_selectedFolder = std::max(0, m_selectedFolder - 1);
@@ -1839,12 +1834,12 @@ void TframeSettings::bookmarkCommand(const QString& n)
         report(store.EditBookmark(key, item->text(0), e->Title, e->Contents), kBMTitle);
     } else if (n == QLatin1String("btnBM_DeleteBookmark")) {
         if (key.isEmpty() || selected.isEmpty() ||
-            !ShellPrompts::Ask(QStringLiteral("Okay to delete [") + QString::number(selected.size()) +
+            !m_services.Ask(QStringLiteral("Okay to delete [") + QString::number(selected.size()) +
                                      QStringLiteral("] items?\nThere is no undo!")).IsYes())
             return;
         store.DeleteBookmarks(key, selected);
     } else if (n == QLatin1String("btnBM_ClearBookmarks")) {
-        if (key.isEmpty() || !ShellPrompts::Ask(QStringLiteral("Okay to delete [") +
+        if (key.isEmpty() || !m_services.Ask(QStringLiteral("Okay to delete [") +
                                                       QString::number(lvBM_Contents->topLevelItemCount()) +
                                                       QStringLiteral("] items?\nThere is no undo!")).IsYes())
             return;
@@ -1875,22 +1870,22 @@ void TframeSettings::bookmarkCommand(const QString& n)
             viewArchive(archive, QStringLiteral("] - Created! View Now?"), QStringLiteral("Bookmarks Manager"));
         }
     } else if (n == QLatin1String("btnBM_Export")) {
-        ShellPrompts::Information(QStringLiteral("Vistrel"),
+        m_services.InformTitled(QStringLiteral("Vistrel"),
                                   QStringLiteral("Work in Progress - Will be able to export to a HTML File Soon!"));
     } else if (n == QLatin1String("btnBM_Import")) {
         if (key.isEmpty()) {
-            ShellPrompts::Warning(kBMTitle, QStringLiteral("Please select a folder to import old Bookmarks into!"));
+            m_services.WarnTitled(kBMTitle, QStringLiteral("Please select a folder to import old Bookmarks into!"));
             return;
         }
         int added = 0, failed = 0;
         store.ImportLegacy(key, configFile(), &added, &failed);
-        if (ShellPrompts::Ask(QStringLiteral("Remove old Bookmarks Section from Config File?")).IsYes()) {
+        if (m_services.Ask(QStringLiteral("Remove old Bookmarks Section from Config File?")).IsYes()) {
             TSettingsFile iniStore(configFile());
             TBigIniFile& ini = iniStore.Ini();
             ini.EraseSection(QStringLiteral("Bookmarks"));
             iniStore.Save();
         }
-        ShellPrompts::Information(kBMTitle, QStringLiteral("[") + IntToStrThousands(added) +
+        m_services.InformTitled(kBMTitle, QStringLiteral("[") + IntToStrThousands(added) +
                                                 QStringLiteral("] - Bookmarks Added.\n[") + IntToStrThousands(failed) +
                                                 QStringLiteral("] - Bookmarks Failed To Add, Existing!"));
     }
@@ -1927,9 +1922,9 @@ void TframeSettings::presetCommand(const QString& n)
         p.Dir = dir->text();
         return p;
     };
-    auto report = [](const PresetResult& r) {
+    auto report = [this](const PresetResult& r) {
         if (r.Status == PresetStatus::Invalid || r.Status == PresetStatus::WriteFailed)
-            ShellPrompts::Warning(QStringLiteral("Size Presets"), r.Message);
+            m_services.WarnTitled(QStringLiteral("Size Presets"), r.Message);
     };
     if (n == QLatin1String("btnSize_Add")) {
         const TSizePreset p = edited();
@@ -1958,21 +1953,21 @@ void TframeSettings::presetCommand(const QString& n)
         const PresetResult r = SaveSizePreset(cfg, selectedTitle, p);
         report(r);
         if (r.Status == PresetStatus::Exists)
-            ShellPrompts::Warning(QStringLiteral("Size Presets"), r.Message);
+            m_services.WarnTitled(QStringLiteral("Size Presets"), r.Message);
         if (r.Ok()) {
             loadSizePresets();
             clearEditors();
         }
     } else if (n == QLatin1String("btnSize_Delete")) {
         if (selectedTitle.isEmpty() ||
-            !ShellPrompts::Ask(QStringLiteral("Are you sure you want to delete [") + selectedTitle + QStringLiteral("]?")).IsYes())
+            !m_services.Ask(QStringLiteral("Are you sure you want to delete [") + selectedTitle + QStringLiteral("]?")).IsYes())
             return;
         report(DeleteSizePreset(cfg, selectedTitle));
         loadSizePresets();
         clearEditors();
     } else if (n == QLatin1String("btnSize_Clear")) {
         if (selectedTitle.isEmpty() ||
-            !ShellPrompts::Ask(QStringLiteral("Are you sure you want to Cleaer these presets?\nThere is no undo for this action!")).IsYes())
+            !m_services.Ask(QStringLiteral("Are you sure you want to Cleaer these presets?\nThere is no undo for this action!")).IsYes())
             return;
         clearEditors();
         report(ClearSizePresets(cfg));
@@ -2013,7 +2008,7 @@ void TframeSettings::dirRepoCommand(const QString& n)
     if (n == QLatin1String("btnDir_Tidy")) {
         TidyDirectoryRepository();
     } else {
-        if (targets.isEmpty() || !ShellPrompts::Ask(QStringLiteral("Okay to delele [") +
+        if (targets.isEmpty() || !m_services.Ask(QStringLiteral("Okay to delele [") +
                                                           QString::number(targets.size()) + QStringLiteral(" items?")).IsYes())
             return;
         for (const QString& folder : targets)
@@ -2058,17 +2053,17 @@ void TframeSettings::mruCommand(const QString& n)
         options().Dirs.LastDocumentDir = folderOf(chosen);
         ReplaceInNumberedSection(cfg, section, selected.first(), chosen);
     } else if (n == QLatin1String("btnMRU_Delete")) {
-        if (selected.isEmpty() || !ShellPrompts::Ask(QStringLiteral("Okay to delete [") +
+        if (selected.isEmpty() || !m_services.Ask(QStringLiteral("Okay to delete [") +
                                                           QString::number(selected.size()) + QStringLiteral("] entries?")).IsYes())
             return;
         RemoveFromNumberedSection(cfg, section, selected);
     } else if (n == QLatin1String("btnMRU_Clear")) {
-        if (!ShellPrompts::Ask(QStringLiteral("Okay to clear [") + QString::number(lvMRU->topLevelItemCount()) +
+        if (!m_services.Ask(QStringLiteral("Okay to clear [") + QString::number(lvMRU->topLevelItemCount()) +
                                      QStringLiteral("] entries?")).IsYes())
             return;
         ClearNumberedSection(cfg, section);
     } else if (n == QLatin1String("btnMRU_Check")) {
-        if (!ShellPrompts::Ask(QStringLiteral("This may delete multiple entries, okay to continu?")).IsYes())
+        if (!m_services.Ask(QStringLiteral("This may delete multiple entries, okay to continu?")).IsYes())
             return;
         CheckRecentSection(cfg, section);
     }
@@ -2079,14 +2074,14 @@ void TframeSettings::mruCommand(const QString& n)
 
 void TframeSettings::btnClearMRUsClick()
 {
-    if (!ShellPrompts::Ask(QStringLiteral("This will clear all MRU's, are you sure?")).IsYes())
+    if (!m_services.Ask(QStringLiteral("This will clear all MRU's, are you sure?")).IsYes())
         return;
     ClearAllRecentLists(configFile());
     // The [Desktops] section also held the auto-save switch: written again at once.
     mainWindow()->SaveSettings();
     showRecentList(m_shownRecentList < 0 ? 0 : m_shownRecentList);
     mainWindow()->RebuildMenus();
-    ShellPrompts::Information(QStringLiteral("Vistrel Settings"), QStringLiteral("Most Recent List's Cleared!"));
+    m_services.InformTitled(QStringLiteral("Vistrel Settings"), QStringLiteral("Most Recent List's Cleared!"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -2113,14 +2108,14 @@ void TframeSettings::chkSettings_DesktopIconClick()
 {
     const TShellResult r = CreateDesktopIcon(QCoreApplication::applicationFilePath());
     if (r && QFileInfo::exists(r.path))
-        ShellPrompts::Information(QStringLiteral("Vistrel"), QStringLiteral("Icon Created On The Desktop"));
+        m_services.InformTitled(QStringLiteral("Vistrel"), QStringLiteral("Icon Created On The Desktop"));
     else
-        ShellPrompts::Information(QStringLiteral("Vistrel"), QStringLiteral("Failed to Create Icon On Desktop!"));
+        m_services.InformTitled(QStringLiteral("Vistrel"), QStringLiteral("Failed to Create Icon On Desktop!"));
 }
 
 void RegisterSettingsPage()
 {
-    RegisterPageKind(PageKind::Settings, [](IVistrelServices&) { return new TframeSettings; });
+    RegisterPageKind(PageKind::Settings, [](IVistrelServices& services) { return new TframeSettings(services); });
 }
 
 void TframeSettings::addCommandButtons(QToolBar* bar, std::initializer_list<TCommandButton> buttons,

@@ -33,7 +33,7 @@ struct TSettingsFileRequest {
 class TframeSettings : public TframePage {
     Q_OBJECT
 public:
-    explicit TframeSettings(QWidget* parent = nullptr);
+    explicit TframeSettings(IVistrelServices& services, QWidget* parent = nullptr);
     ~TframeSettings() override;
 
     bool OpenDocument(const QString& path) override;
@@ -54,15 +54,15 @@ public:
     // Index of the recent list shown; -1 when none.
     int ShownRecentList() const { return m_shownRecentList; }
 
-    // Prompts the page shows; tests install answerers so that nothing modal blocks them.
-    static inline std::function<std::optional<QString>(const QString& caption, const QString& prompt,
-                                                       const QString& def)> InputOverride;
-    static inline std::function<QStringList(const TSettingsFileRequest&)> FileDialogOverride;
-    static inline std::function<std::optional<TBookmarkEntry>(const QString& caption, const TBookmarkEntry&)>
-        BookmarkEditOverride;
-    static inline std::function<QStringList(const QStringList& names)> CategoryPickOverride;
+    // Prompts the page shows beyond the services' questions; set, they answer in place of the
+    // standard dialogs (tests answer them on the page they drive, so nothing modal blocks them).
+    std::function<std::optional<QString>(const QString& caption, const QString& prompt, const QString& def)>
+        InputOverride;
+    std::function<QStringList(const TSettingsFileRequest&)> FileDialogOverride;
+    std::function<std::optional<TBookmarkEntry>(const QString& caption, const TBookmarkEntry&)> BookmarkEditOverride;
+    std::function<QStringList(const QStringList& names)> CategoryPickOverride;
     // Opening a file with the desktop's own program (a backup archive just written).
-    static inline std::function<void(const QString& file)> OpenExternalOverride;
+    std::function<void(const QString& file)> OpenExternalOverride;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,6 +137,7 @@ private:
     // control that fires before then (the tree taking the focus as the tab opens) holds
     // nothing of the options, and storing it would blank them.
     bool m_loading = true;
+    IVistrelServices& m_services;  // its questions and messages go here
     int m_selectedFolder = -1;
     int m_shownRecentList = -1;
     bool m_bookmarkCommand = false;  // a manager command is changing the bookmark file

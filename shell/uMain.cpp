@@ -38,6 +38,7 @@
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uAsk.h"
 #include "foundation/uSettings.h"
 #include "foundation/uFileKinds.h"
 #include "foundation/uNativePath.h"
@@ -52,7 +53,6 @@
 #include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uVersionInfo.h"
-#include "uShellPrompts.h"
 #include "uCommandRouting.h"
 #include "uMenuHandlers.h"
 #include "uOpenCommands.h"
@@ -188,7 +188,8 @@ QString unavailableMessage(const QString& path)
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Options)
+TfrmMain::TfrmMain(QWidget* parent, IHost* prompts)
+    : QMainWindow(parent), Options(Settings.Options), m_prompts(prompts)
 {
     frmMain = this;
     SetHost(this);
@@ -210,7 +211,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), Options(Settings.Opti
     const QStringList missingFolders = SetProgramPaths(Settings, ShellFolder(QStringLiteral("AppData")),
                                                        QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     if (!missingFolders.isEmpty())
-        ShellPrompts::Warning(QStringLiteral("Vistrel"),
+        WarnTitled(QStringLiteral("Vistrel"),
                               QStringLiteral("Unable to create the program's data folders; settings and lists "
                                              "will not be saved until they can be created:\n") +
                                   missingFolders.join(QLatin1Char('\n')));
@@ -698,7 +699,7 @@ void TfrmMain::LoadSettings()
     TSettingsFile iniStore(Options.ConfigFile);
     TBigIniFile& ini = iniStore.Ini();
     if (ini.ReadString(QStringLiteral("Properties"), QStringLiteral("GUID"), QString()).trimmed().isEmpty()) {
-        ShellPrompts::Information(QStringLiteral("Vistrel"),
+        InformTitled(QStringLiteral("Vistrel"),
                                    QStringLiteral("First Run!\nThis message only displays once per user!\n"
                                                   "Please consider supporting Vistrel Development!\n"
                                                   "See the Help Menu for links to ways to support us, or view Help\\About\n\r"
@@ -902,7 +903,7 @@ void TfrmMain::OpenBitmapInNewTab(const QImage& image)
         return;
     }
     AddPage(page, QStringLiteral("Untitled"), QStringLiteral("Untitled - *"));
-    if (ShellPrompts::Ask(QStringLiteral("Would you like to save now?")).IsYes()
+    if (Ask(QStringLiteral("Would you like to save now?")).IsYes()
         && page->SaveDocument() == SaveOutcome::Saved) {
         const QString saved = page->GetFileName();
         if (!saved.isEmpty() && saved != QLatin1String("Untitled"))
@@ -959,17 +960,33 @@ QMetaObject::Connection TfrmMain::OnStopRequested(QObject* context, std::functio
 
 TAnswer TfrmMain::Ask(const QString& question)
 {
-    return ShellPrompts::Ask(question);
+    return m_prompts ? m_prompts->Ask(question) : AskQuestion(question);
 }
 
 void TfrmMain::Warn(const QString& text)
 {
-    ShellPrompts::Warning(ApplicationTitle(), text);
+    WarnTitled(ApplicationTitle(), text);
 }
 
 void TfrmMain::Inform(const QString& text)
 {
-    ShellPrompts::Information(ApplicationTitle(), text);
+    InformTitled(ApplicationTitle(), text);
+}
+
+void TfrmMain::WarnTitled(const QString& title, const QString& text)
+{
+    if (m_prompts)
+        m_prompts->WarnTitled(title, text);
+    else
+        IVistrelServices::WarnTitled(title, text);
+}
+
+void TfrmMain::InformTitled(const QString& title, const QString& text)
+{
+    if (m_prompts)
+        m_prompts->InformTitled(title, text);
+    else
+        IVistrelServices::InformTitled(title, text);
 }
 
 QList<QAction*> TfrmMain::MainWindowActions() const
@@ -1208,7 +1225,7 @@ TframePage* TfrmMain::openPageOfKind(int kind, const QString& pagePath, const QS
 void TfrmMain::OpenHexEditorTab(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("File Doesn't Exist!\n") + path);
+        WarnTitled(QStringLiteral("Vistrel"), QStringLiteral("File Doesn't Exist!\n") + path);
         return;
     }
     bool available = false;
@@ -1841,7 +1858,7 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     }
     if (Busy()) {
         e->ignore();
-        if (ShellPrompts::Ask(QStringLiteral("Application is busy, actually close?")).IsNo())
+        if (Ask(QStringLiteral("Application is busy, actually close?")).IsNo())
             return;
         // The window closes once the running work has stopped.
         m_closeWhenIdle = true;

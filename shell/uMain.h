@@ -31,7 +31,9 @@ class TRibbonPane;
 class TfrmMain : public QMainWindow, public IVistrelServices {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // prompts: where the window's questions and messages go (tests hand in their own
+    // services); null shows the standard boxes.
+    explicit TfrmMain(QWidget* parent = nullptr, IHost* prompts = nullptr);
     ~TfrmMain() override;
 
     // Options and the fields saved beside them.
@@ -58,10 +60,12 @@ public:
     int ProgressValue() const override;
     QMetaObject::Connection OnStopRequested(QObject* context, std::function<void()> slot) override;
     recOptions& ProgramOptions() override { return Options; }
-    // Questions and messages go through the shell's prompts, which tests answer.
+    // Questions and messages: through the prompts handed in, else the standard boxes.
     TAnswer Ask(const QString& question) override;
     void Warn(const QString& text) override;
     void Inform(const QString& text) override;
+    void WarnTitled(const QString& title, const QString& text) override;
+    void InformTitled(const QString& title, const QString& text) override;
     QList<QAction*> MainWindowActions() const override;
     void SetAddressText(const QString& path) override;
     void CloseActiveTab() override { actTabsCloseExecute(); }
@@ -160,6 +164,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    IHost* m_prompts = nullptr;
     void createActions();
     void createMenus();
     void createRibbon();

@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QProgressBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QUrl>
@@ -31,7 +30,7 @@
 #include "foundation/uWallpaperList.h"
 #include "uMain.h"
 #include "uPageKinds.h"
-#include "uShellPrompts.h"
+#include "uStepRun.h"
 
 const QString& kKnownFormatsFilter = KnownFormatsAndDocumentsFilter;
 
@@ -162,7 +161,6 @@ TframePage* TOpenCommands::openTab(int kind, const QString& path)
     if (!page)
         page = new TframeUnavailable(kind, QStringLiteral("This document type cannot be opened yet [%1]").arg(path));
     m_w.AddPage(page, path, fileNameOf(path));
-    QCoreApplication::processEvents();
     if (available)
         page->OpenDocument(path);
     else
@@ -190,7 +188,7 @@ std::optional<TNewImageRequest> TOpenCommands::defaultAskNewImage(const QString&
 
 void TOpenCommands::actFileNewExecute()
 {
-    ShellPrompts::Warning(kTitle, QStringLiteral("This functionality is incomplete, the dialog that follows is for testing only!"));
+    m_w.WarnTitled(kTitle, QStringLiteral("This functionality is incomplete, the dialog that follows is for testing only!"));
     const auto request = AskNewImage(WritableFormatsFilter);
     if (!request)
         return;
@@ -215,14 +213,14 @@ QString TOpenCommands::CreateNewImage(const TNewImageRequest& request)
     // The name that is really written (formats without a writer are saved as PNG).
     QString name = ImageOutputName(request.FileName);
     if (QFileInfo::exists(name)) {
-        ShellPrompts::Warning(QStringLiteral("Create New Image"),
+        m_w.WarnTitled(QStringLiteral("Create New Image"),
                               QStringLiteral("File Exists!  So it will be placed in the recycle bin to make room for new file!"));
         if (!MoveToTrash(name)) {
             const auto [stem, ext] = splitExtension(name);
             const QString renamed = stem + QStringLiteral(" - Renamed [") + tickCount() + QLatin1Char(']') + ext;
             if (!QFile::rename(name, renamed)) {
                 name = stem + QStringLiteral(" - (") + tickCount() + QLatin1Char(')') + ext;
-                ShellPrompts::Warning(QStringLiteral("Create New Image"),
+                m_w.WarnTitled(QStringLiteral("Create New Image"),
                                       QStringLiteral("Failed to Recycle, Failed to Rename!\nChanging new image filename to [")
                                           + name + QLatin1Char(']'));
             }
@@ -239,7 +237,7 @@ QString TOpenCommands::CreateNewImage(const TNewImageRequest& request)
     return saved.writtenName;
 }
 
-void TOpenCommands::actLibraryNewExecute() { ShellPrompts::Information(kTitle, QStringLiteral("New Library File: WIP")); }
+void TOpenCommands::actLibraryNewExecute() { m_w.InformTitled(kTitle, QStringLiteral("New Library File: WIP")); }
 
 void TOpenCommands::actFileNewIVListExecute()
 {
@@ -261,7 +259,6 @@ void TOpenCommands::actFileNewIVListExecute()
     openTab(tabular ? PageKind::ListTabular : PageKind::IVList, file);
     m_w.AddToMRU(QStringLiteral("MRU"), file, 500);
     m_w.AddToMRU(QStringLiteral("History"), file, 500);
-    QCoreApplication::processEvents();
     m_w.SetBusy(false);
 }
 
@@ -303,7 +300,7 @@ void TOpenCommands::actFileNewMFileExecute()
     const QString source = m_w.ActivePagePath();
     QStringList lines;
     if (!selection.isEmpty()
-        && ShellPrompts::Ask(QStringLiteral("Add From (") + fileNameOf(source) + QStringLiteral(") Tab [")
+        && m_w.Ask(QStringLiteral("Add From (") + fileNameOf(source) + QStringLiteral(") Tab [")
                              + QString::number(selection.size()) + QStringLiteral("] files?")).IsYes()) {
         QStringList added;
         for (const QString& p : selection)
@@ -321,7 +318,6 @@ void TOpenCommands::actFileNewMFileExecute()
         return;
     }
     openTab(PageKind::WallpaperList, file);
-    QCoreApplication::processEvents();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -365,20 +361,18 @@ void TOpenCommands::actFileOpenIntoHexEditorExecute()
 void TOpenCommands::actEditOpenFromClipboardExecute()
 {
     const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
-    m_w.ProgressBegin(std::max(0, int(lines.size()) - 1));
-    for (int i = 0; i < lines.size(); ++i) {
-        m_w.ProgressStep(i);
-        QCoreApplication::processEvents();
+    // One entry per turn of the event loop: the window keeps painting and answering between
+    // the tabs it opens, and the entries open in the clipboard's order.
+    TStepRun::Start(m_w, this, int(lines.size()), [this, lines](int i) {
         const QString entry = clipboardEntry(lines.at(i));
         if (entry.isEmpty())
-            continue;
+            return;
         const QFileInfo fi(entry);
         const QString lower = entry.toLower();
         if (fi.isFile() || fi.isDir() || lower.contains(QLatin1String("http:")) || lower.contains(QLatin1String("https:"))
             || lower.contains(QLatin1String("ftp:")))
             m_w.OpenPath(entry);
-    }
-    m_w.ProgressEnd();
+    });
 }
 
 void TOpenCommands::actEditPasteAsNewImageExecute()
@@ -386,7 +380,7 @@ void TOpenCommands::actEditPasteAsNewImageExecute()
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     const QImage picture = mime && mime->hasImage() ? QGuiApplication::clipboard()->image() : QImage();
     if (picture.isNull()) {
-        ShellPrompts::Warning(kTitle, QStringLiteral("No picture to paste!"));
+        m_w.WarnTitled(kTitle, QStringLiteral("No picture to paste!"));
         return;
     }
     TframePage* page = CreatePage(PageKind::ImageViewer, m_w);
@@ -397,7 +391,6 @@ void TOpenCommands::actEditPasteAsNewImageExecute()
     }
     page->SetTabIcon(FileKindIcon(FileKindOf(QStringLiteral("image.jpg"))));
     m_w.AddPage(page, QStringLiteral("Untitled"), QStringLiteral("Untitled"));
-    QCoreApplication::processEvents();
     // The new picture is named at once; cancelling keeps it unsaved in its tab.
     page->SaveDocument();
 }
@@ -415,4 +408,4 @@ void TOpenCommands::actSearchFindInDirectoriesExecute()
         m_w.ShowStatus(QStringLiteral("The folder search is not available yet"));
 }
 
-void TOpenCommands::actSearchInListExecute() { ShellPrompts::Information(kTitle, QStringLiteral("WIP")); }
+void TOpenCommands::actSearchInListExecute() { m_w.InformTitled(kTitle, QStringLiteral("WIP")); }

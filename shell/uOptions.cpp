@@ -8,7 +8,6 @@
 #include "foundation/uBigIni.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
-#include "uShellPrompts.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
 #include "uRawArguments.h"
-#include "uShellPrompts.h"
 #include "uSingleInstance.h"
 
 namespace {

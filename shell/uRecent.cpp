@@ -5,7 +5,6 @@
 #include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uListFiles.h"
-#include "uShellPrompts.h"
 
 QStringList MRUListAdd(const QStringList& list, const QString& item, int limit,
                        const std::function<bool(const QString&)>& exists)

@@ -11,12 +11,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QProgressBar>
 #include <QTime>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+#include <memory>
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
@@ -28,9 +32,9 @@
 #include "foundation/uListFiles.h"
 #include "foundation/uProcessRunner.h"
 #include "foundation/uTextUtils.h"
+#include "foundation/uWorkPools.h"
 #include "uFramePage.h"
 #include "uMain.h"
-#include "uShellPrompts.h"
 #include "foundation/uFileKinds.h"
 
 
@@ -61,7 +65,13 @@ QString baseNameOf(const QString& path)
 
 QString thousands(qint64 n) { return IntToStrThousands(n); }
 
-void pump() { QCoreApplication::processEvents(); }
+// What the folder copy reports from its worker thread, in order.
+struct TCopyEvent {
+    enum Kind { Starting, Finished, Ended } What = Starting;
+    int Index = 0;
+    FileOpItem Item;  // Starting: Source only
+    bool Stopped = false;
+};
 
 // The category picker shown when no test answers it: the files, then every category with a
 // check box.
@@ -148,6 +158,9 @@ TSendToCommands::TSendToCommands(TfrmMain& w) : QObject(&w), m_w(w)
             m_w.Options.Dirs.LastDocumentDir = chosen->LastDocumentDir;
         return chosen;
     };
+    CopyFiles = [](const QStringList& files, const QString& folder, const FileOpOptions& options) {
+        return CopyFilesToFolder(files, folder, options);
+    };
     ApplyWallpaper = [](const QString& file, int style) { return SetWallpaper(file, style); };
     CurrentWallpaper = [] { return GetWallpaper(); };
 
@@ -211,20 +224,15 @@ void TSendToCommands::SendToImageList(const QString& listFile)
             return;
         }
     }
-    const QStringList selection = m_w.ActivePageSelection();
-    m_w.ProgressBegin(std::max<int>(0, int(selection.size()) - 1));
-    m_w.SetBusy(true);
+    QSet<QString> listed(entries.begin(), entries.end());
     int added = 0;
-    for (int i = 0; i < selection.size(); ++i) {
-        m_w.ProgressStep(i);
-        pump();
-        const QString& p = selection[i];
-        if (!entries.contains(p)) {
+    for (const QString& p : m_w.ActivePageSelection()) {
+        if (!listed.contains(p)) {
+            listed.insert(p);
             entries << p;
             ++added;
         }
     }
-    m_w.SetBusy(false);
     if (added == 0) {
         m_w.ShowStatus(QStringLiteral("Nothing Added to List [") + listName + QLatin1Char(']'));
         return;
@@ -326,59 +334,105 @@ void TSendToCommands::actSendToFolderCopyExecute()
                                         EnsureTrailingBackslash(m_w.Options.Dirs.LastDocumentDir));
     if (chosen.trimmed().isEmpty())
         return;
-    const bool overwrite = ShellPrompts::Ask(QStringLiteral("Overwrite Existing Files?")) == kYes;
+    const bool overwrite = m_w.Ask(QStringLiteral("Overwrite Existing Files?")) == kYes;
     const QString target = EnsureTrailingBackslash(chosen);
     m_w.Options.Dirs.LastDocumentDir = target;
     const QStringList selection = m_w.ActivePageSelection();
     if (selection.isEmpty())
         return;
     const QString total = thousands(selection.size());
-    m_w.ProgressBegin(std::max<int>(0, int(selection.size()) - 1));
-    int copied = 0, failed = 0, skipped = 0;
-    auto counts = [&] {
-        return QStringLiteral(" - (") + total + QLatin1Char('/') + thousands(copied) + QLatin1Char('/')
-            + thousands(failed) + QLatin1Char(')');
+    // The copy runs on a worker thread; its reports come back here in order. The window is
+    // busy until the copy has ended, and its Stop ends the copy after the file in hand.
+    struct Counts {
+        int copied = 0, failed = 0, skipped = 0;
     };
-    FileOpOptions o;
-    // Answering No never destroys a file of the same name: that source is skipped.
-    o.OnExisting = overwrite ? TargetExists::Replace : TargetExists::Skip;
-    o.Progress = [&](int index, const QString& source) {
-        m_w.ProgressStep(index);
-        pump();
-        m_w.ShowStatus(QStringLiteral("Copying [") + source + QStringLiteral("] to [") + target
-                       + QFileInfo(source).fileName() + QLatin1Char(']') + counts());
-        return true;
+    auto n = std::make_shared<Counts>();
+    auto counts = [n, total] {
+        return QStringLiteral(" - (") + total + QLatin1Char('/') + thousands(n->copied) + QLatin1Char('/')
+            + thousands(n->failed) + QLatin1Char(')');
     };
-    o.Finished = [&](const FileOpItem& item) {
-        switch (item.Status) {
-        case FileOpStatus::Done:
-            ++copied;
-            m_w.ShowStatus(QStringLiteral("Copied [") + item.Source + QStringLiteral("] to [") + item.Target
-                           + QLatin1Char(']') + counts());
-            break;
-        case FileOpStatus::SameFile:
-        case FileOpStatus::Skipped:
-            ++skipped;
-            m_w.ShowStatus(QStringLiteral("Skipped [") + item.Source + QStringLiteral("] - ")
-                           + (item.Status == FileOpStatus::SameFile ? QStringLiteral("it is the target itself")
-                                                                    : QStringLiteral("the target exists"))
-                           + counts());
-            break;
-        default:
-            ++failed;
-            m_w.ShowStatus(QStringLiteral("Failed to Copy [") + item.Source + QLatin1Char(']') + counts()
-                           + (item.Message.isEmpty() ? QString() : QStringLiteral(" - ") + item.Message));
-            break;
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    auto* watcher = new QFutureWatcher<TCopyEvent>(this);
+    m_w.SetBusy(true);
+    // A range of at least one: an empty range would leave the bar running as "busy" after the end.
+    m_w.ProgressBegin(std::max<int>(1, int(selection.size()) - 1));
+    m_w.OnStopRequested(watcher, [stop] { *stop = true; });
+    auto report = [this, n, counts, target, total](const TCopyEvent& e) {
+        if (e.What == TCopyEvent::Starting) {
+            m_w.ProgressStep(e.Index);
+            m_w.ShowStatus(QStringLiteral("Copying [") + e.Item.Source + QStringLiteral("] to [") + target
+                           + QFileInfo(e.Item.Source).fileName() + QLatin1Char(']') + counts());
+            return;
         }
+        if (e.What == TCopyEvent::Finished) {
+            const FileOpItem& item = e.Item;
+            switch (item.Status) {
+            case FileOpStatus::Done:
+                ++n->copied;
+                m_w.ShowStatus(QStringLiteral("Copied [") + item.Source + QStringLiteral("] to [") + item.Target
+                               + QLatin1Char(']') + counts());
+                break;
+            case FileOpStatus::SameFile:
+            case FileOpStatus::Skipped:
+                ++n->skipped;
+                m_w.ShowStatus(QStringLiteral("Skipped [") + item.Source + QStringLiteral("] - ")
+                               + (item.Status == FileOpStatus::SameFile ? QStringLiteral("it is the target itself")
+                                                                        : QStringLiteral("the target exists"))
+                               + counts());
+                break;
+            default:
+                ++n->failed;
+                m_w.ShowStatus(QStringLiteral("Failed to Copy [") + item.Source + QLatin1Char(']') + counts()
+                               + (item.Message.isEmpty() ? QString() : QStringLiteral(" - ") + item.Message));
+                break;
+            }
+            return;
+        }
+        m_w.ProgressEnd();
+        m_w.SetBusy(false);
+        QString text = QLatin1Char('[') + thousands(n->copied) + QStringLiteral("] - Worked\n[") + thousands(n->failed)
+            + QStringLiteral("] - Failed\n");
+        if (n->skipped > 0)
+            text += QLatin1Char('[') + thousands(n->skipped) + QStringLiteral("] - Skipped\n");
+        text += QLatin1Char('[') + total + QStringLiteral("] - Files Total.");
+        if (e.Stopped) {
+            // Stopped (the window is closing): the outcome goes to the status line, not a box.
+            m_w.ShowStatus(QStringLiteral("Send to Folder (Copy) stopped - ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            return;
+        }
+        m_w.InformTitled(QStringLiteral("Send to Folder (Copy)"), text);
     };
-    CopyFilesToFolder(selection, target, o);
-    m_w.ProgressEnd();
-    QString text = QLatin1Char('[') + thousands(copied) + QStringLiteral("] - Worked\n[") + thousands(failed)
-        + QStringLiteral("] - Failed\n");
-    if (skipped > 0)
-        text += QLatin1Char('[') + thousands(skipped) + QStringLiteral("] - Skipped\n");
-    text += QLatin1Char('[') + total + QStringLiteral("] - Files Total.");
-    ShellPrompts::Information(QStringLiteral("Send to Folder (Copy)"), text);
+    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [watcher, report](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            report(watcher->resultAt(i));
+    });
+    connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    // Answering No never destroys a file of the same name: that source is skipped.
+    const TargetExists onExisting = overwrite ? TargetExists::Replace : TargetExists::Skip;
+    watcher->setFuture(QtConcurrent::run([copy = CopyFiles, selection, target, onExisting, stop](QPromise<TCopyEvent>& promise) {
+        FileOpOptions o;
+        o.OnExisting = onExisting;
+        o.Progress = [&promise, stop](int index, const QString& source) {
+            if (*stop)
+                return false;
+            TCopyEvent e;
+            e.Index = index;
+            e.Item.Source = source;
+            promise.addResult(e);
+            return true;
+        };
+        o.Finished = [&promise](const FileOpItem& item) {
+            TCopyEvent e;
+            e.What = TCopyEvent::Finished;
+            e.Item = item;
+            promise.addResult(e);
+        };
+        const FileOpResult r = copy(selection, target, o);
+        TCopyEvent end;
+        end.What = TCopyEvent::Ended;
+        end.Stopped = r.Stopped;
+        promise.addResult(end);
+    }));
 }
 
 void TSendToCommands::actSendToSlideShowExecute()
@@ -447,7 +501,7 @@ void TSendToCommands::sendToJobWindow(int kind, int windowTag, bool modal)
 void TSendToCommands::actSendToBatchConvertExecute() { sendToJobWindow(kBatchConvert, kBatchConvert, true); }
 void TSendToCommands::actSendToBatchResizeExecute() { sendToJobWindow(kBatchResize, kBatchResize, false); }
 void TSendToCommands::actSendToVTORFExecute() { sendToJobWindow(kOutputToText, kOutputToTextSendTo, true); }
-void TSendToCommands::actSendToBatchProcessingExecute() { ShellPrompts::Information(kTitle, QStringLiteral("WIP")); }
+void TSendToCommands::actSendToBatchProcessingExecute() { m_w.InformTitled(kTitle, QStringLiteral("WIP")); }
 
 // ---------------------------------------------------------------------------------------------
 // Categories
@@ -657,7 +711,7 @@ void TSendToCommands::actCatAddToLastUsedExecute()
             m_w.ShowStatus(r.Message);
         }
     } else {
-        ShellPrompts::Warning(kTitle, QLatin1Char('[') + c + QStringLiteral("] - File Missing For This Category!"));
+        m_w.WarnTitled(kTitle, QLatin1Char('[') + c + QStringLiteral("] - File Missing For This Category!"));
     }
     m_w.RebuildMenus();
 }
@@ -678,32 +732,43 @@ void TSendToCommands::actWallpaperCenterExecute(int style)
         m_w.ShowStatus(QLatin1Char('[') + name + QStringLiteral("] - Not Set as Wallpaper! - Not an Image File!"));
         return;
     }
-    auto notConverted = [this](const QString& target) {
-        m_w.ShowStatus(QLatin1Char('[') + QFileInfo(target).fileName()
-                       + QStringLiteral("] - Not Set as Wallpaper! - Unable to Convert File!"));
-    };
-    QString target = file;
-    if (ExtensionInList(ext, WallpaperConvertExtensions)) {
-        // The desktop may not read this format: a PNG copy in the wallpaper folder is set instead.
-        target = EnsureTrailingBackslash(m_w.Options.Dirs.WallpaperDir) + QFileInfo(file).completeBaseName()
-            + QStringLiteral(".png");
-        const ImageResult loaded = LoadImageFile(file);
-        pump();
-        bool converted = false;
-        if (loaded.ok()) {
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            ImageSaveOptions o;
-            o.replaceExisting = true;
-            o.trashReplaced = true;
-            converted = SaveImageFile(target, loaded.image, o).ok();
-        }
-        if (!converted) {
-            notConverted(target);
+    if (!ExtensionInList(ext, WallpaperConvertExtensions)) {
+        setWallpaper(file, style);
+        return;
+    }
+    // The desktop may not read this format: a PNG copy in the wallpaper folder is set instead.
+    // Decoding and writing it run on a worker; the window is busy meanwhile.
+    const QString target = EnsureTrailingBackslash(m_w.Options.Dirs.WallpaperDir) + QFileInfo(file).completeBaseName()
+        + QStringLiteral(".png");
+    auto* watcher = new QFutureWatcher<bool>(this);
+    m_w.SetBusy(true);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, target, style] {
+        watcher->deleteLater();
+        m_w.SetBusy(false);
+        if (!watcher->result() || !QFileInfo(target).isFile()) {
+            m_w.ShowStatus(QLatin1Char('[') + QFileInfo(target).fileName()
+                           + QStringLiteral("] - Not Set as Wallpaper! - Unable to Convert File!"));
             return;
         }
-    }
+        setWallpaper(target, style);
+    });
+    watcher->setFuture(QtConcurrent::run(DecodePool().Threads(), [file, target] {
+        const ImageResult loaded = LoadImageFile(file);
+        if (!loaded.ok())
+            return false;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        ImageSaveOptions o;
+        o.replaceExisting = true;
+        o.trashReplaced = true;
+        return SaveImageFile(target, loaded.image, o).ok();
+    }));
+}
+
+void TSendToCommands::setWallpaper(const QString& target, int style)
+{
     if (!QFileInfo(target).isFile()) {
-        notConverted(target);
+        m_w.ShowStatus(QLatin1Char('[') + QFileInfo(target).fileName()
+                       + QStringLiteral("] - Not Set as Wallpaper! - Unable to Convert File!"));
         return;
     }
     const QString targetName = QFileInfo(target).fileName();
@@ -724,7 +789,7 @@ void TSendToCommands::actWallpaperAddToMuraFinExecute()
         return;
     const QString name = QFileInfo(file).fileName();
     if (!IsImageFile(file)) {
-        ShellPrompts::Warning(kTitle, QLatin1Char('[') + name + QStringLiteral("] is not an image file!"));
+        m_w.WarnTitled(kTitle, QLatin1Char('[') + name + QStringLiteral("] is not an image file!"));
         return;
     }
     if (!QFileInfo(file).isFile())
@@ -747,7 +812,7 @@ void TSendToCommands::actWallpaperAddToMuraFinExecute()
     }
     favs << abs;
     if (!QFileInfo(QFileInfo(favFile).absolutePath()).isDir()) {
-        ShellPrompts::Warning(kTitle, name + QStringLiteral(" - Not Added to Murafin Favorites List (Configuration Path "
+        m_w.WarnTitled(kTitle, name + QStringLiteral(" - Not Added to Murafin Favorites List (Configuration Path "
                                                            "Doesn't Exist, is Murafin Installed?)"));
         return;
     }
@@ -765,12 +830,12 @@ void TSendToCommands::actToolsOpenMFavExecute()
     if (QFileInfo(file).isFile())
         m_w.OpenPath(file);
     else
-        ShellPrompts::Warning(kTitle, QStringLiteral("Murraffin Favorites File Doesn't Exist or is Empty!"));
+        m_w.WarnTitled(kTitle, QStringLiteral("Murraffin Favorites File Doesn't Exist or is Empty!"));
 }
 
 void TSendToCommands::actWallpaperClearExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Are you sure?")) != kYes)
+    if (m_w.Ask(QStringLiteral("Are you sure?")) != kYes)
         return;
     const TDesktopApplyResult r = ApplyWallpaper(QString(), WallpaperStyle::Fill);
     if (!r.applied())
@@ -782,7 +847,7 @@ void TSendToCommands::actWallpaperClearCacheExecute()
     const QString folder = EnsureTrailingBackslash(m_w.Options.Dirs.WallpaperDir);
     QStringList files;
     FindFiles(folder, files, QStringLiteral("*.*"), false);
-    if (ShellPrompts::Ask(QStringLiteral("This will delete [") + thousands(files.size())
+    if (m_w.Ask(QStringLiteral("This will delete [") + thousands(files.size())
                           + QStringLiteral("] files from the cache, this is shared with Murafin.\nIs it okay to continue?"))
         != kYes)
         return;

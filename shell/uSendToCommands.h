@@ -5,8 +5,8 @@
 // categories, the desktop wallpaper or the wallpaper changer's favourites.
 //
 // Every file chooser, the category picker and the wallpaper layer are reached through the
-// function members below, so tests can answer them; questions and messages go through
-// ShellPrompts.
+// function members below, so tests can answer them; questions and messages go through the
+// main window's services (and so to the prompts it was given).
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "foundation/uDLGAddToCategory.h"
+#include "foundation/uFileOperations.h"
 #include "foundation/uWallpaper.h"
 
 class TfrmMain;
@@ -48,6 +49,10 @@ public:
     // The category picker: on OK the checked names and the files as the user edited them,
     // nullopt when cancelled.
     std::function<std::optional<TCategoryDialogResult>(const TCategoryPick&)> PickCategories;
+    // Copies the files into the folder under the shared file-operation policy; runs on a
+    // worker thread, so it touches nothing but its arguments.
+    std::function<FileOpResult(const QStringList& files, const QString& folder, const FileOpOptions& options)>
+        CopyFiles;
     // The wallpaper layer.
     std::function<TDesktopApplyResult(const QString& file, int style)> ApplyWallpaper;
     std::function<QString()> CurrentWallpaper;
@@ -90,6 +95,7 @@ public:
 
 private:
     void runEditor(const QString& file, const QString& editor);
+    void setWallpaper(const QString& target, int style);
     void sendToJobWindow(int kind, int windowTag, bool modal);
     QStringList selectionOrItem() const;
     QStringList checkedCategories(const QString& section) const;

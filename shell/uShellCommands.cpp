@@ -1,7 +1,6 @@
 #include "uShellCommands.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenuBar>
 
@@ -11,7 +10,6 @@
 #include "uMain.h"
 #include "uOpenCommands.h"
 #include "uRibbon.h"
-#include "uShellPrompts.h"
 #include "uTabCommands.h"
 #include "uToolsCommands.h"
 #include "uUpdateChecker.h"
@@ -32,7 +30,6 @@ void actViewFullscreenExecute(TfrmMain& w)
         w.SetFullScreenBars(false);
         w.Action(QStringLiteral("actSettingsMainMenu"))->setChecked(true);
     }
-    QCoreApplication::processEvents();
 }
 
 void actHelpContentsExecute(TfrmMain& w)
@@ -41,7 +38,7 @@ void actHelpContentsExecute(TfrmMain& w)
     if (QFileInfo(page).isFile())
         w.OpenPath(page);
     else
-        ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("Help file missing, please check install!"));
+        w.WarnTitled(QStringLiteral("Vistrel"), QStringLiteral("Help file missing, please check install!"));
 }
 
 void InstallShellCommands(TfrmMain& w)

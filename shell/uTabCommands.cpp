@@ -9,7 +9,6 @@
 #include "foundation/uSettings.h"
 #include "uMain.h"
 #include "uPageKinds.h"
-#include "uShellPrompts.h"
 
 namespace {
 QString docName(const TframePage* p)
@@ -235,7 +234,7 @@ bool TTabCommands::actTabsSaveAllAskExecute()
 
 void TTabCommands::actToolsClearRecentlyClosedExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral(
+    if (m_w.Ask(QStringLiteral(
             "This will clear the recently closed history, there is no undo for this action.\n Are you sure?")).IsYes()) {
         TSettingsFile iniStore(m_w.Options.ConfigFile);
         TBigIniFile& ini = iniStore.Ini();

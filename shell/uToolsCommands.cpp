@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -25,12 +24,12 @@
 #include "foundation/uTextUtils.h"
 #include "uMain.h"
 #include "uPageKinds.h"
-#include "uShellPrompts.h"
 
 namespace {
 const QString kTitle = QStringLiteral("Vistrel");
 
-void pump() { QCoreApplication::processEvents(); }
+// The time the window system takes to take a hidden window off the screen.
+constexpr int kHideDelayMs = 25;
 
 QImage grabPrimaryScreen(const QRect& area)
 {
@@ -59,11 +58,7 @@ TToolsCommands::TToolsCommands(TfrmMain& w) : QObject(&w), m_w(w)
 {
     setObjectName(QStringLiteral("ToolsCommands"));
     GrabScreen = grabPrimaryScreen;
-    Pause = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    };
+    Pause = [this](int ms, std::function<void()> then) { QTimer::singleShot(ms, this, std::move(then)); };
     ExecDialog = [](QDialog& d) { return d.exec(); };
     const std::pair<const char*, void (TToolsCommands::*)()> commands[] = {
         {"actToolsScreenSnapshot", &TToolsCommands::actToolsScreenSnapshotExecute},
@@ -125,7 +120,6 @@ QString TToolsCommands::ShutterSound() const
 
 void TToolsCommands::showSnapshot(const QImage& shot)
 {
-    m_w.SetBusy(true);
     TframePage* page = CreatePage(PageKind::ImageViewer, m_w);
     if (page && page->OpenBitmap(shot)) {
         m_w.AddPage(page, QStringLiteral("Untitled"), QStringLiteral("Untitled -*"));
@@ -133,8 +127,6 @@ void TToolsCommands::showSnapshot(const QImage& shot)
         delete page;
         m_w.ShowStatus(QStringLiteral("Captured pictures cannot be shown yet"));
     }
-    pump();
-    m_w.SetBusy(false);
 }
 
 void TToolsCommands::actToolsScreenSnapshotExecute()
@@ -143,24 +135,25 @@ void TToolsCommands::actToolsScreenSnapshotExecute()
     // The window leaves the picture; the tray icon is the way back while it is gone.
     m_w.ShowTrayIcon();
     m_w.hide();
-    pump();
-    Pause(25);
-    pump();
-    const QImage shot = GrabScreen(QRect());
-    if (shot.isNull()) {
-        m_w.ShowStatus(QStringLiteral("The screen could not be captured"));
-    } else {
-        PlaySoundFile(ShutterSound());
-        m_w.ShowStatus(QStringLiteral("Screen Shot Taken - (") + IntToStrThousands(shot.width()) + QLatin1Char('/')
-                       + IntToStrThousands(shot.height()) + QStringLiteral(") - Copying to clipboard."));
-        QGuiApplication::clipboard()->setImage(shot);
-        showSnapshot(shot);
-    }
-    if (wasVisible) {
-        m_w.showMaximized();
-        m_w.activateWindow();  // the keyboard comes back with the window
-        pump();
-    }
+    // The picture is taken once the window is off the screen; the commands wait till then.
+    m_w.SetBusy(true);
+    Pause(kHideDelayMs, [this, wasVisible] {
+        const QImage shot = GrabScreen(QRect());
+        if (shot.isNull()) {
+            m_w.ShowStatus(QStringLiteral("The screen could not be captured"));
+        } else {
+            PlaySoundFile(ShutterSound());
+            m_w.ShowStatus(QStringLiteral("Screen Shot Taken - (") + IntToStrThousands(shot.width()) + QLatin1Char('/')
+                           + IntToStrThousands(shot.height()) + QStringLiteral(") - Copying to clipboard."));
+            QGuiApplication::clipboard()->setImage(shot);
+            showSnapshot(shot);
+        }
+        if (wasVisible) {
+            m_w.showMaximized();
+            m_w.activateWindow();  // the keyboard comes back with the window
+        }
+        m_w.SetBusy(false);
+    });
 }
 
 void TToolsCommands::actToolsScreenCaptureExecute()
@@ -175,44 +168,48 @@ void TToolsCommands::actToolsScreenCaptureExecute()
         TBigIniFile& ini = iniStore.Ini();
         if (!ScreenCaptureDialog(&m_w, ini, r))
             return;
-        pump();
         if (!iniStore.Save())
             m_w.ShowStatus(QStringLiteral("Could not save settings: ") + ini.LastError());
     }
-    if (r.Hide) {
+    if (r.Hide)
         m_w.hide();
-        pump();
-    }
-    if (r.Wait && r.WaitSeconds > 0)
-        Pause(r.WaitSeconds * 1000);
-    QImage shot;
-    switch (r.CaptureWhat) {
-    case 0:
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            shot = GrabScreen(QRect(QPoint(0, 0), screen->size()));
-        break;
-    case 1:
-        shot = GrabScreen(QRect());
-        break;
-    case 2:
-        shot = GrabScreen(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
-        break;
-    default:
-        break;
-    }
-    if (r.Hide) {
-        m_w.show();
-        m_w.activateWindow();
-        pump();
-    }
-    if (shot.isNull()) {
-        m_w.ShowStatus(QStringLiteral("Nothing was captured"));
-        return;
-    }
-    if (r.CopyToClipboard)
-        QGuiApplication::clipboard()->setImage(shot);
-    PlaySoundFile(ShutterSound());
-    m_w.OpenBitmapInNewTab(shot);
+    auto capture = [this, r] {
+        QImage shot;
+        switch (r.CaptureWhat) {
+        case 0:
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                shot = GrabScreen(QRect(QPoint(0, 0), screen->size()));
+            break;
+        case 1:
+            shot = GrabScreen(QRect());
+            break;
+        case 2:
+            shot = GrabScreen(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+            break;
+        default:
+            break;
+        }
+        if (r.Hide) {
+            m_w.show();
+            m_w.activateWindow();
+        }
+        m_w.SetBusy(false);
+        if (shot.isNull()) {
+            m_w.ShowStatus(QStringLiteral("Nothing was captured"));
+            return;
+        }
+        if (r.CopyToClipboard)
+            QGuiApplication::clipboard()->setImage(shot);
+        PlaySoundFile(ShutterSound());
+        m_w.OpenBitmapInNewTab(shot);
+    };
+    // The wait runs on a timer: the window keeps painting meanwhile and its commands wait.
+    const int waitMs = r.Wait && r.WaitSeconds > 0 ? r.WaitSeconds * 1000 : (r.Hide ? kHideDelayMs : 0);
+    m_w.SetBusy(true);
+    if (waitMs > 0)
+        Pause(waitMs, capture);
+    else
+        capture();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -236,13 +233,13 @@ void TToolsCommands::actToolsTagEditorExecute()
     tvTags->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lay->addWidget(tvTags, 1);
     lay->addWidget(MakeOkCancelPanel(&dlg));
-    ShellPrompts::Warning(kTitle, QStringLiteral("Work in Progress, not fully functional!"));
+    m_w.WarnTitled(kTitle, QStringLiteral("Work in Progress, not fully functional!"));
     ExecDialog(dlg);
 }
 
 void TToolsCommands::actGeneratorIconGeneratorExecute()
 {
-    ShellPrompts::Warning(kTitle, QStringLiteral("Work In Progress - Non Functional!"));
+    m_w.WarnTitled(kTitle, QStringLiteral("Work In Progress - Non Functional!"));
     if (IconGenerator)
         IconGenerator(&m_w);
 }
@@ -269,7 +266,7 @@ void TToolsCommands::actGeneratorHTMLGalleryExecute()
 
 void TToolsCommands::actToolsClearHistoryExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("This will clear the history, there is no undo for this action. Are you sure?")).IsYes()) {
+    if (m_w.Ask(QStringLiteral("This will clear the history, there is no undo for this action. Are you sure?")).IsYes()) {
         TSettingsFile iniStore(m_w.Options.ConfigFile);
         TBigIniFile& ini = iniStore.Ini();
         ini.WriteNumberedList(QStringLiteral("History"), {});
@@ -281,7 +278,7 @@ void TToolsCommands::actToolsClearHistoryExecute()
 
 void TToolsCommands::actToolsClearLastFileExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Are you sure? There is no undo for this action?")).IsNo())
+    if (m_w.Ask(QStringLiteral("Are you sure? There is no undo for this action?")).IsNo())
         return;
     const QString file = m_w.Options.DirRepositoryFile;
     if (QFileInfo::exists(file) && !QFile::remove(file))
@@ -290,7 +287,7 @@ void TToolsCommands::actToolsClearLastFileExecute()
 
 void TToolsCommands::actToolsTidyLastFileExecute()
 {
-    if (ShellPrompts::Ask(QStringLiteral("Okay to tidy?")).IsNo())
+    if (m_w.Ask(QStringLiteral("Okay to tidy?")).IsNo())
         return;
     if (!TidyDirectoryRepository())
         m_w.ShowStatus(QStringLiteral("Could not tidy the directory repository"));
@@ -302,5 +299,5 @@ void TToolsCommands::actToolsViewRepoExecute()
     if (QFileInfo(repo).isFile())
         m_w.OpenPath(repo);
     else
-        ShellPrompts::Warning(kTitle, QLatin1Char('[') + repo + QStringLiteral("] - Doesn't currently exist or is empty!"));
+        m_w.WarnTitled(kTitle, QLatin1Char('[') + repo + QStringLiteral("] - Doesn't currently exist or is empty!"));
 }

@@ -48,8 +48,9 @@ public:
 
     // The picture of the primary monitor (a null area) or of an area of it; tests replace it.
     std::function<QImage(const QRect& area)> GrabScreen;
-    // Waits that long while window messages run; tests replace it.
-    std::function<void(int ms)> Pause;
+    // Calls then after that many milliseconds, from the event loop (the window keeps running
+    // meanwhile); tests replace it.
+    std::function<void(int ms, std::function<void()> then)> Pause;
     // Shows a modal window and returns its result; tests replace it.
     std::function<int(QDialog& dialog)> ExecDialog;
     // The program's sound played after a capture.

@@ -9,7 +9,6 @@
 #include "foundation/uSettings.h"
 #include "foundation/uVersionInfo.h"
 #include "uMain.h"
-#include "uShellPrompts.h"
 
 #ifndef VISTREL_UPDATE_BASE_URL
 #define VISTREL_UPDATE_BASE_URL ""
@@ -112,18 +111,18 @@ void TUpdateCheck::finish(const UpdateCheckResult& r)
     case UpdateStatus::NotNewer:
         break;
     case UpdateStatus::DownloadFailed:
-        ShellPrompts::Warning(QStringLiteral("Download Error!"), r.Error);
+        m_w.WarnTitled(QStringLiteral("Download Error!"), r.Error);
         break;
     case UpdateStatus::Malformed:
         m_w.ShowStatus(QStringLiteral("Malformed update file! ") + r.Error);
         break;
     case UpdateStatus::Newer:
         if (m_w.Options.InformOnUpdate
-            && ShellPrompts::Ask(QStringLiteral("There is a new version available!\nWould you like to visit page to download?")).IsYes()) {
+            && m_w.Ask(QStringLiteral("There is a new version available!\nWould you like to visit page to download?")).IsYes()) {
             if (IsWebAddress(r.Info.AppURL))
                 OpenInBrowser(r.Info.AppURL.trimmed());
             else
-                ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("Malformed update file!"));
+                m_w.WarnTitled(QStringLiteral("Vistrel"), QStringLiteral("Malformed update file!"));
         }
         break;
     }
@@ -134,12 +133,12 @@ void TUpdateCheck::sbarPanelClick()
 {
     auto* panel = m_w.findChild<QLabel*>(QStringLiteral("sbarPanel1"));
     if (panel && panel->text().toLower().contains(QLatin1String("new version"))) {
-        if (ShellPrompts::Ask(QStringLiteral("Launch Website for Download?")).IsNo())
+        if (m_w.Ask(QStringLiteral("Launch Website for Download?")).IsNo())
             return;
         if (IsWebAddress(m_last.Info.AppURL))
             OpenInBrowser(m_last.Info.AppURL.trimmed());
         else
-            ShellPrompts::Warning(QStringLiteral("Vistrel"), QStringLiteral("Malformed update file!"));
+            m_w.WarnTitled(QStringLiteral("Vistrel"), QStringLiteral("Malformed update file!"));
         return;
     }
     CheckForUpdate();

@@ -24,7 +24,6 @@
 #include "foundation/uBigIni.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
-#include "shell/uShellPrompts.h"
 
 namespace {
 QString picture(const QString& path, int w = 80, int h = 50)
@@ -238,12 +237,11 @@ TEST(FooterGenFrame, EditorsKeepTheirRulesAndMemory)
 
 TEST(FooterGenFrame, MainWindowCommandDispatcherAndSaveReachTheTab)
 {
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    ShellPrompts::AskOverride = [](const QString&) { return 7; };
     RegisterFooterGenPages();
     const QString dir = TestUtil::freshDir();
     {
-        TfrmMain main;
+        TTestServices prompts;  // the window's questions (answered No) and messages
+        TfrmMain main(nullptr, &prompts);
         QCoreApplication::processEvents();  // the commands are joined once the window exists
 
         // The command makes an untitled project and asks for its name at once.
@@ -293,6 +291,4 @@ TEST(FooterGenFrame, MainWindowCommandDispatcherAndSaveReachTheTab)
         tab->WaitForWork();
         EXPECT_TRUE(QFileInfo::exists(dir + "/out/pic.jpg"));
     }
-    ShellPrompts::MessageOverride = nullptr;
-    ShellPrompts::AskOverride = nullptr;
 }

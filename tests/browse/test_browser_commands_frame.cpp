@@ -376,13 +376,12 @@ TEST_F(BrowserCommandsFrame, FolderPanelLoadsItsFoldersIntoTheTab)
 }
 
 #include "shell/uMain.h"
-#include "shell/uShellPrompts.h"
 
 TEST_F(BrowserCommandsFrame, InTheMainWindowTheTabAnswersItsCommandsAndLeavesTheWindowsKeys)
 {
     RegisterBrowsePages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};  // the first-run notice
-    TfrmMain main;
+    TTestServices prompts;  // the window's questions (answered No) and messages
+    TfrmMain main(nullptr, &prompts);
     QCoreApplication::processEvents();
     const QString dir = folderWith({"mw-a", "mw-b"});
     main.OpenPath(dir);
@@ -416,7 +415,6 @@ TEST_F(BrowserCommandsFrame, InTheMainWindowTheTabAnswersItsCommandsAndLeavesThe
     while (!main.StatusText().contains(done) && waited.elapsed() < 20000)
         QTest::qWait(20);
     EXPECT_TRUE(main.StatusText().contains(done)) << main.StatusText().toStdString();
-    ShellPrompts::MessageOverride = nullptr;
 }
 
 // Page Down, Page Up, Home and End in the thumbnail grid of a tab in the main window move
@@ -424,8 +422,8 @@ TEST_F(BrowserCommandsFrame, InTheMainWindowTheTabAnswersItsCommandsAndLeavesThe
 TEST_F(BrowserCommandsFrame, ThumbnailGridPagesWithTheListsKeysInTheMainWindow)
 {
     RegisterBrowsePages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    TfrmMain main;
+    TTestServices prompts;  // the window's questions (answered No) and messages
+    TfrmMain main(nullptr, &prompts);
     main.resize(1100, 750);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
@@ -466,7 +464,6 @@ TEST_F(BrowserCommandsFrame, ThumbnailGridPagesWithTheListsKeysInTheMainWindow)
         EXPECT_EQ(tab->PageStart, pageOf(p.row));
         EXPECT_TRUE(tab->Selection->isRowSelected(p.row, {}));
     }
-    ShellPrompts::MessageOverride = nullptr;
 }
 
 // Opening a folder the program may not read: the address bar and the information labels
@@ -474,8 +471,8 @@ TEST_F(BrowserCommandsFrame, ThumbnailGridPagesWithTheListsKeysInTheMainWindow)
 TEST_F(BrowserCommandsFrame, UnreadableFolderIsWhatTheAddressBarAndLabelsShow)
 {
     RegisterBrowsePages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    TfrmMain main;
+    TTestServices prompts;  // the window's questions (answered No) and messages
+    TfrmMain main(nullptr, &prompts);
     main.resize(1100, 750);
     main.show();
     QCoreApplication::processEvents();
@@ -500,7 +497,6 @@ TEST_F(BrowserCommandsFrame, UnreadableFolderIsWhatTheAddressBarAndLabelsShow)
     EXPECT_EQ(main.AddressText(), closed);
     EXPECT_EQ(tab->lblIndex->text(), QStringLiteral("0"));
     EXPECT_EQ(tab->lblTotal->text(), QStringLiteral("0"));
-    ShellPrompts::MessageOverride = nullptr;
 }
 
 // Each command the routing table gives the browser reaches the frame's handler (set with
@@ -574,9 +570,9 @@ TEST_F(BrowserCommandsFrame, EveryRoutedCommandRunsItsHandler)
 TEST_F(BrowserCommandsFrame, ClosingTheWindowStopsARunningCopy)
 {
     RegisterBrowsePages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    ShellPrompts::AskOverride = [](const QString&) { return TAnswer(TAnswer::Yes); };  // "actually close?"
-    TfrmMain main;
+    TTestServices prompts;
+    prompts.AskAnswer = [](const QString&) { return TAnswer(TAnswer::Yes); };  // "actually close?"
+    TfrmMain main(nullptr, &prompts);
     main.show();
     QCoreApplication::processEvents();
     const QString dir = freshDir(QStringLiteral("closecopy")) + QLatin1Char('/');
@@ -608,6 +604,4 @@ TEST_F(BrowserCommandsFrame, ClosingTheWindowStopsARunningCopy)
     EXPECT_LT(copied.size(), 31) << "the copy stopped early";
     for (const QString& name : copied)
         EXPECT_EQ(readFile(target + "/" + name), readFile(dir + name)) << name.toStdString();
-    ShellPrompts::MessageOverride = nullptr;
-    ShellPrompts::AskOverride = nullptr;
 }

@@ -16,7 +16,7 @@
 #include "foundation/uBigIni.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
-#include "shell/uShellPrompts.h"
+#include "TestServices.h"
 
 using namespace BrowseFixtures;
 
@@ -35,19 +35,15 @@ protected:
     void SetUp() override
     {
         RegisterBrowsePages();
-        ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-        ShellPrompts::AskOverride = [](const QString&) { return 7; };
         w = newWindow();
     }
     void TearDown() override
     {
         w.reset();
-        ShellPrompts::MessageOverride = nullptr;
-        ShellPrompts::AskOverride = nullptr;
     }
-    static std::unique_ptr<TfrmMain> newWindow()
+    std::unique_ptr<TfrmMain> newWindow()
     {
-        auto m = std::make_unique<TfrmMain>();
+        auto m = std::make_unique<TfrmMain>(nullptr, &Prompts);
         m->Options.PelarOptions.OpenTabs = false;
         m->Options.PelarOptions.OpenHome = false;
         m->Options.PelarOptions.ShowWelcomePage = false;
@@ -69,6 +65,7 @@ protected:
         for (int i = 0; i < 5; ++i)
             QTest::qWait(20);
     }
+    TTestServices Prompts;  // the windows' questions (answered No) and messages
     std::unique_ptr<TfrmMain> w;
 };
 
@@ -132,7 +129,7 @@ TEST_F(DesktopBrowser, SavedDesktopRoundTripsViewAndPage)
     TBigIniFile(previous).ReadNumberedList("Tabs", kept);
     EXPECT_EQ(kept, lines);
 
-    auto next = std::make_unique<TfrmMain>();
+    auto next = std::make_unique<TfrmMain>(nullptr, &Prompts);
     next->resize(1000, 700);
     ASSERT_TRUE(next->Options.PelarOptions.OpenTabs);
     next->show();  // the first show reopens Previous.vtDesk

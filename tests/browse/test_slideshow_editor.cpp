@@ -12,7 +12,6 @@
 #include "TestServices.h"
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
-#include "shell/uShellPrompts.h"
 #include "uFrameSlideShowEditor.h"
 
 using TestUtil::freshDir;
@@ -23,23 +22,17 @@ class SlideShowEditor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ShellPrompts::AskOverride = [this](const QString& q) {
-            Questions << q;
-            return Answer;
-        };
-        ShellPrompts::MessageOverride = [this](const QString&, const QString& m) { Messages << m; };
+        Services.AskAnswer = [this](const QString&) { return TAnswer(Answer); };
         dir = freshDir();
-    }
-    void TearDown() override
-    {
-        ShellPrompts::AskOverride = nullptr;
-        ShellPrompts::MessageOverride = nullptr;
     }
     QString file(const QString& name, const QByteArray& bytes = "data")
     {
         return writeFile(dir + "/" + name, bytes);
     }
-    QStringList Questions, Messages;
+    // The editors' questions and messages; Messages reads "title|text".
+    TTestServices Services;
+    QStringList& Questions = Services.Questions;
+    QStringList& Messages = Services.Messages;
     int Answer = 6;
     QString dir;
 };
@@ -49,7 +42,7 @@ QString md5(const QByteArray& b) { return QString::fromLatin1(QCryptographicHash
 
 TEST_F(SlideShowEditor, RowsCarrySizeAndDigestFilledInTheBackground)
 {
-    TframeSlideShowEditor ed(SharedTestServices());
+    TframeSlideShowEditor ed(Services);
     const QString a = file("a.jpg", "hello");
     const QString b = file("b.png", QByteArray(2048, 'x'));
     EXPECT_TRUE(ed.AddFile(a));
@@ -69,7 +62,7 @@ TEST_F(SlideShowEditor, RowsCarrySizeAndDigestFilledInTheBackground)
 
 TEST_F(SlideShowEditor, DigestsOfRemovedRowsAreDropped)
 {
-    TframeSlideShowEditor ed(SharedTestServices());
+    TframeSlideShowEditor ed(Services);
     QStringList files;
     for (int i = 0; i < 40; ++i)
         files << file(QString("f%1.jpg").arg(i), QByteArray(100000, char('a' + i % 26)));
@@ -89,7 +82,7 @@ TEST_F(SlideShowEditor, LoadAppendsSaveWritesOnceAndCaptionShowsChanges)
     const QString show = writeFile(dir + "/show.vtSlideShow",
                                    "[Options]\r\nFullscreen=0\r\nFormWidth=640\r\nRandom=1\r\n"
                                    "[Files]\r\nCount=3\r\n1=a.jpg\r\n2=" + b.toUtf8() + "\r\n3=a.jpg\r\n");
-    TframeSlideShowEditor ed(SharedTestServices());
+    TframeSlideShowEditor ed(Services);
     ASSERT_TRUE(ed.LoadFromFile(show));
     EXPECT_EQ(ed.RowPaths(), (QStringList{a, b}));
     EXPECT_EQ(ed.Caption(), "show.vtSlideShow");
@@ -127,7 +120,7 @@ TEST_F(SlideShowEditor, LoadAppendsSaveWritesOnceAndCaptionShowsChanges)
 
 TEST_F(SlideShowEditor, OptionChangesMarkTheShow)
 {
-    TframeSlideShowEditor ed(SharedTestServices());
+    TframeSlideShowEditor ed(Services);
     ASSERT_TRUE(ed.LoadFromFile(writeFile(dir + "/s.vtSlideShow", "[Options]\r\nInterval=5000\r\n")));
     EXPECT_EQ(ed.seInterval->value(), 5000);
     EXPECT_FALSE(ed.Modified());
@@ -138,7 +131,7 @@ TEST_F(SlideShowEditor, OptionChangesMarkTheShow)
 
 TEST_F(SlideShowEditor, SortFlipsDirection)
 {
-    TframeSlideShowEditor ed(SharedTestServices());
+    TframeSlideShowEditor ed(Services);
     for (const char* n : {"/p/b.jpg", "/p/c.jpg", "/p/a.jpg"})
         ed.AddFile(n);
     ed.actContentsSortExecute();
@@ -149,7 +142,7 @@ TEST_F(SlideShowEditor, SortFlipsDirection)
 
 TEST_F(SlideShowEditor, DeleteClearAndCheckForMissingAsk)
 {
-    TframeSlideShowEditor ed(SharedTestServices());
+    TframeSlideShowEditor ed(Services);
     const QString a = file("a.jpg"), b = file("b.jpg");
     for (const QString& p : {a, QString("/gone/1.jpg"), b, QString("/gone/2.jpg")})
         ed.AddFile(p);
@@ -168,7 +161,7 @@ TEST_F(SlideShowEditor, DeleteClearAndCheckForMissingAsk)
     Answer = 6;
     ed.actContentsCheckExecute();
     EXPECT_EQ(ed.RowPaths(), (QStringList{a, b}));
-    EXPECT_EQ(Messages.last(), "2 - Items removed.");
+    EXPECT_EQ(Messages.last(), "Vistrel|2 - Items removed.");
     // A removed path may be added again.
     EXPECT_TRUE(ed.AddFile("/gone/1.jpg"));
 
@@ -184,7 +177,7 @@ TEST_F(SlideShowEditor, DeleteClearAndCheckForMissingAsk)
 
 TEST_F(SlideShowEditor, RoutedCommands)
 {
-    TframeSlideShowEditor ed(SharedTestServices());
+    TframeSlideShowEditor ed(Services);
     for (const char* c : {"actFileSave", "actFileSaveAs", "actFileExport", "actSelectAll", "actSelectNone",
                           "actSelectInvert", "actSelectBySearch", "actSelectByMissing"})
         EXPECT_TRUE(ed.Supports(c)) << c;
@@ -193,12 +186,12 @@ TEST_F(SlideShowEditor, RoutedCommands)
     EXPECT_TRUE(ed.Execute("actSelectAll"));
     EXPECT_EQ(ed.GetCurrentItem(), "/p/a.jpg");
     EXPECT_TRUE(ed.Execute("actFileExport"));
-    EXPECT_EQ(Messages.last(), "WIP");
+    EXPECT_EQ(Messages.last(), "Vistrel|WIP");
 }
 
 TEST_F(SlideShowEditor, FailedSaveKeepsTheChanges)
 {
-    TframeSlideShowEditor ed(SharedTestServices());
+    TframeSlideShowEditor ed(Services);
     ed.AddFile("/p/a.jpg");
     ed.SetModified(true);
     EXPECT_FALSE(ed.SaveToFile(dir + "/missing/folder/s.vtSlideShow"));
@@ -217,7 +210,7 @@ TEST_F(SlideShowEditor, FailedSaveKeepsTheChanges)
 TEST_F(SlideShowEditor, MainWindowNewSlideShowCommandCreatesTheFileAndTab)
 {
     RegisterSlideShowPages();
-    TfrmMain main;
+    TfrmMain main(nullptr, &Services);
     QCoreApplication::processEvents();  // the commands are joined once the window exists
     const QString target = dir + "/fresh";
     WhenModal<QFileDialog>([target](QFileDialog* dlg) {
@@ -258,7 +251,7 @@ double contrastingShare(const QImage& img, const QRect& r, QRgb background)
 
 TEST_F(SlideShowEditor, SelectorIconsAndOtherOptionsAreReadableAtTheDefaultSize)
 {
-    TframeSlideShowEditor ed(SharedTestServices());
+    TframeSlideShowEditor ed(Services);
     ed.resize(1024, 600);
     ed.show();
     ed.tvSelector->setCurrentItem(ed.tvSelector->topLevelItem(1));
@@ -298,7 +291,7 @@ TEST_F(SlideShowEditor, SelectorIconsAndOtherOptionsAreReadableAtTheDefaultSize)
 TEST_F(SlideShowEditor, EveryRoutedCommandRunsItsHandlerFromTheMainWindow)
 {
     RegisterSlideShowPages();
-    TfrmMain main;
+    TfrmMain main(nullptr, &Services);
     QCoreApplication::processEvents();
     const QString a = file("a.jpg"), b = file("b.png");
     const QString show = writeFile(dir + "/routes.vtSlideShow",
@@ -343,7 +336,7 @@ TEST_F(SlideShowEditor, EveryRoutedCommandRunsItsHandlerFromTheMainWindow)
              });
          },
          [&] { return QFileInfo(copy + ".vtSlideShow").isFile() && ed->GetFileName() == copy + ".vtSlideShow"; }},
-        {"actFileExport", [&] { Messages.clear(); }, [&] { return Messages == QStringList{"WIP"}; }},
+        {"actFileExport", [&] { Messages.clear(); }, [&] { return Messages == QStringList{"Vistrel|WIP"}; }},
     };
     QStringList covered;
     for (const Row& r : rows) {

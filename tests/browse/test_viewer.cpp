@@ -407,15 +407,14 @@ TEST_F(Viewer, UntitledImageHasNoFolderToStepThrough)
 }
 
 #include "shell/uMain.h"
-#include "shell/uShellPrompts.h"
 
 // A key the main window binds would be ambiguous inside a viewer tab and run neither command;
 // the window's binding wins and the viewer's item keeps its menu entry only.
 TEST(ViewerInMainWindow, KeysTheWindowBindsAreLeftToTheWindow)
 {
     RegisterViewerPages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};  // the first-run notice
-    TfrmMain main;
+    TTestServices prompts;  // the window's questions (answered No) and messages
+    TfrmMain main(nullptr, &prompts);
     QCoreApplication::processEvents();
     TframeImageViewer viewer(main);
     QList<QKeySequence> windowKeys;
@@ -427,7 +426,6 @@ TEST(ViewerInMainWindow, KeysTheWindowBindsAreLeftToTheWindow)
     for (QAction* a : viewer.findChildren<QAction*>())
         if (!a->shortcut().isEmpty())
             EXPECT_FALSE(windowKeys.contains(a->shortcut())) << a->objectName().toStdString();
-    ShellPrompts::MessageOverride = nullptr;
 }
 
 #include <QLineEdit>
@@ -441,9 +439,8 @@ TEST(ViewerInMainWindow, KeysTheWindowBindsAreLeftToTheWindow)
 TEST(ViewerInMainWindow, CtrlLAndCtrlBStepInsideTheViewer)
 {
     RegisterViewerPages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    ShellPrompts::AskOverride = [](const QString&) { return 7; };
-    TfrmMain main;
+    TTestServices prompts;  // the window's questions (answered No) and messages
+    TfrmMain main(nullptr, &prompts);
     QStringList sendTo;
     auto* send = main.findChild<TSendToCommands*>();
     ASSERT_NE(send, nullptr);
@@ -484,7 +481,6 @@ TEST(ViewerInMainWindow, CtrlLAndCtrlBStepInsideTheViewer)
     QCoreApplication::processEvents();
     QTest::keyClick(other, Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(sendTo, QStringList{"Send to IVList..."});
-    ShellPrompts::AskOverride = nullptr;
 }
 
 // Opening a file the viewer cannot show leaves its failure text, with the reason, on the
@@ -492,8 +488,8 @@ TEST(ViewerInMainWindow, CtrlLAndCtrlBStepInsideTheViewer)
 TEST(ViewerInMainWindow, FailedOpenKeepsTheReasonOnTheStatusBar)
 {
     RegisterViewerPages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};  // the first-run notice
-    TfrmMain main;
+    TTestServices prompts;  // the window's questions (answered No) and messages
+    TfrmMain main(nullptr, &prompts);
     QCoreApplication::processEvents();
     const QString dir = TestUtil::freshDir(QStringLiteral("mainfail"));
     const QString empty = TestUtil::writeFile(dir + "/empty.jpg", {});
@@ -508,7 +504,6 @@ TEST(ViewerInMainWindow, FailedOpenKeepsTheReasonOnTheStatusBar)
     main.OpenPath(good);
     ASSERT_TRUE(WaitForLoaded(qobject_cast<TframeImageViewer*>(main.ActivePage())->Doc));
     EXPECT_TRUE(main.StatusText().endsWith("Loaded - [good.png]")) << main.StatusText().toStdString();
-    ShellPrompts::MessageOverride = nullptr;
 }
 
 // Commands that exist without doing anything yet: the new-image command (disabled), the image

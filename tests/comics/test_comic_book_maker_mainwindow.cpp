@@ -13,14 +13,13 @@
 #include "foundation/uBigIni.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
-#include "shell/uShellPrompts.h"
+#include "TestServices.h"
 
 TEST(ComicBookMakerInMainWindow, ProjectOpensInItsTabAndTakesTheWindowsCommands)
 {
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    ShellPrompts::AskOverride = [](const QString&) { return 7; };
     RegisterComicBookMakerPages();
-    auto w = std::make_unique<TfrmMain>();
+    TTestServices prompts;  // the window's questions (answered No) and messages
+    auto w = std::make_unique<TfrmMain>(nullptr, &prompts);
     QCoreApplication::processEvents();
 
     const QString dir = TestUtil::freshDir("comic-main");
@@ -45,6 +44,4 @@ TEST(ComicBookMakerInMainWindow, ProjectOpensInItsTabAndTakesTheWindowsCommands)
     EXPECT_FALSE(tab->Modified());
     TBigIniFile ini(project);
     EXPECT_EQ(ini.ReadString("Properties", "Title", ""), "Retitled");
-    ShellPrompts::MessageOverride = nullptr;
-    ShellPrompts::AskOverride = nullptr;
 }

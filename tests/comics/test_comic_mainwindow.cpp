@@ -5,22 +5,21 @@
 #include <QTest>
 
 #include "ComicFixtures.h"
+#include "TestServices.h"
 #include "TestUtil.h"
 #include "browse/uFrameThumbNail.h"
 #include "comics/uFrameComicViewer.h"
 #include "foundation/uDataStores.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
-#include "shell/uShellPrompts.h"
 
 // A comic opened through the main window's dispatcher becomes a comic tab, and the window's
 // Left and Right page through it (wrapping at the ends).
 TEST(ComicInMainWindow, OpenPathAndArrowKeys)
 {
     RegisterComicPages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    ShellPrompts::AskOverride = [](const QString&) { return 7; };
-    TfrmMain main;
+    TTestServices prompts;  // the window's questions (answered No) and messages
+    TfrmMain main(nullptr, &prompts);
     main.resize(1100, 800);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
@@ -48,8 +47,6 @@ TEST(ComicInMainWindow, OpenPathAndArrowKeys)
     }
     ASSERT_TRUE(TComicDocument::WaitForWorkers());
     EXPECT_EQ(GetComicLastPage(comic), 2);
-    ShellPrompts::AskOverride = nullptr;
-    ShellPrompts::MessageOverride = nullptr;
     TComicDocument::WaitForWorkers();
     TThumbnailLoader::Shared().WaitForIdle();
 }
@@ -58,8 +55,8 @@ TEST(ComicInMainWindow, OpenPathAndArrowKeys)
 TEST(ComicInMainWindow, DesktopTabsAndReadingListsOpenAsComicTabs)
 {
     RegisterComicPages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    TfrmMain main;
+    TTestServices prompts;  // the window's questions (answered No) and messages
+    TfrmMain main(nullptr, &prompts);
     QCoreApplication::processEvents();
     const QString dir = TestUtil::freshDir("desk");
     ASSERT_TRUE(MakeArchive(dir + "/one.cbz", ARCHIVE_FORMAT_ZIP, Pages(2)));
@@ -86,7 +83,6 @@ TEST(ComicInMainWindow, DesktopTabsAndReadingListsOpenAsComicTabs)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     ASSERT_TRUE(WaitUntil([&] { return list->IsIdle(); }));
     EXPECT_EQ(list->PageIndex(), (before + 1) % 2);
-    ShellPrompts::MessageOverride = nullptr;
     TComicDocument::WaitForWorkers();
     TThumbnailLoader::Shared().WaitForIdle();
 }

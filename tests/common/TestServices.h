@@ -49,6 +49,8 @@ public:
     QStringList RecentCategories;
     QStringList OpenedPaths;
     QStringList Questions, Warnings, Informations;
+    // Every warning and information with its caption, in order: "title|text".
+    QStringList Messages;
     QStringList Pickers;  // "open: title", "save: title", "folder: title"...
     QList<TframePage*> Pages;  // pages added; deleted with the services unless freed before
     QStringList AddressTexts, HexTabs, Clipboard;
@@ -128,8 +130,18 @@ public:
         Questions << question;
         return AskAnswer ? AskAnswer(question) : TAnswer::No;
     }
-    void Warn(const QString& text) override { Warnings << text; }
-    void Inform(const QString& text) override { Informations << text; }
+    void Warn(const QString& text) override { WarnTitled(Title, text); }
+    void Inform(const QString& text) override { InformTitled(Title, text); }
+    void WarnTitled(const QString& title, const QString& text) override
+    {
+        Warnings << text;
+        Messages << title + QLatin1Char('|') + text;
+    }
+    void InformTitled(const QString& title, const QString& text) override
+    {
+        Informations << text;
+        Messages << title + QLatin1Char('|') + text;
+    }
     QString ChooseOpenFile(const QString& title, const QString& filter, const QString& start) override
     {
         Pickers << QStringLiteral("open: ") + title;

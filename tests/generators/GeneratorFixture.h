@@ -10,7 +10,7 @@
 #include "foundation/uBigIni.h"
 #include "generators/uGeneratorCommands.h"
 #include "shell/uMain.h"
-#include "shell/uShellPrompts.h"
+#include "TestServices.h"
 
 class GeneratorTest : public ::testing::Test {
 protected:
@@ -18,12 +18,8 @@ protected:
     {
         RegisterViewerPages();
         RegisterGeneratorCommands();
-        ShellPrompts::MessageOverride = [this](const QString& t, const QString& m) { Messages << t + "|" + m; };
-        ShellPrompts::AskOverride = [this](const QString& q) {
-            Questions << q;
-            return AskAnswer;
-        };
-        w = std::make_unique<TfrmMain>();
+        Prompts.AskAnswer = [this](const QString&) { return TAnswer(AskAnswer); };
+        w = std::make_unique<TfrmMain>(nullptr, &Prompts);
         cmd = w->findChild<TGeneratorCommands*>();
         ASSERT_TRUE(cmd);
         cmd->AskText = [this](const QString& caption, const QString& prompt, const QString& def) {
@@ -48,8 +44,6 @@ protected:
     void TearDown() override
     {
         w.reset();
-        ShellPrompts::MessageOverride = nullptr;
-        ShellPrompts::AskOverride = nullptr;
     }
     QString stored(const QString& key, const QString& section = QStringLiteral("Dialogs")) const
     {
@@ -68,10 +62,13 @@ protected:
         auto* viewer = dynamic_cast<TframeImageViewer*>(w->Page(w->TabCount() - 1));
         return viewer ? viewer->Doc.Bitmap() : QImage();
     }
+    TTestServices Prompts;  // the window's questions and messages; Messages reads "title|text"
     std::unique_ptr<TfrmMain> w;
     TGeneratorCommands* cmd = nullptr;
     QString Answer;
     int AskAnswer = 7;
     std::function<void(QDialog&)> OnDialog;
-    QStringList Asked, Messages, Questions;
+    QStringList Asked;
+    QStringList& Messages = Prompts.Messages;
+    QStringList& Questions = Prompts.Questions;
 };

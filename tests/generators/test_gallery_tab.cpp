@@ -19,7 +19,6 @@
 #include "generators/uFrameSimpleHTMLGallery.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
-#include "shell/uShellPrompts.h"
 #include "shell/uToolsCommands.h"
 
 namespace {
@@ -35,12 +34,6 @@ QString makeImage(const QString& path, int w, int h)
 
 TEST(GalleryTab, OpensEditsSavesAndExportsInTheMainWindow)
 {
-    QStringList asked;
-    ShellPrompts::MessageOverride = [&](const QString&, const QString& m) { asked << "message: " + m; };
-    ShellPrompts::AskOverride = [&](const QString& q) {
-        asked << q;
-        return 6;
-    };
     RegisterGalleryPages();
     const QString dir = TestUtil::freshDir("tab");
     const QString a = makeImage(dir + "/pics/beach & sea.png", 320, 200);
@@ -57,7 +50,9 @@ TEST(GalleryTab, OpensEditsSavesAndExportsInTheMainWindow)
         p.AddFiles({a, b, c});
         ASSERT_TRUE(p.SaveToFile(project).ok());
     }
-    auto w = std::make_unique<TfrmMain>();
+    TTestServices prompts;  // the window's questions (answered Yes) and messages
+    prompts.AskAnswer = [](const QString&) { return TAnswer::Yes; };
+    auto w = std::make_unique<TfrmMain>(nullptr, &prompts);
     QCoreApplication::processEvents();
     w->OpenPath(project);
     ASSERT_EQ(w->TabCount(), 1);
@@ -108,7 +103,7 @@ TEST(GalleryTab, OpensEditsSavesAndExportsInTheMainWindow)
     EXPECT_FALSE(w->Busy());
     EXPECT_EQ(tab->CurrentPage(), 6);
     EXPECT_EQ(opened, QStringList{dir + "/site/index.html"});
-    EXPECT_TRUE(asked.contains("View File?"));
+    EXPECT_TRUE(prompts.Questions.contains("View File?"));
     QStringList log;
     for (int i = 0; i < tab->lbLog->count(); ++i)
         log << tab->lbLog->item(i)->text();
@@ -120,8 +115,6 @@ TEST(GalleryTab, OpensEditsSavesAndExportsInTheMainWindow)
     EXPECT_TRUE(QString::fromUtf8(TestUtil::readFile(dir + "/site/index.html")).contains("img/beach%20%26%20sea.png"));
 
     w.reset();
-    ShellPrompts::MessageOverride = nullptr;
-    ShellPrompts::AskOverride = nullptr;
 }
 
 TEST(GalleryTab, ExecuteNeedsAFileNameAndAnOutputFolder)

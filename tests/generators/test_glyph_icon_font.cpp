@@ -174,7 +174,7 @@ TEST_F(GeneratorTest, IconCommandShowsItsNoticeThenTheDialogAndStoresNothing)
         auto* d = qobject_cast<TfrmDLGIconGenerator*>(QApplication::activeModalWidget());
         if (!d)
             return;
-        seen << "dialog";
+        seen << Messages << "dialog";  // the messages shown before the dialog, then the dialog
         // The initial grid: 24- and 32-bit rows ticked except 40x40; Invert flips all.
         EXPECT_TRUE(d->SizeBox(32, 256)->isChecked());
         EXPECT_FALSE(d->SizeBox(24, 40)->isChecked());
@@ -188,8 +188,7 @@ TEST_F(GeneratorTest, IconCommandShowsItsNoticeThenTheDialogAndStoresNothing)
         d->feIconFilename->setText(TestUtil::freshDir("icon") + "/x.ico");
         d->accept();
     });
-    ShellPrompts::MessageOverride = [&](const QString&, const QString& m) { seen << m; };
     w->Action("actGeneratorIconGenerator")->trigger();
-    EXPECT_EQ(seen, (QStringList{"Work In Progress - Non Functional!", "dialog"}));
+    EXPECT_EQ(seen, (QStringList{"Vistrel|Work In Progress - Non Functional!", "dialog"}));
     EXPECT_EQ(TestUtil::readFile(w->Options.ConfigFile), before);
 }

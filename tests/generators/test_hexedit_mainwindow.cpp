@@ -12,14 +12,13 @@
 #include "generators/uFrameHex.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
-#include "shell/uShellPrompts.h"
+#include "TestServices.h"
 
 TEST(HexTabInMainWindow, UnknownFileOpensInHexTabAndSaveAllWritesIt)
 {
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    ShellPrompts::AskOverride = [](const QString&) { return 7; };
     RegisterHexEditorPages();
-    auto w = std::make_unique<TfrmMain>();
+    TTestServices prompts;  // the window's questions (answered No) and messages
+    auto w = std::make_unique<TfrmMain>(nullptr, &prompts);
     QCoreApplication::processEvents();
 
     const QString path = TestUtil::writeFile(TestUtil::freshDir() + "/data.unknownext", "0123");
@@ -55,6 +54,4 @@ TEST(HexTabInMainWindow, UnknownFileOpensInHexTabAndSaveAllWritesIt)
     EXPECT_FALSE(tab->Modified());
 
     w.reset();
-    ShellPrompts::MessageOverride = nullptr;
-    ShellPrompts::AskOverride = nullptr;
 }

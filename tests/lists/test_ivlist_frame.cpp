@@ -23,7 +23,6 @@
 #include "lists/uFrameIVList.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
-#include "shell/uShellPrompts.h"
 #include "shell/uTabCommands.h"
 
 using TestUtil::freshDir;
@@ -298,9 +297,9 @@ TEST_F(IVListFrame, UntitledListFromHandOver)
 TEST_F(IVListFrame, MainWindowOpensTheListAndAsksBeforeClosingIt)
 {
     RegisterImageListPages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    ShellPrompts::AskOverride = [](const QString&) { return 6; };
-    auto w = std::make_unique<TfrmMain>();
+    TTestServices prompts;  // the window's questions (answered Yes) and messages
+    prompts.AskAnswer = [](const QString&) { return TAnswer::Yes; };
+    auto w = std::make_unique<TfrmMain>(nullptr, &prompts);
     QStringList asked;
     auto answer = QMessageBox::Cancel;
     auto* tabs = w->findChild<TTabCommands*>();
@@ -327,6 +326,4 @@ TEST_F(IVListFrame, MainWindowOpensTheListAndAsksBeforeClosingIt)
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(readFile(list), "big.png\r\nmedium.png\r\n") << "Yes saved before closing";
     w.reset();
-    ShellPrompts::MessageOverride = nullptr;
-    ShellPrompts::AskOverride = nullptr;
 }

@@ -30,7 +30,6 @@
 #include "lists/uFrameIVList.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
-#include "shell/uShellPrompts.h"
 
 using TestUtil::freshDir;
 using TestUtil::readFile;
@@ -280,11 +279,11 @@ TEST_F(ListTabular, RecentCategoryCommands)
 TEST_F(ListTabular, DroppedFilesOpenAndRowsStayPut)
 {
     RegisterImageListPages();
-    ShellPrompts::MessageOverride = [](const QString&, const QString&) {};
-    ShellPrompts::AskOverride = [](const QString&) { return 7; };
+    TTestServices prompts;
+    prompts.AskAnswer = [](const QString&) { return TAnswer(TAnswer::No); };
     const QString mine = writeFile(dir + "/mine.ivList", "p/a.png\r\np/b.png\r\np/c.png\r\n");
     const QString other = writeFile(dir + "/other.ivList", "p/c.png\r\n");
-    auto w = std::make_unique<TfrmMain>();
+    auto w = std::make_unique<TfrmMain>(nullptr, &prompts);
     w->Action("actSettingsTabularView")->setChecked(true);
     w->resize(1200, 800);
     w->show();
@@ -324,8 +323,6 @@ TEST_F(ListTabular, DroppedFilesOpenAndRowsStayPut)
     EXPECT_TRUE(f->GetSelectedFiles().contains(a));
 
     w.reset();
-    ShellPrompts::MessageOverride = nullptr;
-    ShellPrompts::AskOverride = nullptr;
 }
 
 // The properties command is there for INI lists only, and says its editor is still to come.

@@ -11,7 +11,6 @@
 #include "foundation/uWallpaperList.h"
 #include "lists/uFrameMFile.h"
 #include "shell/uPageKinds.h"
-#include "shell/uShellPrompts.h"
 
 using TestUtil::freshDir;
 using TestUtil::readFile;
@@ -30,22 +29,16 @@ class WallpaperListEditor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ShellPrompts::AskOverride = [this](const QString& q) {
-            Questions << q;
-            return Answer;
-        };
-        ShellPrompts::MessageOverride = [this](const QString& t, const QString& m) { Messages << t + "|" + m; };
+        Services.AskAnswer = [this](const QString&) { return TAnswer(Answer); };
         dir = freshDir("mx");
         a = writePng(dir + "/a.png");
         QDir(dir).mkpath("sub");
         b = writePng(dir + "/sub/b.png");
     }
-    void TearDown() override
-    {
-        ShellPrompts::AskOverride = nullptr;
-        ShellPrompts::MessageOverride = nullptr;
-    }
-    QStringList Questions, Messages;
+    // The editors' questions and messages; Messages reads "title|text".
+    TTestServices Services;
+    QStringList& Questions = Services.Questions;
+    QStringList& Messages = Services.Messages;
     int Answer = 6;
     QString dir, a, b;
 };
@@ -119,7 +112,7 @@ TEST_F(WallpaperListEditor, PathsHoldingABarComeBackWhole)
 
     // Through the editor: load, save, load again.
     const QString list = writeFile(dir + "/bars.mxFile", (barred + "|10||||\r\n" + trailing + "|2||||\r\n").toUtf8());
-    TframeMFile f(SharedTestServices());
+    TframeMFile f(Services);
     ASSERT_TRUE(f.LoadFromFile(list));
     const QVector<TWallpaperListEntry> expected = {{barred, 10}, {trailing, 2}};
     EXPECT_EQ(f.Content().Entries, expected);
@@ -159,7 +152,7 @@ TEST_F(WallpaperListEditor, LoadEditStyleSaveAndReloadAreByteStable)
 {
     const QString list = writeFile(dir + "/walls.mxFile",
                                    (a + "|0||||\r\n" + b + "|3||||\r\n" + dir + "/gone.png|6||||\r\nnote\r\n").toUtf8());
-    TframeMFile f(SharedTestServices());
+    TframeMFile f(Services);
     ASSERT_TRUE(f.LoadFromFile(list));
     ASSERT_EQ(f.lvListView->topLevelItemCount(), 3) << "a missing image keeps its row";
     ASSERT_EQ(Messages.size(), 1);
@@ -185,7 +178,7 @@ TEST_F(WallpaperListEditor, LoadEditStyleSaveAndReloadAreByteStable)
     const QByteArray saved = readFile(list);
     EXPECT_EQ(saved, (a + "|10||||\r\n" + b + "|3||||\r\n" + dir + "/gone.png|6||||\r\nnote\r\n").toUtf8());
 
-    TframeMFile g(SharedTestServices());
+    TframeMFile g(Services);
     ASSERT_TRUE(g.LoadFromFile(list));
     EXPECT_EQ(g.Content().Entries, f.Content().Entries);
     ASSERT_TRUE(g.SaveToFile(list));
@@ -195,7 +188,7 @@ TEST_F(WallpaperListEditor, LoadEditStyleSaveAndReloadAreByteStable)
 TEST_F(WallpaperListEditor, FailedSaveKeepsTheOldFileNameAndFlag)
 {
     const QString list = writeFile(dir + "/walls.mxFile", (a + "|1||||\r\n").toUtf8());
-    TframeMFile f(SharedTestServices());
+    TframeMFile f(Services);
     ASSERT_TRUE(f.LoadFromFile(list));
     f.SetModified(true);
     const QString blocked = writeFile(dir + "/plain", "x") + "/walls.mxFile";  // a folder that is a file
@@ -216,7 +209,7 @@ TEST_F(WallpaperListEditor, AddRuleTakesReadableImagesOnce)
 {
     const QString upper = writePng(dir + "/A.png");
     const QString text = writeFile(dir + "/readme.txt", "x");
-    TframeMFile f(SharedTestServices());
+    TframeMFile f(Services);
     const struct {
         QString path;
         bool added;
@@ -228,7 +221,7 @@ TEST_F(WallpaperListEditor, AddRuleTakesReadableImagesOnce)
 
 TEST_F(WallpaperListEditor, SelectionDeleteAndClearCommands)
 {
-    TframeMFile f(SharedTestServices());
+    TframeMFile f(Services);
     ASSERT_TRUE(f.AddFile(a, 6));
     ASSERT_TRUE(f.AddFile(b, 6));
     // Delete with nothing selected asks with 0 and still marks the document.
@@ -258,7 +251,7 @@ TEST_F(WallpaperListEditor, SelectionDeleteAndClearCommands)
 TEST_F(WallpaperListEditor, PageIsRegisteredForTheMainWindow)
 {
     RegisterWallpaperListPages();
-    std::unique_ptr<TframePage> p(CreatePage(PageKind::WallpaperList, SharedTestServices()));
+    std::unique_ptr<TframePage> p(CreatePage(PageKind::WallpaperList, Services));
     ASSERT_NE(dynamic_cast<TframeMFile*>(p.get()), nullptr);
     for (const char* cmd : {"actFileSave", "actFileSaveAs", "actSelectAll", "actSelectNone", "actSelectInvert",
                             "actSelectBySearch", "actSelectByMissing"})

@@ -13,7 +13,7 @@
 #include "uFramePage.h"
 #include "uMain.h"
 #include "uOpenCommands.h"
-#include "uShellPrompts.h"
+#include "TestServices.h"
 #include "uToolsCommands.h"
 
 class RecordingPage : public TframePage {
@@ -56,12 +56,8 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ShellPrompts::MessageOverride = [this](const QString& t, const QString& m) { Messages << t + "|" + m; };
-        ShellPrompts::AskOverride = [this](const QString& q) {
-            Questions << q;
-            return AskAnswer;
-        };
-        w = std::make_unique<TfrmMain>();
+        Prompts.AskAnswer = [this](const QString&) { return TAnswer(AskAnswer); };
+        w = std::make_unique<TfrmMain>(nullptr, &Prompts);
         // Commands that a test runs by the way (help links, shortcuts) find their questions
         // cancelled instead of waiting for a user.
         if (auto* open = w->findChild<TOpenCommands*>()) {
@@ -76,8 +72,6 @@ protected:
     void TearDown() override
     {
         w.reset();
-        ShellPrompts::MessageOverride = nullptr;
-        ShellPrompts::AskOverride = nullptr;
     }
     RecordingPage* addPage(int kind, const QString& path)
     {
@@ -97,7 +91,10 @@ protected:
         ini.WriteNumberedList(QString::fromLatin1(section), {});
         ini.UpdateFile();
     }
+    // The window's questions and messages come here; Messages reads "title|text".
+    TTestServices Prompts;
     std::unique_ptr<TfrmMain> w;
-    QStringList Messages, Questions;
+    QStringList& Messages = Prompts.Messages;
+    QStringList& Questions = Prompts.Questions;
     int AskAnswer = 7;
 };

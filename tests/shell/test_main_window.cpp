@@ -15,7 +15,7 @@
 #include "uPageKinds.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uFileUtils.h"
-#include "uShellPrompts.h"
+#include "TestServices.h"
 
 namespace {
 class FakePage : public TframePage {
@@ -53,19 +53,13 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ShellPrompts::MessageOverride = [this](const QString& t, const QString& m) { Messages << t + "|" + m; };
-        ShellPrompts::AskOverride = [this](const QString& q) {
-            Questions << q;
-            return AskAnswer;
-        };
-        w = std::make_unique<TfrmMain>();
+        Prompts.AskAnswer = [this](const QString&) { return TAnswer(AskAnswer); };
+        w = std::make_unique<TfrmMain>(nullptr, &Prompts);
         QCoreApplication::processEvents();
     }
     void TearDown() override
     {
         w.reset();
-        ShellPrompts::MessageOverride = nullptr;
-        ShellPrompts::AskOverride = nullptr;
     }
     FakePage* addFake(int kind, const QString& path)
     {
@@ -73,8 +67,10 @@ protected:
         w->AddPage(p, path, QFileInfo(path).fileName());
         return p;
     }
+    TTestServices Prompts;  // the window's questions and messages; Messages reads "title|text"
     std::unique_ptr<TfrmMain> w;
-    QStringList Messages, Questions;
+    QStringList& Messages = Prompts.Messages;
+    QStringList& Questions = Prompts.Questions;
     int AskAnswer = 7;
 };
 }
@@ -87,7 +83,7 @@ TEST_F(MainWindow, FirstRunWritesMarkerOnceAndListsExist)
     EXPECT_TRUE(QFileInfo::exists(w->Options.CategoryFile));
     EXPECT_TRUE(QFileInfo::exists(w->Options.TaggedFiles));
     Messages.clear();
-    TfrmMain second;
+    TfrmMain second(nullptr, &Prompts);
     EXPECT_TRUE(Messages.isEmpty());  // the first-run notice shows once per user
     EXPECT_EQ(TBigIniFile(cfg).ReadString("Properties", "GUID", ""), guid);
 }
@@ -134,6 +130,32 @@ TEST_F(MainWindow, ClosingWhileBusyWaitsForTheWorkToStop)
     w->SetBusy(false);
     QCoreApplication::processEvents();
     EXPECT_FALSE(w->isVisible());
+}
+
+// Each window asks and tells through the services it was given: a second window's question
+// and warning reach its own, and its answer decides for it alone.
+TEST_F(MainWindow, QuestionsAndMessagesGoToTheWindowsOwnServices)
+{
+    TTestServices other;
+    other.AskAnswer = [](const QString&) { return TAnswer::Yes; };
+    AskAnswer = 7;
+    TfrmMain second(nullptr, &other);
+    QCoreApplication::processEvents();
+    Messages.clear();
+    Questions.clear();
+    other.Messages.clear();
+    second.Options.Dirs.HelpDir = TestUtil::freshDir("nohelp") + "/";
+    second.Action("actHelpContents")->trigger();
+    EXPECT_EQ(other.Messages, QStringList{"Vistrel|Help file missing, please check install!"});
+    second.show();
+    second.SetBusy(true);
+    EXPECT_FALSE(second.close());
+    EXPECT_EQ(other.Questions.value(0), "Application is busy, actually close?");
+    second.SetBusy(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(second.isVisible()) << "its own Yes let it close";
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_TRUE(Questions.isEmpty());
 }
 
 TEST_F(MainWindow, BusyNests)
@@ -342,7 +364,7 @@ TEST_F(MainWindow, DataFoldersThatCannotBeMadeAreReportedOnceAtStart)
     qputenv("XDG_DATA_HOME", blocker.toUtf8());
     Messages.clear();
     {
-        TfrmMain second;
+        TfrmMain second(nullptr, &Prompts);
         second.OpenPath("about://settings");
         QCoreApplication::processEvents();
     }
@@ -390,7 +412,7 @@ TEST_F(MainWindow, ClosingClearsRecentListsButKeepsDesktopAutoSave)
     EXPECT_TRUE(ini.ReadBool("Desktops", "AutoSave", false));
 
     w.reset();
-    TfrmMain next;
+    TfrmMain next(nullptr, &Prompts);
     EXPECT_TRUE(next.Options.PelarOptions.DesktopAutoSave);
     EXPECT_TRUE(next.Action("actSettingsDesktopAutoSave")->isChecked());
     next.Options.PelarOptions.ClearMRUOnExit = false;

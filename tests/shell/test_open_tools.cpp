@@ -10,9 +10,11 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "ShellFixture.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uWaitUntil.h"
 #include "uOpenCommands.h"
 #include "uPageKinds.h"
 #include "uToolsCommands.h"
@@ -59,7 +61,7 @@ protected:
             Requests << r;
             return Answer;
         };
-        tools->Pause = [](int) {};
+        tools->Pause = [](int, std::function<void()> then) { then(); };
         clearList("MRU");
         clearList("History");
     }
@@ -256,10 +258,64 @@ TEST_F(OpenTools, OpenFromClipboardOpensExistingPathsAndWebAddressesOnly)
     const QString pic = writePng(dir + "/clip.png");
     QApplication::clipboard()->setText(pic + "\r\nhttps://example.org/a.png\r\njust some words\r\n" + dir + "/gone.png");
     run("actEditOpenFromClipboard");
+    ASSERT_TRUE(WaitUntil([&] { return !w->Busy(); }, 5000));
     ASSERT_EQ(w->TabCount(), 1);
     EXPECT_EQ(page(0)->Opened, QStringList{pic});
     EXPECT_EQ(iniList("MRU"), (QStringList{"https://example.org/a.png", pic}));
     EXPECT_EQ(w->ProgressValue(), 0);
+
+    // One line: the bar ends empty, not in the running "busy" state of an empty range.
+    QApplication::clipboard()->setText(pic);
+    run("actEditOpenFromClipboard");
+    ASSERT_TRUE(WaitUntil([&] { return !w->Busy(); }, 5000));
+    auto* bar = w->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LT(bar->minimum(), bar->maximum());
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(OpenTools, OpenFromClipboardOpensManyInOrderWhileTheWindowRunsAndStopsOnStop)
+{
+    QStringList pics;
+    for (int i = 0; i < 12; ++i)
+        pics << writePng(dir + QStringLiteral("/p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    QApplication::clipboard()->setText(pics.join("\n"));
+    auto opened = [&] {
+        QStringList all;
+        for (int i = 0; i < w->TabCount(); ++i)
+            all += page(i)->Opened;
+        return all;
+    };
+    // Events posted meanwhile are handled between the files, not after the whole list.
+    int tabsWhenPostedRan = -1;
+    w->Action("actEditOpenFromClipboard")->trigger();
+    EXPECT_TRUE(w->Busy()) << "commands wait while the list opens";
+    QTimer::singleShot(0, w.get(), [&] { tabsWhenPostedRan = w->TabCount(); });
+    ASSERT_TRUE(WaitUntil([&] { return !w->Busy(); }, 5000));
+    EXPECT_EQ(opened(), pics) << "every file, in the clipboard's order";
+    EXPECT_GE(tabsWhenPostedRan, 0);
+    EXPECT_LT(tabsWhenPostedRan, pics.size());
+    EXPECT_EQ(w->ProgressValue(), 0);
+
+    // Stop (closing the busy window, answered Yes) ends the run after the file in hand.
+    while (w->TabCount() > 0)
+        w->ClosePageTab(w->Page(0));
+    AskAnswer = 6;
+    w->Action("actEditOpenFromClipboard")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return w->TabCount() >= 3; }, 5000));
+    w->close();
+    EXPECT_EQ(Questions.last(), "Application is busy, actually close?");
+    ASSERT_TRUE(WaitUntil([&] { return !w->Busy(); }, 5000));
+    const QStringList partial = opened();
+    EXPECT_LT(partial.size(), pics.size());
+    EXPECT_EQ(partial, pics.mid(0, partial.size())) << "the files opened are the first ones, in order";
+
+    // A window destroyed in the middle of a run takes the run with it.
+    w = std::make_unique<TfrmMain>(nullptr, &Prompts);
+    w->Action("actEditOpenFromClipboard")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return w->TabCount() >= 2; }, 5000));
+    w.reset();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(OpenTools, PasteAsNewImageNeedsAPictureAndNamesTheNewOne)
@@ -328,6 +384,9 @@ TEST_F(OpenTools, ViewRepositoryOpensItOrWarnsWithThePath)
 
 TEST_F(OpenTools, SnapshotOpensTheScreenInAnUntitledTabAndKeepsTheWindowState)
 {
+    // The window's first show would open the welcome page after its first frame and write the
+    // status line this test reads.
+    w->Options.PelarOptions.ShowWelcomePage = false;
     QImage screen(30, 20, QImage::Format_ARGB32);
     screen.fill(Qt::green);
     tools->GrabScreen = [&](const QRect& area) {
@@ -349,12 +408,34 @@ TEST_F(OpenTools, SnapshotOpensTheScreenInAnUntitledTabAndKeepsTheWindowState)
         EXPECT_EQ(shot->Picture.size(), QSize(30, 20));
         EXPECT_TRUE(shot->Modified());
         EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(30, 20));
-        EXPECT_TRUE(w->StatusText().endsWith("Screen Shot Taken - (30/20) - Copying to clipboard."));
+        EXPECT_TRUE(w->StatusText().endsWith("Screen Shot Taken - (30/20) - Copying to clipboard.")) << w->StatusText().toStdString();
     }
+}
+
+TEST_F(OpenTools, SnapshotWaitsForTheHiddenWindowWithoutHoldingTheEventLoop)
+{
+    TToolsCommands fresh(*w);  // with its own timed pause, not the test's
+    bool grabbed = false;
+    fresh.GrabScreen = [&](const QRect&) {
+        grabbed = true;
+        QImage img(4, 4, QImage::Format_ARGB32);
+        img.fill(Qt::green);
+        return img;
+    };
+    w->show();
+    const int tabs = w->TabCount();
+    fresh.actToolsScreenSnapshotExecute();
+    EXPECT_FALSE(grabbed) << "the command returns while the window leaves the screen";
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(w->Busy());
+    ASSERT_TRUE(WaitUntil([&] { return grabbed && !w->Busy(); }, 5000));
+    EXPECT_EQ(w->TabCount(), tabs + 1);
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(OpenTools, ScreenCaptureFollowsTheDialogsChoice)
 {
+    w->Options.PelarOptions.ShowWelcomePage = false;  // the first show would write the status line
     QList<QRect> grabbed;
     tools->GrabScreen = [&](const QRect& area) {
         grabbed << area;

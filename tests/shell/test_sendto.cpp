@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QThread>
+#include <atomic>
 
 #include "DialogDriver.h"
 #include "ShellFixture.h"
@@ -16,6 +18,7 @@
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uProcessRunner.h"
+#include "foundation/uWaitUntil.h"
 #include "uPageKinds.h"
 #include "uSendToCommands.h"
 
@@ -88,12 +91,14 @@ protected:
         ShellTest::TearDown();
     }
     // Runs a command as the user would: after the enabling pass that follows page changes.
+    // Work the command leaves running (copies, conversions) is waited for.
     void run(const char* action)
     {
         w->tmrUpdateTimer();
         QAction* a = w->Action(QString::fromLatin1(action));
         ASSERT_TRUE(a->isEnabled()) << action;
         a->trigger();
+        ASSERT_TRUE(WaitUntil([this] { return !w->Busy(); }, 10000)) << action;
     }
     QString status() const { return w->StatusText(); }
 
@@ -215,6 +220,58 @@ TEST_F(SendTo, FolderCopyKeepsTimesNeverOverwritesOnNoAndSkipsTheSameFile)
     cmds->ChooseFolder = [](const QString&, const QString&) { return QString(); };
     run("actSendToFolderCopy");
     EXPECT_EQ(Questions.size(), asked);
+}
+
+TEST_F(SendTo, FolderCopyRunsOffTheWindowAndStopsAfterTheFileInHand)
+{
+    const QString dst = dir + "/dst";
+    QDir().mkpath(dst);
+    QStringList files;
+    for (int i = 0; i < 5; ++i)
+        files << TestUtil::writeFile(dir + QStringLiteral("/f%1.jpg").arg(i), "x");
+    page->Selection = files;
+    cmds->ChooseFolder = [&](const QString&, const QString&) { return dst; };
+    AskAnswer = 7;
+    // The copy is held inside its second file until the test lets it go.
+    std::atomic_bool release{false}, inSecond{false};
+    std::atomic_int asked{0};
+    QStringList copied;  // written by the worker, read once it has ended
+    cmds->CopyFiles = [&](const QStringList& list, const QString& folder, const FileOpOptions& o) {
+        FileOpResult r;
+        for (int i = 0; i < list.size(); ++i) {
+            ++asked;
+            if (!o.Progress(i, list[i])) {
+                r.Stopped = true;
+                break;
+            }
+            if (i == 1) {
+                inSecond = true;
+                for (int wait = 0; wait < 500 && !release; ++wait)
+                    QThread::msleep(10);
+            }
+            copied << list[i];
+            o.Finished({list[i], folder + "/" + QFileInfo(list[i]).fileName(), FileOpStatus::Done, {}});
+        }
+        return r;
+    };
+    w->tmrUpdateTimer();
+    w->Action("actSendToFolderCopy")->trigger();
+    EXPECT_TRUE(w->Busy()) << "the command returns while the copy runs";
+    EXPECT_TRUE(Messages.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return inSecond.load(); }, 5000));
+    // The window runs meanwhile: the reports of the first file and the start of the second arrive.
+    ASSERT_TRUE(WaitUntil([&] { return status().contains("Copying [" + files[1] + "]"); }, 5000))
+        << status().toStdString();
+    EXPECT_TRUE(status().endsWith(" - (5/1/0)")) << status().toStdString();
+    AskAnswer = 6;
+    w->close();  // closing the busy window is its Stop
+    EXPECT_EQ(Questions.last(), "Application is busy, actually close?");
+    release = true;
+    ASSERT_TRUE(WaitUntil([&] { return !w->Busy(); }, 5000));
+    EXPECT_EQ(copied, files.mid(0, 2)) << "the file in hand is finished, no further one started";
+    EXPECT_EQ(asked.load(), 3);
+    EXPECT_TRUE(Messages.isEmpty()) << "no box while the window closes";
+    EXPECT_EQ(w->ProgressValue(), 0);
 }
 
 TEST_F(SendTo, CategoriesAreCreatedExtendedAndRememberedAndBadNamesRefused)

@@ -28,7 +28,7 @@
 #include "uManagers.h"
 #include "uPageKinds.h"
 #include "uRibbon.h"
-#include "uShellPrompts.h"
+#include "TestServices.h"
 
 namespace {
 
@@ -41,23 +41,19 @@ class SettingsPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ShellPrompts::MessageOverride = [this](const QString& t, const QString& m) { Messages << t + "|" + m; };
-        ShellPrompts::AskOverride = [this](const QString& q) {
-            Questions << q;
-            return AskAnswer;
-        };
-        TframeSettings::InputOverride = [this](const QString&, const QString&, const QString&) {
-            return std::optional<QString>(InputAnswer);
-        };
-        TframeSettings::FileDialogOverride = [this](const TSettingsFileRequest& r) {
-            Requests << r.Title;
-            return FileAnswer;
-        };
-        w = std::make_unique<TfrmMain>();
+        Prompts.AskAnswer = [this](const QString&) { return TAnswer(AskAnswer); };
+        w = std::make_unique<TfrmMain>(nullptr, &Prompts);
         cfg = w->Options.ConfigFile;
         w->OpenPath("about://settings");
         page = qobject_cast<TframeSettings*>(w->ActivePage());
         ASSERT_NE(page, nullptr);
+        page->InputOverride = [this](const QString&, const QString&, const QString&) {
+            return std::optional<QString>(InputAnswer);
+        };
+        page->FileDialogOverride = [this](const TSettingsFileRequest& r) {
+            Requests << r.Title;
+            return FileAnswer;
+        };
         for (const char* s : {"MRU", "History", "RecentCats", "SizePresets"})
             WriteNumberedSection(cfg, QString::fromLatin1(s), {});
         page->LoadSettingsToControls();
@@ -66,10 +62,6 @@ protected:
     void TearDown() override
     {
         w.reset();
-        ShellPrompts::MessageOverride = nullptr;
-        ShellPrompts::AskOverride = nullptr;
-        TframeSettings::InputOverride = nullptr;
-        TframeSettings::FileDialogOverride = nullptr;
     }
     template <class T>
     T* child(const char* name)
@@ -84,10 +76,13 @@ protected:
         return TBigIniFile(cfg).ReadString(QString::fromLatin1(sectionName), QString::fromLatin1(key), "<none>");
     }
 
+    TTestServices Prompts;  // the window's questions and messages; Messages reads "title|text"
     std::unique_ptr<TfrmMain> w;
     TframeSettings* page = nullptr;
     QString cfg;
-    QStringList Messages, Questions, Requests, FileAnswer;
+    QStringList& Messages = Prompts.Messages;
+    QStringList& Questions = Prompts.Questions;
+    QStringList Requests, FileAnswer;
     QString InputAnswer;
     int AskAnswer = 6;
 };
@@ -314,12 +309,11 @@ TEST_F(SettingsPage, BookmarkCommandsManagerAndMenusShareOneStore)
 
     // An edit in the manager is what the Bookmarks menu offers next.
     const QString moved = TestUtil::writeFile(dir + "/shore.jpg", "x");
-    TframeSettings::BookmarkEditOverride = [&](const QString&, const TBookmarkEntry&) {
+    page->BookmarkEditOverride = [&](const QString&, const TBookmarkEntry&) {
         return std::optional<TBookmarkEntry>(TBookmarkEntry{"Shore", moved});
     };
     marks->setCurrentItem(marks->topLevelItem(0));
     click("btnBM_EditBookmark");
-    TframeSettings::BookmarkEditOverride = nullptr;
     QCoreApplication::processEvents();  // menu rebuilds run from the event loop
     auto* menu = w->findChild<QMenu*>("mnuBookmarks");
     ASSERT_NE(menu, nullptr);

@@ -23,7 +23,7 @@
 #include "uMain.h"
 #include "uPageKinds.h"
 #include "uRibbon.h"
-#include "uShellPrompts.h"
+#include "TestServices.h"
 
 namespace {
 
@@ -52,12 +52,10 @@ class WindowKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ShellPrompts::MessageOverride = [this](const QString& t, const QString& m) { Messages << t + "|" + m; };
-        ShellPrompts::AskOverride = [](const QString&) { return 7; };
         // A new profile: no settings left by earlier tests.
         QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                       "/Tamrindo/Tamrindo.cfg");
-        w = std::make_unique<TfrmMain>();
+        w = std::make_unique<TfrmMain>(nullptr, &Prompts);
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -67,8 +65,6 @@ protected:
     void TearDown() override
     {
         w.reset();
-        ShellPrompts::MessageOverride = nullptr;
-        ShellPrompts::AskOverride = nullptr;
     }
     FieldPage* addFieldPage(int kind, const QString& path)
     {
@@ -84,8 +80,9 @@ protected:
         QTest::keyClick(address(), Qt::Key_Backspace);
         QTest::keyClicks(address(), text);
     }
+    TTestServices Prompts;  // the window's questions and messages; Messages reads "title|text"
     std::unique_ptr<TfrmMain> w;
-    QStringList Messages;
+    QStringList& Messages = Prompts.Messages;
 };
 
 QByteArray fileBytes(const QString& path)
@@ -253,7 +250,7 @@ TEST_F(WindowKeys, SettingsSaveOnAFullDiskNamesTheFullDisk)
     const QByteArray old = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", disk.path().toUtf8());
     {
-        TfrmMain m;
+        TfrmMain m(nullptr, &Prompts);
         const QString cfg = m.Options.ConfigFile;
         ASSERT_TRUE(cfg.startsWith(disk.path()));
         m.OpenPath("about://settings");
@@ -345,7 +342,7 @@ TEST_F(WindowKeys, NamesThatAreNotUtf8ReachTheirFilesFromEveryEntry)
     const char* argv[] = {"Vistrel", absolute.constData(), names[1].constData(), names[2].constData()};
     const QStringList args = TSingleInstance::AbsoluteArguments(ArgumentsFromArgv(4, argv), CurrentFolder());
     ASSERT_EQ(::chdir(cwd), 0);
-    w = std::make_unique<TfrmMain>();
+    w = std::make_unique<TfrmMain>(nullptr, &Prompts);
     w->SetStartArguments(args);
     w->show();
     for (int i = 0; i < 20 && opened().size() < 3; ++i)
