@@ -250,6 +250,7 @@ TEST(Mosaic, CommandRunsThroughItsDialogAndOffersTheCurrentImage)
         return int(QDialog::Accepted);
     };
     actGeneratorMosiacExecute(w);
+    ASSERT_TRUE(TestUtil::waitForJobs());
     EXPECT_EQ(w.Questions, QStringList{"Use [src.png] for source image?"});
     EXPECT_TRUE(stats.startsWith("Resulting Image Size : (320px / 320px)")) << stats.toStdString();
     EXPECT_EQ(w.BitmapsOpened, 1);
@@ -395,6 +396,7 @@ TEST(Watermark, CommandTakesTheSelectionThroughTheRealDialog)
         return int(QDialog::Accepted);
     };
     actGeneratorWatermarkExecute(w);
+    ASSERT_TRUE(TestUtil::waitForJobs());
     EXPECT_FALSE(okEnabledBefore);
     EXPECT_EQ(QImage(dir + "/out/a.png").pixel(9, 9), qRgb(255, 255, 255));
     EXPECT_EQ(QImage(dir + "/out/b.png").pixel(0, 0), qRgb(0, 0, 0));
@@ -536,6 +538,7 @@ TEST(PagedImage, CommandFollowsTheTypeAndOpensTheResult)
         return int(QDialog::Accepted);
     };
     actGeneratorPagedImageExecute(w);
+    ASSERT_TRUE(TestUtil::waitForJobs());
     EXPECT_EQ(w.OpenedPaths, QStringList{dir + "/scan.gif"});
     EXPECT_EQ(QImageReader(dir + "/scan.gif").imageCount(), 2);
     TBigIniFile ini(w.Options.ConfigFile);
@@ -638,6 +641,7 @@ TEST(FileList, CommandStoresItsChoicesAndWritesTheCsv)
     };
     QDir().mkpath(dir + "/out");
     actGenerateFileListExecute(w);
+    ASSERT_TRUE(TestUtil::waitForJobs());
     QFile f(dir + "/out/list.csv");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()),
@@ -677,6 +681,7 @@ TEST(Archive, SameNamedFilesKeepBothAndTheOldArchiveGoesOnlyAfterSuccess)
     QStringList opened;
     OpenWithDesktop = [&](const QString& p) { opened << p; };
     actGenerateArchiveExecute(w);
+    ASSERT_TRUE(TestUtil::waitForJobs());
     EXPECT_EQ(proposed, dir + "/Holiday.zip");
     EXPECT_EQ(zipEntries(dir + "/out.zip"), (QStringList{"a.jpg", "a (2).jpg"}));
     EXPECT_EQ(w.StatusLines.last(), "Made [out.zip].");
@@ -686,6 +691,7 @@ TEST(Archive, SameNamedFilesKeepBothAndTheOldArchiveGoesOnlyAfterSuccess)
     // A failed archive is reported and leaves the old one.
     w.SaveFileAnswer = [&](const QString&, const QString&, const QString&) { return dir + "/nofolder/x.zip"; };
     actGenerateArchiveExecute(w);
+    ASSERT_TRUE(TestUtil::waitForJobs());
     ASSERT_EQ(w.Warnings.size(), 1) << w.StatusLines.join("\n").toStdString();
     EXPECT_TRUE(w.Warnings[0].startsWith("The archive [x.zip] could not be made:"));
     OpenWithDesktop = nullptr;
