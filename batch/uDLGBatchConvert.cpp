@@ -498,16 +498,11 @@ void TfrmDLGBatchConvert::actEXEStopExecute()
 void TfrmDLGBatchConvert::finishRun(const TBatchConvertResult& r)
 {
     m_lastResult = r;
-    TJobSummary summary;
-    summary.Title = QStringLiteral("Batch Convert");
-    summary.Done = r.Converted;
-    summary.Failed = r.Failed;
-    summary.Skipped = r.Skipped;
-    summary.Stopped = r.Stopped;
-    summary.FailedText = QStringLiteral("files could not be converted");
     // A clean run says nothing beyond its log; failures are never reported as success.
     if (r.Failed > 0)
-        ReportJobSummary(m_services, summary);
+        ReportJobSummary(m_services, {.Title = QStringLiteral("Batch Convert"), .Done = r.Converted, .Failed = r.Failed,
+                                      .Skipped = r.Skipped, .Stopped = r.Stopped,
+                                      .FailedText = QStringLiteral("files could not be converted")});
     emit runFinished();
     // A close asked for during the run closes the window now, without the close action.
     if (m_job->CloseAsked())

@@ -907,17 +907,10 @@ void TfrmDLGBatchResize::finishRun(const TBatchResizeResult& r)
     RefreshMenus();
     tmrUpdateTimer();
     tmrUpdateFooterTimer();
-    TJobSummary summary;
-    summary.Title = QStringLiteral("Batch Resize");
-    summary.Unit = QStringLiteral("resizes");
-    summary.Done = r.Created;
-    summary.Skipped = r.Skipped;
-    summary.Failed = r.Failed;
-    summary.Stopped = r.Stopped;
-    summary.FailedText = QStringLiteral("resizes failed");
-    // A clean run says nothing beyond its log; failures are never reported as success.
     if (r.Failed > 0)
-        ReportJobSummary(m_services, summary);
+        ReportJobSummary(m_services, {.Title = QStringLiteral("Batch Resize"), .Done = r.Created, .Failed = r.Failed,
+                                      .Skipped = r.Skipped, .Stopped = r.Stopped, .Unit = QStringLiteral("resizes"),
+                                      .FailedText = QStringLiteral("resizes failed")});
     emit runFinished();
 }
 

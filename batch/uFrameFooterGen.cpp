@@ -1036,14 +1036,9 @@ void TframeFooterGen::actExeExecuteExecute()
 void TframeFooterGen::runFinished(const TFooterGenRunResult& r)
 {
     tmrUpdateTimer();
-    TJobSummary summary;
-    summary.Title = QStringLiteral("Header/Footer");
-    summary.Done = r.Written;
-    summary.Failed = r.Failed;
-    summary.Stopped = r.Stopped;
-    // A clean run says nothing beyond its log; failures are never reported as success.
     if (r.Failed > 0)
-        ReportJobSummary(m_services, summary);
+        ReportJobSummary(m_services, {.Title = QStringLiteral("Header/Footer"), .Done = r.Written, .Failed = r.Failed,
+                                      .Stopped = r.Stopped});
 }
 
 void TframeFooterGen::actExeStopExecute()

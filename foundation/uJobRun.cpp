@@ -12,6 +12,37 @@
 
 std::atomic<int> TJobRunner::s_running{0};
 
+namespace {
+// Disables each command; what each was before.
+template <typename T>
+QList<bool> disableAll(const QList<QPointer<T>>& commands)
+{
+    QList<bool> was;
+    for (const QPointer<T>& c : commands) {
+        was << (c && c->isEnabled());
+        if (c)
+            c->setEnabled(false);
+    }
+    return was;
+}
+
+template <typename T>
+void restoreAll(const QList<QPointer<T>>& commands, const QList<bool>& was)
+{
+    for (int i = 0; i < commands.size(); ++i)
+        if (commands[i])
+            commands[i]->setEnabled(was.value(i, true));
+}
+
+template <typename T>
+void enableAll(const QList<QPointer<T>>& commands, bool on)
+{
+    for (const QPointer<T>& c : commands)
+        if (c)
+            c->setEnabled(on);
+}
+}  // namespace
+
 // ---- Context ----------------------------------------------------------------------------
 
 void TJobContext::Log(const QString& line) const
@@ -132,24 +163,9 @@ bool TJobRunner::startWork(std::function<void(const TJobContext&)> work, std::fu
     m_closeWhenDone = false;
     m_range = 0;
 
-    m_savedActions.clear();
-    for (const QPointer<QAction>& a : std::as_const(m_actions)) {
-        m_savedActions << (a && a->isEnabled());
-        if (a)
-            a->setEnabled(false);
-    }
-    m_savedWidgets.clear();
-    for (const QPointer<QWidget>& w : std::as_const(m_widgets)) {
-        m_savedWidgets << (w && w->isEnabled());
-        if (w)
-            w->setEnabled(false);
-    }
-    for (const QPointer<QAction>& a : std::as_const(m_stopActions))
-        if (a)
-            a->setEnabled(true);
-    for (const QPointer<QWidget>& w : std::as_const(m_stopWidgets))
-        if (w)
-            w->setEnabled(true);
+    m_savedActions = disableAll(m_actions);
+    m_savedWidgets = disableAll(m_widgets);
+    setStopCommands(true);
     if (m_bar)
         m_bar->setValue(0);
     if (m_holdsBusy) {
@@ -184,12 +200,7 @@ void TJobRunner::Stop()
     if (!m_thread)
         return;
     m_stop->store(true);
-    for (const QPointer<QAction>& a : std::as_const(m_stopActions))
-        if (a)
-            a->setEnabled(false);
-    for (const QPointer<QWidget>& w : std::as_const(m_stopWidgets))
-        if (w)
-            w->setEnabled(false);
+    setStopCommands(false);
     if (m_progressWindow)
         m_progressWindow->setLabelText(QStringLiteral("Stopping..."));
     if (m_busyEndsAtStop)
@@ -226,18 +237,9 @@ void TJobRunner::workEnded()
     delete m_progressWindow;
     m_progressWindow = nullptr;
 
-    for (int i = 0; i < m_actions.size(); ++i)
-        if (m_actions[i])
-            m_actions[i]->setEnabled(m_savedActions.value(i, true));
-    for (int i = 0; i < m_widgets.size(); ++i)
-        if (m_widgets[i])
-            m_widgets[i]->setEnabled(m_savedWidgets.value(i, true));
-    for (const QPointer<QAction>& a : std::as_const(m_stopActions))
-        if (a)
-            a->setEnabled(false);
-    for (const QPointer<QWidget>& w : std::as_const(m_stopWidgets))
-        if (w)
-            w->setEnabled(false);
+    restoreAll(m_actions, m_savedActions);
+    restoreAll(m_widgets, m_savedWidgets);
+    setStopCommands(false);
     if (m_bar)
         m_bar->setValue(0);
     releaseBusy();
@@ -258,6 +260,12 @@ void TJobRunner::workEnded()
     }
     if (close && window)
         window->close();
+}
+
+void TJobRunner::setStopCommands(bool on)
+{
+    enableAll(m_stopActions, on);
+    enableAll(m_stopWidgets, on);
 }
 
 void TJobRunner::releaseBusy()

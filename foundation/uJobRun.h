@@ -149,6 +149,7 @@ private:
     void workEnded();
     void logLine(const QString& line);
     void releaseBusy();
+    void setStopCommands(bool on);
 
     IHost& m_host;
     QPointer<QWidget> m_window;
