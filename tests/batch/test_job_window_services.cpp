@@ -96,6 +96,19 @@ QStringList manyPngs(const QString& dir, int n)
     return files;
 }
 
+// A job converting files to PNG into dir/out (made); its path.
+QString pngJob(const QString& dir, const QStringList& files, bool useSource = false)
+{
+    QDir().mkpath(dir + "/out");
+    TBatchConvertOptions o;
+    o.OutputDir = dir + "/out/";
+    o.OutputFormat = 4;
+    o.UseSource = useSource;
+    const QString job = dir + "/j.vtbcj";
+    EXPECT_TRUE(SaveBatchConvertJob(job, files, o));
+    return job;
+}
+
 // Files left in dir (hidden ones included) that are not whole images.
 QStringList brokenOrStaged(const QString& dir)
 {
@@ -110,13 +123,8 @@ QStringList brokenOrStaged(const QString& dir)
 TEST(JobWindowBase, StopSetsTheCommandsBackAsTheyWereBeforeTheRun)
 {
     const QString dir = TestUtil::freshDir();
-    QDir().mkpath(dir + "/out");
-    TBatchConvertOptions o;
-    o.OutputDir = dir + "/out/";
-    o.OutputFormat = 4;
-    o.UseSource = true;  // the output folder's controls are off before the run
-    const QString job = dir + "/j.vtbcj";
-    ASSERT_TRUE(SaveBatchConvertJob(job, manyPngs(dir, 120), o));
+    // Written beside the sources: the output folder's controls are off before the run.
+    const QString job = pngJob(dir, manyPngs(dir, 120), true);
 
     TTestServices services;
     TfrmDLGBatchConvert w(services);
@@ -169,16 +177,10 @@ TEST(JobWindowBase, ARunWithFailuresEndsWithAWarningGivingTheCounts)
     const QString dir = TestUtil::freshDir();
     const QString a = writePng(dir + "/a.png"), b = writePng(dir + "/b.png");
     const QString bad = TestUtil::writeFile(dir + "/bad.jpg", "nope");
-    QDir().mkpath(dir + "/out");
-    TBatchConvertOptions o;
-    o.OutputDir = dir + "/out/";
-    o.OutputFormat = 4;
-    const QString job = dir + "/j.vtbcj";
-    ASSERT_TRUE(SaveBatchConvertJob(job, {a, bad, b}, o));
 
     TTestServices services;
     TfrmDLGBatchConvert w(services);
-    w.LoadFromFile(job);
+    w.LoadFromFile(pngJob(dir, {a, bad, b}));
     QSignalSpy done(&w, &TfrmDLGBatchConvert::runFinished);
     w.actEXEGoExecute();
     ASSERT_TRUE(done.wait(10000));
@@ -186,8 +188,7 @@ TEST(JobWindowBase, ARunWithFailuresEndsWithAWarningGivingTheCounts)
     EXPECT_TRUE(services.Warnings[0].startsWith("Batch Convert: [2] files done, [1] failed")) << services.Warnings[0].toStdString();
 
     // A clean run says nothing more than its log.
-    ASSERT_TRUE(SaveBatchConvertJob(job, {a, b}, o));
-    w.LoadFromFile(job);
+    w.LoadFromFile(pngJob(dir, {a, b}));
     w.chkOverwrite->setChecked(true);
     services.Warnings.clear();
     services.StatusLines.clear();
@@ -200,16 +201,9 @@ TEST(JobWindowBase, ARunWithFailuresEndsWithAWarningGivingTheCounts)
 TEST(JobWindowBase, ClosingDuringARunWaitsForItAndLeavesOnlyWholeFiles)
 {
     const QString dir = TestUtil::freshDir();
-    QDir().mkpath(dir + "/out");
-    TBatchConvertOptions o;
-    o.OutputDir = dir + "/out/";
-    o.OutputFormat = 4;
-    const QString job = dir + "/j.vtbcj";
-    ASSERT_TRUE(SaveBatchConvertJob(job, manyPngs(dir, 150), o));
-
     TTestServices services;
     TfrmDLGBatchConvert w(services);
-    w.LoadFromFile(job);
+    w.LoadFromFile(pngJob(dir, manyPngs(dir, 150)));
     w.show();
     QSignalSpy done(&w, &TfrmDLGBatchConvert::runFinished);
     QSignalSpy closed(&w, &QDialog::finished);
