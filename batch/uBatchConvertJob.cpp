@@ -199,24 +199,17 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
         p.loadError = image.message;
         if (!p.loaded)
             return p;
-        QString why;
-        const QString stage = staging.For(folder, &why);
-        if (stage.isEmpty()) {
-            p.stageError = QStringLiteral("No room for a temporary file - ") + why;
-            p.stageStatus = WriteStatus::Failed;
+        const TStagedImage staged =
+            StageImage(staging, folder, QString::number(i) + QLatin1Char('.') + QFileInfo(p.target).suffix(), image.image);
+        if (staged.ok()) {
+            p.staged = staged.Path;
+        } else if (staged.NoFolder) {
+            p.stageError = QStringLiteral("No room for a temporary file - ") + staged.Error;
+            p.stageStatus = staged.Status;
         } else {
-            const QString temp = stage + QLatin1Char('/') + QString::number(i) + QLatin1Char('.') + QFileInfo(p.target).suffix();
-            ImageSaveOptions so;
-            so.replaceExisting = true;
-            so.trashReplaced = false;
-            const ImageSaveResult saved = SaveImageFile(temp, image.image, so);
-            if (saved.ok()) {
-                p.staged = saved.writtenName.isEmpty() ? temp : saved.writtenName;
-            } else {
-                p.stageError = saved.message;
-                p.stageError.replace(temp, QStringLiteral("\x01"));
-                p.stageStatus = saved.writeStatus == WriteStatus::Ok ? WriteStatus::Failed : saved.writeStatus;
-            }
+            p.stageError = staged.Error;
+            p.stageError.replace(staged.Requested, QStringLiteral("\x01"));
+            p.stageStatus = staged.Status;
         }
         return p;
     };

@@ -1,8 +1,14 @@
 #pragma once
-// Folder and time texts of the batch runs, and the set of names a run must not write over.
+// Folder and time texts of the batch runs, the set of names a run must not write over, and
+// the staging of finished pictures beside their targets.
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include "foundation/uAtomicWrite.h"
+
+class QImage;
+class TStagingFolders;
 
 // The folder with a trailing "/"; empty stays empty.
 QString BatchDirWithSlash(const QString& dir);
@@ -25,3 +31,18 @@ private:
     QSet<QString> m_keys;
     QStringList m_sources;
 };
+
+// A picture written completely into the staging folder of its target folder, ready to be moved
+// into place.
+struct TStagedImage {
+    QString Path;       // the file written (the writer may change the extension); empty on failure
+    QString Requested;  // the name asked for
+    QString Error;      // why it failed
+    WriteStatus Status = WriteStatus::Ok;
+    bool NoFolder = false;  // no staging folder could be made (Error says why)
+    bool ok() const { return !Path.isEmpty(); }
+};
+
+// Writes image as name (a file name, or "sub/name" for a folder of its own) into the staging
+// folder for folder.
+TStagedImage StageImage(TStagingFolders& staging, const QString& folder, const QString& name, const QImage& image);

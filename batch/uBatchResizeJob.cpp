@@ -266,21 +266,18 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
 
             // The writer picks the format by extension and names a source it cannot write
             // ".png"; the name it used is the one the mask sees and the one moved into place.
-            QString why;
-            const QString stage = staging.For(baseFolder, &why);
-            if (stage.isEmpty()) {
-                out.lines << QStringLiteral("Could not create a temporary folder - ") + why;
+            const TStagedImage staged = StageImage(
+                staging, baseFolder, QString::number(i) + QLatin1Char('-') + QString::number(k) + QLatin1Char('/') + sfi.fileName(),
+                resized);
+            if (staged.NoFolder) {
+                out.lines << QStringLiteral("Could not create a temporary folder - ") + staged.Error;
                 continue;
             }
-            const QString tempFolder = stage + QLatin1Char('/') + QString::number(i) + QLatin1Char('-') + QString::number(k);
-            const QString tempRequested = BatchDirWithSlash(tempFolder) + sfi.fileName();
-            QDir().mkpath(tempFolder);
-            const ImageSaveResult saved = SaveImageFile(tempRequested, resized);
-            if (!saved.ok()) {
-                out.lines << QStringLiteral("Error While Saving [") + tempRequested + QStringLiteral("] ") + saved.message;
+            if (!staged.ok()) {
+                out.lines << QStringLiteral("Error While Saving [") + staged.Requested + QStringLiteral("] ") + staged.Error;
                 continue;
             }
-            const QString temp = saved.writtenName.isEmpty() ? tempRequested : saved.writtenName;
+            const QString temp = staged.Path;
 
             QString folder = baseFolder;
             const QString subFolder = SlashesToBackslashes(row.SubFolder);

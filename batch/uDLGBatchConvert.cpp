@@ -500,9 +500,8 @@ void TfrmDLGBatchConvert::finishRun(const TBatchConvertResult& r)
     m_lastResult = r;
     // A clean run says nothing beyond its log; failures are never reported as success.
     if (r.Failed > 0)
-        ReportJobSummary(m_services, {.Title = QStringLiteral("Batch Convert"), .Done = r.Converted, .Failed = r.Failed,
-                                      .Skipped = r.Skipped, .Stopped = r.Stopped,
-                                      .FailedText = QStringLiteral("files could not be converted")});
+        ReportJobSummary(m_services, TJobSummary(QStringLiteral("Batch Convert"), r.Converted, r.Failed, r.Skipped, r.Stopped,
+                                                 QStringLiteral("files could not be converted")));
     emit runFinished();
     // A close asked for during the run closes the window now, without the close action.
     if (m_job->CloseAsked())

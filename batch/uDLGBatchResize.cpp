@@ -907,10 +907,11 @@ void TfrmDLGBatchResize::finishRun(const TBatchResizeResult& r)
     RefreshMenus();
     tmrUpdateTimer();
     tmrUpdateFooterTimer();
-    if (r.Failed > 0)
-        ReportJobSummary(m_services, {.Title = QStringLiteral("Batch Resize"), .Done = r.Created, .Failed = r.Failed,
-                                      .Skipped = r.Skipped, .Stopped = r.Stopped, .Unit = QStringLiteral("resizes"),
-                                      .FailedText = QStringLiteral("resizes failed")});
+    if (r.Failed > 0) {
+        TJobSummary summary(QStringLiteral("Batch Resize"), r.Created, r.Failed, r.Skipped, r.Stopped, QStringLiteral("resizes failed"));
+        summary.Unit = QStringLiteral("resizes");
+        ReportJobSummary(m_services, summary);
+    }
     emit runFinished();
 }
 

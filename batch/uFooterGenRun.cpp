@@ -143,19 +143,13 @@ TFooterGenRunResult RunFooterGen(TFooterGenRunInput in, const std::atomic_bool& 
                 + QStringLiteral("]");
             return p;
         }
-        QString reason;
-        const QString stage = staging.For(folder, &reason);
-        if (stage.isEmpty()) {
-            p.failure = QStringLiteral("Could not create a temporary folder - ") + reason;
+        const TStagedImage staged = StageImage(staging, folder, QString::number(i) + ext, picture);
+        if (!staged.ok()) {
+            p.failure = staged.NoFolder ? QStringLiteral("Could not create a temporary folder - ") + staged.Error
+                                        : QStringLiteral("Failed to write [") + p.output + QStringLiteral("] - ") + staged.Error;
             return p;
         }
-        const QString temp = stage + QLatin1Char('/') + QString::number(i) + ext;
-        const ImageSaveResult saved = SaveImageFile(temp, picture);
-        if (!saved.ok()) {
-            p.failure = QStringLiteral("Failed to write [") + p.output + QStringLiteral("] - ") + saved.message;
-            return p;
-        }
-        p.temp = saved.writtenName.isEmpty() ? temp : saved.writtenName;
+        p.temp = staged.Path;
         p.ready = true;
         if (cb.Preview)
             p.preview = previewCopy(picture);

@@ -1037,8 +1037,7 @@ void TframeFooterGen::runFinished(const TFooterGenRunResult& r)
 {
     tmrUpdateTimer();
     if (r.Failed > 0)
-        ReportJobSummary(m_services, {.Title = QStringLiteral("Header/Footer"), .Done = r.Written, .Failed = r.Failed,
-                                      .Stopped = r.Stopped});
+        ReportJobSummary(m_services, TJobSummary(QStringLiteral("Header/Footer"), r.Written, r.Failed, 0, r.Stopped));
 }
 
 void TframeFooterGen::actExeStopExecute()

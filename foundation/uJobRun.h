@@ -50,6 +50,13 @@ private:
 // How a run ended, for its final message. A run with failures, or one that failed as a whole,
 // never ends with a success message.
 struct TJobSummary {
+    TJobSummary() = default;
+    TJobSummary(QString title, int done, int failed, int skipped, bool stopped, QString failedText = {})
+        : Title(std::move(title)), Done(done), Failed(failed), Skipped(skipped), Stopped(stopped),
+          FailedText(std::move(failedText))
+    {
+    }
+
     QString Title;      // what ran; heads the messages ("Batch Convert")
     int Done = 0;       // items finished
     int Failed = 0;     // items that failed
