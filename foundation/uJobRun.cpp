@@ -187,7 +187,17 @@ bool TJobRunner::startWork(std::function<void(const TJobContext&)> work, std::fu
     TJobContext context;
     context.m_runner = this;
     context.m_stop = m_stop;
-    m_thread = QThread::create([work = std::move(work), context] { work(context); });
+    m_workError.clear();
+    QString* error = &m_workError;  // read only after the thread has ended
+    m_thread = QThread::create([work = std::move(work), context, error] {
+        try {
+            work(context);
+        } catch (const std::exception& e) {
+            *error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            *error = QStringLiteral("unknown failure");
+        }
+    });
     // Queued behind every line and step the work sent before it ended.
     connect(m_thread, &QThread::finished, this, &TJobRunner::workEnded, Qt::QueuedConnection);
     emit started();

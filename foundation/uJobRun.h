@@ -108,16 +108,21 @@ public:
     bool Running() const { return m_thread != nullptr; }
     // A close was asked for during the run: the window closes after the finish step.
     bool CloseAsked() const { return m_closeWhenDone; }
+    // Why the last job's work ended by throwing; empty when it returned.
+    QString WorkError() const { return m_workError; }
     // Runs work(context) on a thread of its own; finish(result) runs on the GUI thread after the
-    // last log line and progress step arrived, with the commands already set back. False (and
-    // nothing started) while a job runs.
+    // last log line and progress step arrived, with the commands already set back. Work that
+    // throws ends the job too: finish then gets a default result and WorkError() says why.
+    // False (and nothing started) while a job runs.
     template <typename R>
     bool Start(std::function<R(const TJobContext&)> work, std::function<void(R&)> finish)
     {
         auto result = std::make_shared<std::optional<R>>();
         return startWork([work = std::move(work), result](const TJobContext& c) { result->emplace(work(c)); },
                          [finish = std::move(finish), result] {
-                             if (finish && *result)
+                             if (!*result)
+                                 result->emplace();
+                             if (finish)
                                  finish(**result);
                          });
     }
@@ -179,5 +184,6 @@ private:
     std::shared_ptr<std::atomic_bool> m_stop;
     std::function<void()> m_finish;
     bool m_closeWhenDone = false;
+    QString m_workError;
     static std::atomic<int> s_running;
 };
