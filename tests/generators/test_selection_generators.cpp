@@ -3,6 +3,7 @@
 // through their real dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSpinBox>
 
@@ -22,6 +26,7 @@
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uJobRun.h"
 #include "foundation/uDLGCSVViewer.h"
 #include "generators/uDLGFileList.h"
 #include "generators/uDLGGenerateWatermark.h"
@@ -756,4 +761,39 @@ TEST(PagedImage, LargeGifFramesKeepTheirColours)
             EXPECT_NEAR(c.blue(), e.blue(), 4) << n << q;
         }
     }
+}
+
+// A generator command starts its work and returns; the program stays responsive meanwhile. Stop
+// in the progress window ends the work, nothing half made is left and the busy flag goes.
+TEST(GeneratorJobs, CommandReturnsAtOnceAndStopInItsProgressWindowEndsTheWork)
+{
+    const QString dir = TestUtil::freshDir("archive-job");
+    QStringList files;
+    // Random bytes: slow to compress, so the work is still going when Stop is pressed.
+    QByteArray data(256 * 1024, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+    for (int i = 0; i < 120; ++i)
+        files << TestUtil::writeFile(dir + QStringLiteral("/f%1.bin").arg(i), data);
+    TTestServices w;
+    w.Options.ConfigFile = dir + "/Tamrindo.cfg";
+    w.Options.Dirs.LastExportDir = dir + "/";
+    w.AddPage(new SelectionPage(files), dir, "page");
+    w.SaveFileAnswer = [&](const QString&, const QString&, const QString&) { return dir + "/out.zip"; };
+    actGenerateArchiveExecute(w);
+    ASSERT_EQ(TJobRunner::RunningJobs(), 1);  // returned while the archive is being made
+    EXPECT_TRUE(w.Busy());
+    QProgressDialog* progress = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(top))
+            progress = p;
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->labelText(), "Making [out.zip]...");
+    ASSERT_NE(progress->findChild<QPushButton*>(), nullptr);
+    progress->findChild<QPushButton*>()->click();
+    ASSERT_TRUE(TestUtil::waitForJobs());
+    EXPECT_EQ(w.StatusLines.last(), "Stopped: [out.zip] was not made");
+    EXPECT_FALSE(QFileInfo::exists(dir + "/out.zip"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter("zip"), QStringList());
+    EXPECT_FALSE(w.Busy());
+    EXPECT_TRUE(w.Warnings.isEmpty()) << w.Warnings.join("\n").toStdString();
 }
