@@ -113,14 +113,13 @@ TJobRunner::~TJobRunner()
 {
     if (!m_thread)
         return;
+    // Only while the window or the program goes away: the host may be going too, so it is not
+    // called any more.
     m_stop->store(true);
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
     delete m_progressWindow;
-    releaseBusy();
-    if (m_hostProgress)
-        m_host.ProgressEnd();
     --s_running;
 }
 

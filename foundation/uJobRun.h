@@ -83,7 +83,8 @@ public:
     // window: the window the job belongs to (parent of the progress window, closed after a run
     // when a close was asked for during it); may be null.
     TJobRunner(IHost& host, QWidget* window, QObject* parent = nullptr);
-    // Stops the work and waits for it; no finish step runs then.
+    // Stops the work and waits for it; no finish step runs then, and the host is not called
+    // (it may be going away itself).
     ~TJobRunner() override;
 
     // Commands and controls disabled while a job runs; each is set back to what it was before.
