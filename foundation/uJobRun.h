@@ -43,7 +43,8 @@ public:
 
 private:
     friend class TJobRunner;
-    QPointer<TJobRunner> m_runner;
+    // Outlives the work: the runner waits for its thread before it goes.
+    TJobRunner* m_runner = nullptr;
     std::shared_ptr<std::atomic_bool> m_stop;
 };
 
