@@ -207,7 +207,6 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
         QString output;     // where it goes
     };
     struct Prepared {
-        bool ran = false;  // false: stopped before this file was read
         bool found = false;
         QString loadLine;
         std::vector<SizeOut> sizes;  // fewer than the rows when a stop came in between
@@ -215,9 +214,6 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
     TStagingFolders staging(QStringLiteral(".resize-XXXXXX"));
     const auto prepare = [&](int i) {
         Prepared p;
-        if (stop.load())
-            return p;
-        p.ran = true;
         const QString source = job.Files[i];
         const QFileInfo sfi(source);
         const QString name =
@@ -310,12 +306,6 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
                 QFile::remove(s.temp);
     };
     const auto commit = [&](int i, Prepared& p) {
-        if (cb.FileProgress)
-            cb.FileProgress(i);
-        if (stop.load() || !p.ran) {
-            result.Stopped = true;
-            return false;
-        }
         const QString source = job.Files[i];
         if (!job.Replacements.empty())
             log(QStringLiteral("Running Replacement Table - [") + IntToStrThousands(qint64(job.Replacements.size()))
@@ -389,7 +379,7 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
         log(rule);
         return true;
     };
-    RunInOrder<Prepared>(files, runOptions, prepare, commit, discard);
+    result.Stopped = RunBatchInOrder<Prepared>(files, runOptions, stop, cb.FileProgress, prepare, commit, discard);
 
     const qint64 elapsed = timer.elapsed();
     if (result.Stopped) {

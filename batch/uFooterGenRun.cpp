@@ -103,7 +103,6 @@ TFooterGenRunResult RunFooterGen(TFooterGenRunInput in, const std::atomic_bool& 
     TStagingFolders staging(QStringLiteral(".stamp-XXXXXX"));
 
     struct Prepared {
-        bool ran = false;
         bool found = false;
         QStringList lines;  // written before the output line
         bool ready = false;
@@ -114,9 +113,6 @@ TFooterGenRunResult RunFooterGen(TFooterGenRunInput in, const std::atomic_bool& 
     };
     const auto prepare = [&](int i) {
         Prepared p;
-        if (stop.load())
-            return p;
-        p.ran = true;
         const QString source = in.Files.at(i);
         const QFileInfo sfi(source);
         p.found = sfi.isFile();
@@ -160,12 +156,6 @@ TFooterGenRunResult RunFooterGen(TFooterGenRunInput in, const std::atomic_bool& 
             QFile::remove(p.temp);
     };
     const auto commit = [&](int i, Prepared& p) {
-        if (cb.Progress)
-            cb.Progress(i);
-        if (stop.load() || !p.ran) {
-            result.Stopped = true;
-            return false;
-        }
         const QString source = in.Files.at(i);
         log(QStringLiteral("Processing [") + source + QStringLiteral("]..."));
         if (!p.found) {
@@ -216,7 +206,7 @@ TFooterGenRunResult RunFooterGen(TFooterGenRunInput in, const std::atomic_bool& 
         }
         return true;
     };
-    RunInOrder<Prepared>(files, runOptions, prepare, commit, discard);
+    result.Stopped = RunBatchInOrder<Prepared>(files, runOptions, stop, cb.Progress, prepare, commit, discard);
     return finish();
 }
 
