@@ -35,11 +35,6 @@ void BatchRebuildMainMenus(IVistrelServices& services)
     services.RebuildMenus();
 }
 
-void BatchSetMainBusy(IVistrelServices& services, bool busy)
-{
-    services.SetBusy(busy);
-}
-
 QStringList BatchAskFolderFiles(IVistrelServices& services, QWidget* parent, const QString& caption, const QString& recurseQuestion)
 {
     const QString dir = QFileDialog::getExistingDirectory(parent, caption, BatchStartFolder(services));

@@ -11,11 +11,10 @@ extern const QString BatchScanExtensions;
 
 class IVistrelServices;
 
-// The main window's start folder, menus and busy flag, through its services.
+// The main window's start folder and menus, through its services.
 QString BatchStartFolder(IVistrelServices& services);
 void BatchRememberFolder(IVistrelServices& services, const QString& file);
 void BatchRebuildMainMenus(IVistrelServices& services);
-void BatchSetMainBusy(IVistrelServices& services, bool busy);
 
 class QListWidget;
 class QWidget;

@@ -171,7 +171,6 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
     // steps that depend on what the run wrote before (free names, the trash, the move into
     // place, the log) are taken here in list order.
     struct Prepared {
-        bool ran = false;       // false: stopped before this file was read
         bool isSource = false;  // the target is the source itself
         QString target;         // the name asked for, before any free-name change
         bool loaded = false;
@@ -183,9 +182,6 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
     TStagingFolders staging(QStringLiteral(".convert-XXXXXX"));
     const auto prepare = [&](int i) {
         Prepared p;
-        if (stop.load())
-            return p;
-        p.ran = true;
         const QString source = input.Files.at(i);
         const QFileInfo sfi(source);
         const QString folder = o.UseSource ? withSlash(sfi.absolutePath()) : outDir;
@@ -199,24 +195,17 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
         p.loadError = image.message;
         if (!p.loaded)
             return p;
-        QString why;
-        const QString stage = staging.For(folder, &why);
-        if (stage.isEmpty()) {
-            p.stageError = QStringLiteral("No room for a temporary file - ") + why;
-            p.stageStatus = WriteStatus::Failed;
+        const TStagedImage staged =
+            StageImage(staging, folder, QString::number(i) + QLatin1Char('.') + QFileInfo(p.target).suffix(), image.image);
+        if (staged.ok()) {
+            p.staged = staged.Path;
+        } else if (staged.NoFolder) {
+            p.stageError = QStringLiteral("No room for a temporary file - ") + staged.Error;
+            p.stageStatus = staged.Status;
         } else {
-            const QString temp = stage + QLatin1Char('/') + QString::number(i) + QLatin1Char('.') + QFileInfo(p.target).suffix();
-            ImageSaveOptions so;
-            so.replaceExisting = true;
-            so.trashReplaced = false;
-            const ImageSaveResult saved = SaveImageFile(temp, image.image, so);
-            if (saved.ok()) {
-                p.staged = saved.writtenName.isEmpty() ? temp : saved.writtenName;
-            } else {
-                p.stageError = saved.message;
-                p.stageError.replace(temp, QStringLiteral("\x01"));
-                p.stageStatus = saved.writeStatus == WriteStatus::Ok ? WriteStatus::Failed : saved.writeStatus;
-            }
+            p.stageError = staged.Error;
+            p.stageError.replace(staged.Requested, QStringLiteral("\x01"));
+            p.stageStatus = staged.Status;
         }
         return p;
     };
@@ -225,12 +214,6 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
             QFile::remove(p.staged);
     };
     const auto commit = [&](int i, Prepared& p) {
-        if (cb.Progress)
-            cb.Progress(i);
-        if (stop.load() || !p.ran) {
-            result.Stopped = true;
-            return false;
-        }
         const QString source = input.Files.at(i);
         QString target = p.target;
         if (p.isSource) {
@@ -295,7 +278,7 @@ TBatchConvertResult RunBatchConvert(TBatchConvertInput input, const std::atomic_
         return true;
     };
     if (outDirOk)
-        RunInOrder<Prepared>(int(input.Files.size()), runOptions, prepare, commit, discard);
+        result.Stopped = RunBatchInOrder<Prepared>(int(input.Files.size()), runOptions, stop, cb.Progress, prepare, commit, discard);
     if (outDirOk && !result.Stopped && stop.load() && result.Converted + result.Skipped + result.Failed < input.Files.size())
         result.Stopped = true;
 

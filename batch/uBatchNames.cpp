@@ -6,6 +6,8 @@
 #include <QLocale>
 
 #include "foundation/uFileOperations.h"
+#include "foundation/uImageIO.h"
+#include "foundation/uOrderedRun.h"
 #include "foundation/uTextUtils.h"
 
 QString BatchDirWithSlash(const QString& dir) { return dir.isEmpty() ? QString() : EnsureTrailingBackslash(dir); }
@@ -49,3 +51,27 @@ QString TBatchClaimedNames::FreeName(const QString& target) const
 }
 
 void TBatchClaimedNames::Claim(const QString& written) { m_keys.insert(BatchPathKey(written)); }
+
+TStagedImage StageImage(TStagingFolders& staging, const QString& folder, const QString& name, const QImage& image)
+{
+    TStagedImage out;
+    const QString stage = staging.For(folder, &out.Error);
+    if (stage.isEmpty()) {
+        out.NoFolder = true;
+        out.Status = WriteStatus::Failed;
+        return out;
+    }
+    out.Requested = stage + QLatin1Char('/') + name;
+    if (name.contains(QLatin1Char('/')))
+        QDir().mkpath(QFileInfo(out.Requested).absolutePath());
+    ImageSaveOptions options;
+    options.trashReplaced = false;  // a fresh name in a private folder: nothing to replace
+    const ImageSaveResult saved = SaveImageFile(out.Requested, image, options);
+    if (!saved.ok()) {
+        out.Error = saved.message;
+        out.Status = saved.writeStatus == WriteStatus::Ok ? WriteStatus::Failed : saved.writeStatus;
+        return out;
+    }
+    out.Path = saved.writtenName.isEmpty() ? out.Requested : saved.writtenName;
+    return out;
+}

@@ -207,7 +207,6 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
         QString output;     // where it goes
     };
     struct Prepared {
-        bool ran = false;  // false: stopped before this file was read
         bool found = false;
         QString loadLine;
         std::vector<SizeOut> sizes;  // fewer than the rows when a stop came in between
@@ -215,9 +214,6 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
     TStagingFolders staging(QStringLiteral(".resize-XXXXXX"));
     const auto prepare = [&](int i) {
         Prepared p;
-        if (stop.load())
-            return p;
-        p.ran = true;
         const QString source = job.Files[i];
         const QFileInfo sfi(source);
         const QString name =
@@ -266,21 +262,18 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
 
             // The writer picks the format by extension and names a source it cannot write
             // ".png"; the name it used is the one the mask sees and the one moved into place.
-            QString why;
-            const QString stage = staging.For(baseFolder, &why);
-            if (stage.isEmpty()) {
-                out.lines << QStringLiteral("Could not create a temporary folder - ") + why;
+            const TStagedImage staged = StageImage(
+                staging, baseFolder, QString::number(i) + QLatin1Char('-') + QString::number(k) + QLatin1Char('/') + sfi.fileName(),
+                resized);
+            if (staged.NoFolder) {
+                out.lines << QStringLiteral("Could not create a temporary folder - ") + staged.Error;
                 continue;
             }
-            const QString tempFolder = stage + QLatin1Char('/') + QString::number(i) + QLatin1Char('-') + QString::number(k);
-            const QString tempRequested = BatchDirWithSlash(tempFolder) + sfi.fileName();
-            QDir().mkpath(tempFolder);
-            const ImageSaveResult saved = SaveImageFile(tempRequested, resized);
-            if (!saved.ok()) {
-                out.lines << QStringLiteral("Error While Saving [") + tempRequested + QStringLiteral("] ") + saved.message;
+            if (!staged.ok()) {
+                out.lines << QStringLiteral("Error While Saving [") + staged.Requested + QStringLiteral("] ") + staged.Error;
                 continue;
             }
-            const QString temp = saved.writtenName.isEmpty() ? tempRequested : saved.writtenName;
+            const QString temp = staged.Path;
 
             QString folder = baseFolder;
             const QString subFolder = SlashesToBackslashes(row.SubFolder);
@@ -313,12 +306,6 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
                 QFile::remove(s.temp);
     };
     const auto commit = [&](int i, Prepared& p) {
-        if (cb.FileProgress)
-            cb.FileProgress(i);
-        if (stop.load() || !p.ran) {
-            result.Stopped = true;
-            return false;
-        }
         const QString source = job.Files[i];
         if (!job.Replacements.empty())
             log(QStringLiteral("Running Replacement Table - [") + IntToStrThousands(qint64(job.Replacements.size()))
@@ -392,7 +379,7 @@ TBatchResizeResult RunBatchResize(TBatchResizeInput input, const std::atomic_boo
         log(rule);
         return true;
     };
-    RunInOrder<Prepared>(files, runOptions, prepare, commit, discard);
+    result.Stopped = RunBatchInOrder<Prepared>(files, runOptions, stop, cb.FileProgress, prepare, commit, discard);
 
     const qint64 elapsed = timer.elapsed();
     if (result.Stopped) {

@@ -11,6 +11,7 @@
 #include "foundation/uFileUtils.h"
 #include "foundation/uHost.h"
 #include "foundation/uImageIO.h"
+#include "foundation/uJobRun.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uQuickView.h"
 #include "foundation/uRecentLists.h"
@@ -28,7 +29,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QFutureWatcher>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -71,15 +71,27 @@ TfrmDLGBatchConvert::TfrmDLGBatchConvert(IVistrelServices& services, QWidget* pa
     EnableControls(false);
     RefreshMenus();
     tmrUpdateTimer();
-    // The main window asks running work to stop when it is being closed.
-    m_services.OnStopRequested(this, [this] { actEXEStopExecute(); });
+
+    m_job = new TJobRunner(m_services, this, this);
+    m_job->AddCommands({actApplicationClose, actBookmarksAdd, actContentAddFiles, actContentAddDirectory, actContentAddIVList,
+                        actContentDelete, actContentClear, actContentCheck, actContentSaveToIVList, actEXEGo, actFileNew,
+                        actFileOpen, actFileSave, actFileSaveAs});
+    m_job->AddControls({btnGo, chkOverwrite, chkDeleteOriginal, chkUseSourceDir, cboOutputFormat, chkCloseDialog,
+                                       cboCloseAction, deOutputDir, btnDirBrowse, btnDirMRU});
+    m_job->AddStopCommands({actEXEStop}, {btnStop});
+    m_job->SetLog([this](const QString& line) { AddLog(line); });
+    m_job->SetProgressBar(pbProgress);
 }
 
 TfrmDLGBatchConvert::~TfrmDLGBatchConvert()
 {
-    if (m_stop)
-        m_stop->store(true);
-    m_run.waitForFinished();
+    // Stops the run and waits for it before the controls go.
+    delete m_job;
+}
+
+bool TfrmDLGBatchConvert::Running() const
+{
+    return m_job->Running();
 }
 
 void TfrmDLGBatchConvert::buildUi()
@@ -320,7 +332,7 @@ void TfrmDLGBatchConvert::SetOptions(const TBatchConvertOptions& o)
 
 void TfrmDLGBatchConvert::chkUseSourceDirChange()
 {
-    const bool on = !chkUseSourceDir->isChecked() && !m_running;
+    const bool on = !chkUseSourceDir->isChecked() && !(m_job && m_job->Running());
     deOutputDir->setEnabled(on);
     btnDirBrowse->setEnabled(on);
     btnDirMRU->setEnabled(on);
@@ -462,67 +474,38 @@ void TfrmDLGBatchConvert::popDirsPopup()
 
 void TfrmDLGBatchConvert::actEXEGoExecute()
 {
-    if (m_running)
+    if (m_job->Running())
         return;
-    m_stop = std::make_shared<std::atomic_bool>(false);
-    m_running = true;
     pcMain->setCurrentIndex(2);
-    const int rows = lvFiles->topLevelItemCount();
-    pbProgress->setRange(0, qMax(0, rows - 1));
-    pbProgress->setValue(0);
-    m_services.ProgressBegin(qMax(0, rows - 1));
-    BatchSetMainBusy(m_services, true);
-    EnableControls(true);
-
-    TBatchConvertInput input{FileList(), CurrentOptions()};
-    TBatchConvertCallbacks cb;
-    QPointer<TfrmDLGBatchConvert> self(this);
-    cb.Log = [self](const QString& line) {
-        QMetaObject::invokeMethod(self.data(), [self, line] { if (self) self->AddLog(line); }, Qt::QueuedConnection);
-    };
-    cb.Progress = [self](int i) {
-        QMetaObject::invokeMethod(self.data(), [self, i] {
-            if (!self)
-                return;
-            self->pbProgress->setValue(i);
-            self->m_services.ProgressStep(i);
-        }, Qt::QueuedConnection);
-    };
-    auto stop = m_stop;
-    m_run = QtConcurrent::run([input, stop, cb] { return RunBatchConvert(input, *stop, cb); });
-    auto* watcher = new QFutureWatcher<TBatchConvertResult>(this);
-    connect(watcher, &QFutureWatcher<TBatchConvertResult>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        finishRun(m_run.result());
-    });
-    watcher->setFuture(m_run);
+    m_job->ShowRange(qMax(0, lvFiles->topLevelItemCount() - 1));
+    const TBatchConvertInput input{FileList(), CurrentOptions()};
+    m_job->Start<TBatchConvertResult>(
+        [input](const TJobContext& job) {
+            TBatchConvertCallbacks cb;
+            cb.Log = [&job](const QString& line) { job.Log(line); };
+            cb.Progress = [&job](int i) { job.Progress(i); };
+            return RunBatchConvert(input, job.StopFlag(), cb);
+        },
+        [this](TBatchConvertResult& r) { finishRun(r); });
 }
 
 void TfrmDLGBatchConvert::actEXEStopExecute()
 {
-    if (m_stop)
-        m_stop->store(true);
-    actEXEStop->setEnabled(false);
-    btnStop->setEnabled(false);
+    m_job->Stop();
 }
 
 void TfrmDLGBatchConvert::finishRun(const TBatchConvertResult& r)
 {
     m_lastResult = r;
-    m_running = false;
-    BatchSetMainBusy(m_services, false);
-    EnableControls(false);
-    pbProgress->setValue(0);
-    m_services.ProgressEnd();
+    // A clean run says nothing beyond its log; failures are never reported as success.
     if (r.Failed > 0)
-        m_services.ShowStatus(QStringLiteral("Batch Convert: [") + IntToStrThousands(r.Failed)
-                          + QStringLiteral("] files could not be converted, see the log"));
+        ReportJobSummary(m_services, TJobSummary(QStringLiteral("Batch Convert"), r.Converted, r.Failed, r.Skipped, r.Stopped,
+                                                 QStringLiteral("files could not be converted")));
     emit runFinished();
-    const TBatchConvertOptions o = CurrentOptions();
-    if (m_closeAfterRun) {
-        close();
+    // A close asked for during the run closes the window now, without the close action.
+    if (m_job->CloseAsked())
         return;
-    }
+    const TBatchConvertOptions o = CurrentOptions();
     if (o.CloseDialog) {
         const QString dir = o.OutputDir;
         if (o.CloseAction == 1 && !dir.isEmpty())
@@ -611,8 +594,7 @@ void TfrmDLGBatchConvert::actContentSaveToIVListExecute()
 
 void TfrmDLGBatchConvert::actFileNewExecute()
 {
-    if (m_stop)
-        m_stop->store(true);
+    m_job->Stop();
     if (Modified && AskQuestion(QStringLiteral("File is modified, save first?")).IsYes())
         actFileSaveExecute();
     const QString file =
@@ -681,10 +663,8 @@ void TfrmDLGBatchConvert::reject()
 
 void TfrmDLGBatchConvert::closeEvent(QCloseEvent* e)
 {
-    if (m_running) {
-        // The run finishes its current file, then the window closes.
-        m_closeAfterRun = true;
-        actEXEStopExecute();
+    // While a run goes on it is stopped; it finishes its current file, then the window closes.
+    if (!m_job->MayClose()) {
         e->ignore();
         return;
     }

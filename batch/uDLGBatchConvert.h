@@ -5,7 +5,6 @@
 #include "uBatchConvertJob.h"
 
 #include <QDialog>
-#include <QFuture>
 #include <QHash>
 
 #include <atomic>
@@ -26,6 +25,7 @@ class QTreeWidgetItem;
 class QToolButton;
 
 class IVistrelServices;
+class TJobRunner;
 
 class TfrmDLGBatchConvert : public QDialog {
     Q_OBJECT
@@ -47,7 +47,7 @@ public:
 
     TBatchConvertOptions CurrentOptions() const;
     void SetOptions(const TBatchConvertOptions& o);
-    bool Running() const { return m_running; }
+    bool Running() const;
     // The outcome of the last finished run.
     TBatchConvertResult LastResult() const { return m_lastResult; }
 
@@ -112,10 +112,7 @@ private:
     void actBookmarksAddExecute();
 
     QHash<QString, QTreeWidgetItem*> m_rows;  // full path -> its row
-    std::shared_ptr<std::atomic_bool> m_stop;
-    QFuture<TBatchConvertResult> m_run;
-    bool m_running = false;
-    bool m_closeAfterRun = false;
+    TJobRunner* m_job = nullptr;
     TBatchConvertResult m_lastResult;
 };
 

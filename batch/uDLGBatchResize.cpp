@@ -13,6 +13,7 @@
 #include "foundation/uFileUtils.h"
 #include "foundation/uHost.h"
 #include "foundation/uImageIO.h"
+#include "foundation/uJobRun.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uQuickView.h"
 #include "foundation/uRecentLists.h"
@@ -31,7 +32,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -103,14 +103,30 @@ TfrmDLGBatchResize::TfrmDLGBatchResize(IVistrelServices& services, QWidget* pare
     RefreshMenus();
     tmrUpdateTimer();
     tmrUpdateFooterTimer();
-    m_services.OnStopRequested(this, [this] { actExeStopExecute(); });
+
+    m_job = new TJobRunner(m_services, this, this);
+    m_job->AddCommands({actApplicationExit, actContentAddFiles, actContentAddDirectory, actContentAddIVList, actContentDelete,
+                        actContentClear, actContentCheck, actContentSaveToIVList, actExeGo, actFileNew, actFileOpen, actFileSave,
+                        actFileSaveAs, actFileSaveLog, actHelpContents, actHelpAbout});
+    m_job->AddControls({mnuRecent, btnAdd, btnEdit, btnSave, btnDelete, btnClear, btnCheckPresetsExist,
+                                       btnSizePresetEditor, deOutputDir, btnDirBrowse, chkSameAsSource, txtMask, btnMask,
+                                       chkFastResize, cboResampleFilter, chkProportional, btnStringAdd, btnStringEdit,
+                                       btnStringDelete, btnStringClear, btnStringMoveUp, btnStringMoveDown, txtFrom, txtTo});
+    m_job->AddStopCommands({actExeStop});
+    m_job->SetLog([this](const QString& line) { AddLog(line); });
+    // The run drives this window's three bars itself; the program's bar is left alone.
+    m_job->SetDrivesHostProgress(false);
 }
 
 TfrmDLGBatchResize::~TfrmDLGBatchResize()
 {
-    if (m_stop)
-        m_stop->store(true);
-    m_run.waitForFinished();
+    // Stops the run and waits for it before the controls go.
+    delete m_job;
+}
+
+bool TfrmDLGBatchResize::Running() const
+{
+    return m_job && m_job->Running();
 }
 
 void TfrmDLGBatchResize::buildUi()
@@ -559,7 +575,7 @@ void TfrmDLGBatchResize::RefreshMenus()
         QAction* a = mnuRecent->addAction(ShortenPath(r, 50));
         connect(a, &QAction::triggered, this, [this, r] { LoadFromFile(r); });
     }
-    mnuRecent->setEnabled(!recent.isEmpty() && !m_running);
+    mnuRecent->setEnabled(!recent.isEmpty() && !Running());
 
     mnuBookmarks->clear();
     mnuBookmarks->addAction(actBookMarkAdd);
@@ -585,7 +601,6 @@ void TfrmDLGBatchResize::RefreshMenus()
 
 void TfrmDLGBatchResize::EnableControls(bool running)
 {
-    m_running = running;
     const bool idle = !running;
     for (QAction* a : {actApplicationExit, actContentAddFiles, actContentAddDirectory, actContentAddIVList,
                        actContentDelete, actContentClear, actContentCheck, actContentSaveToIVList, actExeGo, actFileNew,
@@ -607,7 +622,7 @@ void TfrmDLGBatchResize::EnableControls(bool running)
 
 void TfrmDLGBatchResize::tmrUpdateTimer()
 {
-    if (m_running)
+    if (Running())
         return;
     QString caption = QStringLiteral("Batch Resize [")
                       + (FileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(FileName).fileName()) + QStringLiteral("]");
@@ -644,8 +659,8 @@ void TfrmDLGBatchResize::tmrUpdateTimer()
 
 void TfrmDLGBatchResize::tmrUpdateFooterTimer()
 {
-    hdrFooter[3]->setText(m_running ? QStringLiteral("Status : Working") : QStringLiteral("Status : Idle"));
-    if (m_running)
+    hdrFooter[3]->setText(Running() ? QStringLiteral("Status : Working") : QStringLiteral("Status : Idle"));
+    if (Running())
         return;
     hdrFooter[0]->setText(QStringLiteral("Files : ") + IntToStrThousands(lvFiles->topLevelItemCount()));
     hdrFooter[1]->setText(QStringLiteral("Resize Actions : ") + IntToStrThousands(lvSizes->topLevelItemCount()));
@@ -655,20 +670,20 @@ void TfrmDLGBatchResize::tmrUpdateFooterTimer()
 void TfrmDLGBatchResize::changeEvent(QEvent* e)
 {
     // Presets may have been edited on the settings page while this window was in the back.
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !m_running)
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !Running())
         RefreshPresets();
     QDialog::changeEvent(e);
 }
 
 void TfrmDLGBatchResize::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (!m_running && e->mimeData()->hasUrls())
+    if (!Running() && e->mimeData()->hasUrls())
         e->acceptProposedAction();
 }
 
 void TfrmDLGBatchResize::dropEvent(QDropEvent* e)
 {
-    if (m_running)
+    if (Running())
         return;
     for (const QUrl& u : e->mimeData()->urls())
         if (u.isLocalFile())
@@ -839,7 +854,7 @@ void TfrmDLGBatchResize::txtMaskButtonClick()
 
 void TfrmDLGBatchResize::actExeGoExecute()
 {
-    if (m_running)
+    if (Running())
         return;
     const TBatchResizeJob job = CurrentJob();
     const int files = int(job.Files.size());
@@ -851,41 +866,36 @@ void TfrmDLGBatchResize::actExeGoExecute()
     pbarOver->setRange(0, qMax(1, files * sizes));
     for (QProgressBar* p : {pbarFile, pbarSize, pbarOver})
         p->setValue(0);
-    m_stop = std::make_shared<std::atomic_bool>(false);
-    EnableControls(true);
-    BatchSetMainBusy(m_services, true);
-    tmrUpdateFooterTimer();
-
-    TBatchResizeCallbacks cb;
-    QPointer<TfrmDLGBatchResize> self(this);
-    auto onGui = [self](auto fn) {
-        QMetaObject::invokeMethod(self.data(), [self, fn] { if (self) fn(self.data()); }, Qt::QueuedConnection);
-    };
-    cb.Log = [onGui](const QString& line) { onGui([line](TfrmDLGBatchResize* w) { w->AddLog(line); }); };
-    cb.FileProgress = [onGui](int i) { onGui([i](TfrmDLGBatchResize* w) { w->pbarFile->setValue(i); }); };
-    cb.SizeProgress = [onGui](int k, int op) {
-        onGui([k, op](TfrmDLGBatchResize* w) {
-            w->pbarSize->setValue(k);
-            w->pbarOver->setValue(op);
-        });
-    };
-    auto stop = m_stop;
     const QString ini = presetFile();
-    m_run = QtConcurrent::run([job, ini, stop, cb] { return RunBatchResize({job, ini}, *stop, cb); });
-    auto* watcher = new QFutureWatcher<TBatchResizeResult>(this);
-    connect(watcher, &QFutureWatcher<TBatchResizeResult>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        // Log lines queued by the run are shown before the window turns idle.
-        QMetaObject::invokeMethod(this, [this] { finishRun(m_run.result()); }, Qt::QueuedConnection);
-    });
-    watcher->setFuture(m_run);
+    m_job->Start<TBatchResizeResult>(
+        [this, job, ini](const TJobContext& run) {
+            // The bars are this window's; their steps run on the GUI thread in order with the log.
+            QPointer<TfrmDLGBatchResize> self(this);
+            TBatchResizeCallbacks cb;
+            cb.Log = [&run](const QString& line) { run.Log(line); };
+            cb.FileProgress = [&run, self](int i) {
+                run.Notify([self, i] {
+                    if (self)
+                        self->pbarFile->setValue(i);
+                });
+            };
+            cb.SizeProgress = [&run, self](int k, int op) {
+                run.Notify([self, k, op] {
+                    if (self) {
+                        self->pbarSize->setValue(k);
+                        self->pbarOver->setValue(op);
+                    }
+                });
+            };
+            return RunBatchResize({job, ini}, run.StopFlag(), cb);
+        },
+        [this](TBatchResizeResult& r) { finishRun(r); });
+    tmrUpdateFooterTimer();
 }
 
 void TfrmDLGBatchResize::actExeStopExecute()
 {
-    if (m_stop)
-        m_stop->store(true);
-    actExeStop->setEnabled(false);
+    m_job->Stop();
 }
 
 void TfrmDLGBatchResize::finishRun(const TBatchResizeResult& r)
@@ -893,15 +903,15 @@ void TfrmDLGBatchResize::finishRun(const TBatchResizeResult& r)
     m_lastResult = r;
     for (QProgressBar* p : {pbarFile, pbarSize, pbarOver})
         p->setValue(0);
-    BatchSetMainBusy(m_services, false);
-    EnableControls(false);
+    RefreshMenus();
+    tmrUpdateTimer();
     tmrUpdateFooterTimer();
-    if (r.Failed > 0)
-        m_services.ShowStatus(QStringLiteral("Batch Resize: [") + IntToStrThousands(r.Failed)
-                          + QStringLiteral("] resizes failed, see the log"));
+    if (r.Failed > 0) {
+        TJobSummary summary(QStringLiteral("Batch Resize"), r.Created, r.Failed, r.Skipped, r.Stopped, QStringLiteral("resizes failed"));
+        summary.Unit = QStringLiteral("resizes");
+        ReportJobSummary(m_services, summary);
+    }
     emit runFinished();
-    if (m_closeAfterRun)
-        close();
 }
 
 // ---- Commands -----------------------------------------------------------------------------
@@ -988,8 +998,7 @@ void TfrmDLGBatchResize::actFileNewExecute()
 {
     if (Modified && AskQuestion(QStringLiteral("File is modified, save first?")).IsYes())
         actFileSaveExecute();
-    if (m_stop)
-        m_stop->store(true);
+    m_job->Stop();
     // The replacement table and the overwrite choice carry over into the new job.
     TBatchResizeJob fresh;
     fresh.Replacements = CurrentJob().Replacements;
@@ -1059,14 +1068,13 @@ void TfrmDLGBatchResize::reject() { close(); }
 
 void TfrmDLGBatchResize::closeEvent(QCloseEvent* e)
 {
-    if (m_running) {
-        // The run finishes the resize in hand, then the window closes.
-        m_closeAfterRun = true;
-        actExeStopExecute();
+    // While a run goes on it is stopped; it finishes the resize in hand, then the window closes.
+    const bool afterRun = m_job->CloseAsked();
+    if (!m_job->MayClose()) {
         e->ignore();
         return;
     }
-    if (Modified && !m_closeAfterRun && AskQuestion(QStringLiteral("File is modified, save first?")).IsYes())
+    if (Modified && !afterRun && AskQuestion(QStringLiteral("File is modified, save first?")).IsYes())
         actFileSaveExecute();
     if (!FileName.isEmpty())
         AddToMRUList(Host().MainIniFile(), QStringLiteral("RecentlyClosed"), FileName, 25);

@@ -6,7 +6,6 @@
 #include "uBatchResizeJob.h"
 
 #include <QDialog>
-#include <QFuture>
 #include <QHash>
 
 #include <atomic>
@@ -29,6 +28,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 class IVistrelServices;
+class TJobRunner;
 
 class TfrmDLGBatchResize : public QDialog {
     Q_OBJECT
@@ -51,7 +51,7 @@ public:
 
     TBatchResizeJob CurrentJob() const;
     void SetJob(const TBatchResizeJob& job);
-    bool Running() const { return m_running; }
+    bool Running() const;
     TBatchResizeResult LastResult() const { return m_lastResult; }
 
     // Controls.
@@ -135,10 +135,7 @@ private:
     void actBookMarkAddExecute();
 
     QHash<QString, QTreeWidgetItem*> m_rows;  // full path -> its row
-    std::shared_ptr<std::atomic_bool> m_stop;
-    QFuture<TBatchResizeResult> m_run;
-    bool m_running = false;
-    bool m_closeAfterRun = false;
+    TJobRunner* m_job = nullptr;
     bool m_loading = false;  // filling controls from a job: no Modified
     TBatchResizeResult m_lastResult;
 };

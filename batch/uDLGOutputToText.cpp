@@ -15,6 +15,7 @@
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
 #include "foundation/uImageIO.h"
+#include "foundation/uJobRun.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,7 +25,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +39,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace {
 constexpr int kOutputToTextTag = 101;
@@ -95,15 +94,23 @@ TfrmDLGOutputToText::TfrmDLGOutputToText(IVistrelServices& services, QWidget* pa
     buildUi();
     pcOptions->setCurrentIndex(0);
     RefreshTemplates();
-    // The main window asks running work to stop when it is being closed.
-    m_services.OnStopRequested(this, [this] { actStopExecute(); });
+
+    m_job = new TJobRunner(m_services, this, this);
+    m_job->AddControls({m_fileBar, m_filesBar, cboTemplates, feFilename, btnBrowse, chkTrim, btnGo});
+    m_job->AddStopCommands({}, {btnStop});
+    m_job->SetProgressBar(pBar);
+    m_job->SetDrivesHostProgress(false);
 }
 
 TfrmDLGOutputToText::~TfrmDLGOutputToText()
 {
-    if (m_stop)
-        m_stop->store(true);
-    m_run.waitForFinished();
+    // Stops the run and waits for it before the controls go.
+    delete m_job;
+}
+
+bool TfrmDLGOutputToText::Running() const
+{
+    return m_job && m_job->Running();
 }
 
 void TfrmDLGOutputToText::buildUi()
@@ -111,7 +118,7 @@ void TfrmDLGOutputToText::buildUi()
     resize(720, 600);
     auto* root = new QVBoxLayout(this);
 
-    auto* bar = new QToolBar(this);
+    auto* bar = m_fileBar = new QToolBar(this);
     auto tool = [this, bar](QStyle::StandardPixmap icon, const QString& tip, void (TfrmDLGOutputToText::*slot)()) {
         QAction* a = bar->addAction(style()->standardIcon(icon), QString());
         a->setToolTip(tip);
@@ -155,7 +162,7 @@ void TfrmDLGOutputToText::buildUi()
     // File list.
     auto* filesTab = new QWidget;
     auto* filesLay = new QVBoxLayout(filesTab);
-    auto* filesBar = new QToolBar(filesTab);
+    auto* filesBar = m_filesBar = new QToolBar(filesTab);
     auto fileTool = [this, filesBar](QStyle::StandardPixmap icon, const QString& tip, void (TfrmDLGOutputToText::*slot)()) {
         QAction* a = filesBar->addAction(style()->standardIcon(icon), QString());
         a->setToolTip(tip);
@@ -525,7 +532,7 @@ void TfrmDLGOutputToText::actSaveAsTemplateExecute()
 
 void TfrmDLGOutputToText::actGoExecute()
 {
-    if (m_running)
+    if (Running())
         return;
     const QString outFile = feFilename->text().trimmed();
     if (outFile.isEmpty())
@@ -541,51 +548,33 @@ void TfrmDLGOutputToText::actGoExecute()
     }
     const QStringList files = FileList();
     const TOutputReport report = CurrentReport();
-    m_running = true;
-    m_stop = std::make_shared<std::atomic_bool>(false);
-    btnGo->setEnabled(false);
-    btnStop->setEnabled(true);
-    pBar->setRange(0, qMax(0, int(files.size()) - 1));
-    pBar->setValue(0);
-
-    TOutputToTextCallbacks cb;
+    m_job->ShowRange(qMax(0, int(files.size()) - 1));
     QPointer<TfrmDLGOutputToText> self(this);
-    cb.Progress = [self](int i, int count, const QString& path) {
-        const QString text = QStringLiteral("Outputing... [") + QFileInfo(path).fileName() + QStringLiteral("]...[")
-                             + IntToStrThousands(i) + QStringLiteral(" of ") + IntToStrThousands(count) + QLatin1Char(']');
-        QMetaObject::invokeMethod(self.data(), [self, i, text] {
-            if (!self)
-                return;
-            self->pBar->setValue(i);
-            self->m_services.ShowStatus(text);
-        }, Qt::QueuedConnection);
-    };
-    auto stop = m_stop;
-    m_run = QtConcurrent::run([report, files, outFile, mayReplace, stop, cb] {
-        return RunOutputToText(report, files, outFile, mayReplace, *stop, cb);
-    });
-    auto* watcher = new QFutureWatcher<TOutputToTextResult>(this);
-    connect(watcher, &QFutureWatcher<TOutputToTextResult>::finished, this, [this, watcher, outFile] {
-        watcher->deleteLater();
-        finishRun(m_run.result(), outFile);
-    });
-    watcher->setFuture(m_run);
+    m_job->Start<TOutputToTextResult>(
+        [report, files, outFile, mayReplace, self](const TJobContext& job) {
+            TOutputToTextCallbacks cb;
+            cb.Progress = [&job, self](int i, int count, const QString& path) {
+                const QString text = QStringLiteral("Outputing... [") + QFileInfo(path).fileName() + QStringLiteral("]...[")
+                                     + IntToStrThousands(i) + QStringLiteral(" of ") + IntToStrThousands(count) + QLatin1Char(']');
+                job.Progress(i);
+                job.Notify([self, text] {
+                    if (self)
+                        self->m_services.ShowStatus(text);
+                });
+            };
+            return RunOutputToText(report, files, outFile, mayReplace, job.StopFlag(), cb);
+        },
+        [this, outFile](TOutputToTextResult& r) { finishRun(r, outFile); });
 }
 
 void TfrmDLGOutputToText::actStopExecute()
 {
-    if (m_stop)
-        m_stop->store(true);
-    btnStop->setEnabled(false);
+    m_job->Stop();
 }
 
 void TfrmDLGOutputToText::finishRun(const TOutputToTextResult& r, const QString& outFile)
 {
     m_lastResult = r;
-    m_running = false;
-    pBar->setValue(0);
-    btnGo->setEnabled(true);
-    btnStop->setEnabled(false);
     if (r.Written) {
         // The report is this window's own output: a later Go may replace it without asking.
         m_acceptedOutput = outFile;
@@ -599,10 +588,9 @@ void TfrmDLGOutputToText::finishRun(const TOutputToTextResult& r, const QString&
         m_services.ShowStatus(r.Error);
     }
     emit runFinished();
-    if (m_closeAfterRun) {
-        close();
+    // A close asked for during the run closes the window now; the outcome is on the status line.
+    if (m_job->CloseAsked())
         return;
-    }
     if (!r.Written && !r.Stopped)
         ShowWarning(kTitle, r.Error);
     else if (!r.Problems.isEmpty())
@@ -615,21 +603,16 @@ void TfrmDLGOutputToText::finishRun(const TOutputToTextResult& r, const QString&
 
 void TfrmDLGOutputToText::done(int r)
 {
-    if (m_running) {
-        // The run ends at its next file, then the window closes.
-        m_closeAfterRun = true;
-        actStopExecute();
+    // While a run goes on it is stopped; it ends at its next file, then the window closes.
+    if (!m_job->MayClose())
         return;
-    }
     askSaveOnClose();
     QDialog::done(r);
 }
 
 void TfrmDLGOutputToText::closeEvent(QCloseEvent* e)
 {
-    if (m_running) {
-        m_closeAfterRun = true;
-        actStopExecute();
+    if (!m_job->MayClose()) {
         e->ignore();
         return;
     }

@@ -5,7 +5,6 @@
 #include "uOutputToText.h"
 
 #include <QDialog>
-#include <QFuture>
 
 #include <atomic>
 #include <memory>
@@ -17,6 +16,8 @@ class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QToolBar;
+class TJobRunner;
 class QTabWidget;
 class QToolButton;
 
@@ -39,7 +40,7 @@ public:
     // The folder that holds the templates, with a trailing separator.
     QString TemplateFolder() const;
     void RefreshTemplates();
-    bool Running() const { return m_running; }
+    bool Running() const;
     TOutputToTextResult LastResult() const { return m_lastResult; }
 
     QTabWidget* pcOptions;
@@ -90,10 +91,9 @@ private:
     void bindFile(const QString& path);
 
     QString m_acceptedOutput;  // an existing output name the user agreed to replace
-    std::shared_ptr<std::atomic_bool> m_stop;
-    QFuture<TOutputToTextResult> m_run;
-    bool m_running = false;
-    bool m_closeAfterRun = false;
+    QToolBar* m_fileBar = nullptr;
+    QToolBar* m_filesBar = nullptr;
+    TJobRunner* m_job = nullptr;
     TOutputToTextResult m_lastResult;
 };
 

@@ -103,7 +103,6 @@ TFooterGenRunResult RunFooterGen(TFooterGenRunInput in, const std::atomic_bool& 
     TStagingFolders staging(QStringLiteral(".stamp-XXXXXX"));
 
     struct Prepared {
-        bool ran = false;
         bool found = false;
         QStringList lines;  // written before the output line
         bool ready = false;
@@ -114,9 +113,6 @@ TFooterGenRunResult RunFooterGen(TFooterGenRunInput in, const std::atomic_bool& 
     };
     const auto prepare = [&](int i) {
         Prepared p;
-        if (stop.load())
-            return p;
-        p.ran = true;
         const QString source = in.Files.at(i);
         const QFileInfo sfi(source);
         p.found = sfi.isFile();
@@ -143,19 +139,13 @@ TFooterGenRunResult RunFooterGen(TFooterGenRunInput in, const std::atomic_bool& 
                 + QStringLiteral("]");
             return p;
         }
-        QString reason;
-        const QString stage = staging.For(folder, &reason);
-        if (stage.isEmpty()) {
-            p.failure = QStringLiteral("Could not create a temporary folder - ") + reason;
+        const TStagedImage staged = StageImage(staging, folder, QString::number(i) + ext, picture);
+        if (!staged.ok()) {
+            p.failure = staged.NoFolder ? QStringLiteral("Could not create a temporary folder - ") + staged.Error
+                                        : QStringLiteral("Failed to write [") + p.output + QStringLiteral("] - ") + staged.Error;
             return p;
         }
-        const QString temp = stage + QLatin1Char('/') + QString::number(i) + ext;
-        const ImageSaveResult saved = SaveImageFile(temp, picture);
-        if (!saved.ok()) {
-            p.failure = QStringLiteral("Failed to write [") + p.output + QStringLiteral("] - ") + saved.message;
-            return p;
-        }
-        p.temp = saved.writtenName.isEmpty() ? temp : saved.writtenName;
+        p.temp = staged.Path;
         p.ready = true;
         if (cb.Preview)
             p.preview = previewCopy(picture);
@@ -166,12 +156,6 @@ TFooterGenRunResult RunFooterGen(TFooterGenRunInput in, const std::atomic_bool& 
             QFile::remove(p.temp);
     };
     const auto commit = [&](int i, Prepared& p) {
-        if (cb.Progress)
-            cb.Progress(i);
-        if (stop.load() || !p.ran) {
-            result.Stopped = true;
-            return false;
-        }
         const QString source = in.Files.at(i);
         log(QStringLiteral("Processing [") + source + QStringLiteral("]..."));
         if (!p.found) {
@@ -222,7 +206,7 @@ TFooterGenRunResult RunFooterGen(TFooterGenRunInput in, const std::atomic_bool& 
         }
         return true;
     };
-    RunInOrder<Prepared>(files, runOptions, prepare, commit, discard);
+    result.Stopped = RunBatchInOrder<Prepared>(files, runOptions, stop, cb.Progress, prepare, commit, discard);
     return finish();
 }
 

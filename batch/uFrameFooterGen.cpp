@@ -25,13 +25,13 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uDLGInputTXT.h"
 #include "foundation/uFileKinds.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
+#include "foundation/uJobRun.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uQuickView.h"
 #include "foundation/uTextUtils.h"
@@ -156,20 +156,34 @@ TframeFooterGen::TframeFooterGen(IVistrelServices& services, QWidget* parent)
     SetHandler(QStringLiteral("actSelectBySearchExecute"), [this] { actSelectBySearchExecute(); });
     fillSettings();
     updateSheet();
+
+    // The run and the preview are jobs of this tab, one at a time.
+    m_job = new TJobRunner(m_services, this, this);
+    m_job->AddCommands({actExeExecute, actPreviewPreview});
+    m_job->AddControls({btnPreview});
+    m_job->AddStopCommands({actExeStop});
+    m_job->SetLog([this](const QString& line) { Log(line); });
+    m_job->SetProgressBar(pbar);
+    m_job->SetDrivesHostProgress(false);
+    m_job->SetBusyEndsAtStop(true);
 }
 
 TframeFooterGen::~TframeFooterGen()
 {
-    m_stop = true;
-    m_work.waitForFinished();
-    if (m_busyHeld)
-        m_services.SetBusy(false);
+    // Stops the work and waits for it before the controls go.
+    delete m_job;
+}
+
+bool TframeFooterGen::Running() const
+{
+    return m_job && m_job->Running();
 }
 
 void TframeFooterGen::ClosePage()
 {
-    m_stop = true;
-    m_work.waitForFinished();
+    // The file in hand is finished (or dropped) before the tab goes; no output is left half made.
+    m_job->Stop();
+    m_job->Wait();
     tmrUpdate->stop();
 }
 
@@ -678,11 +692,7 @@ void TframeFooterGen::actFilesAddExecute()
     const QStringList files = m_services.ChooseOpenFiles(QStringLiteral("Add File(s)..."), KnownFormatsFilter, documentFolder());
     if (files.isEmpty())
         return;
-    setBusy(true);
-    for (const QString& f : files)
-        AddFile(f);
-    setBusy(false);
-    m_project.SetModified(true);
+    addFiles(files);
 }
 
 void TframeFooterGen::actFilesAddDirectoryExecute()
@@ -691,13 +701,9 @@ void TframeFooterGen::actFilesAddDirectoryExecute()
     if (dir.isEmpty())
         return;
     const bool recurse = m_services.Ask(QStringLiteral("Recursively search directories?")) == 6;
-    setBusy(true);
     QStringList found;
     FindFiles(dir, found, FooterGenExtensions, recurse);
-    for (const QString& f : std::as_const(found))
-        AddFile(f);
-    setBusy(false);
-    m_project.SetModified(true);
+    addFiles(found);
 }
 
 void TframeFooterGen::actFilesEditExecute()
@@ -751,13 +757,18 @@ void TframeFooterGen::actFilesImportExecute()
                                                    m_services.ProgramOptions().Dirs.LastIVListDir);
     if (list.isEmpty())
         return;
-    setBusy(true);
     m_services.ProgramOptions().Dirs.LastIVListDir = EnsureTrailingBackslash(QFileInfo(list).absolutePath());
     QStringList entries;
     LoadListFile(list, entries);
-    for (const QString& f : std::as_const(entries))
+    addFiles(entries);
+}
+
+void TframeFooterGen::addFiles(const QStringList& files)
+{
+    m_services.SetBusy(true);
+    for (const QString& f : files)
         AddFile(f);
-    setBusy(false);
+    m_services.SetBusy(false);
     m_project.SetModified(true);
 }
 
@@ -889,7 +900,7 @@ void TframeFooterGen::tvSelectorClick(int page)
 {
     ShowPage(page);
     // Choosing the Preview page stamps a listed file at once.
-    if (page == 2 && m_project.FileCount() > 0 && m_project.LabelCount() > 0 && !m_work.isRunning())
+    if (page == 2 && m_project.FileCount() > 0 && m_project.LabelCount() > 0 && !Running())
         actPreviewPreviewExecute();
 }
 
@@ -943,19 +954,16 @@ void TframeFooterGen::actLogSaveAsExecute()
         m_services.Warn(QStringLiteral("Could not save [") + file + QStringLiteral("] - ") + w.message);
 }
 
-void TframeFooterGen::setBusy(bool on)
-{
-    if (on == m_busyHeld)
-        return;
-    m_busyHeld = on;
-    m_services.SetBusy(on);
-}
-
 void TframeFooterGen::WaitForWork()
 {
-    m_work.waitForFinished();
-    QCoreApplication::sendPostedEvents(this);
+    m_job->Wait();
     QCoreApplication::sendPostedEvents(&m_project);
+}
+
+void TframeFooterGen::showPreview(const QImage& img)
+{
+    m_preview = img;
+    pnlDisplay->SetImage(img);
 }
 
 void TframeFooterGen::actPreviewPreviewExecute()
@@ -964,35 +972,29 @@ void TframeFooterGen::actPreviewPreviewExecute()
         m_services.Warn(QStringLiteral("Cannot act without files to act on!"));
         return;
     }
-    if (m_work.isRunning())
+    if (Running())
         return;
     ShowPage(2);
     const QString file = m_project.File(int(QRandomGenerator::global()->bounded(m_project.FileCount()))).Path;
     const QList<TLabelRow> labels = m_project.LabelRows();
-    setBusy(true);
     QPointer<TframeFooterGen> self(this);
-    const auto post = [self](std::function<void(TframeFooterGen&)> f) {
-        QMetaObject::invokeMethod(self.data(), [self, f] {
-            if (self)
-                f(*self);
-        }, Qt::QueuedConnection);
-    };
-    m_work = QtConcurrent::run([file, labels, post] {
-        FooterGenPreviewFile(
-            file, labels, [post](const QString& l) { post([l](TframeFooterGen& f) { f.Log(l); }); },
-            [post](const QImage& img) {
-                post([img](TframeFooterGen& f) {
-                    f.m_preview = img;
-                    f.pnlDisplay->SetImage(img);
+    m_job->StartVoid(
+        [file, labels, self](const TJobContext& job) {
+            FooterGenPreviewFile(
+                file, labels, [&job](const QString& l) { job.Log(l); },
+                [&job, self](const QImage& img) {
+                    job.Notify([self, img] {
+                        if (self)
+                            self->showPreview(img);
+                    });
                 });
-            });
-        post([](TframeFooterGen& f) { f.setBusy(false); });
-    });
+        },
+        {});
 }
 
 void TframeFooterGen::actExeExecuteExecute()
 {
-    if (m_running || m_work.isRunning())
+    if (Running())
         return;
     if (m_project.FileCount() == 0) {
         m_services.Warn(QStringLiteral("Cannot act without file(s)!"));
@@ -1004,14 +1006,8 @@ void TframeFooterGen::actExeExecuteExecute()
         deOutput->setText(last.isEmpty() ? last : EnsureTrailingBackslash(last));
         return;
     }
-    m_stop = false;
     ShowPage(3);
-    pbar->setMaximum(std::max(0, m_project.FileCount() - 1));
-    pbar->setValue(0);
-    setBusy(true);
-    m_running = true;
-    actExeExecute->setEnabled(false);
-    actExeStop->setEnabled(true);
+    m_job->ShowRange(std::max(0, m_project.FileCount() - 1));
 
     TFooterGenRunInput in;
     in.Files = m_project.FilePaths();
@@ -1021,47 +1017,38 @@ void TframeFooterGen::actExeExecuteExecute()
     if (!m_project.FileName().isEmpty())
         in.ProjectFolder = QFileInfo(m_project.FileName()).absolutePath();
     QPointer<TframeFooterGen> self(this);
-    const auto post = [self](std::function<void(TframeFooterGen&)> f) {
-        QMetaObject::invokeMethod(self.data(), [self, f] {
-            if (self)
-                f(*self);
-        }, Qt::QueuedConnection);
-    };
-    TFooterGenCallbacks cb;
-    cb.Log = [post](const QString& l) { post([l](TframeFooterGen& f) { f.Log(l); }); };
-    cb.Progress = [post](int i) { post([i](TframeFooterGen& f) { f.pbar->setValue(i); }); };
-    cb.Preview = [post](const QImage& img) {
-        post([img](TframeFooterGen& f) {
-            f.m_preview = img;
-            f.pnlDisplay->SetImage(img);
-        });
-    };
-    std::atomic_bool* stop = &m_stop;
-    m_work = QtConcurrent::run([in, stop, cb, post] {
-        RunFooterGen(in, *stop, cb);
-        post([](TframeFooterGen& f) { f.runFinished(); });
-    });
+    m_job->Start<TFooterGenRunResult>(
+        [in, self](const TJobContext& job) {
+            TFooterGenCallbacks cb;
+            cb.Log = [&job](const QString& l) { job.Log(l); };
+            cb.Progress = [&job](int i) { job.Progress(i); };
+            cb.Preview = [&job, self](const QImage& img) {
+                job.Notify([self, img] {
+                    if (self)
+                        self->showPreview(img);
+                });
+            };
+            return RunFooterGen(in, job.StopFlag(), cb);
+        },
+        [this](TFooterGenRunResult& r) { runFinished(r); });
 }
 
-void TframeFooterGen::runFinished()
+void TframeFooterGen::runFinished(const TFooterGenRunResult& r)
 {
-    m_running = false;
-    pbar->setValue(0);
-    setBusy(false);
-    actExeStop->setEnabled(false);
     tmrUpdateTimer();
+    if (r.Failed > 0)
+        ReportJobSummary(m_services, TJobSummary(QStringLiteral("Header/Footer"), r.Written, r.Failed, 0, r.Stopped));
 }
 
 void TframeFooterGen::actExeStopExecute()
 {
-    m_stop = true;
-    setBusy(false);
+    m_job->Stop();
 }
 
 void TframeFooterGen::tmrUpdateTimer()
 {
     actExeExecute->setEnabled(!deOutput->text().trimmed().isEmpty() && m_project.FileCount() > 0 && m_project.LabelCount() > 0
-                              && cboFormat->currentIndex() >= 0 && !actExeStop->isEnabled() && !m_running);
+                              && cboFormat->currentIndex() >= 0 && !Running());
 }
 
 void RegisterFooterGenPages()

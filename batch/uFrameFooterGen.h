@@ -3,7 +3,6 @@
 // output folder and format) on four pages (Labels, Files, Preview, Log), edits it through its
 // commands and the label editors, and runs the preview and the stamping run as jobs on worker
 // threads whose log lines, progress and pictures arrive here in order.
-#include <QFuture>
 #include <QImage>
 #include <atomic>
 #include <memory>
@@ -25,6 +24,8 @@ class IVistrelServices;
 class TFooterGenPreviewPanel;
 class TfrmDLGImageLabel;
 class TfrmDLGLabelEditor;
+class TJobRunner;
+struct TFooterGenRunResult;
 
 class TframeFooterGen : public TframePage {
     Q_OBJECT
@@ -50,7 +51,7 @@ public:
     // Appends a line "date time : message" to the log.
     void Log(const QString& message);
     // True from the start of a run until its last line is logged.
-    bool Running() const { return m_running; }
+    bool Running() const;
     // Waits for the running preview or run and delivers what it sent (tests).
     void WaitForWork();
     // The picture the preview page shows (last stamped).
@@ -130,8 +131,10 @@ private:
     void updateSheet();
     QList<int> selectedRows(QTreeWidget* list) const;
     void selectRow(QTreeWidget* list, int row);
-    void setBusy(bool on);
-    void runFinished();
+    // Adds the files (the program busy meanwhile) and marks the project modified.
+    void addFiles(const QStringList& files);
+    void runFinished(const TFooterGenRunResult& r);
+    void showPreview(const QImage& img);
     QString documentFolder() const;
     void rememberDocumentFolder(const QString& file);
     QTreeWidget* activeList() const;
@@ -139,10 +142,7 @@ private:
     IVistrelServices& m_services;
     TFooterGenProject m_project;
     QImage m_preview;
-    std::atomic_bool m_stop{false};
-    QFuture<void> m_work;
-    bool m_running = false;
-    bool m_busyHeld = false;
+    TJobRunner* m_job = nullptr;
     bool m_filling = false;
 };
 

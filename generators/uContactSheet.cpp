@@ -808,14 +808,14 @@ void actGenerateContactSheetExecute(IVistrelServices& w)
         return;
 
     const TContactSheetSettings settings = dlg.Settings();
-    TContactSheetJob job(settings, dlg.Files());
+    auto job = std::make_shared<TContactSheetJob>(settings, dlg.Files());
     w.ShowStatus(QStringLiteral("Reading the image files..."));
-    if (!job.Prepare()) {
-        w.WarnTitled(kTitle, job.Result().Message);
+    if (!job->Prepare()) {
+        w.WarnTitled(kTitle, job->Result().Message);
         w.ShowStatus(QStringLiteral("No contact sheet was written"));
         return;
     }
-    const QStringList existing = job.ExistingOutputs();
+    const QStringList existing = job->ExistingOutputs();
     if (!existing.isEmpty()) {
         QString names;
         for (int i = 0; i < qMin(5, int(existing.size())); ++i)
@@ -832,30 +832,33 @@ void actGenerateContactSheetExecute(IVistrelServices& w)
         }
     }
 
-    TContactSheetProgress progress;
-    TContactSheetResult result;
-    RunGeneratorWork(w, w.ParentWidget(), QStringLiteral("Drawing %1 contact sheet(s)...").arg(job.SheetTotal()), progress,
-                     [&] { result = job.Run(true, &progress); });
-
-    QString summary = QStringLiteral("Contact sheets: %1 written").arg(result.Written.size());
-    if (!result.Missing.isEmpty())
-        summary += QStringLiteral(", %1 missing file(s) skipped").arg(result.Missing.size());
-    if (!result.Unreadable.isEmpty())
-        summary += QStringLiteral(", %1 unreadable file(s) skipped").arg(result.Unreadable.size());
-    if (result.status == TContactSheetResult::Status::Stopped)
-        summary += QStringLiteral(" - ") + result.Message;
-    w.ShowStatus(summary);
-    if (result.status == TContactSheetResult::Status::WriteError)
-        w.WarnTitled(kTitle, result.Message);
-    if (!result.Unreadable.isEmpty()) {
-        QStringList shown = result.Unreadable.mid(0, 20);
-        if (result.Unreadable.size() > 20)
-            shown << QStringLiteral("...");
-        w.InformTitled(kTitle, QStringLiteral("These files could not be read as images and were skipped:\n")
-                                              + shown.join(QLatin1Char('\n')));
-    }
-    if (!result.Written.isEmpty() && w.Ask(QStringLiteral("Open output in directory browser?")) == 6)
-        w.OpenPath(AddTrailingBackslash(settings.OutputDir.trimmed()));
+    auto result = std::make_shared<TContactSheetResult>();
+    const QString outputDir = settings.OutputDir;
+    StartGeneratorJob(
+        w, QStringLiteral("Drawing %1 contact sheet(s)...").arg(job->SheetTotal()),
+        [job, result](TContactSheetProgress& progress) { *result = job->Run(true, &progress); },
+        [&w, result, outputDir] {
+            const TContactSheetResult& r = *result;
+            QString summary = QStringLiteral("Contact sheets: %1 written").arg(r.Written.size());
+            if (!r.Missing.isEmpty())
+                summary += QStringLiteral(", %1 missing file(s) skipped").arg(r.Missing.size());
+            if (!r.Unreadable.isEmpty())
+                summary += QStringLiteral(", %1 unreadable file(s) skipped").arg(r.Unreadable.size());
+            if (r.status == TContactSheetResult::Status::Stopped)
+                summary += QStringLiteral(" - ") + r.Message;
+            w.ShowStatus(summary);
+            if (r.status == TContactSheetResult::Status::WriteError)
+                w.WarnTitled(kTitle, r.Message);
+            if (!r.Unreadable.isEmpty()) {
+                QStringList shown = r.Unreadable.mid(0, 20);
+                if (r.Unreadable.size() > 20)
+                    shown << QStringLiteral("...");
+                w.InformTitled(kTitle, QStringLiteral("These files could not be read as images and were skipped:\n")
+                                                      + shown.join(QLatin1Char('\n')));
+            }
+            if (!r.Written.isEmpty() && w.Ask(QStringLiteral("Open output in directory browser?")) == 6)
+                w.OpenPath(AddTrailingBackslash(outputDir.trimmed()));
+        });
 }
 
 void RegisterContactSheetGenerator()

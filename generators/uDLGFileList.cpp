@@ -188,25 +188,27 @@ void actGenerateFileListExecute(IVistrelServices& w)
             w.ShowStatus(QStringLiteral("Could not save settings: ") + iniStore.LastError());
     }
     const QStringList files = w.ActivePageSelection();
-    TGeneratorProgress progress;
-    TFileListResult result;
-    RunGeneratorWork(w, w.ParentWidget(), QStringLiteral("Listing %1 file(s)...").arg(files.size()), progress,
-                     [&] { result = WriteFileList(file, files, o, &progress); });
-    if (result.status == TFileListResult::Status::Stopped) {
-        w.ShowStatus(QStringLiteral("The file list was stopped; nothing was written"));
-        return;
-    }
-    if (result.status == TFileListResult::Status::WriteError) {
-        w.Warn(QStringLiteral("The file list could not be written:\n") + result.Message);
-        return;
-    }
-    if (o.CopyToClipboard)
-        QGuiApplication::clipboard()->setText(result.Text);
-    const QString name = QFileInfo(file).fileName();
-    if (w.Ask(QStringLiteral("Would you like to open [") + name + QStringLiteral("], in default external viewer?")) == 6)
-        openExternally(file);
-    else
-        ShowCSVViewer(w, QStringLiteral("File List"), file);
+    auto result = std::make_shared<TFileListResult>();
+    StartGeneratorJob(
+        w, QStringLiteral("Listing %1 file(s)...").arg(files.size()),
+        [file, files, o, result](TGeneratorProgress& progress) { *result = WriteFileList(file, files, o, &progress); },
+        [&w, file, o, result] {
+            if (result->status == TFileListResult::Status::Stopped) {
+                w.ShowStatus(QStringLiteral("The file list was stopped; nothing was written"));
+                return;
+            }
+            if (result->status == TFileListResult::Status::WriteError) {
+                w.Warn(QStringLiteral("The file list could not be written:\n") + result->Message);
+                return;
+            }
+            if (o.CopyToClipboard)
+                QGuiApplication::clipboard()->setText(result->Text);
+            const QString name = QFileInfo(file).fileName();
+            if (w.Ask(QStringLiteral("Would you like to open [") + name + QStringLiteral("], in default external viewer?")) == 6)
+                openExternally(file);
+            else
+                ShowCSVViewer(w, QStringLiteral("File List"), file);
+        });
 }
 
 QString ProposedArchiveName(const QString& pagePath)
@@ -236,27 +238,34 @@ void actGenerateArchiveExecute(IVistrelServices& w)
     dirs.LastExportDir = AddTrailingBackslash(QFileInfo(archive).absolutePath());
     const QString name = QFileInfo(archive).fileName();
     w.ShowStatus(QStringLiteral("Making [") + name + QStringLiteral("]..."));
-    TGeneratorProgress progress;
-    progress.Total = int(files.size());
-    ZipResult result;
-    bool stopped = false;
-    RunGeneratorWork(w, w.ParentWidget(), QStringLiteral("Making [") + name + QStringLiteral("]..."), progress, [&] {
-        result = ZipFilesWithProgress(archive, files, [&](int done) {
-            progress.Done = done;
-            stopped = progress.Stop.load();
-            return !stopped;
-        }, true);
-    });
-    if (!result.ok) {
-        if (stopped)
-            w.ShowStatus(QStringLiteral("Stopped: [") + name + QStringLiteral("] was not made"));
-        else
-            w.Warn(QStringLiteral("The archive [") + name + QStringLiteral("] could not be made:\n") + result.message);
-        return;
-    }
-    w.ShowStatus(QStringLiteral("Made [") + name + QStringLiteral("]."));
-    if (w.Ask(QStringLiteral("Open Created File?")) == 6)
-        openExternally(archive);
-    else
-        openExternally(AddTrailingBackslash(QFileInfo(archive).absolutePath()));
+    struct Outcome {
+        ZipResult result;
+        bool stopped = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    StartGeneratorJob(
+        w, QStringLiteral("Making [") + name + QStringLiteral("]..."),
+        [archive, files, outcome](TGeneratorProgress& progress) {
+            progress.Total = int(files.size());
+            outcome->result = ZipFilesWithProgress(archive, files, [&](int done) {
+                progress.Done = done;
+                outcome->stopped = progress.Stop.load();
+                return !outcome->stopped;
+            }, true);
+        },
+        [&w, archive, name, outcome] {
+            if (!outcome->result.ok) {
+                if (outcome->stopped)
+                    w.ShowStatus(QStringLiteral("Stopped: [") + name + QStringLiteral("] was not made"));
+                else
+                    w.Warn(QStringLiteral("The archive [") + name + QStringLiteral("] could not be made:\n")
+                           + outcome->result.message);
+                return;
+            }
+            w.ShowStatus(QStringLiteral("Made [") + name + QStringLiteral("]."));
+            if (w.Ask(QStringLiteral("Open Created File?")) == 6)
+                openExternally(archive);
+            else
+                openExternally(AddTrailingBackslash(QFileInfo(archive).absolutePath()));
+        });
 }

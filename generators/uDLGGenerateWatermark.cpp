@@ -168,13 +168,14 @@ void actGeneratorWatermarkExecute(IVistrelServices& w)
         dlg.AddFile(f);
     if (w.ExecDialog(dlg) != QDialog::Accepted)
         return;
-    TWatermarkJob job(dlg.Settings(), dlg.Files());
-    if (!job.Prepare()) {
-        w.Warn(job.Result().Message);
+    TWatermarkJob prepared(dlg.Settings(), dlg.Files());
+    if (!prepared.Prepare()) {
+        w.Warn(prepared.Result().Message);
         return;
     }
+    const int fileCount = int(dlg.Files().size());
     bool replaceSources = false;
-    if (const QStringList clashes = job.SourceClashes(); !clashes.isEmpty()) {
+    if (const QStringList clashes = prepared.SourceClashes(); !clashes.isEmpty()) {
         QString names;
         for (int i = 0; i < qMin(5, int(clashes.size())); ++i)
             names += QStringLiteral("\n") + QFileInfo(clashes[i]).fileName();
@@ -186,28 +187,30 @@ void actGeneratorWatermarkExecute(IVistrelServices& w)
                                                 "No leaves them untouched and skips these files."))
                          == 6;
     }
-    TGeneratorProgress progress;
-    TWatermarkResult result;
-    w.SetBusy(true);
-    RunGeneratorWork(w, w.ParentWidget(), QStringLiteral("Watermarking %1 image(s)...").arg(dlg.Files().size()), progress,
-                     [&] { result = job.Run(replaceSources, &progress); });
-    w.SetBusy(false);
-    QString summary = QStringLiteral("Watermarked Images: %1 written").arg(result.Written.size());
-    if (result.Failed)
-        summary += QStringLiteral(", %1 failed").arg(result.Failed);
-    if (result.Skipped)
-        summary += QStringLiteral(", %1 skipped to keep their source").arg(result.Skipped);
-    if (result.status == TWatermarkResult::Status::Stopped)
-        summary += QStringLiteral(" - ") + result.Message;
-    w.ShowStatus(summary);
-    if (result.Failed || result.Skipped) {
-        QStringList failures;
-        for (const QString& line : std::as_const(result.Log))
-            if (line.startsWith(QLatin1String("Not written")))
-                failures << line;
-        QStringList shown = failures.mid(0, 20);
-        if (failures.size() > 20)
-            shown << QStringLiteral("...");
-        w.Warn(summary + QStringLiteral(".\n\n") + shown.join(QLatin1Char('\n')));
-    }
+    auto job = std::make_shared<TWatermarkJob>(std::move(prepared));
+    auto result = std::make_shared<TWatermarkResult>();
+    StartGeneratorJob(
+        w, QStringLiteral("Watermarking %1 image(s)...").arg(fileCount),
+        [job, replaceSources, result](TGeneratorProgress& progress) { *result = job->Run(replaceSources, &progress); },
+        [&w, result] {
+            const TWatermarkResult& r = *result;
+            QString summary = QStringLiteral("Watermarked Images: %1 written").arg(r.Written.size());
+            if (r.Failed)
+                summary += QStringLiteral(", %1 failed").arg(r.Failed);
+            if (r.Skipped)
+                summary += QStringLiteral(", %1 skipped to keep their source").arg(r.Skipped);
+            if (r.status == TWatermarkResult::Status::Stopped)
+                summary += QStringLiteral(" - ") + r.Message;
+            w.ShowStatus(summary);
+            if (r.Failed || r.Skipped) {
+                QStringList failures;
+                for (const QString& line : std::as_const(r.Log))
+                    if (line.startsWith(QLatin1String("Not written")))
+                        failures << line;
+                QStringList shown = failures.mid(0, 20);
+                if (failures.size() > 20)
+                    shown << QStringLiteral("...");
+                w.Warn(summary + QStringLiteral(".\n\n") + shown.join(QLatin1Char('\n')));
+            }
+        });
 }

@@ -21,6 +21,8 @@
 #include "foundation/uSizePresets.h"
 #include "foundation/uTextUtils.h"
 #include "uGeneratorRun.h"
+
+#include <memory>
 #include "uGlyphMaker.h"
 
 namespace {
@@ -222,16 +224,20 @@ void ShowGlyphMaker(IHost& host, const QString& fileName)
         return;
     }
     host.ShowStatus(QStringLiteral("Making Glyphs..."));
-    TGeneratorProgress progress;
-    progress.Total = int(job.Presets.size());
-    TGlyphResult result;
-    RunGeneratorWork(host, host.ParentWidget(), QStringLiteral("Making Glyphs..."), progress, [&] {
-        result = RunGlyphMaker(job, progress.Stop, [&](int done, int) { progress.Done = done; });
-    });
-    if (!result.Error.isEmpty())
-        host.Warn(result.Error);
-    for (const TGlyphOutput& o : result.Outputs)
-        if (!o.Status.isEmpty())
-            host.ShowStatus(o.Status);
-    host.ShowStatus(QStringLiteral("Finished Making Glyphs [") + IntToStrThousands(result.Made) + QStringLiteral("] sizes"));
+    auto result = std::make_shared<TGlyphResult>();
+    const int total = int(job.Presets.size());
+    StartGeneratorJob(
+        host, QStringLiteral("Making Glyphs..."),
+        [job, result, total](TGeneratorProgress& progress) {
+            progress.Total = total;
+            *result = RunGlyphMaker(job, progress.Stop, [&progress](int done, int) { progress.Done = done; });
+        },
+        [&host, result] {
+            if (!result->Error.isEmpty())
+                host.Warn(result->Error);
+            for (const TGlyphOutput& o : result->Outputs)
+                if (!o.Status.isEmpty())
+                    host.ShowStatus(o.Status);
+            host.ShowStatus(QStringLiteral("Finished Making Glyphs [") + IntToStrThousands(result->Made) + QStringLiteral("] sizes"));
+        });
 }

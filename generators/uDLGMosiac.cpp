@@ -181,21 +181,24 @@ void actGeneratorMosiacExecute(IVistrelServices& w)
     if (w.ExecDialog(dlg) != QDialog::Accepted)
         return;
     const TMosaicSettings s = dlg.Settings();
-    TGeneratorProgress progress;
-    TMosaicResult result;
-    RunGeneratorWork(w, w.ParentWidget(), QStringLiteral("Drawing the mosaic..."), progress,
-                     [&] { result = RunMosaic(s, QRandomGenerator::global()->generate(), &progress); });
-    if (result.status == TMosaicResult::Status::Refused) {
-        w.Warn(result.Message);
-        return;
-    }
-    if (result.status == TMosaicResult::Status::Stopped) {
-        w.ShowStatus(QStringLiteral("The mosaic was stopped"));
-        return;
-    }
-    if (result.Canvas.isNull()) {
-        w.Warn(QStringLiteral("The source image gave an empty picture: nothing was drawn.\n") + s.Source);
-        return;
-    }
-    w.OpenBitmapInNewTab(result.Canvas);
+    auto result = std::make_shared<TMosaicResult>();
+    const quint32 seed = QRandomGenerator::global()->generate();
+    StartGeneratorJob(
+        w, QStringLiteral("Drawing the mosaic..."),
+        [s, seed, result](TGeneratorProgress& progress) { *result = RunMosaic(s, seed, &progress); },
+        [&w, s, result] {
+            if (result->status == TMosaicResult::Status::Refused) {
+                w.Warn(result->Message);
+                return;
+            }
+            if (result->status == TMosaicResult::Status::Stopped) {
+                w.ShowStatus(QStringLiteral("The mosaic was stopped"));
+                return;
+            }
+            if (result->Canvas.isNull()) {
+                w.Warn(QStringLiteral("The source image gave an empty picture: nothing was drawn.\n") + s.Source);
+                return;
+            }
+            w.OpenBitmapInNewTab(result->Canvas);
+        });
 }

@@ -110,37 +110,39 @@ void actGeneratorPagedImageExecute(IVistrelServices& w)
         w.Warn(kTitle + QStringLiteral(": Choose an output file."));
         return;
     }
-    TGeneratorProgress progress;
-    TPagedImageResult result;
-    RunGeneratorWork(w, w.ParentWidget(),
-                     (type == 1 ? QStringLiteral("Writing the animated GIF [") : QStringLiteral("Writing the TIFF ["))
-                         + name + QStringLiteral("]..."),
-                     progress, [&] {
-                         result = type == 1 ? WriteAnimatedGif(output, files, 1000, &progress)
-                                            : WriteMultiPageTiff(output, files, &progress);
-                     });
-    if (!result.Unreadable.isEmpty()) {
-        QStringList shown = result.Unreadable.mid(0, 20);
-        if (result.Unreadable.size() > 20)
-            shown << QStringLiteral("...");
-        w.Inform(QStringLiteral("These files could not be read as images and were left out:\n") + shown.join(QLatin1Char('\n')));
-    }
-    switch (result.status) {
-    case TPagedImageResult::Status::Ok:
-        w.ShowStatus(QStringLiteral("Written [%1] with %2 page(s)").arg(name).arg(result.Pages));
-        if (w.Ask(QStringLiteral("Would you like to open the file [") + name + QStringLiteral("] ?")) == 6)
-            w.OpenPath(output);
-        return;
-    case TPagedImageResult::Status::Stopped:
-        w.ShowStatus(QStringLiteral("Stopped: [") + name + QStringLiteral("] was not written"));
-        return;
-    case TPagedImageResult::Status::WriteError:
-        w.Warn(QStringLiteral("Error while saving to [") + name + QStringLiteral("]!\n") + result.Message);
-        break;
-    case TPagedImageResult::Status::Refused:
-        w.Warn(kTitle + QStringLiteral(": ") + result.Message);
-        break;
-    }
-    if (!QFileInfo::exists(output))
-        w.Warn(name + QStringLiteral(" - Not Generated!"));
+    auto result = std::make_shared<TPagedImageResult>();
+    StartGeneratorJob(
+        w,
+        (type == 1 ? QStringLiteral("Writing the animated GIF [") : QStringLiteral("Writing the TIFF [")) + name
+            + QStringLiteral("]..."),
+        [type, output, files, result](TGeneratorProgress& progress) {
+            *result = type == 1 ? WriteAnimatedGif(output, files, 1000, &progress) : WriteMultiPageTiff(output, files, &progress);
+        },
+        [&w, output, name, result] {
+            const TPagedImageResult& r = *result;
+            if (!r.Unreadable.isEmpty()) {
+                QStringList shown = r.Unreadable.mid(0, 20);
+                if (r.Unreadable.size() > 20)
+                    shown << QStringLiteral("...");
+                w.Inform(QStringLiteral("These files could not be read as images and were left out:\n") + shown.join(QLatin1Char('\n')));
+            }
+            switch (r.status) {
+            case TPagedImageResult::Status::Ok:
+                w.ShowStatus(QStringLiteral("Written [%1] with %2 page(s)").arg(name).arg(r.Pages));
+                if (w.Ask(QStringLiteral("Would you like to open the file [") + name + QStringLiteral("] ?")) == 6)
+                    w.OpenPath(output);
+                return;
+            case TPagedImageResult::Status::Stopped:
+                w.ShowStatus(QStringLiteral("Stopped: [") + name + QStringLiteral("] was not written"));
+                return;
+            case TPagedImageResult::Status::WriteError:
+                w.Warn(QStringLiteral("Error while saving to [") + name + QStringLiteral("]!\n") + r.Message);
+                break;
+            case TPagedImageResult::Status::Refused:
+                w.Warn(kTitle + QStringLiteral(": ") + r.Message);
+                break;
+            }
+            if (!QFileInfo::exists(output))
+                w.Warn(name + QStringLiteral(" - Not Generated!"));
+        });
 }

@@ -10,13 +10,13 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
+#include "foundation/uJobRun.h"
 #include "foundation/uNativePath.h"
 #include "foundation/uTextUtils.h"
 #include "shell/uOptions.h"
@@ -106,6 +106,13 @@ TframeHexEdit::TframeHexEdit(IVistrelServices& services, QWidget* parent)
                              QStringLiteral("go-down-search"), [this] { actFindSearchAgainExecute(); });
 
     connect(hexEdit, &THexEditor::changed, this, &TframeHexEdit::hexEditChange);
+
+    // Saving is a job: the bytes are written on a worker while the tab waits with its editor
+    // and commands disabled.
+    m_job = new TJobRunner(m_services, this, this);
+    m_job->AddCommands({actFileOpen, actFileSave, actFileSaveAs, actEditCut, actEditCopy, actEditPaste, actEditUndo, actEditRedo,
+                        actFindSearch, actFindReplace, actFindSearchAgain});
+    m_job->AddControls({hexEdit});
     SetHandler(QStringLiteral("actFileSaveExecute"), [this] { actFileSaveExecute(); });
     SetHandler(QStringLiteral("actFileSaveAsExecute"), [this] { actFileSaveAsExecute(); });
 }
@@ -151,37 +158,62 @@ bool TframeHexEdit::LoadFromFile(const QString& path)
     return true;
 }
 
-bool TframeHexEdit::SaveToFile(const QString& path)
+bool TframeHexEdit::startSave(const QString& path)
 {
-    m_services.SetBusy(true);
-    IVistrelServices& services = m_services;
-    bool begun = false;
-    const HexResult r = hexEdit->SaveToFile(path, [&services, &begun](qint64 done, qint64 total) {
-        if (total <= 0)
-            return;
-        const int value = int(done * 1000 / total);
-        if (begun && value == services.ProgressValue())
-            return;
-        if (!begun)
-            services.ProgressBegin(1000);
-        begun = true;
-        services.ProgressStep(value);
-        // Repaint only: typing into the editor while it is being written must wait.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    m_services.SetBusy(false);
+    if (m_job->Running())
+        return false;
+    // The bytes as they stand now; the editor is disabled until the save has ended.
+    const THexDocument::Writer writer = hexEdit->Document().SaveWriter();
+    m_job->ShowRange(1000);
+    return m_job->Start<HexResult>(
+        [writer, path](const TJobContext& job) {
+            int shown = -1;
+            return writer.WriteTo(path, [&job, &shown](qint64 done, qint64 total) {
+                if (total <= 0)
+                    return;
+                const int value = int(done * 1000 / total);
+                if (value != shown)
+                    job.Progress(value);
+                shown = value;
+            });
+        },
+        [this, path](HexResult& r) { saveFinished(path, r); });
+}
+
+void TframeHexEdit::saveFinished(const QString& path, HexResult r)
+{
+    if (r.ok())
+        r = hexEdit->AdoptSaved(path);
+    m_lastSaveOk = r.ok();
     hexEdit->setFocus();
     if (!r.ok()) {
         setStatus(QStringLiteral("Save Failed"), path);
         warn(QStringLiteral("The file could not be saved; your changes are kept:\n") + path + QStringLiteral("\n")
              + r.Message);
-        return false;
+        return;
     }
     FileName = path;
     setStatus(QStringLiteral("Saved"), path);
     m_modified = false;
     updateSheet();
-    return true;
+}
+
+bool TframeHexEdit::SaveToFile(const QString& path)
+{
+    // A save already running ends first.
+    m_job->Wait();
+    m_lastSaveOk = false;
+    if (!startSave(path))
+        return false;
+    // The worker is joined without running the event loop: the answer is needed now.
+    m_job->Wait();
+    return m_lastSaveOk;
+}
+
+void TframeHexEdit::ClosePage()
+{
+    // A save in progress is finished before the tab goes.
+    m_job->Wait();
 }
 
 bool TframeHexEdit::OpenDocument(const QString& path) { return LoadFromFile(path); }
@@ -191,8 +223,17 @@ QString TframeHexEdit::startFolder() const
     return EnsureTrailingBackslash(m_services.ProgramOptions().Dirs.LastDocumentDir);
 }
 
+bool TframeHexEdit::Saving() const
+{
+    return m_job->Running();
+}
+
 SaveOutcome TframeHexEdit::SaveDocument()
 {
+    // A save started from the tab's own commands may already have done it.
+    m_job->Wait();
+    if (!m_modified && !FileName.trimmed().isEmpty())
+        return SaveOutcome::Saved;
     QString path = FileName;
     if (path.trimmed().isEmpty()) {
         path = m_services.ChooseSaveFile(QStringLiteral("Save As..."), kAnyFileFilter, startFolder(), true);
@@ -214,16 +255,18 @@ bool TframeHexEdit::actFileSaveExecute()
 {
     if (FileName.trimmed().isEmpty())
         return actFileSaveAsExecute();
-    return SaveToFile(FileName);
+    return startSave(FileName);
 }
 
 bool TframeHexEdit::actFileSaveAsExecute()
 {
+    if (m_job->Running())
+        return false;
     const QString title = QStringLiteral("Save As...");
     const QString file = m_services.ChooseSaveFile(title, kAnyFileFilter, startFolder(), true);
     if (file.isEmpty())
         return false;
-    return SaveToFile(file);
+    return startSave(file);
 }
 
 void TframeHexEdit::hexEditChange()

@@ -14,6 +14,7 @@ class QStatusBar;
 class QToolBar;
 
 class IVistrelServices;
+class TJobRunner;
 
 class TframeHexEdit : public TframePage {
     Q_OBJECT
@@ -31,20 +32,25 @@ public:
     // Shows the file. A missing path changes nothing; a file that cannot be read is reported
     // and the tab keeps what it showed. True when the file is shown.
     bool LoadFromFile(const QString& path);
-    // Writes the bytes to the path. On failure the edits, the file name and the modified flag
-    // stay as they were and the failure is reported. True when saved.
+    // Writes the bytes to the path and waits for it. On failure the edits, the file name and
+    // the modified flag stay as they were and the failure is reported. True when saved.
     bool SaveToFile(const QString& path);
     void SearchReplace(THexEditor::Command command);
     void ReportSearchError();
 
     void actFileOpenExecute();
+    // Start the save and return (true when it started); its end shows on the tab.
     bool actFileSaveExecute();
     bool actFileSaveAsExecute();
+    // A save is being written.
+    bool Saving() const;
     void actFindSearchAgainExecute();
 
     bool OpenDocument(const QString& path) override;
     bool Modified() const override { return m_modified; }
+    // The main window's save questions: saves and waits for the outcome.
     SaveOutcome SaveDocument() override;
+    void ClosePage() override;
     QString GetFileName() const override { return FileName; }
     QString GetCurrentItem() const override { return FileName; }
     QStringList GetSelectedFiles() const override { return {FileName}; }
@@ -66,7 +72,11 @@ private:
     void updateSheet();
     void setStatus(const QString& what, const QString& path);
     void warn(const QString& text);
+    bool startSave(const QString& path);
+    void saveFinished(const QString& path, HexResult r);
     bool m_modified = false;
+    bool m_lastSaveOk = false;
+    TJobRunner* m_job = nullptr;
 };
 
 // Makes the hex editor page kind available to the main window.

@@ -26,7 +26,6 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -38,6 +37,7 @@
 #include "foundation/uBigIni.h"
 #include "foundation/uDLGInputTXT.h"
 #include "foundation/uFileKinds.h"
+#include "foundation/uJobRun.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
@@ -192,7 +192,10 @@ TframeSimpleHTMLGallery::TframeSimpleHTMLGallery(IVistrelServices& services, QWi
         updateCommands();
     });
     connect(m_doc, &TGalleryProject::modifiedChanged, this, &TframeSimpleHTMLGallery::updateSheet);
-    connect(&m_watcher, &QFutureWatcher<TGalleryExportResult>::finished, this, &TframeSimpleHTMLGallery::finishRun);
+    m_job = new TJobRunner(m_services, this, this);
+    m_job->AddCommands({actExeExecute});
+    m_job->AddStopCommands({actExeStop});
+    m_job->SetLog([this](const QString& line) { AddLog(line); });
 
     SetHandler("actFileSaveExecute", [this] { actFileSaveExecute(); });
     SetHandler("actFileSaveAsExecute", [this] { actFileSaveAsExecute(); });
@@ -631,8 +634,8 @@ void TframeSimpleHTMLGallery::updateSheet()
 
 void TframeSimpleHTMLGallery::updateCommands()
 {
-    actExeExecute->setEnabled(!m_running && !m_doc->FileName().isEmpty() && !m_doc->Settings().Output.trimmed().isEmpty());
-    actExeStop->setEnabled(m_running);
+    actExeExecute->setEnabled(!Running() && !m_doc->FileName().isEmpty() && !m_doc->Settings().Output.trimmed().isEmpty());
+    actExeStop->setEnabled(Running());
 }
 
 QString TframeSimpleHTMLGallery::startDir(const QString& field) const
@@ -1002,7 +1005,7 @@ void TframeSimpleHTMLGallery::AddLog(const QString& message)
 
 void TframeSimpleHTMLGallery::actExeExecuteExecute()
 {
-    if (m_running || m_doc->FileName().isEmpty() || m_doc->Settings().Output.trimmed().isEmpty())
+    if (Running() || m_doc->FileName().isEmpty() || m_doc->Settings().Output.trimmed().isEmpty())
         return;
     static const char* const before[] = {"Executing...Create Simple Tabular Gallery...", "Executing...Create Simple List Based Gallery...",
                                          "Executing...Create List View Tabular Based Gallery...", "Executing...Create Framed Gallery..."};
@@ -1015,43 +1018,41 @@ void TframeSimpleHTMLGallery::actExeExecuteExecute()
     input.Rows = m_doc->Rows();
     ShowPage(6);
     lbLog->clear();
-    m_running = true;
-    m_services.SetBusy(true);
-    m_services.ProgressBegin(std::max(1, int(input.Rows.size())));
-    updateCommands();
-    m_stop = std::make_shared<std::atomic<bool>>(false);
-    TGalleryExportCallbacks cb;
-    cb.Log = [this](const QString& line) {
-        QMetaObject::invokeMethod(this, [this, line] { AddLog(line); }, Qt::QueuedConnection);
-    };
-    cb.Progress = [this](int done, int) {
-        QMetaObject::invokeMethod(this, [this, done] { m_services.ProgressStep(done); }, Qt::QueuedConnection);
-    };
-    m_watcher.setFuture(QtConcurrent::run([input, stop = m_stop, cb] { return RunGalleryExport(input, *stop, cb); }));
+    m_job->ShowRange(std::max(1, int(input.Rows.size())));
+    m_job->Start<TGalleryExportResult>(
+        [input](const TJobContext& job) {
+            TGalleryExportCallbacks cb;
+            cb.Log = [&job](const QString& line) { job.Log(line); };
+            cb.Progress = [&job](int done, int) { job.Progress(done); };
+            return RunGalleryExport(input, job.StopFlag(), cb);
+        },
+        [this](TGalleryExportResult& r) { finishRun(r); });
 }
 
 void TframeSimpleHTMLGallery::actExeStopExecute()
 {
-    if (m_stop)
-        *m_stop = true;
+    m_job->Stop();
 }
 
-void TframeSimpleHTMLGallery::finishRun()
+bool TframeSimpleHTMLGallery::Running() const
 {
-    if (!m_running)
-        return;
-    try {
-        m_lastResult = m_watcher.result();
-    } catch (const std::exception& e) {
+    return m_job && m_job->Running();
+}
+
+void TframeSimpleHTMLGallery::finishRun(const TGalleryExportResult& result)
+{
+    m_lastResult = result;
+    if (!m_job->WorkError().isEmpty()) {
         // Whatever ended the job early, the tab and the window come back to idle.
         m_lastResult = {};
         m_lastResult.status = TGalleryExportResult::Status::Failed;
-        m_lastResult.Message = QStringLiteral("The export stopped: ") + QString::fromLocal8Bit(e.what());
+        m_lastResult.Message = QStringLiteral("The export stopped: ") + m_job->WorkError();
     }
-    m_running = false;
-    m_services.ProgressEnd();
-    m_services.SetBusy(false);
     updateCommands();
+    if (m_closing) {
+        emit exportFinished();
+        return;
+    }
     static const char* const after[] = {"Finished Create Simple Tabular Gallery...", "Finished Create Simple List Based Gallery...",
                                         "Finished Create List View Tabular Based Gallery...", "Finished Create Framed Gallery..."};
     m_services.ShowStatus(QString::fromLatin1(after[std::clamp(m_doc->Settings().Type, 0, 3)]));
@@ -1071,13 +1072,13 @@ void TframeSimpleHTMLGallery::finishRun()
 
 void TframeSimpleHTMLGallery::ClosePage()
 {
-    if (!m_running)
+    // The export stops at its next file and ends before the tab goes; its finish step runs
+    // without the questions it would ask (the tab is closing).
+    if (!Running())
         return;
-    *m_stop = true;
-    m_watcher.waitForFinished();
-    m_running = false;
-    m_services.ProgressEnd();
-    m_services.SetBusy(false);
+    m_closing = true;
+    m_job->Stop();
+    m_job->Wait();
 }
 
 // ---------------------------------------------------------------------------------------------

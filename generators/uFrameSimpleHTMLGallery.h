@@ -3,7 +3,6 @@
 // seven pages (general settings, introduction, thumbnails, contents, gallery settings, style
 // sheet, log), sends every edit to the project document and runs the export job of the
 // chosen layout off the GUI thread, showing its log and progress and offering Stop.
-#include <QFutureWatcher>
 
 #include <atomic>
 #include <functional>
@@ -25,6 +24,7 @@ class QToolBar;
 class QTreeWidget;
 class QsciScintilla;
 class IVistrelServices;
+class TJobRunner;
 
 class TframeSimpleHTMLGallery : public TframePage {
     Q_OBJECT
@@ -46,7 +46,7 @@ public:
     // Starts the export of the chosen layout (no-op while one runs or when not allowed).
     void actExeExecuteExecute();
     void actExeStopExecute();
-    bool Running() const { return m_running; }
+    bool Running() const;
 
     void actContentAddExecute();
     void actContentsAddDirExecute();
@@ -121,17 +121,16 @@ private:
     QList<int> selectedRows() const;
     QString startDir(const QString& field) const;
     void addFilesWithBusy(const QStringList& files);
-    void finishRun();
+    void finishRun(const TGalleryExportResult& result);
     QsciScintilla* currentEditor() const;
 
     IVistrelServices& m_services;
     TGalleryProject* m_doc;
     bool m_pulling = false, m_pushing = false;
-    bool m_running = false;
+    bool m_closing = false;
     int m_sortColumn = -1;
     bool m_sortAscending = true;
-    std::shared_ptr<std::atomic<bool>> m_stop;
-    QFutureWatcher<TGalleryExportResult> m_watcher;
+    TJobRunner* m_job = nullptr;
     TGalleryExportResult m_lastResult;
 };
 

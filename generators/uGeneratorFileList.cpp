@@ -1,14 +1,13 @@
 #include "uGeneratorFileList.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -27,19 +26,6 @@ const QString kListFilter = QStringLiteral("IVList Files (*.ivList)");
 
 QString folderOf(const QString& file) { return AddTrailingBackslash(QFileInfo(file).absolutePath()); }
 
-// The main progress bar while many paths are added; back to 0 afterwards.
-struct ProgressSteps {
-    ProgressSteps(IHost& host, int count) : m_host(host) { m_host.ProgressBegin(qMax(0, count - 1)); }
-    void step(int i)
-    {
-        m_host.ProgressStep(i);
-        QCoreApplication::processEvents();
-    }
-    ~ProgressSteps() { m_host.ProgressEnd(); }
-
-private:
-    IHost& m_host;
-};
 }
 
 TGeneratorFileList::TGeneratorFileList(IVistrelServices& services, QWidget* parent)
@@ -135,6 +121,28 @@ void TGeneratorFileList::AddFile(const QString& path)
     emit changed();
 }
 
+void TGeneratorFileList::AddFiles(const QStringList& paths)
+{
+    // One pass with a set of the listed paths and one insertion, so thousands of paths are
+    // added at once instead of one row (and one look through the list) at a time.
+    QSet<QString> listed;
+    for (int i = 0; i < lvFiles->topLevelItemCount(); ++i)
+        listed.insert(lvFiles->topLevelItem(i)->text(0));
+    QList<QTreeWidgetItem*> rows;
+    for (const QString& path : paths) {
+        if (path.isEmpty() || listed.contains(path))
+            continue;
+        listed.insert(path);
+        auto* item = new QTreeWidgetItem(QStringList{path});
+        item->setIcon(0, FileKindIcon(FileKindOf(path)));
+        rows << item;
+    }
+    if (rows.isEmpty())
+        return;
+    lvFiles->addTopLevelItems(rows);
+    emit changed();
+}
+
 QStringList TGeneratorFileList::Files() const
 {
     QStringList out;
@@ -150,12 +158,9 @@ void TGeneratorFileList::actFileAddExecute()
     QString& last = m_services.ProgramOptions().Dirs.LastDocumentDir;
     const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add File(s)..."),
                                                             AddTrailingBackslash(last), FilterToQt(KnownFormatsFilter));
-    ProgressSteps bar(m_services, files.size());
-    for (int i = 0; i < files.size(); ++i) {
-        last = folderOf(files[i]);
-        bar.step(i);
-        AddFile(files[i]);
-    }
+    if (!files.isEmpty())
+        last = folderOf(files.last());
+    AddFiles(files);
 }
 
 void TGeneratorFileList::actFileAddDirExecute()
@@ -168,11 +173,7 @@ void TGeneratorFileList::actFileAddDirExecute()
     const bool recurse = m_services.Ask(QStringLiteral("Recursively Search Directory?")) == 6;
     QStringList found;
     FindFiles(last, found, ImageExtensionList, recurse);
-    ProgressSteps bar(m_services, found.size());
-    for (int i = 0; i < found.size(); ++i) {
-        bar.step(i);
-        AddFile(found[i]);
-    }
+    AddFiles(found);
 }
 
 void TGeneratorFileList::actFileDeleteExecute()
@@ -234,11 +235,7 @@ void TGeneratorFileList::actFileImportExecute()
         m_services.WarnTitled(QStringLiteral("Vistrel"), r.Message);
         return;
     }
-    ProgressSteps bar(m_services, paths.size());
-    for (int i = 0; i < paths.size(); ++i) {
-        bar.step(i);
-        AddFile(paths[i]);
-    }
+    AddFiles(paths);
 }
 
 void TGeneratorFileList::actFileExportExecute()
@@ -251,9 +248,7 @@ void TGeneratorFileList::actFileExportExecute()
         file += QStringLiteral(".ivList");
     last = folderOf(file);
     QStringList paths;
-    ProgressSteps bar(m_services, Count());
     for (int i = 0; i < Count(); ++i) {
-        bar.step(i);
         if (lvFiles->topLevelItem(i)->isSelected())
             paths << lvFiles->topLevelItem(i)->text(0);
     }

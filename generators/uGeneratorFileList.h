@@ -17,6 +17,8 @@ public:
 
     // Adds a row unless the path is listed already; the file is not looked at.
     void AddFile(const QString& path);
+    // Adds rows for the paths not listed yet, in their order (the list signals one change).
+    void AddFiles(const QStringList& paths);
     bool IsListed(const QString& path) const;
     // The paths in list order.
     QStringList Files() const;

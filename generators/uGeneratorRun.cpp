@@ -1,51 +1,33 @@
 #include "uGeneratorRun.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QPointer>
-#include <QThread>
-#include <QThreadPool>
-#include <QProgressBar>
-#include <QProgressDialog>
 #include <QTimer>
+#include <QWidget>
 
 #include <memory>
 
 #include "foundation/uHost.h"
+#include "foundation/uJobRun.h"
 
-void RunGeneratorWork(IHost& host, QWidget* parent, const QString& label, TGeneratorProgress& progress,
-                      const std::function<void()>& work)
+void StartGeneratorJob(IHost& host, const QString& label, std::function<void(TGeneratorProgress&)> work,
+                       std::function<void()> finish)
 {
-    QProgressDialog dlg(label, QStringLiteral("&Stop"), 0, 1, parent);
-    dlg.setWindowTitle(QStringLiteral("Vistrel"));
-    dlg.setWindowModality(Qt::WindowModal);
-    dlg.setAutoClose(false);
-    dlg.setAutoReset(false);
-    dlg.setMinimumDuration(300);
-    QObject::connect(&dlg, &QProgressDialog::canceled, [&] {
-        progress.Stop = true;
-        dlg.setLabelText(QStringLiteral("Stopping..."));
-    });
-
-    QEventLoop loop;
-    // A thread of its own: the work waits on the decode pool and must not hold one of its threads.
-    std::unique_ptr<QThread> worker(QThread::create(work));
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QTimer poll;
-    poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        const int total = qMax(1, progress.Total.load()), done = qMin(progress.Done.load(), total);
-        dlg.setMaximum(total);
-        dlg.setValue(done);
-        // The total grows while the work finds its items, so the range is set on each poll.
-        host.ProgressBegin(total);
-        host.ProgressStep(done);
-    });
-    poll.start();
-    worker->start();
-    loop.exec();
-    worker->wait();
-    poll.stop();
-    dlg.close();
-    host.ProgressEnd();
+    // Owned by the main window, which stops and waits for the work when it goes first.
+    auto* runner = new TJobRunner(host, host.ParentWidget(), host.ParentWidget());
+    runner->SetProgressWindow(label);
+    auto progress = std::make_shared<TGeneratorProgress>();
+    QObject::connect(runner, &TJobRunner::stopRequested, runner, [progress] { progress->Stop = true; });
+    // The work counts in shared counters; the bars follow them on a timer. The total grows
+    // while the work finds its items, so the range is taken on each tick.
+    auto* poll = new QTimer(runner);
+    poll->setInterval(100);
+    QObject::connect(poll, &QTimer::timeout, runner,
+                     [runner, progress] { runner->ShowProgress(progress->Done.load(), qMax(1, progress->Total.load())); });
+    QObject::connect(runner, &TJobRunner::finished, runner, &QObject::deleteLater);
+    poll->start();
+    runner->StartVoid([work = std::move(work), progress](const TJobContext&) { work(*progress); },
+                      [finish = std::move(finish), poll] {
+                          poll->stop();
+                          if (finish)
+                              finish();
+                      });
 }

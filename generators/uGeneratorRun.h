@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class IHost;
 
@@ -13,7 +14,6 @@ class IHost;
 constexpr qint64 kGeneratorMaxPixels = qint64(8192) * 8192;
 
 class QThreadPool;
-class QWidget;
 
 struct TGeneratorProgress {
     std::atomic<int> Done{0};
@@ -21,11 +21,13 @@ struct TGeneratorProgress {
     std::atomic<bool> Stop{false};
 };
 
-// Runs work on a worker thread and returns when it has ended; the host's progress bar follows
-// it. Stop only sets the flag that the work tests between items; the window cannot be closed
-// otherwise.
-void RunGeneratorWork(IHost& host, QWidget* parent, const QString& label, TGeneratorProgress& progress,
-                      const std::function<void()>& work);
+// Starts work on a thread of its own and returns at once. While it runs the host is busy, a
+// progress window with the label and a Stop button (Stop sets progress.Stop, which the work
+// tests between items) and the host's progress bar follow progress; finish runs on the GUI
+// thread once the work has ended. Work and finish share what they capture; nothing of the
+// caller's stack may be captured by reference.
+void StartGeneratorJob(IHost& host, const QString& label, std::function<void(TGeneratorProgress&)> work,
+                       std::function<void()> finish);
 
 // The pool the generators decode pictures on: the program's decode pool (foundation/uWorkPools.h),
 // one thread per core. The shared resampler splits large pictures over the separate helper pool

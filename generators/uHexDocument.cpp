@@ -72,23 +72,71 @@ void THexDocument::Clear()
 
 HexResult THexDocument::SaveTo(const QString& path, const std::function<void(qint64, qint64)>& progress)
 {
+    const HexResult r = SaveWriter().WriteTo(path, progress);
+    return r.ok() ? AdoptSaved(path) : r;
+}
+
+THexDocument::Writer THexDocument::SaveWriter() const
+{
+    Writer w;
+    w.m_pieces = m_pieces;
+    w.m_added = m_added;
+    w.m_size = m_size;
+    if (m_file && m_file->isOpen()) {
+        // A second open of the very file this document reads (also when it was renamed or
+        // replaced since), with a position of its own.
+        auto file = std::make_shared<QFile>(QStringLiteral("/proc/self/fd/") + QString::number(m_file->handle()));
+        if (file->open(QIODevice::ReadOnly))
+            w.m_file = std::move(file);
+        else
+            w.m_error = QStringLiteral("The file could not be read again: ") + file->errorString();
+    }
+    return w;
+}
+
+HexResult THexDocument::Writer::WriteTo(const QString& path, const std::function<void(qint64, qint64)>& progress) const
+{
+    if (!m_error.isEmpty())
+        return {HexStatus::Failed, m_error};
     TAtomicFile out(path);
     if (!out.Open())
         return {HexStatus::Failed, out.Result().message};
-    for (qint64 done = 0; done < m_size;) {
-        const QByteArray chunk = Read(done, std::min(kScanChunk, m_size - done));
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            const QString why = out.Result().message;
-            out.Discard();
-            return {HexStatus::Failed, why.isEmpty() ? QStringLiteral("The file could not be written.") : why};
+    const auto fail = [&out](const QString& why) {
+        const QString message = out.Result().message;
+        out.Discard();
+        return HexResult{HexStatus::Failed, message.isEmpty() ? why : message};
+    };
+    qint64 done = 0;
+    for (const Piece& p : m_pieces) {
+        for (qint64 at = 0; at < p.Length;) {
+            const qint64 n = std::min(kScanChunk, p.Length - at);
+            QByteArray chunk;
+            if (p.Added) {
+                chunk = m_added.mid(p.Start + at, n);
+            } else {
+                if (!m_file || !m_file->seek(p.Start + at))
+                    return fail(QStringLiteral("The file could not be read."));
+                chunk = m_file->read(n);
+                // A file that shrank behind our back reads as zeros, as the view shows it.
+                if (chunk.size() < n)
+                    chunk.append(QByteArray(n - chunk.size(), '\0'));
+            }
+            if (out.write(chunk) != chunk.size())
+                return fail(QStringLiteral("The file could not be written."));
+            at += n;
+            done += n;
+            if (progress)
+                progress(done, m_size);
         }
-        done += chunk.size();
-        if (progress)
-            progress(done, m_size);
     }
     const WriteResult written = out.Commit();
     if (!written)
         return {HexStatus::Failed, written.message};
+    return {};
+}
+
+HexResult THexDocument::AdoptSaved(const QString& path)
+{
     // Show the file just written; the old file stays readable through our handle until then.
     return adoptFile(path);
 }

@@ -20,7 +20,32 @@ struct HexResult {
 };
 
 class THexDocument {
+    struct Piece {
+        bool Added;      // from the buffer of new bytes, else from the file
+        qint64 Start;    // offset in its source
+        qint64 Length;
+    };
+
 public:
+    // The bytes of the document as they stood when it was made, readable on another thread
+    // while the document goes on being shown (it reads the file through a handle of its own).
+    class Writer {
+    public:
+        // Writes all bytes to the path atomically: a temporary file beside it, renamed over it
+        // only when complete. On failure the target is left as it was. progress(done, total)
+        // is called between blocks.
+        HexResult WriteTo(const QString& path, const std::function<void(qint64, qint64)>& progress = {}) const;
+        qint64 Size() const { return m_size; }
+
+    private:
+        friend class THexDocument;
+        std::vector<Piece> m_pieces;
+        QByteArray m_added;
+        std::shared_ptr<QFile> m_file;
+        QString m_error;
+        qint64 m_size = 0;
+    };
+
     THexDocument();
     ~THexDocument();
     THexDocument(const THexDocument&) = delete;
@@ -34,6 +59,10 @@ public:
     // unchanged; on failure nothing of the document changes and the target is left as it was.
     // progress(done, total) is called between blocks.
     HexResult SaveTo(const QString& path, const std::function<void(qint64, qint64)>& progress = {});
+    // SaveTo in two steps, for a save on another thread: the writer of the bytes as they stand,
+    // and, once it has written the path, the document showing that file unchanged.
+    Writer SaveWriter() const;
+    HexResult AdoptSaved(const QString& path);
 
     QString FileName() const { return m_fileName; }
     qint64 Size() const { return m_size; }
@@ -62,11 +91,6 @@ public:
                 bool caseSensitive) const;
 
 private:
-    struct Piece {
-        bool Added;      // from the buffer of new bytes, else from the file
-        qint64 Start;    // offset in its source
-        qint64 Length;
-    };
     struct Snapshot {
         std::vector<Piece> Pieces;
         qint64 Size;

@@ -90,7 +90,13 @@ HexResult THexEditor::LoadFromFile(const QString& path)
 
 HexResult THexEditor::SaveToFile(const QString& path, const std::function<void(qint64, qint64)>& progress)
 {
-    const HexResult r = m_doc.SaveTo(path, progress);
+    const HexResult r = m_doc.SaveWriter().WriteTo(path, progress);
+    return r.ok() ? AdoptSaved(path) : r;
+}
+
+HexResult THexEditor::AdoptSaved(const QString& path)
+{
+    const HexResult r = m_doc.AdoptSaved(path);
     if (r.ok()) {
         m_caret = std::min(m_caret, m_doc.Size());
         m_anchor = std::min(m_anchor, m_doc.Size());

@@ -50,6 +50,8 @@ public:
     HexResult LoadFromFile(const QString& path);
     // Writes the bytes atomically (see THexDocument::SaveTo); the view follows the saved file.
     HexResult SaveToFile(const QString& path, const std::function<void(qint64, qint64)>& progress = {});
+    // After the document's writer has written the path elsewhere: shows that file unchanged.
+    HexResult AdoptSaved(const QString& path);
 
     // Runs an editing command; search and replace need the record and leave their outcome in it.
     void ExecuteCommand(Command command, THexSearchData* data = nullptr);

@@ -344,31 +344,34 @@ void actGeneratorStripExecute(IVistrelServices& w)
         return;
 
     const TStripSettings settings = dlg.Settings();
-    TStripJob job(settings, dlg.Files());
+    auto job = std::make_shared<TStripJob>(settings, dlg.Files());
     w.ShowStatus(QStringLiteral("Calculating sizes..."));
-    if (!job.Prepare()) {
-        w.WarnTitled(kTitle, job.Result().Message);
+    if (!job->Prepare()) {
+        w.WarnTitled(kTitle, job->Result().Message);
         w.ShowStatus(QStringLiteral("No image was created"));
         return;
     }
     static const char* const labels[] = {"Creating Image - Horizontal Strip...", "Creating Image - Vertical Strip...",
                                           "Creating Image - Mosaic..."};
-    TGeneratorProgress progress;
-    TStripResult result;
-    RunGeneratorWork(w, w.ParentWidget(), QString::fromLatin1(labels[settings.Type]), progress, [&] { result = job.Run(&progress); });
-    if (!result.Unreadable.isEmpty()) {
-        QStringList shown = result.Unreadable.mid(0, 20);
-        if (result.Unreadable.size() > 20)
-            shown << QStringLiteral("...");
-        w.InformTitled(kTitle, QStringLiteral("These files could not be read as images and were skipped:\n")
-                                              + shown.join(QLatin1Char('\n')));
-    }
-    if (result.status != TStripResult::Status::Ok) {
-        w.ShowStatus(QStringLiteral("No image was created"));
-        return;
-    }
-    w.ShowStatus(QStringLiteral("Finished Creating Image!"));
-    w.OpenBitmapInNewTab(result.Canvas);
+    auto result = std::make_shared<TStripResult>();
+    StartGeneratorJob(
+        w, QString::fromLatin1(labels[settings.Type]),
+        [job, result](TGeneratorProgress& progress) { *result = job->Run(&progress); },
+        [&w, result] {
+            if (!result->Unreadable.isEmpty()) {
+                QStringList shown = result->Unreadable.mid(0, 20);
+                if (result->Unreadable.size() > 20)
+                    shown << QStringLiteral("...");
+                w.InformTitled(kTitle, QStringLiteral("These files could not be read as images and were skipped:\n")
+                                                      + shown.join(QLatin1Char('\n')));
+            }
+            if (result->status != TStripResult::Status::Ok) {
+                w.ShowStatus(QStringLiteral("No image was created"));
+                return;
+            }
+            w.ShowStatus(QStringLiteral("Finished Creating Image!"));
+            w.OpenBitmapInNewTab(result->Canvas);
+        });
 }
 
 void RegisterImageStripGenerator()

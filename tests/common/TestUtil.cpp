@@ -13,7 +13,26 @@ QString g_home;
 std::atomic<int> g_counter{0};
 }
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include "foundation/uJobRun.h"
+
 namespace TestUtil {
+bool waitForJobs(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (TJobRunner::RunningJobs() > 0) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
 void setTestHome(const QString& path) { g_home = path; }
 QString testHome() { return g_home; }
 

@@ -5,6 +5,9 @@
 
 namespace TestUtil {
 void setTestHome(const QString& path);
+// Runs the event loop until no window's job runs any more and its finish step has run; false
+// when that takes longer than ms.
+bool waitForJobs(int ms = 30000);
 // The throw-away home folder of this test run.
 QString testHome();
 // A fresh, empty folder inside the test home; each call gives a new one.

@@ -153,6 +153,7 @@ TEST_F(HexTabFixture, EditMarksModifiedAndSaveWritesExactlyTheChangedBytes)
     expected[17] = 'X';
     EXPECT_EQ(docBytes(tab), expected);
     ASSERT_TRUE(tab.actFileSaveExecute());
+    ASSERT_TRUE(TestUtil::waitForJobs());
     EXPECT_EQ(readFile(path), expected);
     EXPECT_FALSE(tab.Modified());
     EXPECT_EQ(tab.Caption(), "edit.bin");
@@ -236,12 +237,14 @@ TEST_F(HexTabFixture, FailedSaveKeepsEditsNameAndFlagAndReports)
     tab.hexEdit->SetCaretOffset(1);
     QTest::keyClicks(tab.hexEdit, "11");
     ASSERT_TRUE(tab.actFileSaveAsExecute());
+    ASSERT_TRUE(TestUtil::waitForJobs());
     EXPECT_EQ(tab.GetFileName(), other);
     EXPECT_EQ(tab.GetCurrentItem(), other);
     EXPECT_EQ(tab.PagePath(), other);
     tab.hexEdit->SetCaretOffset(2);
     QTest::keyClicks(tab.hexEdit, "22");
     ASSERT_TRUE(tab.actFileSaveExecute());
+    ASSERT_TRUE(TestUtil::waitForJobs());
     EXPECT_EQ(readFile(other).left(3), QByteArray("\x00\x11\x22", 3));
     EXPECT_EQ(readFile(path).left(3), QByteArray("\x00" "el", 3));
 }
@@ -527,7 +530,8 @@ TEST_F(HexTabFixture, SavingReportsBusyProgressAndFailureThroughItsServices)
     EXPECT_EQ(services.BusyChanges, (QList<bool>{true, false}));
     ASSERT_FALSE(services.ProgressCalls.isEmpty());
     EXPECT_EQ(services.ProgressCalls.first(), "begin 1000");
-    EXPECT_EQ(services.ProgressCalls.last(), "step 1000");
+    EXPECT_TRUE(services.ProgressCalls.contains("step 1000"));
+    EXPECT_EQ(services.ProgressCalls.last(), "end");
     EXPECT_TRUE(warnings.isEmpty());
 
     EXPECT_FALSE(tab.SaveToFile(dir + "/missing/folder/copy.bin"));

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
 #include <QTest>
 #include <memory>
 
@@ -13,6 +15,7 @@
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
 #include "TestServices.h"
+#include "shell/uTabCommands.h"
 
 TEST(HexTabInMainWindow, UnknownFileOpensInHexTabAndSaveAllWritesIt)
 {
@@ -52,6 +55,57 @@ TEST(HexTabInMainWindow, UnknownFileOpensInHexTabAndSaveAllWritesIt)
     w->Action("actTabsSaveAll")->trigger();
     EXPECT_EQ(TestUtil::readFile(path), "0129");
     EXPECT_FALSE(tab->Modified());
+
+    w.reset();
+}
+
+// Closing a changed hex tab with Yes to the save question on a disk too full for the new bytes:
+// the save fails and says why, the old file stays as it was, and the tab stays with its edits.
+TEST(HexTabInMainWindow, SaveOnAFullDiskWhenClosingKeepsTheOldFileAndTheTab)
+{
+    TestUtil::SmallDisk disk(512 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << "no small disk here";
+    TTestServices prompts;  // questions answered No; boxes recorded as "title|text"
+    RegisterHexEditorPages();
+    auto w = std::make_unique<TfrmMain>(nullptr, &prompts);
+    QCoreApplication::processEvents();
+
+    const QByteArray old(64 * 1024, 'a');
+    const QString path = TestUtil::writeFile(disk.path() + "/data.unknownext", old);
+    w->OpenPath(path);
+    ASSERT_EQ(w->TabCount(), 1);
+    auto* tab = qobject_cast<TframeHexEdit*>(w->ActivePage());
+    ASSERT_NE(tab, nullptr);
+    tab->hexEdit->SetInsertMode(true);
+    tab->hexEdit->SetActiveArea(THexEditor::eaText);
+    tab->hexEdit->SetCaretOffset(0);
+    QTest::keyClicks(tab->hexEdit, "b");
+    tab->hexEdit->Document().Replace(1, 0, QByteArray(200 * 1024, 'c'));
+    ASSERT_TRUE(tab->Modified());
+    disk.leaveFree(100 * 1024);
+
+    auto* tabs = w->findChild<TTabCommands*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->AskYesNoCancel = [](const QString&) { return QMessageBox::Yes; };
+    EXPECT_FALSE(tabs->actTabsCloseExecute());
+    EXPECT_EQ(w->TabCount(), 1);
+    EXPECT_EQ(w->ActivePage(), tab);
+    EXPECT_TRUE(tab->Modified());
+    EXPECT_EQ(tab->hexEdit->Document().Size(), old.size() + 1 + 200 * 1024);
+    EXPECT_EQ(TestUtil::readFile(path), old);
+    // (A fresh home also gets the program's one-time welcome.)
+    const QStringList failures = prompts.Messages.filter("could not be saved");
+    ASSERT_EQ(failures.size(), 1) << prompts.Messages.join("\n").toStdString();
+    EXPECT_TRUE(failures[0].section(QLatin1Char('|'), 1).startsWith("The file could not be saved; your changes are kept:")) << failures[0].toStdString();
+    EXPECT_TRUE(failures[0].contains(path));
+    // Nothing half written is left beside the file.
+    QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeAll("data.unknownext");
+    for (const QString& f : std::as_const(left))
+        EXPECT_EQ(f, ".filler");
+    EXPECT_TRUE(tab->hexEdit->isEnabled());
+    EXPECT_FALSE(w->Busy());
 
     w.reset();
 }

@@ -3,6 +3,7 @@
 // through their real dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSpinBox>
 
@@ -22,6 +26,7 @@
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uJobRun.h"
 #include "foundation/uDLGCSVViewer.h"
 #include "generators/uDLGFileList.h"
 #include "generators/uDLGGenerateWatermark.h"
@@ -250,6 +255,7 @@ TEST(Mosaic, CommandRunsThroughItsDialogAndOffersTheCurrentImage)
         return int(QDialog::Accepted);
     };
     actGeneratorMosiacExecute(w);
+    ASSERT_TRUE(TestUtil::waitForJobs());
     EXPECT_EQ(w.Questions, QStringList{"Use [src.png] for source image?"});
     EXPECT_TRUE(stats.startsWith("Resulting Image Size : (320px / 320px)")) << stats.toStdString();
     EXPECT_EQ(w.BitmapsOpened, 1);
@@ -395,6 +401,7 @@ TEST(Watermark, CommandTakesTheSelectionThroughTheRealDialog)
         return int(QDialog::Accepted);
     };
     actGeneratorWatermarkExecute(w);
+    ASSERT_TRUE(TestUtil::waitForJobs());
     EXPECT_FALSE(okEnabledBefore);
     EXPECT_EQ(QImage(dir + "/out/a.png").pixel(9, 9), qRgb(255, 255, 255));
     EXPECT_EQ(QImage(dir + "/out/b.png").pixel(0, 0), qRgb(0, 0, 0));
@@ -536,6 +543,7 @@ TEST(PagedImage, CommandFollowsTheTypeAndOpensTheResult)
         return int(QDialog::Accepted);
     };
     actGeneratorPagedImageExecute(w);
+    ASSERT_TRUE(TestUtil::waitForJobs());
     EXPECT_EQ(w.OpenedPaths, QStringList{dir + "/scan.gif"});
     EXPECT_EQ(QImageReader(dir + "/scan.gif").imageCount(), 2);
     TBigIniFile ini(w.Options.ConfigFile);
@@ -638,6 +646,7 @@ TEST(FileList, CommandStoresItsChoicesAndWritesTheCsv)
     };
     QDir().mkpath(dir + "/out");
     actGenerateFileListExecute(w);
+    ASSERT_TRUE(TestUtil::waitForJobs());
     QFile f(dir + "/out/list.csv");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()),
@@ -677,6 +686,7 @@ TEST(Archive, SameNamedFilesKeepBothAndTheOldArchiveGoesOnlyAfterSuccess)
     QStringList opened;
     OpenWithDesktop = [&](const QString& p) { opened << p; };
     actGenerateArchiveExecute(w);
+    ASSERT_TRUE(TestUtil::waitForJobs());
     EXPECT_EQ(proposed, dir + "/Holiday.zip");
     EXPECT_EQ(zipEntries(dir + "/out.zip"), (QStringList{"a.jpg", "a (2).jpg"}));
     EXPECT_EQ(w.StatusLines.last(), "Made [out.zip].");
@@ -686,6 +696,7 @@ TEST(Archive, SameNamedFilesKeepBothAndTheOldArchiveGoesOnlyAfterSuccess)
     // A failed archive is reported and leaves the old one.
     w.SaveFileAnswer = [&](const QString&, const QString&, const QString&) { return dir + "/nofolder/x.zip"; };
     actGenerateArchiveExecute(w);
+    ASSERT_TRUE(TestUtil::waitForJobs());
     ASSERT_EQ(w.Warnings.size(), 1) << w.StatusLines.join("\n").toStdString();
     EXPECT_TRUE(w.Warnings[0].startsWith("The archive [x.zip] could not be made:"));
     OpenWithDesktop = nullptr;
@@ -750,4 +761,39 @@ TEST(PagedImage, LargeGifFramesKeepTheirColours)
             EXPECT_NEAR(c.blue(), e.blue(), 4) << n << q;
         }
     }
+}
+
+// A generator command starts its work and returns; the program stays responsive meanwhile. Stop
+// in the progress window ends the work, nothing half made is left and the busy flag goes.
+TEST(GeneratorJobs, CommandReturnsAtOnceAndStopInItsProgressWindowEndsTheWork)
+{
+    const QString dir = TestUtil::freshDir("archive-job");
+    QStringList files;
+    // Random bytes: slow to compress, so the work is still going when Stop is pressed.
+    QByteArray data(256 * 1024, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+    for (int i = 0; i < 120; ++i)
+        files << TestUtil::writeFile(dir + QStringLiteral("/f%1.bin").arg(i), data);
+    TTestServices w;
+    w.Options.ConfigFile = dir + "/Tamrindo.cfg";
+    w.Options.Dirs.LastExportDir = dir + "/";
+    w.AddPage(new SelectionPage(files), dir, "page");
+    w.SaveFileAnswer = [&](const QString&, const QString&, const QString&) { return dir + "/out.zip"; };
+    actGenerateArchiveExecute(w);
+    ASSERT_EQ(TJobRunner::RunningJobs(), 1);  // returned while the archive is being made
+    EXPECT_TRUE(w.Busy());
+    QProgressDialog* progress = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(top))
+            progress = p;
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->labelText(), "Making [out.zip]...");
+    ASSERT_NE(progress->findChild<QPushButton*>(), nullptr);
+    progress->findChild<QPushButton*>()->click();
+    ASSERT_TRUE(TestUtil::waitForJobs());
+    EXPECT_EQ(w.StatusLines.last(), "Stopped: [out.zip] was not made");
+    EXPECT_FALSE(QFileInfo::exists(dir + "/out.zip"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter("zip"), QStringList());
+    EXPECT_FALSE(w.Busy());
+    EXPECT_TRUE(w.Warnings.isEmpty()) << w.Warnings.join("\n").toStdString();
 }
