@@ -291,7 +291,7 @@ void TframeLibrary::buildUi()
         m_services.Inform(QStringLiteral("WIP"));
     });
     addAction("actLibraryCheckMD5", "Check MD&5", "", [this] { CheckMD5(); });
-    addAction("actLibraryDelete", "&Delete Entries", "", [this] {
+    addAction("actLibraryDelete", "&Delete", "Ctrl+Del", [this] {
         ShowPage(0);
         const QStringList keys = SelectedKeys();
         if (keys.isEmpty())
