@@ -521,7 +521,7 @@ void TframeComicBookMaker::fillProperties(const QList<QTreeWidgetItem*>& rows)
                 it->setText(ColHeight, IntToStrThousands(p.Prop.Height));
                 it->setText(ColSize, FormatByteSize(quint64(p.Prop.FileSize)));
                 it->setText(ColMD5, p.Prop.MD5);
-                it->setText(ColMP, MegapixelText(int(p.Prop.Width), int(p.Prop.Height)));
+                it->setText(ColMP, MegapixelTextFine(int(p.Prop.Width), int(p.Prop.Height)));
             }
         }
     });

@@ -203,8 +203,9 @@ bool TComicLibrary::Load(const QString& path)
     for (int c = 0; c < LibraryColumnCount; ++c)
         m_view.ColumnWidths << ini.ReadInteger(kHeader, QStringLiteral("Col%1").arg(c), LibraryColumnWidth(c));
     m_view.Selected = ini.ReadString(kHeader, QStringLiteral("Selected"), QString());
-    m_view.FilterWidth = ini.ReadInteger(kHeader, QStringLiteral("FilterWidth"), 258);
-    m_view.FilterVisible = ini.ReadBool(kHeader, QStringLiteral("FilterVisible"), true);
+    m_view.FilterWidth = std::max(ini.ReadInteger(kHeader, QStringLiteral("FilterWidth"), 0), 0);
+    if (ini.ValueExists(kHeader, QStringLiteral("FilterVisible")))
+        m_view.FilterVisible = ini.ReadBool(kHeader, QStringLiteral("FilterVisible"), true);
     m_view.LastImportDir = ini.ReadString(kHeader, QStringLiteral("LastImportDir"), QString());
     QStringList keys;
     ini.ReadNumberedList(kContent, keys);
@@ -242,8 +243,8 @@ bool TComicLibrary::Save(const QString& path, const TLibraryViewState& view)
             keys << e.Key;
     ini.WriteNumberedList(kContent, keys);
     ini.WriteString(kHeader, QStringLiteral("Selected"), view.Selected);
-    ini.WriteInteger(kHeader, QStringLiteral("FilterWidth"), view.FilterWidth);
-    ini.WriteBool(kHeader, QStringLiteral("FilterVisible"), view.FilterVisible);
+    ini.WriteInteger(kHeader, QStringLiteral("FilterWidth"), view.FilterWidth > 0 ? view.FilterWidth : 258);
+    ini.WriteBool(kHeader, QStringLiteral("FilterVisible"), view.FilterVisible.value_or(true));
     ini.WriteString(kHeader, QStringLiteral("LastImportDir"), view.LastImportDir);
     ini.WriteString(kHeader, QStringLiteral("ModifiedDate"), LibraryDateTimeText());
     ini.WriteString(kHeader, QStringLiteral("ModifiedBy"), GetLoginUserName());

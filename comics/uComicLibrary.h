@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class TBigIniFile;
 
@@ -41,8 +42,8 @@ QString LibraryFieldText(const TLibraryEntry& e, int column);
 struct TLibraryViewState {
     QList<int> ColumnWidths;  // sixteen
     QString Selected;         // key of the selected entry
-    int FilterWidth = 258;
-    bool FilterVisible = true;
+    int FilterWidth = 258;               // 0 after a load: the file holds no usable width
+    std::optional<bool> FilterVisible;   // none after a load: the file does not say
     QString LastImportDir;
 };
 

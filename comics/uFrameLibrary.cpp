@@ -292,7 +292,7 @@ void TframeLibrary::buildUi()
         m_services.Inform(QStringLiteral("WIP"));
     });
     addAction("actLibraryCheckMD5", "Check MD&5", "", [this] { CheckMD5(); });
-    addAction("actLibraryDelete", "&Delete Entries", "", [this] {
+    addAction("actLibraryDelete", "&Delete", "Ctrl+Del", [this] {
         ShowPage(0);
         const QStringList keys = SelectedKeys();
         if (keys.isEmpty())
@@ -341,6 +341,7 @@ void TframeLibrary::buildUi()
     auto* filterView = addAction("actSettingsFilter", "&Toggle Filter View", "", [this, &o] {
         o.Library_ViewFilter = Action("actSettingsFilter")->isChecked();
         tvFilter->setVisible(o.Library_ViewFilter);
+        applyFilterWidth();
     });
     filterView->setCheckable(true);
     addAction("actFileSendToReadingList", "Send File(s) to &Reading List", "", [this] {
@@ -512,6 +513,8 @@ void TframeLibrary::buildUi()
                     Action("actViewTable"), Action("actViewIcon")});
 
     auto* split = new QSplitter(this);
+    split->setObjectName(QStringLiteral("splFilter"));
+    m_split = split;
     tvFilter = new QTreeWidget(split);
     tvFilter->setObjectName(QStringLiteral("tvFilter"));
     tvFilter->setHeaderHidden(true);
@@ -613,6 +616,11 @@ void TframeLibrary::buildUi()
     tvFilter->setMinimumWidth(200);
     lay->addWidget(split, 1);
     tvFilter->setVisible(o.Library_ViewFilter);
+    applyFilterWidth();
+    connect(split, &QSplitter::splitterMoved, this, [this] {
+        if (const int w = m_split->sizes().value(0); w > 0 && tvFilter->isVisible())
+            m_filterWidth = w;
+    });
     filterView->setChecked(o.Library_ViewFilter);
     Action("actLibraryStop")->setEnabled(false);
 
@@ -655,7 +663,12 @@ bool TframeLibrary::LoadFromFile(const QString& path)
         if (c != int(LibraryColumn::GUID) && c != int(LibraryColumn::Filename))
             for (QTableView* list : {lvLibrary, lvFilter})
                 list->setColumnWidth(c, std::max(v.ColumnWidths[c], 20));
-    tvFilter->setVisible(v.FilterVisible);
+    if (v.FilterWidth > 0)
+        m_filterWidth = std::max(v.FilterWidth, tvFilter->minimumWidth());
+    const bool filterShown = v.FilterVisible.value_or(m_services.ProgramOptions().Library_ViewFilter);
+    tvFilter->setVisible(filterShown);
+    Action("actSettingsFilter")->setChecked(filterShown);
+    applyFilterWidth();
     const int sel = Library.IndexOfKey(v.Selected);
     if (sel >= 0)
         lvLibrary->selectRow(sel);
@@ -670,6 +683,13 @@ bool TframeLibrary::LoadFromFile(const QString& path)
     return true;
 }
 
+// The panel takes the width and the lists the rest; the lists alone stretch, so the panel keeps
+// it when the tab is laid out or resized later.
+void TframeLibrary::applyFilterWidth()
+{
+    m_split->setSizes({m_filterWidth, std::max(m_split->width() - m_filterWidth - m_split->handleWidth(), 1)});
+}
+
 TLibraryViewState TframeLibrary::viewState() const
 {
     TLibraryViewState v;
@@ -677,7 +697,7 @@ TLibraryViewState TframeLibrary::viewState() const
         v.ColumnWidths << (lvLibrary->isColumnHidden(c) ? 1 : lvLibrary->columnWidth(c));
     const int row = m_model->EntryIndex(lvLibrary->currentIndex().row());
     v.Selected = row >= 0 ? Library.Entries()[row].Key : QString();
-    v.FilterWidth = tvFilter->width();
+    v.FilterWidth = m_filterWidth;
     v.FilterVisible = tvFilter->isVisibleTo(this);
     v.LastImportDir = LastImportDir;
     return v;

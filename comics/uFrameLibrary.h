@@ -19,6 +19,7 @@ class TLibraryModel;
 class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QSplitter;
 class QStackedWidget;
 class QStandardItemModel;
 class QTimer;
@@ -151,6 +152,11 @@ private:
     int m_page = 0;
     bool m_iconMode = false;
     QTreeWidget* tvFilter = nullptr;
+    QSplitter* m_split = nullptr;
+    // The filter panel's width as the library file or the user's drag set it; a save writes
+    // this, whatever the panel measures while the tab is off screen or squeezed.
+    int m_filterWidth = 258;
+    void applyFilterWidth();
     QLabel *m_count = nullptr, *m_selected = nullptr, *m_file = nullptr, *m_status = nullptr;
     QStringList m_filterKeys;  // the entries of the filter results, in their order
     std::shared_ptr<std::atomic_bool> m_stop, m_coverStop;

@@ -51,6 +51,17 @@ QString MegapixelText(int width, int height)
     return QString::number(qint64(std::trunc(double(product) / 1000000.0))) + QStringLiteral(" mp");
 }
 
+QString MegapixelTextFine(int width, int height)
+{
+    const qint64 pixels = qint64(width) * qint64(height);
+    if (width <= 0 || height <= 0 || pixels >= 1000000)
+        return MegapixelText(width, height);
+    const qint64 hundredths = pixels / 10000;
+    if (hundredths == 0)
+        return QStringLiteral("< 0.01 mp");
+    return QStringLiteral("0.%1 mp").arg(hundredths, 2, 10, QLatin1Char('0'));
+}
+
 bool GetImageProperties(const QString& fileName, FImageProperty& prop, unsigned parts)
 {
     prop = FImageProperty();

@@ -54,3 +54,9 @@ bool GetImagePropertiesNoExif(const QString& fileName, FImageProperty& prop);
 
 // width x height in whole megapixels, truncated: "2 mp" for 1920 x 1080, "0 mp" for 640 x 480.
 QString MegapixelText(int width, int height);
+// The same text with hundredths (truncated) below one megapixel, where the whole number
+// would read "0 mp" for a real picture: "0.30 mp" for 640 x 480, "< 0.01 mp" under 10,000
+// pixels; from one megapixel up, and for no picture at all, exactly MegapixelText. For lists
+// of pages, which are often small; MegapixelText stays the whole-number form that searches
+// and stored texts compare against.
+QString MegapixelTextFine(int width, int height);

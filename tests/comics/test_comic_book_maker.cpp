@@ -22,6 +22,7 @@
 
 #include <algorithm>
 
+#include "ComicFixtures.h"
 #include "TestServices.h"
 #include "TestUtil.h"
 #include "comics/uComicBookMaker.h"
@@ -405,4 +406,35 @@ TEST(ComicBookMaker, HeaderClickSortsThePages)
     ASSERT_TRUE(saved.ok);
     ASSERT_EQ(saved.Project.Files.size(), 3);
     EXPECT_EQ(QFileInfo(saved.Project.Files[0]).baseName(), rows()[0]);
+}
+
+// The page list's Mega-Pixels column gives small pages a real value, not "0 mp"; pages of a
+// megapixel and more keep the whole-number text.
+TEST(ComicBookMaker, SmallPagesShowTheirMegapixels)
+{
+    const QString dir = TestUtil::freshDir("comic-mp");
+    const struct {
+        QSize size;
+        const char* text;
+    } pages[] = {{{640, 480}, "0.30 mp"}, {{8, 8}, "< 0.01 mp"}, {{1200, 1000}, "1 mp"}};
+    TTestServices w;
+    TframeComicBookMaker frame(w);
+    for (const auto& p : pages) {
+        QImage pic(p.size, QImage::Format_RGB32);
+        pic.fill(Qt::darkGreen);
+        const QString file = dir + QStringLiteral("/%1x%2.png").arg(p.size.width()).arg(p.size.height());
+        ASSERT_TRUE(pic.save(file));
+        frame.AddFile(file);
+    }
+    ASSERT_EQ(frame.lvFiles->topLevelItemCount(), 3);
+    const int mp = frame.lvFiles->columnCount() - 1;
+    ASSERT_EQ(frame.lvFiles->headerItem()->text(mp), "Mega-Pixels");
+    ASSERT_TRUE(WaitUntil([&] {
+        for (int i = 0; i < 3; ++i)
+            if (frame.lvFiles->topLevelItem(i)->text(mp).isEmpty())
+                return false;
+        return true;
+    }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frame.lvFiles->topLevelItem(i)->text(mp).toStdString(), pages[i].text) << i;
 }

@@ -12,6 +12,9 @@
 #include "foundation/uDataStores.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
+#include "comics/uFrameLibrary.h"
+#include "foundation/uBigIni.h"
+#include <QTableView>
 
 // A comic opened through the main window's dispatcher becomes a comic tab, and the window's
 // Left and Right page through it (wrapping at the ends).
@@ -109,4 +112,48 @@ TEST(ComicPages, ProvideTheirRoutedHandlers)
             EXPECT_EQ(page->Supports(cmd), !handler.isEmpty() && !handler.startsWith("frmMain.")) << r.Command;
         }
     }
+}
+
+// The library tab's "&Delete" answers Ctrl+Del in the real window (no binding of the window
+// takes the key first): the picked entries leave the library after the question, the comic
+// files stay.
+TEST(ComicInMainWindow, CtrlDelRemovesThePickedLibraryEntries)
+{
+    RegisterLibraryPages();
+    QStringList asked;
+    TTestServices prompts;  // the window's questions, answered Yes
+    prompts.AskAnswer = [&asked](const QString& q) {
+        asked << q;
+        return TAnswer(TAnswer::Yes);
+    };
+    const QString dir = TestUtil::freshDir("libdel");
+    QString text = "[Header]\r\nGUID={L}\r\n\r\n[Content]\r\nCount=3\r\n1={A}\r\n2={B}\r\n3={C}\r\n\r\n";
+    for (const char* k : {"A", "B", "C"}) {
+        const QString comic = dir + "/" + k + ".cbz";
+        ASSERT_TRUE(MakeArchive(comic, ARCHIVE_FORMAT_ZIP, Pages(1)));
+        text += QString("[{%1}]\r\nTitle=%1\r\nFilename=%2\r\n\r\n").arg(k, comic);
+    }
+    const QString lib = TestUtil::writeFile(dir + "/lib.tlib", text.toUtf8());
+    TfrmMain main(nullptr, &prompts);
+    main.resize(1100, 800);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.OpenPath(lib);
+    auto* frame = qobject_cast<TframeLibrary*>(main.ActivePage());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->VisibleRows(), 3);
+    EXPECT_EQ(frame->Action("actLibraryDelete")->text(), "&Delete");
+    QTableView* list = frame->List();
+    list->setFocus();
+    list->selectRow(1);
+    QCoreApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("[1]")) << asked[0].toStdString();
+    ASSERT_EQ(frame->VisibleRows(), 2);
+    EXPECT_EQ(frame->Library.Entries()[0].Key, "{A}");
+    EXPECT_EQ(frame->Library.Entries()[1].Key, "{C}");
+    EXPECT_FALSE(TBigIniFile(lib).SectionExists("{B}"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "/B.cbz"));
+    TThumbnailLoader::Shared().WaitForIdle();
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QHeaderView>
+#include <QSplitter>
 #include <QApplication>
 #include <QTest>
 
@@ -775,4 +776,87 @@ TEST(LibraryFrame, EntryPropertiesKeepTheUnsavedOrder)
     EXPECT_EQ(t.f->List()->model()->index(1, int(LibraryColumn::Title)).data().toString(), "Renamed");
     EXPECT_EQ(t.f->SelectedKeys(), QStringList{kc});
     EXPECT_TRUE(t.f->Modified());
+}
+
+// The filter panel takes the width and the visibility the library file holds, also when the
+// tab is loaded off screen and shown later; the width the user drags to is what the next save
+// writes; a file that does not say keeps the panel's own width and the program's setting.
+TEST(LibraryFrame, FilterPanelComesBackAsTheFileKeepsIt)
+{
+    const QString dir = TestUtil::freshDir("libfilterpanel");
+    struct Case {
+        const char* name;
+        int storedWidth;  // 0: no key
+        int storedShown;  // -1: no key
+        bool optionShown;
+        int width;
+        bool shown;
+    } cases[] = {
+        {"stored", 333, 1, false, 333, true},
+        {"hidden", 410, 0, true, 410, false},
+        {"absent", 0, -1, false, 258, false},
+        {"too narrow", 20, 1, true, 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString lib = dir + "/" + c.name + ".tlib";
+        {
+            LibraryTab make;
+            ASSERT_TRUE(make.f->SaveToFile(lib));
+        }
+        {
+            TBigIniFile ini(lib);
+            ini.DeleteKey("Header", "FilterWidth");
+            ini.DeleteKey("Header", "FilterVisible");
+            if (c.storedWidth)
+                ini.WriteInteger("Header", "FilterWidth", c.storedWidth);
+            if (c.storedShown >= 0)
+                ini.WriteBool("Header", "FilterVisible", c.storedShown == 1);
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        LibraryTab t;
+        t.s.Options.Library_ViewFilter = c.optionShown;
+        ASSERT_TRUE(t.f->LoadFromFile(lib));
+        // Never shown yet: a save keeps what the file said.
+        ASSERT_TRUE(t.f->SaveToFile(lib));
+        EXPECT_EQ(TBigIniFile(lib).ReadInteger("Header", "FilterWidth", -1), c.width);
+        EXPECT_EQ(TBigIniFile(lib).ReadBool("Header", "FilterVisible", !c.shown), c.shown);
+
+        t.f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(t.f));
+        QAction* toggle = t.f->Action("actSettingsFilter");
+        EXPECT_EQ(toggle->isChecked(), c.shown);
+        if (!c.shown)
+            toggle->trigger();  // one click shows the panel, at the stored width
+        QApplication::processEvents();
+        ASSERT_TRUE(t.f->Tree()->isVisible());
+        EXPECT_EQ(t.f->Tree()->width(), c.width);
+        t.f->resize(1200, 650);
+        QApplication::processEvents();
+        EXPECT_EQ(t.f->Tree()->width(), c.width);
+    }
+
+    // A drag of the splitter is the width the next save writes and the next load restores.
+    const QString lib = dir + "/stored.tlib";
+    LibraryTab t;
+    ASSERT_TRUE(t.f->LoadFromFile(lib));
+    t.f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(t.f));
+    auto* split = t.f->findChild<QSplitter*>("splFilter");
+    ASSERT_NE(split, nullptr);
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(handle, grip + QPoint(60, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip + QPoint(60, 0));
+    QApplication::processEvents();
+    const int dragged = t.f->Tree()->width();
+    ASSERT_GT(dragged, 333);
+    ASSERT_TRUE(t.f->SaveToFile(lib));
+    EXPECT_EQ(TBigIniFile(lib).ReadInteger("Header", "FilterWidth", -1), dragged);
+    LibraryTab again;
+    ASSERT_TRUE(again.f->LoadFromFile(lib));
+    again.f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(again.f));
+    EXPECT_EQ(again.f->Tree()->width(), dragged);
 }

@@ -37,6 +37,22 @@ TEST(ImageProperties, MegapixelText)
     EXPECT_EQ(MegapixelText(65535, 65535), QStringLiteral("4294 mp"));  // no 32-bit overflow
 }
 
+// Pictures under a megapixel get hundredths; from one megapixel up, and without a picture, the
+// text is the whole-number one.
+TEST(ImageProperties, MegapixelTextFine)
+{
+    const struct {
+        int w, h;
+        const char* text;
+    } cases[] = {
+        {640, 480, "0.30 mp"},  {999, 1000, "0.99 mp"},  {100, 100, "0.01 mp"},   {99, 100, "< 0.01 mp"},
+        {1, 1, "< 0.01 mp"},    {1000, 1000, "1 mp"},     {1920, 1080, "2 mp"},    {65535, 65535, "4294 mp"},
+        {0, 0, "0 mp"},         {0, 480, "0 mp"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MegapixelTextFine(c.w, c.h).toStdString(), c.text) << c.w << " x " << c.h;
+}
+
 TEST(ImageProperties, JpegWithCameraData)
 {
     const QString dir = TestUtil::freshDir(QStringLiteral("props"));
