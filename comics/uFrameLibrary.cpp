@@ -183,6 +183,9 @@ TframeLibrary::TframeLibrary(IVistrelServices& services, QWidget* parent)
     SetHandler(QStringLiteral("actEditCopyFilenamesExecute"), [this] { Action("actEditCopyFilenames")->trigger(); });
     SetHandler(QStringLiteral("actEditCopyPathExecute"), [this] { Action("actEditCopyPath")->trigger(); });
     buildContextMenu();
+    // A key bound both here and by the main window would be ambiguous and run neither: the
+    // window keeps it, as in the other tabs.
+    DropShortcutsTheMainWindowBinds(m_services, m_actions.values());
 }
 
 TframeLibrary::~TframeLibrary()

@@ -143,6 +143,16 @@ TEST(ComicInMainWindow, CtrlDelRemovesThePickedLibraryEntries)
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->VisibleRows(), 3);
     EXPECT_EQ(frame->Action("actLibraryDelete")->text(), "&Delete");
+    // No key of the tab is also one of the window's: such a key would run neither command.
+    QList<QKeySequence> windowKeys;
+    for (QAction* a : main.MainWindowActions())
+        if (!a->shortcut().isEmpty() && a->shortcutContext() != Qt::WidgetWithChildrenShortcut
+            && a->shortcutContext() != Qt::WidgetShortcut)
+            windowKeys << a->shortcut();
+    for (QAction* a : frame->findChildren<QAction*>())
+        if (!a->shortcut().isEmpty())
+            EXPECT_FALSE(windowKeys.contains(a->shortcut())) << a->objectName().toStdString() << " "
+                                                             << a->shortcut().toString().toStdString();
     QTableView* list = frame->List();
     list->setFocus();
     list->selectRow(1);
