@@ -273,26 +273,20 @@ TframeImageBrowser::TframeImageBrowser(IVistrelServices& services, QWidget* pare
     tmrUpdate->start();
     SetTabIcon(FileKindIcon(FileKind::Folder));
     // The handlers the routing table names for this page kind.
-    const std::pair<const char*, void (TframeImageBrowser::*)()> own[] = {
-        {"actNavBackExecute", &TframeImageBrowser::actNavBackExecute},
-        {"actNavNextExecute", &TframeImageBrowser::actNavNextExecute},
-        {"actNavTopExecute", &TframeImageBrowser::actNavTopExecute},
-        {"actNavLastExecute", &TframeImageBrowser::actNavLastExecute},
-        {"actSelectAllExecute", &TframeImageBrowser::actSelectAllExecute},
-        {"actSelectNoneExecute", &TframeImageBrowser::actSelectNoneExecute},
-        {"actSelectInvertExecute", &TframeImageBrowser::actSelectInvertExecute},
-        {"actSelectFilenameExecute", &TframeImageBrowser::actSelectFilenameExecute},
-        {"actViewFullscreenExecute", &TframeImageBrowser::actViewFullscreenExecute},
-        {"btnRefreshClick", &TframeImageBrowser::btnRefreshClick}};
-    for (const auto& [handler, fn] : own)
-        SetHandler(QString::fromLatin1(handler), [this, fn = fn] { (this->*fn)(); });
-    const std::pair<const char*, void (TBrowserCommands::*)()> commands[] = {
-        {"actEditCopyFileToClipboardExecute", &TBrowserCommands::actEditCopyFileToClipboardExecute},
-        {"actEditCopyExecute", &TBrowserCommands::actEditCopyExecute},
-        {"actEditCopyFilenameExecute", &TBrowserCommands::actEditCopyFilenameExecute},
-        {"actEditCopyPathExecute", &TBrowserCommands::actEditCopyPathExecute}};
-    for (const auto& [handler, fn] : commands)
-        SetHandler(QString::fromLatin1(handler), [this, fn = fn] { (Commands->*fn)(); });
+    SetHandler(QStringLiteral("actNavBackExecute"), [this] { actNavBackExecute(); });
+    SetHandler(QStringLiteral("actNavNextExecute"), [this] { actNavNextExecute(); });
+    SetHandler(QStringLiteral("actNavTopExecute"), [this] { actNavTopExecute(); });
+    SetHandler(QStringLiteral("actNavLastExecute"), [this] { actNavLastExecute(); });
+    SetHandler(QStringLiteral("actSelectAllExecute"), [this] { actSelectAllExecute(); });
+    SetHandler(QStringLiteral("actSelectNoneExecute"), [this] { actSelectNoneExecute(); });
+    SetHandler(QStringLiteral("actSelectInvertExecute"), [this] { actSelectInvertExecute(); });
+    SetHandler(QStringLiteral("actSelectFilenameExecute"), [this] { actSelectFilenameExecute(); });
+    SetHandler(QStringLiteral("actViewFullscreenExecute"), [this] { actViewFullscreenExecute(); });
+    SetHandler(QStringLiteral("btnRefreshClick"), [this] { btnRefreshClick(); });
+    SetHandler(QStringLiteral("actEditCopyFileToClipboardExecute"), [this] { Commands->actEditCopyFileToClipboardExecute(); });
+    SetHandler(QStringLiteral("actEditCopyExecute"), [this] { Commands->actEditCopyExecute(); });
+    SetHandler(QStringLiteral("actEditCopyFilenameExecute"), [this] { Commands->actEditCopyFilenameExecute(); });
+    SetHandler(QStringLiteral("actEditCopyPathExecute"), [this] { Commands->actEditCopyPathExecute(); });
 }
 
 TframeImageBrowser::~TframeImageBrowser() = default;

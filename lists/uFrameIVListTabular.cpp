@@ -191,7 +191,7 @@ void TframeListTabular::buildToolBar()
     for (QToolButton* b : old->findChildren<QToolButton*>())
         if (b->menu() && b->menu()->parent() == this)
             oldMenus << b->menu();
-    layout()->replaceWidget(old, tb);
+    delete layout()->replaceWidget(old, tb);  // the layout item of the old bar is ours to free
     tbIVList = tb;
     delete popContext;
     popContext = nullptr;
