@@ -579,7 +579,7 @@ TEST_F(BrowserCommandsFrame, ClosingTheWindowStopsARunningCopy)
     const QString target = freshDir(QStringLiteral("closecopy-out"));
     writeFile(dir + "a-big.jpg", QByteArray(24 * 1024 * 1024, 'b'));  // keeps the job busy while the close arrives
     for (int i = 0; i < 30; ++i)
-        writeFile(dir + QStringLiteral("s%1.jpg").arg(i, 2, 10, QLatin1Char('0')), QByteArray(1000, char('a' + i % 26)));
+        writeFile(dir + QStringLiteral("s%1.jpg").arg(i, 2, 10, QLatin1Char('0')), QByteArray(4 * 1024 * 1024, char('a' + i % 26)));  // the rest outlasts the stop's way to the job
     main.OpenPath(dir);
     auto* tab = qobject_cast<TframeImageBrowser*>(main.ActivePage());
     ASSERT_NE(tab, nullptr);
