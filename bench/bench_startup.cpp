@@ -16,54 +16,17 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <link.h>
 #include <vector>
 
+#include "foundation/uStartupProbe.h"
+
 namespace {
-long long monotonicNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
-// Prints the clock and the loaded objects once the window's first frame is painted (the frame
-// is painted while the expose event is handled), as Vistrel's start-up probe does.
-class FirstFrame : public QObject {
-public:
-    explicit FirstFrame(QWidget& w) : m_w(w) {}
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::Expose && !m_done && watched == m_w.windowHandle() && m_w.windowHandle()->isExposed()) {
-            m_done = true;
-            QTimer::singleShot(0, this, [] {
-                std::printf("shown %lld\n", monotonicNs());
-                dl_iterate_phdr(
-                    [](dl_phdr_info* info, size_t, void*) {
-                        if (info->dlpi_name && *info->dlpi_name)
-                            std::printf("object %s\n", info->dlpi_name);
-                        return 0;
-                    },
-                    nullptr);
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
-        }
-        return false;
-    }
-
-private:
-    QWidget& m_w;
-    bool m_done = false;
-};
-
 int bareWindow(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QMainWindow w;
     w.setCentralWidget(new QLabel(QStringLiteral("bare")));
-    FirstFrame probe(w);
+    TStartupProbe probe(w);
     app.installEventFilter(&probe);
     w.showMaximized();
     return app.exec();
@@ -92,7 +55,7 @@ Run runOnce(const QString& program, const QStringList& args)
     if (!env.contains("QT_QPA_PLATFORM") && !env.contains("DISPLAY"))
         env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
-    const long long start = monotonicNs();
+    const long long start = TStartupProbe::MonotonicNs();
     p.start(program, args);
     p.waitForFinished(30000);
     Run r;

@@ -12,11 +12,10 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
-#include <ctime>
-#include <link.h>
 
 #include "foundation/uBigIni.h"
 #include "foundation/uSettings.h"
+#include "foundation/uStartupProbe.h"
 #include "uApplication.h"
 #include "uMain.h"
 #include "uMainStyle.h"
@@ -34,43 +33,6 @@ bool uniqueInstanceOn()
     TBigIniFile& ini = iniStore.Ini();
     return ini.ReadBool(QStringLiteral("Options"), QStringLiteral("Unique"), true);
 }
-
-// Start-up measurement: once the window's first frame is painted, prints the monotonic clock
-// and the shared objects loaded so far, then ends the program.
-class TStartupProbe : public QObject {
-public:
-    explicit TStartupProbe(QWidget& window) : m_window(window) {}
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        // The window paints its exposed area while the expose event is handled; whatever is
-        // posted from here runs once that frame is done.
-        if (e->type() == QEvent::Expose && !m_done && watched == m_window.windowHandle()
-            && m_window.windowHandle()->isExposed()) {
-            m_done = true;
-            QTimer::singleShot(0, this, [] { report(); });
-        }
-        return false;
-    }
-
-private:
-    static void report()
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        std::printf("shown %lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
-                if (info->dlpi_name && *info->dlpi_name)
-                    std::printf("object %s\n", info->dlpi_name);
-                return 0;
-            },
-            nullptr);
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    }
-    QWidget& m_window;
-    bool m_done = false;
-};
 
 QString channelFolder()
 {
