@@ -185,6 +185,11 @@ void TframeHexEdit::saveFinished(const QString& path, HexResult r)
     if (r.ok())
         r = hexEdit->AdoptSaved(path);
     m_lastSaveOk = r.ok();
+    if (m_closeWhenSaved) {
+        m_closeWhenSaved = false;
+        // Told once this step is over: the tab may be closed in answer.
+        QMetaObject::invokeMethod(this, [this, ok = r.ok()] { emit saveForCloseEnded(ok); }, Qt::QueuedConnection);
+    }
     hexEdit->setFocus();
     if (!r.ok()) {
         setStatus(QStringLiteral("Save Failed"), path);
@@ -241,6 +246,27 @@ SaveOutcome TframeHexEdit::SaveDocument()
             return SaveOutcome::Cancelled;
     }
     return SaveToFile(path) ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+SaveOutcome TframeHexEdit::StartSaveForClose()
+{
+    // A save started from the tab's own commands is taken as this one.
+    if (m_job->Running()) {
+        m_closeWhenSaved = true;
+        return SaveOutcome::Started;
+    }
+    if (!m_modified && !FileName.trimmed().isEmpty())
+        return SaveOutcome::Saved;
+    QString path = FileName;
+    if (path.trimmed().isEmpty()) {
+        path = m_services.ChooseSaveFile(QStringLiteral("Save As..."), kAnyFileFilter, startFolder(), true);
+        if (path.isEmpty())
+            return SaveOutcome::Cancelled;
+    }
+    if (!startSave(path))
+        return SaveOutcome::Failed;
+    m_closeWhenSaved = true;
+    return SaveOutcome::Started;
 }
 
 void TframeHexEdit::actFileOpenExecute()

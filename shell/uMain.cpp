@@ -1168,7 +1168,8 @@ bool TfrmMain::CloseTab(int index)
         const auto answer = AskSaveChanges(page->Caption());
         if (answer == QMessageBox::Cancel)
             return false;
-        if (answer == QMessageBox::Yes && page->SaveDocument() != SaveOutcome::Saved)
+        // A save that goes on closes the tab once it has saved (and never when it failed).
+        if (answer == QMessageBox::Yes && SaveForClose(page, [this, page] { ClosePageTab(page); }) != SaveOutcome::Saved)
             return false;
     }
     SetBusy(true);
