@@ -233,18 +233,25 @@ bool TframeHexEdit::Saving() const
     return m_job->Running();
 }
 
+QString TframeHexEdit::saveTarget(SaveOutcome& nothing)
+{
+    nothing = SaveOutcome::Saved;
+    if (!m_modified && !FileName.trimmed().isEmpty())
+        return {};
+    if (!FileName.trimmed().isEmpty())
+        return FileName;
+    nothing = SaveOutcome::Cancelled;
+    return m_services.ChooseSaveFile(QStringLiteral("Save As..."), kAnyFileFilter, startFolder(), true);
+}
+
 SaveOutcome TframeHexEdit::SaveDocument()
 {
     // A save started from the tab's own commands may already have done it.
     m_job->Wait();
-    if (!m_modified && !FileName.trimmed().isEmpty())
-        return SaveOutcome::Saved;
-    QString path = FileName;
-    if (path.trimmed().isEmpty()) {
-        path = m_services.ChooseSaveFile(QStringLiteral("Save As..."), kAnyFileFilter, startFolder(), true);
-        if (path.isEmpty())
-            return SaveOutcome::Cancelled;
-    }
+    SaveOutcome nothing = SaveOutcome::Saved;
+    const QString path = saveTarget(nothing);
+    if (path.isEmpty())
+        return nothing;
     return SaveToFile(path) ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
@@ -255,14 +262,10 @@ SaveOutcome TframeHexEdit::StartSaveForClose()
         m_closeWhenSaved = true;
         return SaveOutcome::Started;
     }
-    if (!m_modified && !FileName.trimmed().isEmpty())
-        return SaveOutcome::Saved;
-    QString path = FileName;
-    if (path.trimmed().isEmpty()) {
-        path = m_services.ChooseSaveFile(QStringLiteral("Save As..."), kAnyFileFilter, startFolder(), true);
-        if (path.isEmpty())
-            return SaveOutcome::Cancelled;
-    }
+    SaveOutcome nothing = SaveOutcome::Saved;
+    const QString path = saveTarget(nothing);
+    if (path.isEmpty())
+        return nothing;
     if (!startSave(path))
         return SaveOutcome::Failed;
     m_closeWhenSaved = true;

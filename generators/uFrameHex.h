@@ -75,6 +75,9 @@ private:
     void updateSheet();
     void setStatus(const QString& what, const QString& path);
     void warn(const QString& text);
+    // The file the main window's save writes: the tab's own, or one the user names. Empty when
+    // there is nothing to write (nothing = Saved) or the user cancelled (nothing = Cancelled).
+    QString saveTarget(SaveOutcome& nothing);
     bool startSave(const QString& path);
     void saveFinished(const QString& path, HexResult r);
     bool m_modified = false;
