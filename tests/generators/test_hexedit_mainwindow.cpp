@@ -166,3 +166,44 @@ TEST(HexTabInMainWindow, CloseWithSaveReturnsAtOnceAndTheTabGoesOnceSaved)
 
     w.reset();
 }
+
+// Closing the program with a changed hex tab answered Yes does not wait for the write: the
+// window stays until the save has ended, then closes by itself without asking again about a
+// tab whose changes the user chose to drop.
+TEST(HexTabInMainWindow, ProgramCloseResumesOnceTheHexSaveHasEnded)
+{
+    TTestServices prompts;
+    RegisterHexEditorPages();
+    auto w = std::make_unique<TfrmMain>(nullptr, &prompts);
+    w->show();
+    QCoreApplication::processEvents();
+
+    const QString dir = TestUtil::freshDir();
+    const QString dropped = TestUtil::writeFile(dir + "/dropped.unknownext", "0123");
+    const QString saved = TestUtil::writeFile(dir + "/saved.unknownext", QByteArray(4 * 1024 * 1024, 'a'));
+    QList<QPointer<TframeHexEdit>> tabs;
+    for (const QString& path : {dropped, saved}) {
+        w->OpenPath(path);
+        tabs << qobject_cast<TframeHexEdit*>(w->ActivePage());
+        ASSERT_NE(tabs.last(), nullptr);
+        tabs.last()->hexEdit->SetActiveArea(THexEditor::eaText);
+        tabs.last()->hexEdit->SetCaretOffset(0);
+        QTest::keyClicks(tabs.last()->hexEdit, "b");
+        ASSERT_TRUE(tabs.last()->Modified());
+    }
+    QStringList asked;
+    w->AskSaveChanges = [&](const QString& name) {
+        asked << name;
+        return name.startsWith("dropped") ? QMessageBox::No : QMessageBox::Yes;
+    };
+
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(tabs[1] && tabs[1]->Saving());
+    ASSERT_TRUE(waitUntil([&] { return !w->isVisible(); }));
+    EXPECT_EQ(asked.size(), 2) << asked.join(", ").toStdString();
+    EXPECT_TRUE(TestUtil::readFile(saved).startsWith("baa"));
+    EXPECT_EQ(TestUtil::readFile(dropped), "0123");
+
+    w.reset();
+}
