@@ -15,7 +15,6 @@
 #include "foundation/uJobRun.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uQuickView.h"
-#include "foundation/uRecentLists.h"
 #include "foundation/uTextUtils.h"
 #include "foundation/uWarning.h"
 #include "shell/uFramePage.h"
