@@ -1,6 +1,7 @@
 #include "uDLGBatchConvert.h"
 
 #include "uBatchCommon.h"
+#include "uJobFileCommands.h"
 #include "uDLGBatchResize.h"
 
 #include "foundation/uAsk.h"
@@ -14,7 +15,6 @@
 #include "foundation/uJobRun.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uQuickView.h"
-#include "foundation/uRecentLists.h"
 #include "foundation/uTextUtils.h"
 #include "foundation/uWarning.h"
 #include "shell/uFramePage.h"
@@ -51,8 +51,27 @@
 namespace {
 constexpr int kBatchConvertTag = 102;
 constexpr int kBatchResizeTag = 100;
-const QString kJobFilter = QStringLiteral("Tamrindo Batch Convert Job|*.vtbcj");
 const QString kTitle = QStringLiteral("Tamrindo");
+
+TJobFileKind convertJobKind()
+{
+    TJobFileKind k;
+    k.Filter = QStringLiteral("Tamrindo Batch Convert Job|*.vtbcj");
+    k.Extension = QStringLiteral(".vtbcj");
+    k.NewTitle = QStringLiteral("Create New Batch Convert Job...");
+    k.OpenTitle = QStringLiteral("Open Batch Convert Job...");
+    k.SaveAsTitle = QStringLiteral("Save Batch Convert Job As...");
+    k.MessageTitle = kTitle;
+    k.HistorySection = QStringLiteral("History");
+    k.HistoryLimit = 150;
+    k.RecentSection = QStringLiteral("BatchConvertMRU");
+    k.RecentLimit = 50;
+    k.RecentNeedsFile = true;
+    k.BookmarkExtension = QStringLiteral(".vtbcj");
+    k.RebuildsMainMenus = true;
+    k.NewNamesFirst = true;
+    return k;
+}
 
 }
 
@@ -62,6 +81,29 @@ TfrmDLGBatchConvert::TfrmDLGBatchConvert(IVistrelServices& services, QWidget* pa
     setProperty("batchTag", kBatchConvertTag);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     buildUi();
+    TJobFileHooks hooks;
+    hooks.Read = [this](const QString& path) {
+        pcMain->setCurrentIndex(0);
+        clearRows();
+        QStringList files;
+        TBatchConvertOptions o;
+        LoadBatchConvertJob(path, files, o);
+        for (const QString& f : std::as_const(files))
+            AddFile(f);
+        SetOptions(o);
+    };
+    hooks.Write = [this](const QString& path, QString* error) {
+        return SaveBatchConvertJob(path, FileList(), CurrentOptions(), error);
+    };
+    hooks.Clear = [this] {
+        clearRows();
+        SetOptions(TBatchConvertOptions{});
+        lbLog->clear();
+        pbProgress->setValue(0);
+    };
+    hooks.Changed = [this] { tmrUpdateTimer(); };
+    m_jobFile = std::make_unique<TJobFileCommands>(m_services, this, convertJobKind(), std::move(hooks), FileName, Modified);
+    m_jobFile->SetMenus(mnuRecent, mnuBookmarks, actBookmarksAdd);
     TBatchConvertOptions o;
     TSettingsFile iniStore(Host().MainIniFile());
     const TBigIniFile& ini = iniStore.Ini();
@@ -372,86 +414,19 @@ void TfrmDLGBatchConvert::tmrUpdateTimer()
 
 // ---- Job file -----------------------------------------------------------------------------
 
-void TfrmDLGBatchConvert::setJobFileName(const QString& path)
-{
-    FileName = path;
-    setProperty("jobFile", path);
-}
-
-void TfrmDLGBatchConvert::addMRU(const QString& section, const QString& entry, int limit)
-{
-    AddToMRUList(Host().MainIniFile(), section, entry, limit);
-}
-
 void TfrmDLGBatchConvert::LoadFromFile(const QString& path)
 {
-    pcMain->setCurrentIndex(0);
-    setJobFileName(path);
-    clearRows();
-    addMRU(QStringLiteral("History"), path, 150);
-    addMRU(QStringLiteral("BatchConvertMRU"), path, 50);
-    QStringList files;
-    TBatchConvertOptions o;
-    LoadBatchConvertJob(path, files, o);
-    for (const QString& f : std::as_const(files))
-        AddFile(f);
-    SetOptions(o);
-    Modified = false;
-    RefreshMenus();
-    BatchRebuildMainMenus(m_services);
-    tmrUpdateTimer();
+    m_jobFile->Load(path);
 }
 
 bool TfrmDLGBatchConvert::SaveToFile(const QString& path)
 {
-    setJobFileName(path);
-    addMRU(QStringLiteral("History"), path, 150);
-    QString error;
-    if (!SaveBatchConvertJob(path, FileList(), CurrentOptions(), &error)) {
-        ShowWarning(kTitle, QStringLiteral("Could not save [") + path + QStringLiteral("] - ") + error);
-        return false;
-    }
-    Modified = false;
-    addMRU(QStringLiteral("BatchConvertMRU"), path, 50);
-    RefreshMenus();
-    BatchRebuildMainMenus(m_services);
-    tmrUpdateTimer();
-    return true;
+    return m_jobFile->SaveTo(path);
 }
 
 void TfrmDLGBatchConvert::RefreshMenus()
 {
-    TSettingsFile iniStore(Host().MainIniFile());
-    const TBigIniFile& ini = iniStore.Ini();
-    mnuRecent->clear();
-    QStringList recent;
-    ini.ReadNumberedList(QStringLiteral("BatchConvertMRU"), recent);
-    auto loader = [this](const QString& f) {
-        return [this, f] {
-            if (QFileInfo::exists(f))
-                LoadFromFile(f);
-        };
-    };
-    for (const QString& r : std::as_const(recent)) {
-        QAction* a = mnuRecent->addAction(ShortenPath(r, 50));
-        a->setData(r);
-        connect(a, &QAction::triggered, this, loader(r));
-    }
-    mnuRecent->setEnabled(!recent.isEmpty());
-
-    mnuBookmarks->clear();
-    mnuBookmarks->addAction(actBookmarksAdd);
-    QStringList marks;
-    ini.ReadNumberedList(QStringLiteral("BookMarks"), marks);
-    if (!marks.isEmpty())
-        mnuBookmarks->addSeparator();
-    for (const QString& m : std::as_const(marks)) {
-        if (LowerFileExt(m) != QLatin1String(".vtbcj"))
-            continue;
-        QAction* a = mnuBookmarks->addAction(ExtractScheme(m).isEmpty() ? ShortenPath(m, 50) : m);
-        a->setData(m);
-        connect(a, &QAction::triggered, this, loader(m));
-    }
+    m_jobFile->RefreshMenus();
 }
 
 void TfrmDLGBatchConvert::popDirsPopup()
@@ -595,48 +570,14 @@ void TfrmDLGBatchConvert::actContentSaveToIVListExecute()
 void TfrmDLGBatchConvert::actFileNewExecute()
 {
     m_job->Stop();
-    if (Modified && AskQuestion(QStringLiteral("File is modified, save first?")).IsYes())
-        actFileSaveExecute();
-    const QString file =
-        BatchAskSaveName(m_services, this, QStringLiteral("Create New Batch Convert Job..."), kJobFilter, QStringLiteral(".vtbcj"));
-    if (file.isEmpty())
-        return;
-    BatchRememberFolder(m_services, file);
-    clearRows();
-    SetOptions(TBatchConvertOptions{});
-    lbLog->clear();
-    pbProgress->setValue(0);
-    SaveToFile(file);
-    Modified = true;
+    m_jobFile->New();
 }
 
-void TfrmDLGBatchConvert::actFileOpenExecute()
-{
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Batch Convert Job..."), BatchStartFolder(m_services),
-                                                      FilterToQt(kJobFilter));
-    if (file.isEmpty())
-        return;
-    BatchRememberFolder(m_services, file);
-    LoadFromFile(file);
-}
+void TfrmDLGBatchConvert::actFileOpenExecute() { m_jobFile->Open(); }
 
-void TfrmDLGBatchConvert::actFileSaveExecute()
-{
-    if (FileName.isEmpty())
-        actFileSaveAsExecute();
-    else
-        SaveToFile(FileName);
-}
+void TfrmDLGBatchConvert::actFileSaveExecute() { m_jobFile->Save(); }
 
-void TfrmDLGBatchConvert::actFileSaveAsExecute()
-{
-    const QString file = BatchAskSaveName(m_services, this, QStringLiteral("Save Batch Convert Job As..."), kJobFilter,
-                                          QStringLiteral(".vtbcj"), FileName);
-    if (file.isEmpty())
-        return;
-    BatchRememberFolder(m_services, file);
-    SaveToFile(file);
-}
+void TfrmDLGBatchConvert::actFileSaveAsExecute() { m_jobFile->SaveAs(); }
 
 void TfrmDLGBatchConvert::actFileSaveLogExecute() { BatchSaveLog(m_services, this, lbLog, kTitle); }
 
@@ -645,14 +586,7 @@ void TfrmDLGBatchConvert::actHelpContentsExecute()
     BatchOpenHelp(m_services, QStringLiteral("batchconvert.html"), kTitle, QStringLiteral("Batch Convert Help is missing, check installation!"));
 }
 
-void TfrmDLGBatchConvert::actBookmarksAddExecute()
-{
-    if (FileName.isEmpty())
-        return;
-    addMRU(QStringLiteral("Bookmarks"), FileName, 5000);
-    RefreshMenus();
-    BatchRebuildMainMenus(m_services);
-}
+void TfrmDLGBatchConvert::actBookmarksAddExecute() { m_jobFile->AddBookmark(); }
 
 // ---- Closing ------------------------------------------------------------------------------
 
@@ -672,8 +606,7 @@ void TfrmDLGBatchConvert::closeEvent(QCloseEvent* e)
     TBigIniFile& ini = iniStore.Ini();
     WriteBatchConvertDefaults(ini, CurrentOptions());
     iniStore.Save();
-    if (!FileName.isEmpty())
-        addMRU(QStringLiteral("RecentlyClosed"), FileName, 25);
+    m_jobFile->RememberClosed();
     e->accept();
     QDialog::done(QDialog::Rejected);
 }

@@ -25,6 +25,7 @@ class QTreeWidgetItem;
 class QToolButton;
 
 class IVistrelServices;
+class TJobFileCommands;
 class TJobRunner;
 
 class TfrmDLGBatchConvert : public QDialog {
@@ -91,8 +92,6 @@ private:
     void popDirsPopup();
     void tmrUpdateTimer();
     void finishRun(const TBatchConvertResult& r);
-    void setJobFileName(const QString& path);
-    void addMRU(const QString& section, const QString& entry, int limit);
     void clearRows();
     void removeRow(QTreeWidgetItem* item);
 
@@ -113,6 +112,7 @@ private:
 
     QHash<QString, QTreeWidgetItem*> m_rows;  // full path -> its row
     TJobRunner* m_job = nullptr;
+    std::unique_ptr<TJobFileCommands> m_jobFile;
     TBatchConvertResult m_lastResult;
 };
 

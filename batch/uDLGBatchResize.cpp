@@ -3,6 +3,7 @@
 #include "shell/uDLGSizePresets.h"
 
 #include "uBatchCommon.h"
+#include "uJobFileCommands.h"
 
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
@@ -54,9 +55,25 @@
 #include <QtConcurrent>
 
 namespace {
-const QString kJobFilter = QStringLiteral("Tamrindo Batch Resize Job|*.vtBRJ");
 const QString kTitle = QStringLiteral("Tamrindo");
-const QString kRecent = QStringLiteral("BatchResizeMRU");
+
+TJobFileKind resizeJobKind()
+{
+    TJobFileKind k;
+    k.Filter = QStringLiteral("Tamrindo Batch Resize Job|*.vtBRJ");
+    k.Extension = QStringLiteral(".vtbrj");
+    k.NewTitle = QStringLiteral("Create New Batch Resize Job...");
+    k.OpenTitle = QStringLiteral("OPen Batch Resize Job...");
+    k.SaveAsTitle = QStringLiteral("Save Batch Resize Job...");
+    k.MessageTitle = kTitle;
+    k.HistorySection = QStringLiteral("MRU");
+    k.HistoryLimit = 250;
+    k.RecentSection = QStringLiteral("BatchResizeMRU");
+    k.RecentLimit = 25;
+    k.RecentPruned = true;
+    k.BookmarkExtension = QStringLiteral(".vtbrj");
+    return k;
+}
 
 QString presetFile() { return Host().MainIniFile(); }
 
@@ -97,6 +114,29 @@ TfrmDLGBatchResize::TfrmDLGBatchResize(IVistrelServices& services, QWidget* pare
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setAcceptDrops(true);
     buildUi();
+    TJobFileHooks hooks;
+    hooks.Read = [this](const QString& path) {
+        pcMain->setCurrentIndex(0);
+        TBatchResizeJob job;
+        LoadBatchResizeJob(path, job);
+        SetJob(job);
+        lbLog->clear();
+    };
+    hooks.Write = [this](const QString& path, QString* error) { return SaveBatchResizeJob(path, CurrentJob(), error); };
+    hooks.Clear = [this] {
+        // The replacement table and the overwrite choice carry over into the new job.
+        TBatchResizeJob fresh;
+        fresh.Replacements = CurrentJob().Replacements;
+        fresh.Options.Overwrite = chkOverWrite->isChecked();
+        SetJob(fresh);
+        lbLog->clear();
+        cboPresets->setCurrentIndex(-1);
+        txtSubDirectory->clear();
+    };
+    hooks.Changed = [this] { tmrUpdateTimer(); };
+    hooks.Running = [this] { return Running(); };
+    m_jobFile = std::make_unique<TJobFileCommands>(m_services, this, resizeJobKind(), std::move(hooks), FileName, Modified);
+    m_jobFile->SetMenus(mnuRecent, mnuBookmarks, actBookMarkAdd);
     RefreshPresets();
     pcMain->setCurrentIndex(0);
     EnableControls(false);
@@ -518,41 +558,14 @@ void TfrmDLGBatchResize::SetJob(const TBatchResizeJob& job)
     m_loading = false;
 }
 
-void TfrmDLGBatchResize::setJobFileName(const QString& path)
-{
-    FileName = path;
-    setProperty("jobFile", path);
-}
-
 void TfrmDLGBatchResize::LoadFromFile(const QString& path)
 {
-    setJobFileName(path);
-    pcMain->setCurrentIndex(0);
-    AddToMRUList(Host().MainIniFile(), QStringLiteral("MRU"), path, 250);
-    TBatchResizeJob job;
-    LoadBatchResizeJob(path, job);
-    SetJob(job);
-    lbLog->clear();
-    AddToMRUListPruned(Host().MainIniFile(), kRecent, path, 25);
-    Modified = false;
-    RefreshMenus();
-    tmrUpdateTimer();
+    m_jobFile->Load(path);
 }
 
 bool TfrmDLGBatchResize::SaveToFile(const QString& path)
 {
-    setJobFileName(path);
-    AddToMRUList(Host().MainIniFile(), QStringLiteral("MRU"), path, 250);
-    QString error;
-    if (!SaveBatchResizeJob(path, CurrentJob(), &error)) {
-        ShowWarning(kTitle, QStringLiteral("Could not save [") + path + QStringLiteral("] - ") + error);
-        return false;
-    }
-    AddToMRUListPruned(Host().MainIniFile(), kRecent, path, 25);
-    Modified = false;
-    RefreshMenus();
-    tmrUpdateTimer();
-    return true;
+    return m_jobFile->SaveTo(path);
 }
 
 void TfrmDLGBatchResize::RefreshPresets()
@@ -566,35 +579,7 @@ void TfrmDLGBatchResize::RefreshPresets()
 
 void TfrmDLGBatchResize::RefreshMenus()
 {
-    TSettingsFile iniStore(Host().MainIniFile());
-    const TBigIniFile& ini = iniStore.Ini();
-    mnuRecent->clear();
-    QStringList recent;
-    ini.ReadNumberedList(kRecent, recent);
-    for (const QString& r : std::as_const(recent)) {
-        QAction* a = mnuRecent->addAction(ShortenPath(r, 50));
-        connect(a, &QAction::triggered, this, [this, r] { LoadFromFile(r); });
-    }
-    mnuRecent->setEnabled(!recent.isEmpty() && !Running());
-
-    mnuBookmarks->clear();
-    mnuBookmarks->addAction(actBookMarkAdd);
-    QStringList marks;
-    ini.ReadNumberedList(QStringLiteral("BookMarks"), marks);
-    bool separated = false;
-    for (const QString& m : std::as_const(marks)) {
-        if (LowerFileExt(m) != QLatin1String(".vtbrj"))
-            continue;
-        if (!separated) {
-            mnuBookmarks->addSeparator();
-            separated = true;
-        }
-        QAction* a = mnuBookmarks->addAction(ShortenPath(m, 50));
-        connect(a, &QAction::triggered, this, [this, m] {
-            if (QFileInfo::exists(m))
-                LoadFromFile(m);
-        });
-    }
+    m_jobFile->RefreshMenus();
 }
 
 // ---- State --------------------------------------------------------------------------------
@@ -996,55 +981,15 @@ void TfrmDLGBatchResize::actContentSaveToIVListExecute()
 
 void TfrmDLGBatchResize::actFileNewExecute()
 {
-    if (Modified && AskQuestion(QStringLiteral("File is modified, save first?")).IsYes())
-        actFileSaveExecute();
     m_job->Stop();
-    // The replacement table and the overwrite choice carry over into the new job.
-    TBatchResizeJob fresh;
-    fresh.Replacements = CurrentJob().Replacements;
-    fresh.Options.Overwrite = chkOverWrite->isChecked();
-    SetJob(fresh);
-    setJobFileName(QString());
-    lbLog->clear();
-    cboPresets->setCurrentIndex(-1);
-    txtSubDirectory->clear();
-    Modified = false;
-    const QString file =
-        BatchAskSaveName(m_services, this, QStringLiteral("Create New Batch Resize Job..."), kJobFilter, QStringLiteral(".vtbrj"));
-    if (!file.isEmpty()) {
-        BatchRememberFolder(m_services, file);
-        SaveToFile(file);
-    }
-    tmrUpdateTimer();
+    m_jobFile->New();
 }
 
-void TfrmDLGBatchResize::actFileOpenExecute()
-{
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("OPen Batch Resize Job..."), BatchStartFolder(m_services),
-                                                      FilterToQt(kJobFilter));
-    if (file.isEmpty())
-        return;
-    BatchRememberFolder(m_services, file);
-    LoadFromFile(file);
-}
+void TfrmDLGBatchResize::actFileOpenExecute() { m_jobFile->Open(); }
 
-void TfrmDLGBatchResize::actFileSaveExecute()
-{
-    if (FileName.isEmpty())
-        actFileSaveAsExecute();
-    else
-        SaveToFile(FileName);
-}
+void TfrmDLGBatchResize::actFileSaveExecute() { m_jobFile->Save(); }
 
-void TfrmDLGBatchResize::actFileSaveAsExecute()
-{
-    const QString file = BatchAskSaveName(m_services, this, QStringLiteral("Save Batch Resize Job..."), kJobFilter,
-                                          QStringLiteral(".vtbrj"), FileName);
-    if (file.isEmpty())
-        return;
-    BatchRememberFolder(m_services, file);
-    SaveToFile(file);
-}
+void TfrmDLGBatchResize::actFileSaveAsExecute() { m_jobFile->SaveAs(); }
 
 void TfrmDLGBatchResize::actFileSaveLogExecute() { BatchSaveLog(m_services, this, lbLog, kTitle); }
 
@@ -1053,14 +998,7 @@ void TfrmDLGBatchResize::actHelpContentsExecute()
     BatchOpenHelp(m_services, QStringLiteral("batchresize.html"), kTitle, QStringLiteral("Batch Resize Help File Missing, Check Installation!"));
 }
 
-void TfrmDLGBatchResize::actBookMarkAddExecute()
-{
-    if (FileName.isEmpty())
-        return;
-    AddToMRUList(Host().MainIniFile(), QStringLiteral("Bookmarks"), FileName, 5000);
-    RefreshMenus();
-    BatchRebuildMainMenus(m_services);
-}
+void TfrmDLGBatchResize::actBookMarkAddExecute() { m_jobFile->AddBookmark(); }
 
 // ---- Closing ------------------------------------------------------------------------------
 
@@ -1076,8 +1014,7 @@ void TfrmDLGBatchResize::closeEvent(QCloseEvent* e)
     }
     if (Modified && !afterRun && AskQuestion(QStringLiteral("File is modified, save first?")).IsYes())
         actFileSaveExecute();
-    if (!FileName.isEmpty())
-        AddToMRUList(Host().MainIniFile(), QStringLiteral("RecentlyClosed"), FileName, 25);
+    m_jobFile->RememberClosed();
     e->accept();
     QDialog::done(QDialog::Rejected);
 }

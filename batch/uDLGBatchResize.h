@@ -28,6 +28,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 class IVistrelServices;
+class TJobFileCommands;
 class TJobRunner;
 
 class TfrmDLGBatchResize : public QDialog {
@@ -97,7 +98,6 @@ private:
     void tmrUpdateTimer();
     void tmrUpdateFooterTimer();
     void finishRun(const TBatchResizeResult& r);
-    void setJobFileName(const QString& path);
     void clearRows();
     void removeRow(QTreeWidgetItem* item);
     void touch() { Modified = true; }
@@ -136,6 +136,7 @@ private:
 
     QHash<QString, QTreeWidgetItem*> m_rows;  // full path -> its row
     TJobRunner* m_job = nullptr;
+    std::unique_ptr<TJobFileCommands> m_jobFile;
     bool m_loading = false;  // filling controls from a job: no Modified
     TBatchResizeResult m_lastResult;
 };

@@ -145,28 +145,6 @@ QString deleteForGoodQuestion(const QStringList& paths)
     return text;
 }
 
-// Deletes each file for good (the second step of a delete, for files the trash refused).
-FileOpResult deleteForGood(const QStringList& paths, const FileOpOptions& o)
-{
-    FileOpResult r;
-    for (int i = 0; i < paths.size(); ++i) {
-        if (o.Progress && !o.Progress(i, paths[i])) {
-            r.Stopped = true;
-            break;
-        }
-        FileOpItem item;
-        item.Source = paths[i];
-        const DeleteResult d = ShellDeleteFile(paths[i], false);
-        item.Status = d.ok() ? FileOpStatus::Done
-                             : d.status == DeleteStatus::NotFound ? FileOpStatus::Missing : FileOpStatus::Failed;
-        item.Message = d.message;
-        if (o.Finished)
-            o.Finished(item);
-        r.Items << item;
-    }
-    return r;
-}
-
 // The trash pass's result with the second step's items in place of the refused ones.
 FileOpResult mergeDeleteSteps(const FileOpResult& trashed, const FileOpResult& forGood)
 {
@@ -314,7 +292,7 @@ void DeleteFiles(const TBrowserOpsContext& c, const QStringList& files, TBrowser
             return report(trashed);
         TBrowserJob second = job;
         second.Maximum = int(refused.size()) - 1;
-        second.Work = [refused](const FileOpOptions& o) { return deleteForGood(refused, o); };
+        second.Work = [refused](const FileOpOptions& o) { return DeleteFilesForGood(refused, o); };
         if (!c.Jobs->Run(second, c, [trashed, report](const FileOpResult& gone) mutable {
                 report(mergeDeleteSteps(trashed, gone));
             }))

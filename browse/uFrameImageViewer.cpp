@@ -55,6 +55,7 @@
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
 #include "shell/uPageKinds.h"
+#include "uBrowserFileOps.h"
 #include "uDLGImageResize.h"
 #include "uFilterBlurNew.h"
 #include "uFilterColorize.h"
@@ -110,17 +111,32 @@ void drawChecker(QPainter& p, const QRect& area, int cell, const QColor& dark, c
     p.fillRect(area, QBrush(tile));
 }
 
-// Copies a file into a folder under its own name. A file of that name there is replaced only
-// after the copy is complete, and goes to the trash; one the trash refuses stays and the copy
-// fails.
-bool copyIntoFolder(const QString& source, const QString& folder, QString* target = nullptr)
+// The file work of copying (and moving) the current file into a folder, run on a job thread.
+// A file of that name there is replaced only after the copy is complete, and goes to the
+// trash; one the trash refuses stays and the copy fails. A move then sends the source to the
+// trash; *sourceGone says whether it went.
+TBrowserJob copyIntoFolderJob(const QString& source, const QString& folder, bool move, std::shared_ptr<bool> sourceGone)
 {
-    FileOpOptions o;
-    o.OnExisting = TargetExists::Replace;
-    const FileOpResult r = CopyFilesToFolder({source}, folder, o);
-    if (target)
-        *target = r.Items.isEmpty() ? AddTrailingBackslash(folder) + fileNameOnly(source) : r.Items.first().Target;
-    return r.Done == 1;
+    TBrowserJob job;
+    job.Work = [source, folder, move, sourceGone](const FileOpOptions& loop) {
+        FileOpOptions o = loop;
+        o.OnExisting = TargetExists::Replace;
+        const FileOpResult r = CopyFilesToFolder({source}, folder, o);
+        if (move && r.Done == 1)
+            *sourceGone = ShellDeleteFile(source, true).ok();
+        return r;
+    };
+    return job;
+}
+
+// Deletes one file: to the trash, or for good (the second step after the trash refused it).
+TBrowserJob deleteFileJob(const QString& file, bool forGood)
+{
+    TBrowserJob job;
+    job.Work = [file, forGood](const FileOpOptions& loop) {
+        return forGood ? DeleteFilesForGood({file}, loop) : TrashFiles({file}, loop);
+    };
+    return job;
 }
 }  // namespace
 
@@ -178,6 +194,7 @@ TframeImageViewer::TframeImageViewer(IVistrelServices& services, QWidget* parent
     setObjectName(QStringLiteral("frameImageViewer"));
     FitToWindow = opts().IV_FitToWindow;
     CenterInWindow = opts().IV_CenterInWindow;
+    m_fileJobs = new TBrowserJobRunner(m_services, this);
     buildActions();
     DropShortcutsTheMainWindowBinds(m_services, m_actions.values());
     buildUi();
@@ -1092,8 +1109,10 @@ void TframeImageViewer::UpdateCommandStates()
     en("actIVSave", Doc.Modified() && editable);
     en("actIVSaveAs", editable);
     const bool current = !currentFile().isEmpty();
-    for (const char* n : {"actFileOpCopy", "actFileOpMove", "actFileOpDelete", "actTagToggle"})
-        en(n, current);
+    // One file operation at a time; the picture can be stepped through meanwhile.
+    for (const char* n : {"actFileOpCopy", "actFileOpMove", "actFileOpDelete"})
+        en(n, current && !FileOperationRunning());
+    en("actTagToggle", current);
     en("actViewFullscreen", !Doc.FileName().isEmpty() && PathIsFile(Doc.FileName()));
 }
 
@@ -1341,10 +1360,29 @@ SaveOutcome TframeImageViewer::SaveDocument()
 
 // ---- The current file ----------------------------------------------------------------------
 
+bool TframeImageViewer::FileOperationRunning() const
+{
+    return m_fileJobs->Running();
+}
+
+void TframeImageViewer::runFileJob(const TBrowserJob& job, std::function<void(const FileOpResult&)> then)
+{
+    // Progress goes to the program's bar; this frame shows only the outcome.
+    const bool started = m_fileJobs->Run(job, TBrowserOpsContext{}, [this, then = std::move(then)](const FileOpResult& r) {
+        if (!r.Stopped)
+            then(r);
+        UpdateCommandStates();
+        if (!m_fileJobs->Running())  // no second step was started
+            emit fileOperationFinished();
+    });
+    if (started)
+        UpdateCommandStates();
+}
+
 void TframeImageViewer::copyOrMoveCurrent(bool move)
 {
     const QString file = currentFile();
-    if (file.isEmpty())
+    if (file.isEmpty() || FileOperationRunning())
         return;
     const QString title = QStringLiteral("Copy Current File...");
     const QString start = opts().Dirs.LastDocumentPath;
@@ -1353,28 +1391,39 @@ void TframeImageViewer::copyOrMoveCurrent(bool move)
         return;
     const QString dir = AddTrailingBackslash(folder);
     opts().Dirs.LastDocumentPath = dir;
-    const bool copied = copyIntoFolder(file, dir);
-    if (move && copied)
-        ShellDeleteFile(file, true);
-    if (move && copied)
-        TSiblingCache::Instance().Invalidate(folderOf(file));
-    LastStatus = QString(move ? (copied ? "Moved: " : "Failed to Move: ") : (copied ? "Copied: " : "Failed to Copy: "))
-        + fileNameOnly(file) + QStringLiteral(" to [") + dir + QLatin1Char(']');
-    m_services.ShowStatus(LastStatus);
+    auto sourceGone = std::make_shared<bool>(false);
+    runFileJob(copyIntoFolderJob(file, dir, move, sourceGone), [this, file, dir, move, sourceGone](const FileOpResult& r) {
+        const bool copied = r.Done == 1;
+        if (move && copied)
+            TSiblingCache::Instance().Invalidate(folderOf(file));
+        // A source the trash would not take is still there: the file was copied, not moved.
+        const char* verb = !copied ? (move ? "Failed to Move: " : "Failed to Copy: ")
+                                   : (move && *sourceGone ? "Moved: " : "Copied: ");
+        LastStatus = QString::fromLatin1(verb) + fileNameOnly(file) + QStringLiteral(" to [") + dir + QLatin1Char(']');
+        m_services.ShowStatus(LastStatus);
+    });
 }
 
 void TframeImageViewer::actFileOpDeleteExecute()
 {
     const QString file = currentFile();
-    if (file.isEmpty())
+    if (file.isEmpty() || FileOperationRunning())
         return;
     if (m_services.Ask(QStringLiteral("This will delete [") + fileNameOnly(file) + QStringLiteral("] - Are you sure?")) == kNo)
         return;
-    DeleteResult r = ShellDeleteFile(file, true);
-    if (r.status == DeleteStatus::NoTrash
-        && m_services.Ask(QStringLiteral("The trash cannot take [") + fileNameOnly(file) + QStringLiteral("] - delete it for good?")) == kYes)
-        r = ShellDeleteFile(file, false);
-    if (!r.ok()) {
+    runFileJob(deleteFileJob(file, false), [this, file](const FileOpResult& r) {
+        if (r.Items.value(0).TrashRefused
+            && m_services.Ask(QStringLiteral("The trash cannot take [") + fileNameOnly(file) + QStringLiteral("] - delete it for good?")) == kYes) {
+            runFileJob(deleteFileJob(file, true), [this, file](const FileOpResult& gone) { deleteFinished(file, gone.Done == 1); });
+            return;
+        }
+        deleteFinished(file, r.Done == 1);
+    });
+}
+
+void TframeImageViewer::deleteFinished(const QString& file, bool deleted)
+{
+    if (!deleted) {
         LastStatus = QStringLiteral("Failed to Delete: ") + fileNameOnly(file);
         m_services.ShowStatus(LastStatus);
         return;
@@ -1382,11 +1431,14 @@ void TframeImageViewer::actFileOpDeleteExecute()
     LastStatus = QStringLiteral("Deleted: ") + fileNameOnly(file);
     m_services.ShowStatus(LastStatus);
     TSiblingCache::Instance().Invalidate(folderOf(file));
+    if (currentFile() != file) {
+        // The user went on to another picture meanwhile: it stays; the list loses the file.
+        Doc.RefreshSiblings();
+        return;
+    }
     if (Doc.RemoveCurrentSibling() >= 0) {
         Doc.SetModified(false);
         LoadFromFile(Doc.Siblings().at(Doc.SiblingIndex()));
-    } else {
-        UpdateCommandStates();
     }
 }
 
@@ -1420,18 +1472,23 @@ void TframeImageViewer::sendToFolder(const QString& folderText, bool move)
     const QString target = folder + fileNameOnly(file);
     if (PathInfo(target, false).exists && !overwrite)
         return;  // left alone, as asked
-    if (!copyIntoFolder(file, folder))
+    if (FileOperationRunning())
         return;
-    if (move) {
-        ShellDeleteFile(file, true);
-        TSiblingCache::Instance().Invalidate(folderOf(file));
-        Doc.ReplaceCurrentSibling(target);
-        LastStatus = QStringLiteral("Moved: ");
-    } else {
-        LastStatus = QStringLiteral("Copied: ");
-    }
-    LastStatus += fileNameOnly(file) + QStringLiteral(" to [") + folder + QLatin1Char(']');
-    m_services.ShowStatus(LastStatus);
+    auto sourceGone = std::make_shared<bool>(false);
+    runFileJob(copyIntoFolderJob(file, folder, move, sourceGone), [this, file, folder, target, sourceGone](const FileOpResult& r) {
+        if (r.Done != 1)
+            return;
+        if (*sourceGone) {
+            TSiblingCache::Instance().Invalidate(folderOf(file));
+            if (currentFile() == file)
+                Doc.ReplaceCurrentSibling(target);
+            LastStatus = QStringLiteral("Moved: ");
+        } else {
+            LastStatus = QStringLiteral("Copied: ");
+        }
+        LastStatus += fileNameOnly(file) + QStringLiteral(" to [") + folder + QLatin1Char(']');
+        m_services.ShowStatus(LastStatus);
+    });
 }
 
 void TframeImageViewer::fillCategoryMenu()

@@ -21,11 +21,14 @@ class QSlider;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TBrowserJobRunner;
 class TViewerCanvas;
 class TViewerPanel;
 class TfrmFilterDialog;
 
 class IVistrelServices;
+struct FileOpResult;
+struct TBrowserJob;
 struct recOptions;
 
 // The Save As filter: only the formats the image writer writes.
@@ -95,9 +98,15 @@ public:
     QString InfoText(const QString& label) const;
     // The last status-line message of this frame.
     QString LastStatus;
+    // A copy, move or delete of the current file is at work on its job thread.
+    bool FileOperationRunning() const;
     // What the view shows in place of a picture its file could not give ("Unable to load
     // [path]!" and the reason); empty while a picture is shown.
     QString FailureText() const;
+
+signals:
+    // A copy, move or delete of the current file has ended and its outcome is shown.
+    void fileOperationFinished();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -132,7 +141,10 @@ private:
     void updatePageBar();
     void showPageIndex();
     void sbImageWheel(int delta, Qt::KeyboardModifiers mods);
+    // Runs file work for the current file off the GUI thread; then commits on the GUI thread.
+    void runFileJob(const TBrowserJob& job, std::function<void(const FileOpResult&)> then);
     void copyOrMoveCurrent(bool move);
+    void deleteFinished(const QString& file, bool deleted);
     void sendToFolder(const QString& folder, bool move);
     void fillContextFolders();
     void fillCategoryMenu();
@@ -141,6 +153,7 @@ private:
     void toggleSlideShow();
     QString currentFile() const;
 
+    TBrowserJobRunner* m_fileJobs = nullptr;
     QHash<QString, QAction*> m_actions;
     QToolBar* tbImageViewer = nullptr;
     QScrollArea* sbImage = nullptr;

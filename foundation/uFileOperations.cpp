@@ -381,7 +381,10 @@ FileOpResult MoveFilesToFolder(const QStringList& files, const QString& folder, 
     return transfer(files, folder, options, true);
 }
 
-FileOpResult TrashFiles(const QStringList& files, const FileOpOptions& o)
+namespace {
+// Deletes each file, to the trash or for good. A file the trash cannot take may be deleted
+// for good when the caller's asker agrees; otherwise it stays and is marked TrashRefused.
+FileOpResult deleteEach(const QStringList& files, const FileOpOptions& o, bool toTrash)
 {
     FileOpResult r;
     for (int i = 0; i < files.size(); ++i) {
@@ -391,8 +394,8 @@ FileOpResult TrashFiles(const QStringList& files, const FileOpOptions& o)
         }
         FileOpItem item;
         item.Source = files[i];
-        DeleteResult d = ShellDeleteFile(files[i], true);
-        if (d.status == DeleteStatus::NoTrash && o.AskDeleteForGood
+        DeleteResult d = ShellDeleteFile(files[i], toTrash);
+        if (toTrash && d.status == DeleteStatus::NoTrash && o.AskDeleteForGood
             && o.AskDeleteForGood(QStringLiteral("[%1] cannot be moved to the trash, delete it for good?")
                                       .arg(QFileInfo(files[i]).fileName()))
                    .IsYes())
@@ -404,6 +407,17 @@ FileOpResult TrashFiles(const QStringList& files, const FileOpOptions& o)
         count(r, std::move(item), o);
     }
     return r;
+}
+}  // namespace
+
+FileOpResult TrashFiles(const QStringList& files, const FileOpOptions& o)
+{
+    return deleteEach(files, o, true);
+}
+
+FileOpResult DeleteFilesForGood(const QStringList& files, const FileOpOptions& o)
+{
+    return deleteEach(files, o, false);
 }
 
 bool PathInsideFolder(const QString& path, const QString& folderIn)

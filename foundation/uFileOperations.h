@@ -81,6 +81,9 @@ FileOpResult CopyFilesToFolder(const QStringList& files, const QString& folder, 
 FileOpResult MoveFilesToFolder(const QStringList& files, const QString& folder, const FileOpOptions& options = {});
 // Sends each file to the trash. Progress and Finished are used; OnExisting is not.
 FileOpResult TrashFiles(const QStringList& files, const FileOpOptions& options = {});
+// Deletes each file for good, without the trash (for files the trash refused and the user
+// agreed to lose). Progress and Finished are used.
+FileOpResult DeleteFilesForGood(const QStringList& files, const FileOpOptions& options = {});
 
 // Renaming by mask. The mask is expanded for each file (ExpandFileMacros with the file's
 // index), stripped of characters invalid in names; a result without a folder part stays in

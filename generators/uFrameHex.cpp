@@ -185,6 +185,11 @@ void TframeHexEdit::saveFinished(const QString& path, HexResult r)
     if (r.ok())
         r = hexEdit->AdoptSaved(path);
     m_lastSaveOk = r.ok();
+    if (m_closeWhenSaved) {
+        m_closeWhenSaved = false;
+        // Told once this step is over: the tab may be closed in answer.
+        QMetaObject::invokeMethod(this, [this, ok = r.ok()] { emit saveForCloseEnded(ok); }, Qt::QueuedConnection);
+    }
     hexEdit->setFocus();
     if (!r.ok()) {
         setStatus(QStringLiteral("Save Failed"), path);
@@ -228,19 +233,43 @@ bool TframeHexEdit::Saving() const
     return m_job->Running();
 }
 
+QString TframeHexEdit::saveTarget(SaveOutcome& nothing)
+{
+    nothing = SaveOutcome::Saved;
+    if (!m_modified && !FileName.trimmed().isEmpty())
+        return {};
+    if (!FileName.trimmed().isEmpty())
+        return FileName;
+    nothing = SaveOutcome::Cancelled;
+    return m_services.ChooseSaveFile(QStringLiteral("Save As..."), kAnyFileFilter, startFolder(), true);
+}
+
 SaveOutcome TframeHexEdit::SaveDocument()
 {
     // A save started from the tab's own commands may already have done it.
     m_job->Wait();
-    if (!m_modified && !FileName.trimmed().isEmpty())
-        return SaveOutcome::Saved;
-    QString path = FileName;
-    if (path.trimmed().isEmpty()) {
-        path = m_services.ChooseSaveFile(QStringLiteral("Save As..."), kAnyFileFilter, startFolder(), true);
-        if (path.isEmpty())
-            return SaveOutcome::Cancelled;
-    }
+    SaveOutcome nothing = SaveOutcome::Saved;
+    const QString path = saveTarget(nothing);
+    if (path.isEmpty())
+        return nothing;
     return SaveToFile(path) ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+SaveOutcome TframeHexEdit::StartSaveForClose()
+{
+    // A save started from the tab's own commands is taken as this one.
+    if (m_job->Running()) {
+        m_closeWhenSaved = true;
+        return SaveOutcome::Started;
+    }
+    SaveOutcome nothing = SaveOutcome::Saved;
+    const QString path = saveTarget(nothing);
+    if (path.isEmpty())
+        return nothing;
+    if (!startSave(path))
+        return SaveOutcome::Failed;
+    m_closeWhenSaved = true;
+    return SaveOutcome::Started;
 }
 
 void TframeHexEdit::actFileOpenExecute()

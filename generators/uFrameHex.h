@@ -48,8 +48,11 @@ public:
 
     bool OpenDocument(const QString& path) override;
     bool Modified() const override { return m_modified; }
-    // The main window's save questions: saves and waits for the outcome.
+    // The main window's save-all: saves and waits for the outcome.
     SaveOutcome SaveDocument() override;
+    // Closing the tab with Save: the save is started and the call returns (Started); the
+    // outcome follows as saveForCloseEnded. Saved at once when there is nothing to write.
+    SaveOutcome StartSaveForClose() override;
     void ClosePage() override;
     QString GetFileName() const override { return FileName; }
     QString GetCurrentItem() const override { return FileName; }
@@ -72,10 +75,14 @@ private:
     void updateSheet();
     void setStatus(const QString& what, const QString& path);
     void warn(const QString& text);
+    // The file the main window's save writes: the tab's own, or one the user names. Empty when
+    // there is nothing to write (nothing = Saved) or the user cancelled (nothing = Cancelled).
+    QString saveTarget(SaveOutcome& nothing);
     bool startSave(const QString& path);
     void saveFinished(const QString& path, HexResult r);
     bool m_modified = false;
     bool m_lastSaveOk = false;
+    bool m_closeWhenSaved = false;  // the running save was started for closing the tab
     TJobRunner* m_job = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "foundation/uNativePath.h"
 
 #include <QHash>
+#include <memory>
 #include <QMap>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -55,6 +56,21 @@ bool TframePage::Execute(const QString& command)
         return false;
     (*it)();
     return true;
+}
+
+SaveOutcome SaveForClose(TframePage* page, std::function<void()> closeLater)
+{
+    const SaveOutcome outcome = page->StartSaveForClose();
+    if (outcome != SaveOutcome::Started)
+        return outcome;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(page, &TframePage::saveForCloseEnded, page,
+                                   [connection, closeLater = std::move(closeLater)](bool saved) {
+                                       QObject::disconnect(*connection);
+                                       if (saved)
+                                           closeLater();
+                                   });
+    return outcome;
 }
 
 void TframePage::SetHandler(const QString& handler, std::function<void()> run) { m_handlers.insert(handler, std::move(run)); }

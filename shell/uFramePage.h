@@ -9,7 +9,8 @@
 #include <QWidget>
 #include <functional>
 
-enum class SaveOutcome { Saved, Failed, Cancelled };
+// Started: the save goes on after the call returns (see TframePage::StartSaveForClose).
+enum class SaveOutcome { Saved, Failed, Cancelled, Started };
 
 class TframePage : public QWidget {
     Q_OBJECT
@@ -47,6 +48,10 @@ public:
     virtual bool Modified() const { return false; }
     // Saves the document (asking for a name when untitled).
     virtual SaveOutcome SaveDocument() { return SaveOutcome::Saved; }
+    // Saves the document so that its tab can close. As SaveDocument, or Started when the save
+    // goes on without the caller waiting: saveForCloseEnded follows once it has ended (a page
+    // whose save failed has said why and keeps its changes).
+    virtual SaveOutcome StartSaveForClose() { return SaveDocument(); }
     // Last step before the tab is freed: stop timers, release files.
     virtual void ClosePage() {}
 
@@ -63,6 +68,8 @@ public:
 
 signals:
     void captionChanged();
+    // A save begun by StartSaveForClose has ended.
+    void saveForCloseEnded(bool saved);
     // The page now shows another path or address (the window's address bar follows it).
     void pagePathChanged();
 
@@ -76,6 +83,10 @@ private:
     QString m_pagePath, m_caption;
     QIcon m_icon;
 };
+
+// Saves the page for closing its tab. When its save goes on (Started), closeLater runs once it
+// has saved, and never when it failed. The other outcomes are SaveDocument's.
+SaveOutcome SaveForClose(TframePage* page, std::function<void()> closeLater);
 
 class IVistrelServices;
 

@@ -1168,7 +1168,8 @@ bool TfrmMain::CloseTab(int index)
         const auto answer = AskSaveChanges(page->Caption());
         if (answer == QMessageBox::Cancel)
             return false;
-        if (answer == QMessageBox::Yes && page->SaveDocument() != SaveOutcome::Saved)
+        // A save that goes on closes the tab once it has saved (and never when it failed).
+        if (answer == QMessageBox::Yes && SaveForClose(page, [this, page] { ClosePageTab(page); }) != SaveOutcome::Saved)
             return false;
     }
     SetBusy(true);
@@ -1836,13 +1837,26 @@ bool TfrmMain::askAndSaveChangedDocuments()
 {
     for (int i = 0; i < pcMDI->count(); ++i) {
         TframePage* p = Page(i);
-        if (!p || !p->Modified())
+        if (!p || !p->Modified() || m_exitDropsChanges.contains(p))
             continue;
         pcMDI->setCurrentIndex(i);
         const auto answer = AskSaveChanges(p->Caption());
         if (answer == QMessageBox::Cancel)
             return false;
-        if (answer == QMessageBox::Yes && p->SaveDocument() != SaveOutcome::Saved) {
+        if (answer == QMessageBox::No) {
+            m_exitDropsChanges << p;
+            continue;
+        }
+        // A save that goes on is not waited for: the close resumes once it has saved.
+        const SaveOutcome saved = SaveForClose(p, [this] {
+            m_exitResumes = true;
+            close();
+        });
+        if (saved == SaveOutcome::Started) {
+            ShowStatus(QStringLiteral("Closing ... waiting for the running work to stop..."));
+            return false;
+        }
+        if (saved != SaveOutcome::Saved) {
             ShowStatus(QStringLiteral("Could not save [") + p->Caption() + QStringLiteral("], closing stopped"));
             return false;
         }
@@ -1867,6 +1881,9 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         return;
     }
     m_closeWhenIdle = false;
+    // A close the user asks for asks about every changed page again.
+    if (!std::exchange(m_exitResumes, false))
+        m_exitDropsChanges.clear();
     if (!askAndSaveChangedDocuments()) {
         e->ignore();
         return;

@@ -190,6 +190,9 @@ private:
     void actNavGoExecute();
     void toggleSetting(const QString& name, bool on);
     TframePage* openPageOfKind(int kind, const QString& pagePath, const QString& caption, bool& available);
+    // Asks about each changed page and saves those answered Yes; false when the window must
+    // stay for now (Cancel, a failed save, or a save that goes on: the window closes itself
+    // once it has saved).
     bool askAndSaveChangedDocuments();
 
     QTabWidget* pcMDI = nullptr;
@@ -218,6 +221,10 @@ private:
     bool m_menuRebuildPending = false;
     bool m_closeWhenIdle = false;
     bool m_closing = false;
+    // Closing the program: pages whose changes the user chose to drop (not asked again when the
+    // close resumes after a save), and whether this close is such a resumption.
+    QList<QPointer<TframePage>> m_exitDropsChanges;
+    bool m_exitResumes = false;
     bool m_multiLine = false;
     bool m_formShowPending = false;
     QStringList m_startArgs;

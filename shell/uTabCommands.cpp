@@ -65,7 +65,7 @@ bool TTabCommands::InSaveTable(int kind)
     }
 }
 
-bool TTabCommands::closeStep(TframePage* page, CloseMode mode)
+TTabCommands::CloseStep TTabCommands::closeStep(TframePage* page, CloseMode mode)
 {
     // In the bulk closes the save-all question came first; only pages it does not cover ask here.
     const bool ask = page->Modified() && !(mode == CloseMode::Bulk && InSaveTable(page->PageKind()));
@@ -75,15 +75,21 @@ bool TTabCommands::closeStep(TframePage* page, CloseMode mode)
             const auto answer = AskYesNoCancel(QStringLiteral("File is modified - [") + docName(page)
                                                + QStringLiteral("] save first?"));
             if (answer == QMessageBox::Cancel)
-                return false;
+                return CloseStep::Kept;
             save = answer == QMessageBox::Yes;
         }
-        // A save that failed or was cancelled keeps the page and its changes.
-        if (save && page->SaveDocument() != SaveOutcome::Saved)
-            return false;
+        if (save) {
+            // The window goes on while a long save is written; the tab closes once it has saved.
+            const SaveOutcome saved = SaveForClose(page, [this, page] { m_w.ClosePageTab(page); });
+            if (saved == SaveOutcome::Started)
+                return CloseStep::Later;
+            // A save that failed or was cancelled keeps the page and its changes.
+            if (saved != SaveOutcome::Saved)
+                return CloseStep::Kept;
+        }
     }
     page->ClosePage();
-    return true;
+    return CloseStep::Closed;
 }
 
 void TTabCommands::freeTab(int index)
@@ -101,7 +107,7 @@ bool TTabCommands::actTabsCloseExecute()
         return true;
     BusyScope busy(m_w);
     const int index = m_w.ActiveTabIndex();
-    if (!closeStep(page, CloseMode::Single))
+    if (closeStep(page, CloseMode::Single) != CloseStep::Closed)
         return false;
     m_w.AddToMRU(QStringLiteral("RecentlyClosed"), page->PagePath(), 25);
     freeTab(index);
@@ -121,8 +127,11 @@ bool TTabCommands::actTabsCloseAllExecute()
     BusyScope busy(m_w);
     for (int i = m_w.TabCount() - 1; i >= 0; --i) {
         TframePage* page = m_w.Page(i);
-        if (page && !closeStep(page, CloseMode::All))
+        const CloseStep step = page ? closeStep(page, CloseMode::All) : CloseStep::Closed;
+        if (step == CloseStep::Kept)
             return false;
+        if (step == CloseStep::Later)
+            continue;  // it closes itself once saved
         if (page)
             m_w.AddToMRU(QStringLiteral("RecentlyClosed"), page->PagePath(), 25);
         freeTab(i);
@@ -141,8 +150,11 @@ bool TTabCommands::closeAllBut(const std::function<bool(TframePage*)>& keep, int
         if (!page)
             continue;
         const bool kept = keep(page);
-        if (!kept && !closeStep(page, CloseMode::Bulk))
+        const CloseStep step = kept ? CloseStep::Kept : closeStep(page, CloseMode::Bulk);
+        if (!kept && step == CloseStep::Kept)
             return false;
+        if (step == CloseStep::Later)
+            continue;  // it closes itself once saved
         m_w.AddToMRU(QStringLiteral("RecentlyClosed"), page->PagePath(), limit);
         if (!kept) {
             freeTab(i);
@@ -196,9 +208,14 @@ bool TTabCommands::closeFromActive(bool left)
             pos += left ? -1 : 1;
             continue;
         }
-        if (!closeStep(page, CloseMode::Bulk)) {
+        const CloseStep step = closeStep(page, CloseMode::Bulk);
+        if (step == CloseStep::Kept) {
             done = false;
             break;
+        }
+        if (step == CloseStep::Later) {  // it stays until saved: go past it
+            pos += left ? -1 : 1;
+            continue;
         }
         m_w.AddToMRU(QStringLiteral("RecentlyClosed"), page->PagePath(), 500);
         freeTab(pos);  // the tabs to its right move one place left: look at the same place again

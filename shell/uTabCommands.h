@@ -14,7 +14,8 @@ class TTabCommands : public QObject {
 public:
     explicit TTabCommands(TfrmMain& w);
 
-    // Each returns false when the user stopped it (Cancel, or a save that did not happen).
+    // Each returns false when the user stopped it (Cancel, or a save that did not happen), and
+    // when a page's save goes on: that page closes itself once it has saved.
     bool actTabsCloseExecute();
     bool actTabsCloseAllExecute();
     bool actTabsCloseButBrowserExecute();
@@ -33,8 +34,10 @@ public:
 
 private:
     enum class CloseMode { Single, All, Bulk };
-    // The page's own close step; false when the user kept the page.
-    bool closeStep(TframePage* page, CloseMode mode);
+    // Closed: the page may go now. Kept: the user kept it (or its save failed). Later: its
+    // save goes on, and the page's tab closes once it has saved.
+    enum class CloseStep { Closed, Kept, Later };
+    CloseStep closeStep(TframePage* page, CloseMode mode);
     void freeTab(int index);
     // Closes every tab that keep() rejects, from the last to the first.
     bool closeAllBut(const std::function<bool(TframePage*)>& keep, int limit);

@@ -522,7 +522,6 @@ TEST(BatchResizeWindow, OpenAndAddDirectoryDialogsCarryTheirOwnTitles)
     auto* w = new TfrmDLGBatchResize(SharedTestServices());
     w->show();
     const std::pair<QAction*, QString> cases[] = {
-        {w->actFileOpen, QStringLiteral("OPen Batch Resize Job...")},
         {w->actContentAddDirectory, QStringLiteral("Add files to from directory to job...")},
     };
     for (const auto& [action, title] : cases) {

@@ -2,6 +2,9 @@
 // listing, preview, thumbnails and file commands) and the real image viewer tab.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -215,12 +218,21 @@ TEST_F(OddNamesViewer, SuchAFileIsViewedCopiedMovedAndDeleted)
     EXPECT_EQ(v->Caption().trimmed(), "caf\\xE9.png");
 
     const QByteArray copies = folder("odd-view-copies"), moved = folder("odd-view-moved");
+    // The file work runs as a job; its outcome is there once the job has ended.
+    auto finished = [&] {
+        QDeadlineTimer deadline(60000);
+        while (v->FileOperationRunning() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !v->FileOperationRunning();
+    };
     Target = PathFromNative(copies);
     v->Action("actFileOpCopy")->trigger();
+    ASSERT_TRUE(finished());
     EXPECT_TRUE(rawExists(copies + kOdd)) << v->LastStatus.toStdString();
     EXPECT_TRUE(rawExists(dir + kOdd));
     Target = PathFromNative(moved);
     v->Action("actFileOpMove")->trigger();
+    ASSERT_TRUE(finished());
     EXPECT_TRUE(rawExists(moved + kOdd)) << v->LastStatus.toStdString();
     EXPECT_FALSE(rawExists(dir + kOdd));
 
@@ -228,6 +240,7 @@ TEST_F(OddNamesViewer, SuchAFileIsViewedCopiedMovedAndDeleted)
     ASSERT_TRUE(WaitForLoaded(v->Doc));
     ASSERT_FALSE(v->Doc.Bitmap().isNull());
     v->actFileOpDeleteExecute();
+    ASSERT_TRUE(finished());
     EXPECT_FALSE(rawExists(copies + kOdd));
     EXPECT_TRUE(rawExists(trashFiles() + kOdd));
 }

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -389,9 +390,121 @@ TEST_F(Viewer, DeleteAsksAndShowsThePreviousImage)
     EXPECT_TRUE(QFileInfo::exists(files[1])) << "No keeps the file";
     Answer = 6;
     v->actFileOpDeleteExecute();
+    ASSERT_TRUE(waitFor([&] { return !v->FileOperationRunning(); }));
     EXPECT_FALSE(QFileInfo::exists(files[1]));
+    EXPECT_TRUE(services.StatusLines.contains("Deleted: img1.png"));
     EXPECT_EQ(v->Doc.FileName(), files[0]);
     EXPECT_EQ(v->Doc.Siblings(), (QStringList{files[0], files[2]}));
+}
+
+TEST_F(Viewer, CopyAndMoveOfTheCurrentFileRunAsJobsAndReportWhenDone)
+{
+    const QStringList files = makeFolder(3, QStringLiteral("copymove"));
+    const QString out = TestUtil::freshDir(QStringLiteral("copymove-out"));
+    services.FolderAnswer = [&](const QString&, const QString&) { return out; };
+    struct Case {
+        const char* action;
+        bool existingTarget;  // an older file of that name waits in the folder
+        bool sourceStays;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"actFileOpCopy", false, true, "Copied: img1.png to [%1/]"},
+        {"actFileOpCopy", true, true, "Copied: img1.png to [%1/]"},
+        {"actFileOpMove", true, false, "Moved: img1.png to [%1/]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        if (!QFileInfo::exists(files[1]))
+            solid(8, 6, qRgba(10, 10, 10, 255)).save(files[1]);
+        QFile::remove(out + "/img1.png");
+        if (c.existingTarget)
+            TestUtil::writeFile(out + "/img1.png", "older");
+        v->LoadFromFile(files[1]);
+        ASSERT_TRUE(WaitForLoaded(v->Doc));
+        const QByteArray source = TestUtil::readFile(files[1]);
+        v->Action(c.action)->trigger();
+        ASSERT_TRUE(waitFor([&] { return !v->FileOperationRunning(); }));
+        EXPECT_EQ(v->LastStatus, QString::fromLatin1(c.status).arg(out));
+        EXPECT_EQ(TestUtil::readFile(out + "/img1.png"), source);
+        EXPECT_EQ(QFileInfo::exists(files[1]), c.sourceStays);
+        // The viewer keeps its file and its place in the folder.
+        EXPECT_EQ(v->Doc.FileName(), files[1]);
+        EXPECT_EQ(v->Doc.SiblingIndex(), 1);
+    }
+}
+
+TEST_F(Viewer, WhatTheTrashRefusesStaysAndIsNeverReportedAsDone)
+{
+    const QStringList files = makeFolder(2, QStringLiteral("refused"));
+    const QString out = TestUtil::freshDir(QStringLiteral("refused-out"));
+    services.FolderAnswer = [&](const QString&, const QString&) { return out; };
+    v->LoadFromFile(files[1]);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+    TestUtil::TrashRefuses refuse;
+
+    // A copy onto a file the trash will not take leaves that file as it was.
+    const QString older = TestUtil::writeFile(out + "/img1.png", "older");
+    v->Action("actFileOpCopy")->trigger();
+    ASSERT_TRUE(waitFor([&] { return !v->FileOperationRunning(); }));
+    EXPECT_EQ(v->LastStatus, QStringLiteral("Failed to Copy: img1.png to [%1/]").arg(out));
+    EXPECT_EQ(TestUtil::readFile(older), QByteArray("older"));
+
+    // A move whose source the trash will not take is a copy: the source is still there.
+    QFile::remove(older);
+    v->Action("actFileOpMove")->trigger();
+    ASSERT_TRUE(waitFor([&] { return !v->FileOperationRunning(); }));
+    EXPECT_EQ(v->LastStatus, QStringLiteral("Copied: img1.png to [%1/]").arg(out));
+    EXPECT_TRUE(QFileInfo::exists(files[1]));
+    EXPECT_TRUE(QFileInfo::exists(out + "/img1.png"));
+
+    // A delete the trash refuses asks before deleting for good; No keeps the file and the picture.
+    Answer = 6;
+    services.AskAnswer = [this](const QString& q) {
+        Questions << q;
+        return q.startsWith("The trash cannot take") ? TAnswer(7) : TAnswer(6);
+    };
+    v->actFileOpDeleteExecute();
+    ASSERT_TRUE(waitFor([&] { return !v->FileOperationRunning(); }));
+    EXPECT_EQ(Questions.last(), "The trash cannot take [img1.png] - delete it for good?");
+    EXPECT_EQ(v->LastStatus, "Failed to Delete: img1.png");
+    EXPECT_TRUE(QFileInfo::exists(files[1]));
+    EXPECT_EQ(v->Doc.FileName(), files[1]);
+}
+
+TEST_F(Viewer, ALargeCopyLeavesTheFrameFreeAndLandsWhereTheViewerHasMovedOn)
+{
+    // A small picture with a long tail after its end: quick to show, slow to copy.
+    const QStringList files = makeFolder(3, QStringLiteral("large"));
+    {
+        QFile f(files[1]);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i < 96; ++i)
+            ASSERT_EQ(f.write(block), block.size());
+    }
+    const qint64 size = QFileInfo(files[1]).size();
+    const QString out = TestUtil::freshDir(QStringLiteral("large-out"));
+    services.FolderAnswer = [&](const QString&, const QString&) { return out; };
+    v->LoadFromFile(files[1]);
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+
+    v->Action("actFileOpCopy")->trigger();
+    // The command has returned before the copy is in place: the copying is not on this thread.
+    EXPECT_TRUE(v->FileOperationRunning());
+    EXPECT_FALSE(QFileInfo::exists(out + "/img1.png"));
+    EXPECT_FALSE(enabled("actFileOpDelete")) << "one file operation at a time";
+    // The frame steps on meanwhile.
+    v->actIVNavNextExecute();
+    ASSERT_TRUE(WaitForLoaded(v->Doc));
+    EXPECT_EQ(v->Doc.FileName(), files[2]);
+    ASSERT_TRUE(waitFor([&] { return !v->FileOperationRunning(); }));
+    EXPECT_EQ(v->LastStatus, QStringLiteral("Copied: img1.png to [%1/]").arg(out));
+    EXPECT_EQ(QFileInfo(out + "/img1.png").size(), size);
+    EXPECT_EQ(v->Doc.FileName(), files[2]);
+    EXPECT_TRUE(enabled("actFileOpDelete"));
+    QFile::remove(files[1]);
+    QFile::remove(out + "/img1.png");
 }
 
 TEST_F(Viewer, UntitledImageHasNoFolderToStepThrough)

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QDir>
 #include <QMessageBox>
 #include <QTest>
@@ -16,6 +18,18 @@
 #include "shell/uPageKinds.h"
 #include "TestServices.h"
 #include "shell/uTabCommands.h"
+
+namespace {
+// Runs the event loop until the condition holds; the limit only ends a wait that never does.
+template <class Fn>
+bool waitUntil(Fn done)
+{
+    QDeadlineTimer deadline(60000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+}  // namespace
 
 TEST(HexTabInMainWindow, UnknownFileOpensInHexTabAndSaveAllWritesIt)
 {
@@ -89,6 +103,8 @@ TEST(HexTabInMainWindow, SaveOnAFullDiskWhenClosingKeepsTheOldFileAndTheTab)
     ASSERT_NE(tabs, nullptr);
     tabs->AskYesNoCancel = [](const QString&) { return QMessageBox::Yes; };
     EXPECT_FALSE(tabs->actTabsCloseExecute());
+    ASSERT_TRUE(waitUntil([&] { return !tab->Saving(); }));
+    QCoreApplication::processEvents();  // the save's outcome reaches the window
     EXPECT_EQ(w->TabCount(), 1);
     EXPECT_EQ(w->ActivePage(), tab);
     EXPECT_TRUE(tab->Modified());
@@ -106,6 +122,88 @@ TEST(HexTabInMainWindow, SaveOnAFullDiskWhenClosingKeepsTheOldFileAndTheTab)
         EXPECT_EQ(f, ".filler");
     EXPECT_TRUE(tab->hexEdit->isEnabled());
     EXPECT_FALSE(w->Busy());
+
+    w.reset();
+}
+
+// Closing a changed hex tab with Yes to the save question returns while the bytes are written;
+// the tab goes once the save has ended, and the file holds the edits.
+TEST(HexTabInMainWindow, CloseWithSaveReturnsAtOnceAndTheTabGoesOnceSaved)
+{
+    TTestServices prompts;
+    RegisterHexEditorPages();
+    auto w = std::make_unique<TfrmMain>(nullptr, &prompts);
+    QCoreApplication::processEvents();
+
+    const QByteArray old(4 * 1024 * 1024, 'a');
+    const QString path = TestUtil::writeFile(TestUtil::freshDir() + "/big.unknownext", old);
+    w->OpenPath(path);
+    QPointer<TframeHexEdit> tab = qobject_cast<TframeHexEdit*>(w->ActivePage());
+    ASSERT_NE(tab, nullptr);
+    tab->hexEdit->SetActiveArea(THexEditor::eaText);
+    tab->hexEdit->SetCaretOffset(0);
+    QTest::keyClicks(tab->hexEdit, "b");
+    ASSERT_TRUE(tab->Modified());
+    auto* tabs = w->findChild<TTabCommands*>();
+    ASSERT_NE(tabs, nullptr);
+    QStringList asked;
+    tabs->AskYesNoCancel = [&](const QString& q) {
+        asked << q;
+        return QMessageBox::Yes;
+    };
+
+    w->Action("actTabsClose")->trigger();
+    // The command has returned with the save under way and the tab still there.
+    EXPECT_EQ(asked, QStringList{"File is modified - [big.unknownext] save first?"});
+    EXPECT_TRUE(tab && tab->Saving());
+    EXPECT_EQ(w->TabCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return w->TabCount() == 0; }));
+    QByteArray edited = old;
+    edited[0] = 'b';
+    EXPECT_EQ(TestUtil::readFile(path), edited);
+    EXPECT_EQ(asked.size(), 1) << "a saved tab closes without asking again";
+    EXPECT_FALSE(w->Busy());
+
+    w.reset();
+}
+
+// Closing the program with a changed hex tab answered Yes does not wait for the write: the
+// window stays until the save has ended, then closes by itself without asking again about a
+// tab whose changes the user chose to drop.
+TEST(HexTabInMainWindow, ProgramCloseResumesOnceTheHexSaveHasEnded)
+{
+    TTestServices prompts;
+    RegisterHexEditorPages();
+    auto w = std::make_unique<TfrmMain>(nullptr, &prompts);
+    w->show();
+    QCoreApplication::processEvents();
+
+    const QString dir = TestUtil::freshDir();
+    const QString dropped = TestUtil::writeFile(dir + "/dropped.unknownext", "0123");
+    const QString saved = TestUtil::writeFile(dir + "/saved.unknownext", QByteArray(4 * 1024 * 1024, 'a'));
+    QList<QPointer<TframeHexEdit>> tabs;
+    for (const QString& path : {dropped, saved}) {
+        w->OpenPath(path);
+        tabs << qobject_cast<TframeHexEdit*>(w->ActivePage());
+        ASSERT_NE(tabs.last(), nullptr);
+        tabs.last()->hexEdit->SetActiveArea(THexEditor::eaText);
+        tabs.last()->hexEdit->SetCaretOffset(0);
+        QTest::keyClicks(tabs.last()->hexEdit, "b");
+        ASSERT_TRUE(tabs.last()->Modified());
+    }
+    QStringList asked;
+    w->AskSaveChanges = [&](const QString& name) {
+        asked << name;
+        return name.startsWith("dropped") ? QMessageBox::No : QMessageBox::Yes;
+    };
+
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(tabs[1] && tabs[1]->Saving());
+    ASSERT_TRUE(waitUntil([&] { return !w->isVisible(); }));
+    EXPECT_EQ(asked.size(), 2) << asked.join(", ").toStdString();
+    EXPECT_TRUE(TestUtil::readFile(saved).startsWith("baa"));
+    EXPECT_EQ(TestUtil::readFile(dropped), "0123");
 
     w.reset();
 }
