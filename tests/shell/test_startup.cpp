@@ -118,8 +118,8 @@ TEST(MainStyle, ToolBarExtensionIconsComeFromTheStylesOwnImages)
 }
 
 // The real program, started as a user starts it: what it has loaded when its first frame is
-// painted. Image-format plugins, sound, the AV1/metadata codecs, the network and the code,
-// paged-image and workbook writers load when first needed.
+// painted. Image-format plugins, sound, the AV1/metadata codecs, the network, the code,
+// paged-image and workbook writers and the gallery's source editor load when first needed.
 TEST(ProgramStart, FirstFrameComesWithoutTheLibrariesLoadedOnFirstUse)
 {
     const QString binary = QStringLiteral(VISTREL_BINARY_DIR) + "/bin/Vistrel";
@@ -147,7 +147,8 @@ TEST(ProgramStart, FirstFrameComesWithoutTheLibrariesLoadedOnFirstUse)
         ++objects;
         for (const char* late : {"/imageformats/", "Multimedia", "libavif", "libexiv2", "libdav1d", "vistrel_codecs",
                                  "Qt6Network", "libgssapi", "libproxy", "vistrel_network", "libzint", "libqrcodegen",
-                                 "libtiff", "libgif", "libimagequant", "libxlsxwriter", "vistrel_writers"})
+                                 "libtiff", "libgif", "libimagequant", "libxlsxwriter", "vistrel_writers",
+                                 "qscintilla", "Qt6PrintSupport", "vistrel_editor"})
             EXPECT_FALSE(l.contains(late)) << l.constData();
     }
     EXPECT_GT(objects, 10) << "the probe lists what is loaded";
