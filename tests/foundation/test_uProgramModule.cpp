@@ -17,6 +17,9 @@ TEST(ProgramModule, ProgramsModulesAreFoundBesideTheirLibraryFolder)
     EXPECT_NE(WriterModule(), nullptr) << WriterModuleMissingText().toStdString();
     EXPECT_NE(NetworkModule(), nullptr) << NetworkModuleMissingText().toStdString();
     EXPECT_NE(CodecModule(), nullptr);
+    for (const auto& [name, entry] : {std::pair{"vistrel_desktop", "VistrelDesktopModule"},
+                                      std::pair{"vistrel_editor", "VistrelEditorModule"}})
+        EXPECT_NE(ResolveProgramModule(name, entry), nullptr) << ProgramModuleMissingText("", name).toStdString();
 }
 
 TEST(ProgramModule, MissingOrBrokenModuleIsNamedWithTheReason)
