@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
-#include <xlsxwriter.h>
+#include "uWriterModule.h"
 
 void TCSVTable::Widen()
 {
@@ -192,40 +192,23 @@ CSVResult SaveCSVFile(const QString& path, const TCSVTable& table)
 
 CSVResult ExportXlsxFile(const QString& path, const TCSVTable& table)
 {
-    if (table.RowCount() > LXW_ROW_MAX || table.Columns > LXW_COL_MAX)
-        return fail(CSVStatus::TooLarge, QStringLiteral("The table is larger than a worksheet can hold."));
+    const TWriterModuleApi* writer = WriterModule();
+    if (!writer)
+        return fail(CSVStatus::WriteFailed, WriterModuleMissingText());
     // The workbook is built in a private folder, then moved into place through the atomic writer.
     QTemporaryDir work;
     if (!work.isValid())
         return fail(CSVStatus::WriteFailed, QStringLiteral("Unable to create a temporary folder: ") + work.errorString());
     const QByteArray tempName = QFile::encodeName(work.filePath(QStringLiteral("book.xlsx")));
-    const QByteArray tempDir = QFile::encodeName(work.path());
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = const_cast<char*>(tempDir.constData());
-    lxw_workbook* book = workbook_new_opt(tempName.constData(), &options);
-    if (!book)
-        return fail(CSVStatus::WriteFailed, QStringLiteral("Unable to create the workbook."));
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    QString problem;
-    for (int r = 0; r < table.RowCount() && problem.isEmpty(); ++r) {
-        const QStringList& row = table.Rows[size_t(r)];
-        for (int c = 0; c < row.size(); ++c) {
-            if (row[c].isEmpty())
-                continue;
-            const QByteArray utf8 = row[c].toUtf8();
-            const lxw_error e = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(), nullptr);
-            if (e != LXW_NO_ERROR) {
-                problem = QStringLiteral("Row %1, column %2: %3").arg(r + 1).arg(c + 1).arg(QString::fromUtf8(lxw_strerror(e)));
-                break;
-            }
-        }
+    QString error;
+    switch (writer->WriteXlsx(tempName, QFile::encodeName(work.path()), table.Rows, table.Columns, error)) {
+    case XlsxStatus::TooLarge:
+        return fail(CSVStatus::TooLarge, error);
+    case XlsxStatus::Failed:
+        return fail(CSVStatus::WriteFailed, error);
+    case XlsxStatus::Ok:
+        break;
     }
-    const lxw_error closed = workbook_close(book);
-    if (!problem.isEmpty())
-        return fail(CSVStatus::TooLarge, problem);
-    if (closed != LXW_NO_ERROR)
-        return fail(CSVStatus::WriteFailed, QString::fromUtf8(lxw_strerror(closed)));
     QFile built(QFile::decodeName(tempName));
     if (!built.open(QIODevice::ReadOnly))
         return fail(CSVStatus::WriteFailed, built.errorString());

@@ -1,12 +1,10 @@
 #include "uUpdateCheck.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 
 #include "uBigIni.h"
+#include "uProgramModule.h"
 
 TUpdateDescription ParseUpdateDescription(const QByteArray& bytes, const QString& defaultVersion,
                                           const QString& defaultAppURL)
@@ -70,76 +68,45 @@ QString UpdateFileAddress(const QString& base, const QString& program)
     return b + QStringLiteral("/files/") + program + QStringLiteral(".velmoraUDF");
 }
 
-TMemoryDownload::TMemoryDownload(QObject* parent)
-    : QObject(parent), m_nam(new QNetworkAccessManager(this)), m_timer(new QTimer(this))
+const TNetworkModuleApi* NetworkModule()
 {
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        if (m_reply)
-            m_reply->abort();
-    });
+    static const TNetworkModuleApi* api =
+        LoadProgramModuleTable<TNetworkModuleApi>(QStringLiteral("vistrel_network"), "VistrelNetworkModule");
+    return api;
 }
+
+QString NetworkModuleMissingText()
+{
+    return ProgramModuleMissingText(QStringLiteral("network"), QStringLiteral("vistrel_network"));
+}
+
+TMemoryDownload::TMemoryDownload(QObject* parent) : QObject(parent) {}
 
 TMemoryDownload::~TMemoryDownload()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    delete m_job;  // abandons a download still running
 }
 
 void TMemoryDownload::Start(const QString& address, int timeoutMs, qint64 maxBytes)
 {
-    if (m_reply)
+    if (m_job)
         return;
-    if (!IsWebAddress(address)) {
-        TDownloadResult r;
-        r.Message = QStringLiteral("Not a web address: %1").arg(address);
-        // Reported after the caller has connected to finished().
-        QTimer::singleShot(0, this, [this, r] { emit finished(r); });
-        return;
-    }
-    m_maxBytes = maxBytes;
-    QNetworkRequest req{QUrl(address.trimmed())};
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    req.setMaximumRedirectsAllowed(5);
-    req.setTransferTimeout(timeoutMs);
-    m_reply = m_nam->get(req);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (m_reply && received > m_maxBytes)
-            m_reply->abort();
+    if (!IsWebAddress(address))
+        return refuse(QStringLiteral("Not a web address: %1").arg(address));
+    const TNetworkModuleApi* net = NetworkModule();
+    if (!net)
+        return refuse(NetworkModuleMissingText());
+    m_job = net->StartDownload(address, timeoutMs, maxBytes, this, [this](const TDownloadResult& r) {
+        m_job->deleteLater();
+        m_job = nullptr;
+        emit finished(r);
     });
-    connect(m_reply, &QNetworkReply::finished, this, [this] {
-        QNetworkReply* reply = m_reply;
-        m_timer->stop();
-        TDownloadResult r;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError) {
-            r.Message = reply->errorString();
-        } else if (status != 200) {
-            r.Message = QStringLiteral("The server answered %1").arg(status);
-        } else {
-            r.Body = reply->readAll();
-            if (r.Body.size() > m_maxBytes) {
-                r.Body.clear();
-                r.Message = QStringLiteral("The answer is too large");
-            } else {
-                r.Ok = true;
-            }
-        }
-        if (!r.Ok && r.Message.isEmpty())
-            r.Message = QStringLiteral("Download failed");
-        finish(r);
-    });
-    m_timer->start(timeoutMs);
 }
 
-void TMemoryDownload::finish(TDownloadResult result)
+void TMemoryDownload::refuse(const QString& message)
 {
-    if (m_reply) {
-        m_reply->deleteLater();
-        m_reply = nullptr;
-    }
-    emit finished(result);
+    TDownloadResult r;
+    r.Message = message;
+    // Reported after the caller has connected to finished().
+    QTimer::singleShot(0, this, [this, r] { emit finished(r); });
 }

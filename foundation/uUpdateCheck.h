@@ -10,9 +10,7 @@
 #include <array>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
+#include "uNetworkModule.h"
 
 // [Header] Version, URL, AppURL and the numbered list [ReleaseNotes].
 struct TUpdateDescription {
@@ -36,29 +34,21 @@ bool IsWebAddress(const QString& address);
 // base + "/files/" + program + ".velmoraUDF"; empty when the base is not a web address.
 QString UpdateFileAddress(const QString& base, const QString& program);
 
-struct TDownloadResult {
-    bool Ok = false;
-    QByteArray Body;
-    QString Message;  // why it failed
-};
-
 // One download into memory. Only status 200 counts; redirects never go from https to http;
-// the body is capped. finished() is emitted once, also for a refused address.
+// the body is capped. finished() is emitted once, also for a refused address or when the
+// network module cannot be loaded.
 class TMemoryDownload : public QObject {
     Q_OBJECT
 public:
     explicit TMemoryDownload(QObject* parent = nullptr);
     ~TMemoryDownload() override;
     void Start(const QString& address, int timeoutMs = 10000, qint64 maxBytes = 1 << 20);
-    bool Running() const { return m_reply != nullptr; }
+    bool Running() const { return m_job != nullptr; }
 
 signals:
     void finished(const TDownloadResult& result);
 
 private:
-    void finish(TDownloadResult result);
-    QNetworkAccessManager* m_nam;
-    QNetworkReply* m_reply = nullptr;
-    QTimer* m_timer;
-    qint64 m_maxBytes = 0;
+    void refuse(const QString& message);
+    QObject* m_job = nullptr;  // the module's download, a child of this object
 };

@@ -1,6 +1,3 @@
-// GIO first: its headers use the word "signals", which Qt defines as a macro.
-#include <gio/gio.h>
-
 #include "uWallpaper.h"
 
 #include <QDateTime>
@@ -18,6 +15,7 @@
 #include <optional>
 
 #include "uBigIni.h"
+#include "uProgramModule.h"
 #include "uHost.h"
 #include "uProcessRunner.h"
 #include "uTextUtils.h"
@@ -35,83 +33,14 @@ const QString kGnomeSchema = QStringLiteral("org.gnome.desktop.background");
 const QString kCinnamonSchema = QStringLiteral("org.cinnamon.desktop.background");
 const QString kMateSchema = QStringLiteral("org.mate.background");
 
-// ---- GIO ------------------------------------------------------------------------------
-
-class TGioDesktopSettings : public IDesktopSettings {
+// Stands in for the GIO settings when the desktop module is missing: no schema is installed.
+class TNoDesktopSettings : public IDesktopSettings {
 public:
-    bool HasSchema(const QString& schema) override { return lookup(schema) != nullptr; }
-
-    bool HasKey(const QString& schema, const QString& key) override
-    {
-        GSettingsSchema* s = lookup(schema);
-        return s && g_settings_schema_has_key(s, key.toUtf8().constData());
-    }
-
-    QString GetString(const QString& schema, const QString& key) override
-    {
-        GSettings* gs = settingsFor(schema);
-        if (!gs || !HasKey(schema, key))
-            return {};
-        GVariant* v = g_settings_get_value(gs, key.toUtf8().constData());
-        QString out;
-        if (v && g_variant_is_of_type(v, G_VARIANT_TYPE_STRING))
-            out = QString::fromUtf8(g_variant_get_string(v, nullptr));
-        if (v)
-            g_variant_unref(v);
-        return out;
-    }
-
-    bool SetString(const QString& schema, const QString& key, const QString& value) override
-    {
-        GSettings* gs = settingsFor(schema);
-        GSettingsSchema* s = lookup(schema);
-        const QByteArray k = key.toUtf8();
-        if (!gs || !s || !g_settings_schema_has_key(s, k.constData()))
-            return false;
-        GSettingsSchemaKey* sk = g_settings_schema_get_key(s, k.constData());
-        GVariant* v = g_variant_ref_sink(g_variant_new_string(value.toUtf8().constData()));
-        // Checked here so that a refused value is an answer, not a GLib warning.
-        const bool fits = g_variant_type_equal(g_settings_schema_key_get_value_type(sk), G_VARIANT_TYPE_STRING)
-            && g_settings_schema_key_range_check(sk, v);
-        bool ok = false;
-        if (fits)
-            ok = g_settings_set_value(gs, k.constData(), v);
-        g_variant_unref(v);
-        g_settings_schema_key_unref(sk);
-        return ok;
-    }
-
-    void Sync() override { g_settings_sync(); }
-
-private:
-    // A schema must be looked up before a settings object is made: creating one for a
-    // schema that is not installed aborts the process.
-    GSettingsSchema* lookup(const QString& schema)
-    {
-        auto it = m_schemas.find(schema);
-        if (it != m_schemas.end())
-            return it->second;
-        GSettingsSchema* s = nullptr;
-        if (GSettingsSchemaSource* src = g_settings_schema_source_get_default())
-            s = g_settings_schema_source_lookup(src, schema.toUtf8().constData(), TRUE);
-        m_schemas[schema] = s;  // kept for the life of the process, like the settings objects
-        return s;
-    }
-
-    GSettings* settingsFor(const QString& schema)
-    {
-        auto it = m_settings.find(schema);
-        if (it != m_settings.end())
-            return it->second;
-        GSettingsSchema* s = lookup(schema);
-        GSettings* gs = s ? g_settings_new_full(s, nullptr, nullptr) : nullptr;
-        if (gs)
-            m_settings[schema] = gs;
-        return gs;
-    }
-
-    std::map<QString, GSettingsSchema*> m_schemas;
-    std::map<QString, GSettings*> m_settings;
+    bool HasSchema(const QString&) override { return false; }
+    bool HasKey(const QString&, const QString&) override { return false; }
+    QString GetString(const QString&, const QString&) override { return {}; }
+    bool SetString(const QString&, const QString&, const QString&) override { return false; }
+    void Sync() override {}
 };
 
 // ---- Layer state ----------------------------------------------------------------------
@@ -560,7 +489,16 @@ QString readKdeWallpaper()
 
 IDesktopSettings& GioDesktopSettings()
 {
-    static TGioDesktopSettings* s = new TGioDesktopSettings;  // outlives every static user
+    // GIO (with GObject and their libraries) comes from the desktop module on first use.
+    static IDesktopSettings* s = [] {
+        if (const TDesktopModuleApi* api =
+                LoadProgramModuleTable<TDesktopModuleApi>(QStringLiteral("vistrel_desktop"), "VistrelDesktopModule"))
+            return api->GioSettings();
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(ProgramModuleMissingText(QStringLiteral("desktop"), QStringLiteral("vistrel_desktop"))
+                                + QStringLiteral("; desktop settings cannot be read or changed.")));
+        return static_cast<IDesktopSettings*>(new TNoDesktopSettings);
+    }();
     return *s;
 }
 

@@ -37,8 +37,15 @@ public:
     // Waits until written values have reached the settings store.
     virtual void Sync() = 0;
 };
-// The GIO settings of this process (one cached settings object per schema).
+// The GIO settings of this process (one cached settings object per schema), from the module
+// libvistrel_desktop loaded on the first call; without the module, no schema is installed.
 IDesktopSettings& GioDesktopSettings();
+
+struct TDesktopModuleApi {
+    int Size = sizeof(TDesktopModuleApi);
+    // The module's one settings object, made on the first call.
+    IDesktopSettings* (*GioSettings)();
+};
 
 struct TDesktopLayerOptions {
     QString RecordFile;                               // empty: Desktop.cfg in the host's data folder

@@ -29,9 +29,6 @@
 
 #include <exception>
 
-#include <Qsci/qscilexercss.h>
-#include <Qsci/qscilexerhtml.h>
-#include <Qsci/qsciscintilla.h>
 
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uBigIni.h"
@@ -48,6 +45,7 @@
 #include "shell/uPageKinds.h"
 #include "shell/uServices.h"
 #include "shell/uToolsCommands.h"
+#include "uSourceEditor.h"
 
 namespace {
 const QString kTitle = QStringLiteral("Simple HTML Gallery");
@@ -65,9 +63,9 @@ QString nowText()
 
 QString folderOf(const QString& file) { return EnsureTrailingBackslash(QFileInfo(file).absolutePath()); }
 
-QStringList editorLines(const QsciScintilla* e)
+QStringList editorLines(const ISourceEditor* e)
 {
-    QString text = e->text();
+    QString text = e->Text();
     text.remove(QLatin1Char('\r'));
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
@@ -383,25 +381,21 @@ void TframeSimpleHTMLGallery::buildPages()
         v->addLayout(form);
         v->addStretch(1);
     }
-    const auto editor = [this](QsciLexer* lexer) {
-        auto* e = new QsciScintilla(this);
-        lexer->setParent(e);
-        e->setLexer(lexer);
-        e->setUtf8(true);
-        e->setEolMode(QsciScintilla::EolUnix);
-        e->setMarginLineNumbers(0, true);
-        e->setMarginWidth(0, QStringLiteral("0000"));
-        connect(e, &QsciScintilla::textChanged, this, &TframeSimpleHTMLGallery::pushSettings);
+    const auto editor = [this](SourceLanguage language) {
+        ISourceEditor* e = CreateSourceEditor(language, this);
+        e->SetOnChanged([this] { pushSettings(); });
+        if (!e->Limitation().isEmpty())
+            m_services.ShowStatus(e->Limitation());
         return e;
     };
-    const auto textCommands = [this, action](QToolBar* bar, const QString& prefix, QsciScintilla* e, const QString& clearQuestion,
+    const auto textCommands = [this, action](QToolBar* bar, const QString& prefix, ISourceEditor* e, const QString& clearQuestion,
                                              bool clearUnlessNo, const QString& openTitle, const QString& openFilter,
                                              const QString& importTitle, const QString& importFilter, const QString& exportTitle,
                                              const QString& exportExt) {
         action(bar, prefix + "New", "&New/Clear", "document-new", [=, this] {
             const int answer = m_services.Ask(clearQuestion);
             if (answer == 6 || (clearUnlessNo && answer != 7))
-                e->clear();
+                e->Clear();
         });
         action(bar, prefix + "Open", "&Open", "document-open", [=, this] {
             const QString f = m_services.ChooseOpenFile(openTitle, openFilter, startDir("LastImportDir"));
@@ -410,7 +404,7 @@ void TframeSimpleHTMLGallery::buildPages()
             m_services.ProgramOptions().Dirs.LastImportDir = folderOf(f);
             QFile file(f);
             if (file.open(QIODevice::ReadOnly))
-                e->setText(QString::fromUtf8(file.readAll()).remove(QLatin1Char('\r')));
+                e->SetText(QString::fromUtf8(file.readAll()).remove(QLatin1Char('\r')));
             else
                 m_services.Warn(QStringLiteral("Could not read [") + f + QStringLiteral("]: ") + file.errorString());
         });
@@ -421,7 +415,7 @@ void TframeSimpleHTMLGallery::buildPages()
             m_services.ProgramOptions().Dirs.LastImportDir = folderOf(f);
             QFile file(f);
             if (file.open(QIODevice::ReadOnly))
-                e->replaceSelectedText(QString::fromUtf8(file.readAll()).remove(QLatin1Char('\r')));
+                e->ReplaceSelectedText(QString::fromUtf8(file.readAll()).remove(QLatin1Char('\r')));
             else
                 m_services.Warn(QStringLiteral("Could not read [") + f + QStringLiteral("]: ") + file.errorString());
         });
@@ -430,7 +424,7 @@ void TframeSimpleHTMLGallery::buildPages()
             if (f.isEmpty())
                 return;
             m_services.ProgramOptions().Dirs.LastImportDir = folderOf(f);
-            const WriteResult w = WriteFileAtomic(f, e->selectedText().toUtf8());
+            const WriteResult w = WriteFileAtomic(f, e->SelectedText().toUtf8());
             if (!w.ok())
                 m_services.Warn(w.message);
         });
@@ -439,15 +433,15 @@ void TframeSimpleHTMLGallery::buildPages()
     {
         QVBoxLayout* v = page(QStringLiteral("Style Sheet"));
         auto* bar = pageBar(this);
-        memStyle = editor(new QsciLexerCSS);
-        memStyle->setObjectName("memStyle");
+        memStyle = editor(SourceLanguage::Css);
+        memStyle->Widget()->setObjectName("memStyle");
         textCommands(bar, "actCSS", memStyle, QStringLiteral("Okay to clear Style Sheet?"), false,
                      QStringLiteral("Load Style Sheet..."), QStringLiteral("Style Sheets|*.css"),
                      QStringLiteral("Import to Style Sheet..."), QStringLiteral("Style Sheets|*.css;*.html;*.txt"),
                      QStringLiteral("Export from Style Sheet..."), QStringLiteral(".css"));
         v->addWidget(bar);
         v->addWidget(plain(QStringLiteral("This is inserted in the <STYLE> in the HTML Header and should be CSS"), this));
-        v->addWidget(memStyle, 1);
+        v->addWidget(memStyle->Widget(), 1);
         auto* form = new QFormLayout;
         txtTableClassName = line("txtTableClassName");
         txtTRClassName = line("txtTRClassName");
@@ -472,8 +466,8 @@ void TframeSimpleHTMLGallery::buildPages()
     {
         QVBoxLayout* v = page(QStringLiteral("Gallery Introduction"));
         auto* bar = pageBar(this);
-        synBlurb = editor(new QsciLexerHTML);
-        synBlurb->setObjectName("synBlurb");
+        synBlurb = editor(SourceLanguage::Html);
+        synBlurb->Widget()->setObjectName("synBlurb");
         textCommands(bar, "actIntro", synBlurb, QStringLiteral("Okay to clear introduction text?"), true,
                      QStringLiteral("Load Introduction from File..."), kIntroFilter,
                      QStringLiteral("Import to Introduction from File..."), kIntroFilter,
@@ -482,7 +476,7 @@ void TframeSimpleHTMLGallery::buildPages()
         v->addWidget(plain(QStringLiteral("This should be HTML code, with no header information, which is automatically added by the "
                                                "generator\r\nIt is inserted before the Thumbnail gallery/table"),
                                 this));
-        v->addWidget(synBlurb, 1);
+        v->addWidget(synBlurb->Widget(), 1);
     }
     // 6 Log
     {
@@ -556,9 +550,9 @@ void TframeSimpleHTMLGallery::pullSettings(bool rows)
     txtH2Classname->setText(s.H2Class);
     txtH3Classname->setText(s.H3Class);
     if (editorLines(memStyle) != s.Style)
-        memStyle->setText(s.Style.join(QLatin1Char('\n')));
+        memStyle->SetText(s.Style.join(QLatin1Char('\n')));
     if (editorLines(synBlurb) != s.Blub)
-        synBlurb->setText(s.Blub.join(QLatin1Char('\n')));
+        synBlurb->SetText(s.Blub.join(QLatin1Char('\n')));
     m_pulling = false;
     if (rows)
         fillContents();
@@ -895,7 +889,7 @@ void TframeSimpleHTMLGallery::actContentsExportToIVListExecute()
 
 int TframeSimpleHTMLGallery::CurrentPage() const { return nbSelector->currentIndex(); }
 
-QsciScintilla* TframeSimpleHTMLGallery::currentEditor() const
+ISourceEditor* TframeSimpleHTMLGallery::currentEditor() const
 {
     return CurrentPage() == 4 ? memStyle : CurrentPage() == 5 ? synBlurb : nullptr;
 }
@@ -904,8 +898,8 @@ void TframeSimpleHTMLGallery::actSelectAllExecute()
 {
     if (CurrentPage() == 2)
         lvFiles->selectAll();
-    else if (QsciScintilla* e = currentEditor())
-        e->selectAll(true);
+    else if (ISourceEditor* e = currentEditor())
+        e->SelectAll(true);
     else if (CurrentPage() == 6)
         lbLog->selectAll();
 }
@@ -914,8 +908,8 @@ void TframeSimpleHTMLGallery::actSelectNoneExecute()
 {
     if (CurrentPage() == 2)
         lvFiles->clearSelection();
-    else if (QsciScintilla* e = currentEditor())
-        e->selectAll(false);
+    else if (ISourceEditor* e = currentEditor())
+        e->SelectAll(false);
     else if (CurrentPage() == 6)
         lbLog->clearSelection();
 }
@@ -925,8 +919,8 @@ void TframeSimpleHTMLGallery::actSelectInvertExecute()
     if (CurrentPage() == 2) {
         for (int i = 0; i < lvFiles->topLevelItemCount(); ++i)
             lvFiles->topLevelItem(i)->setSelected(!lvFiles->topLevelItem(i)->isSelected());
-    } else if (QsciScintilla* e = currentEditor()) {
-        e->selectAll(e->selectedText().trimmed().isEmpty());
+    } else if (ISourceEditor* e = currentEditor()) {
+        e->SelectAll(e->SelectedText().trimmed().isEmpty());
     } else if (CurrentPage() == 6) {
         for (int i = 0; i < lbLog->count(); ++i)
             lbLog->item(i)->setSelected(!lbLog->item(i)->isSelected());
@@ -959,16 +953,16 @@ void TframeSimpleHTMLGallery::actSelectBySearchExecute()
 
 void TframeSimpleHTMLGallery::actEditCopyExecute()
 {
-    if (QsciScintilla* e = currentEditor())
-        e->copy();
+    if (ISourceEditor* e = currentEditor())
+        e->Copy();
     else if (CurrentPage() == 6 && lbLog->currentItem())
         QApplication::clipboard()->setText(lbLog->currentItem()->text());
 }
 
 void TframeSimpleHTMLGallery::actEditCutExecute()
 {
-    if (QsciScintilla* e = currentEditor()) {
-        e->cut();
+    if (ISourceEditor* e = currentEditor()) {
+        e->Cut();
     } else if (CurrentPage() == 6 && lbLog->currentItem()) {
         QApplication::clipboard()->setText(lbLog->currentItem()->text());
         lbLog->currentItem()->setText(QString());
@@ -977,8 +971,8 @@ void TframeSimpleHTMLGallery::actEditCutExecute()
 
 void TframeSimpleHTMLGallery::actEditPasteExecute()
 {
-    if (QsciScintilla* e = currentEditor())
-        e->paste();
+    if (ISourceEditor* e = currentEditor())
+        e->Paste();
     else if (CurrentPage() == 6 && lbLog->currentItem())
         lbLog->currentItem()->setText(QApplication::clipboard()->text());
 }

@@ -22,7 +22,7 @@ class QSpinBox;
 class QStackedWidget;
 class QToolBar;
 class QTreeWidget;
-class QsciScintilla;
+class ISourceEditor;
 class IVistrelServices;
 class TJobRunner;
 
@@ -97,7 +97,7 @@ public:
     QLineEdit *txtTableClassName, *txtTRClassName, *txtTDClassName, *txtPClassname, *txtH1Classname, *txtH2Classname,
         *txtH3Classname;
     QTreeWidget* lvFiles;
-    QsciScintilla *memStyle, *synBlurb;
+    ISourceEditor *memStyle, *synBlurb;
     QListWidget* lbLog;
     QAction *actFileNew, *actFileOpen, *actFileSave, *actFileSaveAs, *actExeExecute, *actExeStop;
 
@@ -122,7 +122,7 @@ private:
     QString startDir(const QString& field) const;
     void addFilesWithBusy(const QStringList& files);
     void finishRun(const TGalleryExportResult& result);
-    QsciScintilla* currentEditor() const;
+    ISourceEditor* currentEditor() const;
 
     IVistrelServices& m_services;
     TGalleryProject* m_doc;

@@ -12,11 +12,12 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include <Qsci/qsciscintilla.h>
+#include <QTest>
 
 #include "TestServices.h"
 #include "TestUtil.h"
 #include "generators/uFrameSimpleHTMLGallery.h"
+#include "generators/uSourceEditor.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
 #include "shell/uToolsCommands.h"
@@ -79,7 +80,9 @@ TEST(GalleryTab, OpensEditsSavesAndExportsInTheMainWindow)
     EXPECT_EQ(tab->Document().Rows()[1].Caption, "Tall one");
     EXPECT_TRUE(tab->Caption().endsWith(" - *"));
     tab->ShowPage(4);
-    tab->memStyle->setText("body { background: #eee; }");
+    // The style sheet is typed into the editor module's colouring editor.
+    ASSERT_TRUE(tab->memStyle->Widget()->inherits("QsciScintilla")) << tab->memStyle->Limitation().toStdString();
+    QTest::keyClicks(tab->memStyle->Widget(), "body { background: #eee; }");
     tab->txtTDClassName->setText("cell");
     EXPECT_EQ(tab->Document().Settings().Style, QStringList{"body { background: #eee; }"});
     w->Action("actTabsSaveAll")->trigger();

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QTest>
+#include <future>
 #include <QProcess>
 #include <QThread>
 
@@ -55,6 +58,60 @@ TEST(SingleInstance, StaleSocketIsRecovered)
     QLocalSocket probe;
     probe.connectToServer(si.SocketPath());
     EXPECT_TRUE(probe.waitForConnected(2000));
+}
+
+// Copies of the programs built before the channel was written with plain socket calls speak
+// through Qt's local sockets, and Murl and Vistrel of different builds may meet: the bytes on
+// the wire stay the same, in both directions, and what is not a message of ours is refused
+// without closing the channel.
+TEST(SingleInstance, SpeaksTheWireOfQtLocalSocketsBothWays)
+{
+    // Length, then "VIST", the list's count, the string's byte length and its UTF-16 text.
+    const QByteArray ab = QByteArray::fromHex("00000010" "56495354" "00000001" "00000004" "00610062");
+    ASSERT_EQ(TSingleInstance::Pack({"ab"}), ab);
+
+    const QString dir = TestUtil::freshDir("chanwire");
+    TSingleInstance si("Chan", dir);
+    ASSERT_EQ(si.Claim({}), TSingleInstance::Role::Primary);
+    EXPECT_EQ(QFileInfo(si.SocketPath()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+              QFile::Permissions());
+    QList<QStringList> received;
+    QObject::connect(&si, &TSingleInstance::otherInstance, [&](const QStringList& a) { received << a; });
+    auto sendWithQt = [&](const QByteArray& bytes) {
+        QLocalSocket s;
+        s.connectToServer(si.SocketPath());
+        EXPECT_TRUE(s.waitForConnected(2000));
+        s.write(bytes);
+        s.flush();
+        QTest::qWaitFor([&] { return s.bytesAvailable() >= 2 || s.state() == QLocalSocket::UnconnectedState; }, 3000);
+        return s.readAll();
+    };
+    QByteArray wrongMagic = ab;
+    wrongMagic[4] = 'X';
+    EXPECT_EQ(sendWithQt(wrongMagic), "");
+    EXPECT_EQ(sendWithQt(QByteArray::fromHex("7fffffff") + "junk"), "");
+    EXPECT_TRUE(received.isEmpty());
+    const QStringList args{"/home/u/caf\u00e9 dir/a.jpg", "about://settings", ""};
+    EXPECT_EQ(sendWithQt(TSingleInstance::Pack(args)), "OK");
+    EXPECT_EQ(received, QList<QStringList>{args});
+
+    // And a new copy handing over to a running older one (a Qt local server).
+    const QString oldPath = dir + "/Old.sock";
+    QLocalServer old;
+    ASSERT_TRUE(old.listen(oldPath));
+    QByteArray got;
+    QObject::connect(&old, &QLocalServer::newConnection, [&] {
+        QLocalSocket* c = old.nextPendingConnection();
+        QObject::connect(c, &QLocalSocket::readyRead, c, [&, c] {
+            got += c->readAll();
+            if (got.size() >= ab.size())
+                c->write("OK");
+        });
+    });
+    auto sent = std::async(std::launch::async, [&] { return TSingleInstance::SendTo(oldPath, {"ab"}, 2000); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 12000));
+    EXPECT_TRUE(sent.get());
+    EXPECT_EQ(got, ab);
 }
 
 TEST(SingleInstance, SecondStartHandsOverAbsolutePathsAndExits)

@@ -118,7 +118,9 @@ TEST(MainStyle, ToolBarExtensionIconsComeFromTheStylesOwnImages)
 }
 
 // The real program, started as a user starts it: what it has loaded when its first frame is
-// painted. Image-format plugins, sound and the AV1/metadata codecs load when first needed.
+// painted. Image-format plugins, sound, the AV1/metadata codecs, the network, the code,
+// paged-image and workbook writers, the gallery's source editor and the desktop's settings (GIO)
+// load when first needed.
 TEST(ProgramStart, FirstFrameComesWithoutTheLibrariesLoadedOnFirstUse)
 {
     const QString binary = QStringLiteral(VISTREL_BINARY_DIR) + "/bin/Vistrel";
@@ -144,7 +146,10 @@ TEST(ProgramStart, FirstFrameComesWithoutTheLibrariesLoadedOnFirstUse)
         if (!l.startsWith("object "))
             continue;
         ++objects;
-        for (const char* late : {"/imageformats/", "Multimedia", "libavif", "libexiv2", "libdav1d", "vistrel_codecs"})
+        for (const char* late : {"/imageformats/", "Multimedia", "libavif", "libexiv2", "libdav1d", "vistrel_codecs",
+                                 "Qt6Network", "libgssapi", "libproxy", "vistrel_network", "libzint", "libqrcodegen",
+                                 "libtiff", "libgif", "libimagequant", "libxlsxwriter", "vistrel_writers",
+                                 "qscintilla", "Qt6PrintSupport", "vistrel_editor", "libgio-2.0", "vistrel_desktop"})
             EXPECT_FALSE(l.contains(late)) << l.constData();
     }
     EXPECT_GT(objects, 10) << "the probe lists what is loaded";
