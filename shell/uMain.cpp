@@ -292,6 +292,7 @@ TfrmMain::TfrmMain(QWidget* parent, IHost* prompts)
     });
     RebuildMenus();
     tmrUpdateTimer();
+    m_constructed = true;
     tmrUpdate->start();
     if (UpdateCheck)
         UpdateCheck();
@@ -1617,8 +1618,15 @@ void TfrmMain::tmrUpdateTimer()
     }
     for (const char* a : {"actNavBack", "actNavNext", "actNavFirst", "actNavLast"})
         en(a, n > 0);
-    const bool picture = QGuiApplication::clipboard()->mimeData() && QGuiApplication::clipboard()->mimeData()->hasImage();
-    en("actEditPasteAsNewImage", picture);
+    // Asking the desktop's clipboard whether it holds a picture makes Qt load every image-format
+    // plugin, so the window's construction leaves it to the first update after the first frame;
+    // nothing that shows the paste commands can be on screen before then.
+    bool picture = false;
+    if (m_constructed) {
+        const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+        picture = clip && clip->hasImage();
+        en("actEditPasteAsNewImage", picture);
+    }
     en("actEditPaste", picture);
     for (const char* a : {"actCatAdd", "actCatAddSelected", "actCatDeleteFromMulti", "actCatAddToLastMulti"})
         en(a, page != nullptr);
@@ -1748,6 +1756,7 @@ void TfrmMain::runFormShow()
     if (QWindow* handle = windowHandle())
         handle->removeEventFilter(this);
     formShow();
+    tmrUpdateTimer();
 }
 
 void TfrmMain::formShow()

@@ -1,12 +1,17 @@
 // The main window's start: what is built before the first frame and what after, and what the
 // program has loaded by the time its first frame is painted.
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
+#include <cstdio>
 
 #include "ShellFixture.h"
 #include "uFrameHelpViewer.h"
@@ -71,6 +76,20 @@ TEST_F(StartUp, WelcomePageIsBuiltAfterTheFirstFrameAndWorks)
     EXPECT_EQ(newList.count(), 1);
 }
 
+TEST_F(StartUp, PasteAsNewImageFollowsTheClipboardOnceTheFirstFrameIsShown)
+{
+    // The construction does not ask the clipboard; the update right after the first frame does.
+    QApplication::clipboard()->setText("not a picture");
+    QAction* paste = w->Action("actEditPasteAsNewImage");
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->TabCount() == 1; }, 5000));
+    EXPECT_FALSE(paste->isEnabled());
+    QImage picture(3, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QApplication::clipboard()->setImage(picture);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paste->isEnabled(); }, 5000)) << "the update timer follows the clipboard";
+}
+
 TEST_F(StartUp, WindowThatIsNeverExposedStillOpensItsStartPages)
 {
     // No frame is painted for a window shown minimised on some desktops; the pages open anyway.
@@ -117,12 +136,37 @@ TEST(MainStyle, ToolBarExtensionIconsComeFromTheStylesOwnImages)
     EXPECT_TRUE(ReadPngWithoutPlugins(":/no/such.png").isNull());
 }
 
-// The real program, started as a user starts it: what it has loaded when its first frame is
-// painted. Image-format plugins, sound and the AV1/metadata codecs load when first needed.
-TEST(ProgramStart, FirstFrameComesWithoutTheLibrariesLoadedOnFirstUse)
+namespace {
+// A private X server for the program under test; empty display when none can be started.
+struct PrivateX {
+    PrivateX()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+            return;
+        // -displayfd: the server picks a free display and writes its number once it accepts clients.
+        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        if (!server.waitForStarted(5000))
+            return;
+        QByteArray number;
+        while (!number.contains('\n') && server.waitForReadyRead(10000))
+            number += server.readAllStandardOutput();
+        if (number.trimmed().isEmpty())
+            return;
+        Display = ":" + QString::fromLatin1(number.trimmed());
+    }
+    ~PrivateX()
+    {
+        server.terminate();
+        server.waitForFinished(5000);
+    }
+    QProcess server;
+    QString Display;
+};
+
+// Starts the real program with the given environment additions; the lines of its probe.
+QList<QByteArray> startToFirstFrame(const QProcessEnvironment& extra)
 {
     const QString binary = QStringLiteral(VISTREL_BINARY_DIR) + "/bin/Vistrel";
-    ASSERT_TRUE(QFileInfo::exists(binary));
     const QString home = TestUtil::freshDir("startup-home");
     QDir().mkpath(home + "/.local/share/Tamrindo");
     TestUtil::writeFile(home + "/.local/share/Tamrindo/Tamrindo.cfg", "[Properties]\r\nGUID={TEST}\r\n");
@@ -131,21 +175,45 @@ TEST(ProgramStart, FirstFrameComesWithoutTheLibrariesLoadedOnFirstUse)
     env.insert("XDG_DATA_HOME", home + "/.local/share");
     env.insert("XDG_CONFIG_HOME", home + "/.config");
     env.insert("XDG_RUNTIME_DIR", home);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("VISTREL_STARTUP_PROBE", "1");
+    env.insert(extra);
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(binary, {});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
-    ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("shown "); }));
-    int objects = 0;
-    for (const QByteArray& l : lines) {
-        if (!l.startsWith("object "))
-            continue;
-        ++objects;
-        for (const char* late : {"/imageformats/", "Multimedia", "libavif", "libexiv2", "libdav1d", "vistrel_codecs"})
-            EXPECT_FALSE(l.contains(late)) << l.constData();
+    if (!p.waitForFinished(30000))
+        p.kill();
+    return p.readAllStandardOutput().split('\n');
+}
+}
+
+// The real program, started as a user starts it: what it has loaded when its first frame is
+// painted. Image-format plugins, sound and the AV1/metadata codecs load when first needed.
+// On X11 the desktop's clipboard is a real one: asking it for a picture loads every image plugin.
+TEST(ProgramStart, FirstFrameComesWithoutTheLibrariesLoadedOnFirstUse)
+{
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral(VISTREL_BINARY_DIR) + "/bin/Vistrel"));
+    PrivateX x;
+    for (const char* platform : {"offscreen", "xcb"}) {
+        SCOPED_TRACE(platform);
+        QProcessEnvironment extra;
+        extra.insert("QT_QPA_PLATFORM", platform);
+        if (QByteArray(platform) == "xcb") {
+            if (x.Display.isEmpty()) {
+                std::printf("no private X server (Xvfb): the X11 start is not checked\n");
+                continue;
+            }
+            extra.insert("DISPLAY", x.Display);
+        }
+        const QList<QByteArray> lines = startToFirstFrame(extra);
+        ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("shown "); }));
+        int objects = 0;
+        for (const QByteArray& l : lines) {
+            if (!l.startsWith("object "))
+                continue;
+            ++objects;
+            for (const char* late : {"/imageformats/", "Multimedia", "libavif", "libexiv2", "libdav1d", "vistrel_codecs"})
+                EXPECT_FALSE(l.contains(late)) << l.constData();
+        }
+        EXPECT_GT(objects, 10) << "the probe lists what is loaded";
     }
-    EXPECT_GT(objects, 10) << "the probe lists what is loaded";
 }
