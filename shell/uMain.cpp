@@ -46,6 +46,7 @@
 #include "uRawArguments.h"
 #include "uFrameSettings.h"
 #include "uMainActions.h"
+#include "uMainIcons.h"
 #include "uManagers.h"
 #include "uPageKinds.h"
 #include "uRecent.h"
@@ -102,7 +103,7 @@ QString holdingFolder(const QString& path)
     return slash < 0 ? QString() : p.left(slash + 1);
 }
 
-QIcon themeIcon(const char* name) { return QIcon::fromTheme(QString::fromLatin1(name)); }
+QIcon themeIcon(const char* name) { return MainIcon(QString::fromLatin1(name)); }
 
 // Tab icon: the file kind of the path; the fixed pages and generated images use code 7.
 QIcon tabIcon(const QString& pagePath)

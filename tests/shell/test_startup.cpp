@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 
 #include "ShellFixture.h"
 #include "uFrameHelpViewer.h"
+#include "uMainIcons.h"
 #include "uMainStyle.h"
 #include "uRibbon.h"
 
@@ -39,6 +41,12 @@ protected:
             if (b->defaultAction() == w->Action(QString::fromLatin1(action)))
                 found << b;
         return found;
+    }
+    // The bars the settings of an earlier test may have hidden.
+    void showAllBars()
+    {
+        for (const char* bar : {"spkMain", "pnlAddressBar", "tbQuick"})
+            w->findChild<QWidget*>(bar)->setVisible(true);
     }
     QString help;
 };
@@ -123,6 +131,93 @@ TEST_F(StartUp, RibbonPagesAreBuiltWhenFirstShownAndCarryTheirCommands)
     tabs->setCurrentIndex(4);  // shown again: built once
     EXPECT_EQ(buttonsFor("actGeneratorQRCode").size(), 1);
     EXPECT_EQ(buttonsFor("actGeneratorHTMLGallery").size(), 1);
+}
+
+TEST_F(StartUp, FirstFrameShowsItsIconsWithoutAskingTheTheme)
+{
+    if (!*kPrerenderedTheme || QIcon::themeName() != QLatin1String(kPrerenderedTheme))
+        GTEST_SKIP() << "the icon theme in effect is not the one the first-frame icons come from";
+    // Counted from the window's construction on.
+    w.reset();
+    const int before = MainIconThemeLookups();
+    w = std::make_unique<TfrmMain>(nullptr, &Prompts);
+    w->Options.PelarOptions.OpenTabs = false;
+    w->Options.PelarOptions.OpenHome = false;
+    w->Options.PelarOptions.ShowWelcomePage = false;
+    showAllBars();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QCoreApplication::processEvents();
+    int shown = 0;
+    for (QToolButton* b : w->findChildren<QToolButton*>()) {
+        if (!b->isVisible() || b->arrowType() != Qt::NoArrow)
+            continue;
+        SCOPED_TRACE((b->defaultAction() ? b->defaultAction()->objectName() : b->objectName()).toStdString());
+        ASSERT_FALSE(b->icon().isNull());
+        EXPECT_EQ(b->icon().pixmap(b->iconSize()).size(), b->iconSize());
+        ++shown;
+    }
+    EXPECT_GE(shown, 20) << "the ribbon's Home page, the address bar and the quick bar";
+    EXPECT_EQ(MainIconThemeLookups(), before) << "an icon of the first frame is missing from the pre-rendered ones";
+}
+
+TEST_F(StartUp, IconsOfPagesShownLaterComeFromTheThemeWhenShown)
+{
+    auto* tabs = w->findChild<TRibbon*>("spkMain")->findChild<QTabBar*>();
+    showAllBars();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    const int before = MainIconThemeLookups();
+    tabs->setCurrentIndex(1);  // Edit
+    QCoreApplication::processEvents();
+    const QList<QToolButton*> cut = buttonsFor("actEditCut");
+    ASSERT_EQ(cut.size(), 1);
+    ASSERT_TRUE(cut.front()->isVisible());
+    const QIcon theme = QIcon::fromTheme("edit-cut");
+    ASSERT_FALSE(theme.isNull());
+    EXPECT_EQ(cut.front()->icon().pixmap(QSize(32, 32), 1.0, QIcon::Disabled).toImage(),
+              theme.pixmap(QSize(32, 32), 1.0, QIcon::Disabled).toImage());
+    EXPECT_GT(MainIconThemeLookups(), before) << "the page's icons are looked up when it is shown";
+}
+
+// The pre-rendered icons give the theme's own pixels at every size and state they are asked
+// for; other sizes and names go to the theme.
+TEST(MainIcons, LookLikeTheThemesIcons)
+{
+    QApplication::setStyle(new TMainStyle);
+    MainIcon("document-open").isNull();  // sets the theme up
+    struct Case {
+        QString Name;
+        int Size;
+    };
+    QList<Case> cases = {{"document-open", 22}, {"edit-cut", 32}, {"edit-cut", 16}, {"go-previous", 48}};
+    for (const TPrerenderedIcon* p = kPrerenderedIcons; p->Name; ++p)
+        cases.append({QString::fromLatin1(p->Name), p->Size});
+    if (*kPrerenderedTheme)
+        EXPECT_GE(cases.size(), 25) << "the build found the theme";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name.toStdString() + " " + std::to_string(c.Size));
+        const QIcon ours = MainIcon(c.Name), theirs = QIcon::fromTheme(c.Name);
+        const QSize size(c.Size, c.Size);
+        ASSERT_EQ(ours.isNull(), theirs.isNull());
+        EXPECT_EQ(ours.actualSize(size), theirs.actualSize(size));
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected}) {
+            const QImage a = ours.pixmap(size, 1.0, mode).toImage(), b = theirs.pixmap(size, 1.0, mode).toImage();
+            EXPECT_FALSE(a.isNull());
+            EXPECT_EQ(a, b) << "mode " << mode;
+        }
+        QImage painted(size, QImage::Format_ARGB32_Premultiplied), expected = painted;
+        painted.fill(Qt::transparent);
+        expected.fill(Qt::transparent);
+        QPainter p1(&painted), p2(&expected);
+        ours.paint(&p1, QRect(QPoint(), size));
+        theirs.paint(&p2, QRect(QPoint(), size));
+        p1.end();
+        p2.end();
+        EXPECT_EQ(painted, expected);
+    }
+    EXPECT_TRUE(MainIcon("no-such-icon-anywhere").isNull());
+    EXPECT_EQ(MainIcon("edit-cut").name(), "edit-cut");
 }
 
 TEST(MainStyle, ToolBarExtensionIconsComeFromTheStylesOwnImages)
