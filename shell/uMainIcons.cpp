@@ -30,11 +30,12 @@ const QHash<QString, TSizes>& prerendered()
     return table;
 }
 
-// Whether the pre-rendered icons show what the theme would: the same theme is in effect.
+// Whether the pre-rendered icons show what the theme would: the same theme is in effect and
+// Qt's own loader draws it, as when they were rendered (a desktop's icon engine may recolour).
 bool prerenderedApply()
 {
-    EnsureIconTheme();
-    return *kPrerenderedTheme && QIcon::themeName() == QLatin1String(kPrerenderedTheme);
+    return *kPrerenderedTheme && IconThemeChosenByProgram()
+           && QIcon::themeName() == QLatin1String(kPrerenderedTheme);
 }
 
 // What the theme's own icon gives: its normal pixmap made disabled, active or selected by the

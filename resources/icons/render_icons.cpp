@@ -1,7 +1,8 @@
 // Build tool: renders the theme icons listed in a text file ("<size> <name> <name>..." lines)
 // exactly as the program's icons render them at run time, and writes a C++ source with their
 // pixels, the size the icon reports for each request and the theme they came from. Icons the
-// theme does not have are left out; without the theme the table is empty.
+// theme does not have are left out; without the theme, or with a theme the platform chose, the
+// table is empty.
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
@@ -21,7 +22,8 @@ int main(int argc, char** argv)
         return 2;
     }
     QGuiApplication app(argc, argv);
-    EnsureIconTheme();
+    // Only icons drawn by Qt's own theme loader are rendered; the program uses them only then too.
+    const bool own = IconThemeChosenByProgram();
     QFile list(QString::fromLocal8Bit(argv[1]));
     if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
@@ -43,7 +45,7 @@ int main(int argc, char** argv)
                 continue;
             done.insert(key);
             const QIcon icon = QIcon::fromTheme(name);
-            if (icon.isNull())
+            if (!own || icon.isNull())
                 continue;
             const QSize actual = icon.actualSize(QSize(size, size));
             const QImage image = icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "ShellFixture.h"
+#include "foundation/uFileKinds.h"
 #include "uFrameHelpViewer.h"
 #include "uMainIcons.h"
 #include "uMainStyle.h"
@@ -135,7 +136,7 @@ TEST_F(StartUp, RibbonPagesAreBuiltWhenFirstShownAndCarryTheirCommands)
 
 TEST_F(StartUp, FirstFrameShowsItsIconsWithoutAskingTheTheme)
 {
-    if (!*kPrerenderedTheme || QIcon::themeName() != QLatin1String(kPrerenderedTheme))
+    if (!*kPrerenderedTheme || !IconThemeChosenByProgram() || QIcon::themeName() != QLatin1String(kPrerenderedTheme))
         GTEST_SKIP() << "the icon theme in effect is not the one the first-frame icons come from";
     // Counted from the window's construction on.
     w.reset();
