@@ -271,8 +271,15 @@ TfrmMain::TfrmMain(QWidget* parent, IHost* prompts)
     tmrSBarClear->setInterval(kStatusClearMs);
     connect(tmrSBarClear, &QTimer::timeout, this, [this] { m_status0->clear(); });
     tmrUpdate = new QTimer(this);
+    tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
     tmrUpdate->setInterval(kUpdateMs);
-    connect(tmrUpdate, &QTimer::timeout, this, &TfrmMain::tmrUpdateTimer);
+    // No periodic update between showing the window and its first frame (a slow start, a cold
+    // disk): the update after the first frame comes right after it, and the clipboard question
+    // of an update would load the image-format plugins ahead of the frame.
+    connect(tmrUpdate, &QTimer::timeout, this, [this] {
+        if (!m_formShowPending)
+            tmrUpdateTimer();
+    });
 
     LoadSettings();
     // Lists that must exist.

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <cstdio>
@@ -97,6 +98,25 @@ TEST_F(StartUp, PasteAsNewImageFollowsTheClipboardOnceTheFirstFrameIsShown)
     picture.fill(Qt::blue);
     QApplication::clipboard()->setImage(picture);
     EXPECT_TRUE(QTest::qWaitFor([&] { return paste->isEnabled(); }, 5000)) << "the update timer follows the clipboard";
+}
+
+TEST_F(StartUp, NoPeriodicUpdateRunsBeforeTheFirstFrame)
+{
+    QApplication::clipboard()->setText("not a picture");
+    QAction* paste = w->Action("actEditPasteAsNewImage");
+    ASSERT_TRUE(paste->isEnabled()) << "the construction leaves the clipboard alone";
+    // Shown, but no frame yet (as on a slow start): an update tick comes and goes.
+    w->winId();
+    w->windowHandle()->setVisible(false);
+    QShowEvent show;
+    QCoreApplication::sendEvent(w.get(), &show);
+    auto* timer = w->findChild<QTimer*>("tmrUpdate");
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+    EXPECT_TRUE(paste->isEnabled()) << "the tick did not run the update";
+    // The start pages open without a frame after a while, and the update follows them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->TabCount() == 1; }, 5000));
+    EXPECT_FALSE(paste->isEnabled());
 }
 
 TEST_F(StartUp, WindowThatIsNeverExposedStillOpensItsStartPages)
