@@ -313,6 +313,16 @@ QIcon FileKindIcon(int fileKind) { return iconFor(fileKindNames(), fileKind); }
 QIcon PathIcon(int pathIconIndex) { return iconFor(pathIconNames(), pathIconIndex); }
 QIcon ListIcon(int listIconIndex) { return iconFor(listIconNames(), listIconIndex); }
 
+namespace {
+bool g_themeChosenByProgram = false;
+}
+
+bool IconThemeChosenByProgram()
+{
+    EnsureIconTheme();
+    return g_themeChosenByProgram;
+}
+
 void EnsureIconTheme()
 {
     static const bool done = [] {
@@ -328,8 +338,10 @@ void EnsureIconTheme()
         QIcon::setThemeSearchPaths(paths);
         if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
             QIcon::setFallbackThemeName(QStringLiteral("breeze"));
-        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
             QIcon::setThemeName(QStringLiteral("breeze"));
+            g_themeChosenByProgram = true;
+        }
         return true;
     }();
     Q_UNUSED(done);

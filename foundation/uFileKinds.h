@@ -55,3 +55,6 @@ QString ListIconName(int listIconIndex);
 // Makes the freedesktop icon folders searchable and breeze the theme when the platform
 // gives none; safe to call more than once. Both programs call it at start-up.
 void EnsureIconTheme();
+// Whether EnsureIconTheme chose the theme (the platform gave none): the icons are then drawn
+// by Qt's own theme loader, not by an icon engine of the desktop's platform plugin.
+bool IconThemeChosenByProgram();

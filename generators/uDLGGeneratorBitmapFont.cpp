@@ -24,6 +24,7 @@
 #include "foundation/uColorText.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uSettings.h"
+#include "shell/uMainIcons.h"
 #include "shell/uServices.h"
 #include "shell/uToolsCommands.h"
 #include "uDLGGlyphMaker.h"
@@ -286,7 +287,7 @@ TBitmapFontCommand::TBitmapFontCommand(IVistrelServices& services)
         QWidget* window = m_services.ParentWidget();
         a = new QAction(QStringLiteral("&Bitmap Font Generator"), window ? static_cast<QObject*>(window) : this);
         a->setObjectName(QStringLiteral("actGeneratorBitmapFont"));
-        a->setIcon(QIcon::fromTheme(QStringLiteral("preferences-desktop-font")));
+        a->setIcon(MainIcon(QStringLiteral("preferences-desktop-font")));
         a->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Alt+B")));
         if (window)
             window->addAction(a);

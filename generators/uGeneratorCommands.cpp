@@ -14,6 +14,7 @@
 #include "foundation/uSettings.h"
 #include "foundation/uColorText.h"
 #include "foundation/uDLGInputTXT.h"
+#include "shell/uMainIcons.h"
 #include "shell/uOptions.h"
 #include "shell/uServices.h"
 #include "shell/uToolsCommands.h"
@@ -99,7 +100,7 @@ TGeneratorCommands::TGeneratorCommands(IVistrelServices& services)
     if (!hasAscii) {
         auto* a = new QAction(QStringLiteral("&ASCII Art Generator"), window ? static_cast<QObject*>(window) : this);
         a->setObjectName(QStringLiteral("actGeneratorASCII"));
-        a->setIcon(QIcon::fromTheme(QStringLiteral("format-text-code")));
+        a->setIcon(MainIcon(QStringLiteral("format-text-code")));
         connect(a, &QAction::triggered, this, [this] {
             if (!m_w.Busy())
                 actGeneratorASCIIExecute();

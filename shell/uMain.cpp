@@ -46,6 +46,7 @@
 #include "uRawArguments.h"
 #include "uFrameSettings.h"
 #include "uMainActions.h"
+#include "uMainIcons.h"
 #include "uManagers.h"
 #include "uPageKinds.h"
 #include "uRecent.h"
@@ -102,7 +103,7 @@ QString holdingFolder(const QString& path)
     return slash < 0 ? QString() : p.left(slash + 1);
 }
 
-QIcon themeIcon(const char* name) { return QIcon::fromTheme(QString::fromLatin1(name)); }
+QIcon themeIcon(const char* name) { return MainIcon(QString::fromLatin1(name)); }
 
 // Tab icon: the file kind of the path; the fixed pages and generated images use code 7.
 QIcon tabIcon(const QString& pagePath)
@@ -270,8 +271,15 @@ TfrmMain::TfrmMain(QWidget* parent, IHost* prompts)
     tmrSBarClear->setInterval(kStatusClearMs);
     connect(tmrSBarClear, &QTimer::timeout, this, [this] { m_status0->clear(); });
     tmrUpdate = new QTimer(this);
+    tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
     tmrUpdate->setInterval(kUpdateMs);
-    connect(tmrUpdate, &QTimer::timeout, this, &TfrmMain::tmrUpdateTimer);
+    // No periodic update between showing the window and its first frame (a slow start, a cold
+    // disk): the update after the first frame comes right after it, and the clipboard question
+    // of an update would load the image-format plugins ahead of the frame.
+    connect(tmrUpdate, &QTimer::timeout, this, [this] {
+        if (!m_formShowPending)
+            tmrUpdateTimer();
+    });
 
     LoadSettings();
     // Lists that must exist.
@@ -292,6 +300,7 @@ TfrmMain::TfrmMain(QWidget* parent, IHost* prompts)
     });
     RebuildMenus();
     tmrUpdateTimer();
+    m_constructed = true;
     tmrUpdate->start();
     if (UpdateCheck)
         UpdateCheck();
@@ -1618,8 +1627,15 @@ void TfrmMain::tmrUpdateTimer()
     }
     for (const char* a : {"actNavBack", "actNavNext", "actNavFirst", "actNavLast"})
         en(a, n > 0);
-    const bool picture = QGuiApplication::clipboard()->mimeData() && QGuiApplication::clipboard()->mimeData()->hasImage();
-    en("actEditPasteAsNewImage", picture);
+    // Asking the desktop's clipboard whether it holds a picture makes Qt load every image-format
+    // plugin, so the window's construction leaves it to the first update after the first frame;
+    // nothing that shows the paste commands can be on screen before then.
+    bool picture = false;
+    if (m_constructed) {
+        const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+        picture = clip && clip->hasImage();
+        en("actEditPasteAsNewImage", picture);
+    }
     en("actEditPaste", picture);
     for (const char* a : {"actCatAdd", "actCatAddSelected", "actCatDeleteFromMulti", "actCatAddToLastMulti"})
         en(a, page != nullptr);
@@ -1749,6 +1765,7 @@ void TfrmMain::runFormShow()
     if (QWindow* handle = windowHandle())
         handle->removeEventFilter(this);
     formShow();
+    tmrUpdateTimer();
 }
 
 void TfrmMain::formShow()

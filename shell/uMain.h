@@ -227,6 +227,7 @@ private:
     bool m_exitResumes = false;
     bool m_multiLine = false;
     bool m_formShowPending = false;
+    bool m_constructed = false;  // the constructor's own command update is done
     QStringList m_startArgs;
     QStringList m_pendingArgs;  // second-start paths that arrived while busy
 };
