@@ -29,7 +29,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -356,7 +355,7 @@ void TfrmDLGBatchResize::buildUi()
     form->addRow(QStringLiteral("Overwrite : "), chkOverWrite);
     pcMain->addTab(settingsPage, QStringLiteral("Se&ttings"));
     connect(btnDirBrowse, &QToolButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Output Directory : "), deOutputDir->text());
+        const QString d = m_services.ChooseFolder(QStringLiteral("Output Directory : "), deOutputDir->text());
         if (!d.isEmpty())
             deOutputDir->setText(EnsureTrailingBackslash(d));
     });
@@ -918,8 +917,8 @@ void TfrmDLGBatchResize::finishRun(const TBatchResizeResult& r)
 
 void TfrmDLGBatchResize::actContentAddFilesExecute()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add files to job..."), BatchStartFolder(m_services),
-                                                            FilterToQt(KnownFormatsFilter));
+    const QStringList files = m_services.ChooseOpenFiles(QStringLiteral("Add files to job..."), KnownFormatsFilter,
+                                                         BatchStartFolder(m_services));
     for (const QString& f : files)
         AddFile(f);
     if (!files.isEmpty())
@@ -1020,8 +1019,8 @@ void TfrmDLGBatchResize::actFileNewExecute()
 
 void TfrmDLGBatchResize::actFileOpenExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("OPen Batch Resize Job..."), BatchStartFolder(m_services),
-                                                      FilterToQt(kJobFilter));
+    const QString file = m_services.ChooseOpenFile(QStringLiteral("OPen Batch Resize Job..."), kJobFilter,
+                                                   BatchStartFolder(m_services));
     if (file.isEmpty())
         return;
     BatchRememberFolder(m_services, file);

@@ -5,7 +5,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QIcon>
@@ -65,8 +64,9 @@ QString TransferFileNoOverwrite(const QString& src, const QString& folder, bool 
     return target;
 }
 
-TfrmDLGListManager::TfrmDLGListManager(Mode mode, const QString& filter, QWidget* parent)
+TfrmDLGListManager::TfrmDLGListManager(IHost& host, Mode mode, const QString& filter, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_host(host)
     , m_mode(mode)
     , m_filter(filter)
 {
@@ -130,17 +130,13 @@ TfrmDLGListManager::TfrmDLGListManager(Mode mode, const QString& filter, QWidget
     root->addWidget(pbar);
     root->addWidget(MakeOkCancelPanel(this));
 
-    ChooseFiles = [this](const QString& title, const QString& f) {
-        return QFileDialog::getOpenFileNames(this, title, QString(), f);
-    };
+    ChooseFiles = [this](const QString& title, const QString& f) { return m_host.ChooseOpenFiles(title, f, QString()); };
     ChooseFile = [this](const QString& title, const QString& f, const QString& start) {
-        return QFileDialog::getOpenFileName(this, title, start, f);
+        return m_host.ChooseOpenFile(title, f, start);
     };
-    ChooseFolder = [this](const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(this, title, start);
-    };
+    ChooseFolder = [this](const QString& title, const QString& start) { return m_host.ChooseFolder(title, start); };
     ChooseSaveFile = [this](const QString& title, const QString& f) {
-        return QFileDialog::getSaveFileName(this, title, QString(), f);
+        return m_host.ChooseSaveFile(title, f, QString(), true);
     };
 }
 
@@ -311,7 +307,7 @@ void TfrmDLGListManager::RemoveDuplicates()
             kept << e;
     }
     if (dropped == 0) {
-        ShowInformation(Host().ApplicationTitle(), QStringLiteral("No duplicates to remove!"));
+        ShowInformation(m_host.ApplicationTitle(), QStringLiteral("No duplicates to remove!"));
         return;
     }
     if (AskQuestion(QStringLiteral("Okay to remove [%1] items?").arg(IntToStrThousands(dropped))).IsYes())
@@ -350,7 +346,7 @@ void TfrmDLGListManager::SaveToIvList()
         const ListFileResult loaded = LoadListFile(file, merged, options);
         if (!loaded.Ok()) {
             // Never replace a list that could not be read: its entries would be lost.
-            ShowWarning(Host().ApplicationTitle(), loaded.Message);
+            ShowWarning(m_host.ApplicationTitle(), loaded.Message);
             return;
         }
         for (const QString& e : entries)
@@ -360,7 +356,7 @@ void TfrmDLGListManager::SaveToIvList()
     }
     const ListFileResult saved = SaveListFile(file, entries);
     if (!saved.Ok())
-        ShowWarning(Host().ApplicationTitle(), saved.Message);
+        ShowWarning(m_host.ApplicationTitle(), saved.Message);
 }
 
 void TfrmDLGListManager::transferSelected(bool move, const QString& folder)
@@ -473,11 +469,12 @@ void TfrmDLGListManager::dropEvent(QDropEvent* e)
 }
 
 namespace {
-bool runManager(TfrmDLGListManager::Mode mode, const QString& caption, QStringList* list, const QString& filter)
+bool runManager(IHost& host, TfrmDLGListManager::Mode mode, const QString& caption, QStringList* list,
+                const QString& filter)
 {
     if (!list)
         return false;
-    TfrmDLGListManager dlg(mode, filter, DialogParent());
+    TfrmDLGListManager dlg(host, mode, filter, host.ParentWidget());
     dlg.setWindowTitle(caption);
     dlg.SetEntries(*list);
     dlg.SetCallerList(list);
@@ -488,12 +485,12 @@ bool runManager(TfrmDLGListManager::Mode mode, const QString& caption, QStringLi
 }
 }
 
-bool ManageListFile(const QString& caption, QStringList* list, const QString& filter)
+bool ManageListFile(IHost& host, const QString& caption, QStringList* list, const QString& filter)
 {
-    return runManager(TfrmDLGListManager::FileList, caption, list, filter);
+    return runManager(host, TfrmDLGListManager::FileList, caption, list, filter);
 }
 
-bool ManageFolderList(const QString& caption, QStringList* list)
+bool ManageFolderList(IHost& host, const QString& caption, QStringList* list)
 {
-    return runManager(TfrmDLGListManager::FolderList, caption, list, QString());
+    return runManager(host, TfrmDLGListManager::FolderList, caption, list, QString());
 }

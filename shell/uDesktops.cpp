@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTimer>
@@ -104,12 +103,8 @@ TDesktops::TDesktops(TfrmMain& w) : QObject(&w), m_w(w)
         const QString dir = EnsureTrailingBackslash(m_w.Options.Dirs.DesktopDir);
         const QString filter = QStringLiteral("Vistrel Desktops (*.vtDesk)");
         if (!save)
-            return QFileDialog::getOpenFileName(&m_w, QStringLiteral("Load Vistrel Desktop File..."), dir, filter);
-        QFileDialog dlg(&m_w, QStringLiteral("Save Vistrel Desktop File..."), dir, filter);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("vtDesk"));
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                                 : QString();
+            return m_w.ChooseOpenFile(QStringLiteral("Load Vistrel Desktop File..."), filter, dir);
+        return m_w.ChooseSaveFile(QStringLiteral("Save Vistrel Desktop File..."), filter, dir, true, QStringLiteral("vtDesk"));
     };
     tmrDesktopAutoSave = new QTimer(this);
     tmrDesktopAutoSave->setInterval(kAutoSaveMs);

@@ -989,6 +989,30 @@ void TfrmMain::InformTitled(const QString& title, const QString& text)
         IVistrelServices::InformTitled(title, text);
 }
 
+QString TfrmMain::ChooseOpenFile(const QString& title, const QString& filter, const QString& start)
+{
+    return m_prompts ? m_prompts->ChooseOpenFile(title, filter, start)
+                     : IVistrelServices::ChooseOpenFile(title, filter, start);
+}
+
+QStringList TfrmMain::ChooseOpenFiles(const QString& title, const QString& filter, const QString& start)
+{
+    return m_prompts ? m_prompts->ChooseOpenFiles(title, filter, start)
+                     : IVistrelServices::ChooseOpenFiles(title, filter, start);
+}
+
+QString TfrmMain::ChooseSaveFile(const QString& title, const QString& filter, const QString& proposed,
+                                 bool confirmOverwrite, const QString& defaultSuffix)
+{
+    return m_prompts ? m_prompts->ChooseSaveFile(title, filter, proposed, confirmOverwrite, defaultSuffix)
+                     : IVistrelServices::ChooseSaveFile(title, filter, proposed, confirmOverwrite, defaultSuffix);
+}
+
+QString TfrmMain::ChooseFolder(const QString& title, const QString& start)
+{
+    return m_prompts ? m_prompts->ChooseFolder(title, start) : IVistrelServices::ChooseFolder(title, start);
+}
+
 QList<QAction*> TfrmMain::MainWindowActions() const
 {
     return findChildren<QAction*>();

@@ -8,7 +8,6 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -139,19 +138,11 @@ QStringList TOpenCommands::CommandNames()
 QString TOpenCommands::defaultChooseFile(const TFileRequest& r)
 {
     if (r.Kind == TFileRequest::Folder)
-        return QFileDialog::getExistingDirectory(&m_w, r.Title, r.StartFolder);
-    QFileDialog dlg(&m_w, r.Title, r.StartFolder, FilterToQt(r.Filter));
-    if (r.Kind == TFileRequest::Save) {
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setFileMode(QFileDialog::AnyFile);
-        if (!r.DefaultExt.isEmpty())
-            dlg.setDefaultSuffix(r.DefaultExt.startsWith(QLatin1Char('.')) ? r.DefaultExt.mid(1) : r.DefaultExt);
-    } else {
-        dlg.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return {};
-    return dlg.selectedFiles().first();
+        return m_w.ChooseFolder(r.Title, r.StartFolder);
+    if (r.Kind == TFileRequest::Save)
+        return m_w.ChooseSaveFile(r.Title, r.Filter, r.StartFolder, true,
+                                  r.DefaultExt.startsWith(QLatin1Char('.')) ? r.DefaultExt.mid(1) : r.DefaultExt);
+    return m_w.ChooseOpenFile(r.Title, r.Filter, r.StartFolder);
 }
 
 TframePage* TOpenCommands::openTab(int kind, const QString& path)

@@ -9,7 +9,6 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLabel>
@@ -117,27 +116,20 @@ const QStringList& TSendToCommands::CommandNames()
 TSendToCommands::TSendToCommands(TfrmMain& w) : QObject(&w), m_w(w)
 {
     setObjectName(QStringLiteral("SendToCommands"));
-    ChooseOpenFile = [this](const QString& title, const QString& dir, const QString& filter, const QString& name) {
-        QFileDialog dlg(&m_w, title, dir, FilterToQt(filter));
-        dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setFileMode(QFileDialog::ExistingFile);
-        if (!name.isEmpty())
-            dlg.selectFile(name);
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                                 : QString();
+    // A proposed name selects that file: a full path in its own folder, a bare name in dir.
+    auto startAt = [](const QString& dir, const QString& name) {
+        if (name.isEmpty())
+            return dir;
+        return QFileInfo(name).isAbsolute() ? name : EnsureTrailingBackslash(dir) + name;
     };
-    ChooseFolder = [this](const QString& title, const QString& dir) {
-        return QFileDialog::getExistingDirectory(&m_w, title, dir);
+    ChooseOpenFile = [this, startAt](const QString& title, const QString& dir, const QString& filter, const QString& name) {
+        return m_w.ChooseOpenFile(title, filter, startAt(dir, name));
     };
-    ChooseSaveFile = [this](const QString& title, const QString& dir, const QString& filter, const QString& suffix,
-                            const QString& name) {
-        QFileDialog dlg(&m_w, title, dir, FilterToQt(filter));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(suffix.startsWith(QLatin1Char('.')) ? suffix.mid(1) : suffix);
-        if (!name.isEmpty())
-            dlg.selectFile(name);
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                                 : QString();
+    ChooseFolder = [this](const QString& title, const QString& dir) { return m_w.ChooseFolder(title, dir); };
+    ChooseSaveFile = [this, startAt](const QString& title, const QString& dir, const QString& filter, const QString& suffix,
+                                     const QString& name) {
+        return m_w.ChooseSaveFile(title, filter, startAt(dir, name), true,
+                                  suffix.startsWith(QLatin1Char('.')) ? suffix.mid(1) : suffix);
     };
     // The category dialog of the foundation, on the program's category files.
     PickCategories = [this](const TCategoryPick& pick) {

@@ -16,6 +16,38 @@
 #include "foundation/uWallpaper.h"
 #include "uChangerMain.h"
 
+// The changer's file pickers: each call recorded as "kind: title", answered from a queue
+// (nothing queued: cancelled), so no picker ever opens in a test.
+class TPickerHost : public TDefaultHost {
+public:
+    QStringList Calls;
+    QList<QStringList> Answers;
+
+    QString ChooseOpenFile(const QString& title, const QString&, const QString&) override
+    {
+        return next(QStringLiteral("open: ") + title).value(0);
+    }
+    QStringList ChooseOpenFiles(const QString& title, const QString&, const QString&) override
+    {
+        return next(QStringLiteral("open many: ") + title);
+    }
+    QString ChooseSaveFile(const QString& title, const QString&, const QString&, bool, const QString&) override
+    {
+        return next(QStringLiteral("save: ") + title).value(0);
+    }
+    QString ChooseFolder(const QString& title, const QString&) override
+    {
+        return next(QStringLiteral("folder: ") + title).value(0);
+    }
+
+private:
+    QStringList next(const QString& call)
+    {
+        Calls << call;
+        return Answers.isEmpty() ? QStringList() : Answers.takeFirst();
+    }
+};
+
 class ChangerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -52,6 +84,7 @@ protected:
         murl::TChangerOptions o;
         o.AppDataFolder = root;
         o.CreateTray = false;
+        o.Prompts = &pickers;
         main = std::make_unique<murl::TfrmMain>(o);
         main->Random.seed(12345);
         main->OnBalloon = [this](const QString& text, bool warning) { (warning ? warnings : notices) << text; };
@@ -82,6 +115,7 @@ protected:
     QString root, pics;
     FakeProcessRunner runner;
     FakeDesktopSettings settings;
+    TPickerHost pickers;  // outlives the changer, which holds it
     std::unique_ptr<murl::TfrmMain> main;
     QStringList warnings, notices, questions;
     int answer = 7;

@@ -119,7 +119,7 @@ TEST_F(ChangerTest, FavouriteEditorRowsExportAndCheck)
     const QString text = TestUtil::writeFile(pics + QStringLiteral("/n.txt"), "x");
     TestUtil::writeFile(m.FavFile, (a + "\r\n" + a + "\r\n" + text + "\r\n" + pics + "/gone.jpg\r\n").toUtf8());
     QStringList favList;
-    TfrmDLGFavorites dlg(m.FavFile, &favList);
+    TfrmDLGFavorites dlg(m.Services(), m.FavFile, &favList);
     dlg.LoadList();
     EXPECT_EQ(dlg.RowPaths(), QStringList{a});
     EXPECT_EQ(dlg.lvListView->topLevelItem(0)->text(2), QStringLiteral("8"));

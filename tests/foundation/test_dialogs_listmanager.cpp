@@ -11,9 +11,16 @@
 #include "TestUtil.h"
 #include "uAsk.h"
 #include "uDialogUtil.h"
+#include "uHost.h"
 #include "uListManager.h"
 
 namespace {
+// No program around: the dialogs' own pickers are replaced in each test.
+TDefaultHost& testHost()
+{
+    static TDefaultHost host;
+    return host;
+}
 void press(QDialog* d, QDialogButtonBox::StandardButton which)
 {
     d->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly)->button(which)->click();
@@ -53,7 +60,7 @@ TEST(ListManager, MovingSameNamedFilesLosesNothingAndCallerSeesNewPaths)
         EXPECT_EQ(d->lbList->item(0)->text(), target + "/x (2).jpg");
         press(d, QDialogButtonBox::Cancel);
     });
-    EXPECT_FALSE(ManageListFile(QStringLiteral("Category"), &list, QStringLiteral("Known|*.jpg")));
+    EXPECT_FALSE(ManageListFile(testHost(), QStringLiteral("Category"), &list, QStringLiteral("Known|*.jpg")));
 
     // Every file survives with its own bytes; the sources are gone.
     QDir t(target);
@@ -85,7 +92,7 @@ TEST(ListManager, ClosingTheMoveQuestionMovesNothing)
         EXPECT_FALSE(asked);
         press(d, QDialogButtonBox::Ok);
     });
-    EXPECT_TRUE(ManageListFile(QString(), &list, QString()));
+    EXPECT_TRUE(ManageListFile(testHost(), QString(), &list, QString()));
     EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_EQ(list, QStringList{a});
 }
@@ -115,7 +122,7 @@ TEST(ListManager, ListEditing)
     const QString root = TestUtil::freshDir(QStringLiteral("edit"));
     const QString f1 = TestUtil::writeFile(root + QStringLiteral("/p/one.png"), "1");
     const QString gone = root + QStringLiteral("/p/gone.png");
-    TfrmDLGListManager d(TfrmDLGListManager::FileList, QStringLiteral("Known Formats|*.png;*.jpg"));
+    TfrmDLGListManager d(testHost(), TfrmDLGListManager::FileList, QStringLiteral("Known Formats|*.png;*.jpg"));
     EXPECT_EQ(d.AddFilter(), QStringLiteral("Known Formats (*.png *.jpg);;All files (*)"));
     EXPECT_FALSE(d.btnCopyToDirectory->isHidden());
 
@@ -136,7 +143,7 @@ TEST(ListManager, ListEditing)
     d.AddFromDirectory();
     EXPECT_EQ(d.Entries(), (QStringList{f1, root + "/p/", root + "/p/sub/two.jpg"}));
 
-    TfrmDLGListManager folders(TfrmDLGListManager::FolderList, QString());
+    TfrmDLGListManager folders(testHost(), TfrmDLGListManager::FolderList, QString());
     EXPECT_TRUE(folders.btnCopyToDirectory->isHidden());
     folders.AddDropped({root + QStringLiteral("/p/sub"), root + QStringLiteral("/p/one.png")});
     EXPECT_EQ(folders.Entries(), (QStringList{root + "/p/"}));
@@ -148,7 +155,7 @@ TEST(ListManager, SaveToImageListMergesAndDropsMissing)
     const QString kept = TestUtil::writeFile(root + QStringLiteral("/img/kept.png"), "k");
     const QString added = TestUtil::writeFile(root + QStringLiteral("/img/added.png"), "a");
     const QString list = TestUtil::writeFile(root + QStringLiteral("/my.ivList"), "img/kept.png\r\nimg/gone.png\r\n");
-    TfrmDLGListManager d(TfrmDLGListManager::FileList, QString());
+    TfrmDLGListManager d(testHost(), TfrmDLGListManager::FileList, QString());
     d.SetEntries({kept, added});
     d.ChooseSaveFile = [&](const QString&, const QString&) { return list; };
     answer(mrYes);
