@@ -635,6 +635,7 @@ void TfrmMain::actToggleFavExecute()
 void TfrmMain::actFavManExecute()
 {
     TfrmDLGFavorites dlg(*m_host, FavFile, &FavList);
+    dlg.Ask = Ask;  // the editor's questions are the program's
     dlg.OnAbout = [this] { actAboutExecute(); };
     dlg.LoadList();
     if (dlg.exec() == QDialog::Accepted)

@@ -149,6 +149,32 @@ TEST_F(ChangerTest, FavouriteEditorRowsExportAndCheck)
     EXPECT_EQ(favList, QStringList{a});
 }
 
+TEST_F(ChangerTest, FavouriteEditorPickersGoThroughTheProgramsHost)
+{
+    auto& m = start();
+    const QString a = image(QStringLiteral("a.jpg"));
+    const QString b = image(QStringLiteral("b.png"));
+    const QString folder = pics + QStringLiteral("/more");
+    QDir().mkpath(folder);
+    const QString c = image(QStringLiteral("c.png"), folder);
+    QStringList rows;
+    WhenModal<TfrmDLGFavorites>([&](TfrmDLGFavorites* d) {
+        d->actContentAddExecute();  // cancelled: no rows
+        rows << QString::number(d->RowPaths().size());
+        pickers.Answers << QStringList{a, b};
+        d->actContentAddExecute();
+        pickers.Answers << QStringList{folder};
+        d->actContentAddDirExecute();
+        rows << d->RowPaths();
+        d->accept();
+    });
+    m.actFavManExecute();
+    EXPECT_EQ(pickers.Calls, (QStringList{"open many: Add Existing Files", "open many: Add Existing Files",
+                                          "folder: Add from Directory..."}));
+    EXPECT_EQ(rows, (QStringList{"0", a, b, c}));
+    EXPECT_EQ(m.FavList, (QStringList{a, b, c}));
+}
+
 // ---- Update check --------------------------------------------------------------------------
 
 TEST(UpdateCheck, VersionsCompareNumberByNumber)
