@@ -1959,10 +1959,15 @@ void DropShortcutsTheMainWindowBinds(IVistrelServices& services, const QList<QAc
 {
     QList<QKeySequence> mainKeys;
     for (QAction* a : services.MainWindowActions())
-        if (!a->shortcut().isEmpty() && a->shortcutContext() != Qt::WidgetWithChildrenShortcut
-            && a->shortcutContext() != Qt::WidgetShortcut)
-            mainKeys << a->shortcut();
-    for (QAction* a : frameActions)
-        if (!a->shortcut().isEmpty() && mainKeys.contains(a->shortcut()))
-            a->setShortcut(QKeySequence());
+        if (a->shortcutContext() != Qt::WidgetWithChildrenShortcut && a->shortcutContext() != Qt::WidgetShortcut)
+            mainKeys << a->shortcuts();
+    // Every key of an action counts, its second keys too.
+    for (QAction* a : frameActions) {
+        QList<QKeySequence> kept;
+        for (const QKeySequence& k : a->shortcuts())
+            if (!k.isEmpty() && !mainKeys.contains(k))
+                kept << k;
+        if (kept.size() != a->shortcuts().size())
+            a->setShortcuts(kept);
+    }
 }
