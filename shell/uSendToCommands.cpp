@@ -145,7 +145,7 @@ TSendToCommands::TSendToCommands(TfrmMain& w) : QObject(&w), m_w(w)
         r.CategoriesDir = m_w.Options.Dirs.CategoriesDir;
         r.Section = pick.Section;
         r.LastDocumentDir = m_w.Options.Dirs.LastDocumentDir;
-        std::optional<TCategoryDialogResult> chosen = RunCategoryDialog(r, DialogParent());
+        std::optional<TCategoryDialogResult> chosen = RunCategoryDialog(m_w, r, DialogParent());
         if (chosen && !chosen->LastDocumentDir.isEmpty())
             m_w.Options.Dirs.LastDocumentDir = chosen->LastDocumentDir;
         return chosen;

@@ -223,7 +223,7 @@ TEST(FooterGenFrame, EditorsKeepTheirRulesAndMemory)
     EXPECT_EQ(TBigIniFile(ini).ReadString("Dialogs", "FooterGen_FontSize", {}), QStringLiteral("100"));
 
     const QString dir = TestUtil::freshDir();
-    TfrmDLGImageLabel img(nullptr, ini, dir);
+    TfrmDLGImageLabel img(SharedTestServices(), nullptr, ini, dir);
     img.feFilename->setText(dir + "/none.png");
     EXPECT_FALSE(img.CanAccept());
     img.feFilename->setText(picture(dir + "/logo.png"));

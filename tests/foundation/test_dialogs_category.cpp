@@ -18,6 +18,7 @@
 #include "foundation/uSettings.h"
 #include "foundation/uDLGAddToCategory.h"
 #include "foundation/uDLGCategorySelect.h"
+#include "foundation/uHost.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uQuickView.h"
@@ -49,7 +50,7 @@ protected:
 // a name differing only in case is refused as existing; a good name gets its empty list.
 TEST_F(CategoryDialog, RefusedNamesWriteNothing)
 {
-    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    TfrmDLGAddToCategory dlg(Host(), list, dir + "/cats/");
     dlg.LoadCategories({});
     EXPECT_EQ(dlg.lvCats->count(), 3) << "the line naming a folder above is skipped";
     ASSERT_EQ(dlg.Warnings().size(), 1);
@@ -82,7 +83,7 @@ TEST_F(CategoryDialog, RefusedNamesWriteNothing)
 TEST_F(CategoryDialog, AddingKeepsAnExistingCategoryFile)
 {
     writeFile(dir + "/cats/Old.ivList", "a.png\r\n");
-    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    TfrmDLGAddToCategory dlg(Host(), list, dir + "/cats/");
     dlg.LoadCategories({});
     dlg.InputText = [](const QString&, const QString&) { return QStringLiteral("Old"); };
     dlg.actCatAddExecute();
@@ -93,7 +94,7 @@ TEST_F(CategoryDialog, AddingKeepsAnExistingCategoryFile)
 // checks of the page shown.
 TEST_F(CategoryDialog, FilterAndPagesDecideTheCheckedNames)
 {
-    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    TfrmDLGAddToCategory dlg(Host(), list, dir + "/cats/");
     dlg.LoadCategories({"Dogs"});
     dlg.SetChecked({"birds"});
     EXPECT_EQ(dlg.CheckedNames(), QStringList{"Birds"});
@@ -116,7 +117,7 @@ TEST_F(CategoryDialog, FilterAndPagesDecideTheCheckedNames)
 // Deleting a category removes its name and sends its list to the trash.
 TEST_F(CategoryDialog, DeleteCategoryRemovesNameAndList)
 {
-    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    TfrmDLGAddToCategory dlg(Host(), list, dir + "/cats/");
     dlg.LoadCategories({});
     dlg.lvCats->setCurrentRow(0);
     dlg.Ask = [](const QString&) { return int(QMessageBox::Yes); };
@@ -145,7 +146,7 @@ TEST_F(CategoryDialog, FileToolBarEditsTheFiles)
     const QString a = writeFile(pics + "/a.png", "x"), b = writeFile(pics + "/b.png", "x"),
                   c = writeFile(pics + "/sub/c.jpg", "x"), d = writeFile(pics + "/d.png", "x");
     writeFile(pics + "/notes.txt", "x");
-    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    TfrmDLGAddToCategory dlg(Host(), list, dir + "/cats/");
     dlg.SetMode(CategoryDialogMode::AddFiles);
     dlg.LoadCategories({});
     dlg.SetFiles({a, a.toUpper(), ""});
@@ -203,7 +204,7 @@ TEST_F(CategoryDialog, FileToolBarEditsTheFiles)
     EXPECT_TRUE(dlg.Files().isEmpty());
 
     // One file: its own row, changed through the browse button.
-    TfrmDLGAddToCategory one(list, dir + "/cats/");
+    TfrmDLGAddToCategory one(Host(), list, dir + "/cats/");
     one.SetMode(CategoryDialogMode::AddFile);
     one.SetFiles({a});
     EXPECT_TRUE(one.pnlFiles->isHidden());
@@ -239,7 +240,7 @@ TEST_F(CategoryDialog, WidthAndPageComeBackOnReopen)
         dlg->lvRecent->item(0)->setCheckState(Qt::Checked);
         dlg->accept();
     });
-    const auto first = RunCategoryDialog(r, nullptr);
+    const auto first = RunCategoryDialog(Host(), r, nullptr);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->Checked, QStringList{"Dogs"}) << "the page shown decides";
     EXPECT_EQ(first->Remembered, QStringList{"Cats"});
@@ -261,7 +262,7 @@ TEST_F(CategoryDialog, WidthAndPageComeBackOnReopen)
         dlg->SetCatPage(0);
         dlg->reject();
     });
-    EXPECT_FALSE(RunCategoryDialog(r, nullptr));
+    EXPECT_FALSE(RunCategoryDialog(Host(), r, nullptr));
     EXPECT_EQ(width, 300);
     EXPECT_EQ(page, 1);
     EXPECT_EQ(checked, QStringList{"Cats"});
@@ -277,7 +278,7 @@ TEST_F(CategoryDialog, WidthAndPageComeBackOnReopen)
         page = dlg->CatPage();
         dlg->reject();
     });
-    RunCategoryDialog(r, nullptr);
+    RunCategoryDialog(Host(), r, nullptr);
     EXPECT_EQ(width, 250);
     EXPECT_EQ(page, 0);
 }
@@ -305,7 +306,7 @@ TEST_F(CategoryDialog, AltClickOnAFileRowPreviewsIt)
                 w->close();
         QApplication::processEvents();
     };
-    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    TfrmDLGAddToCategory dlg(Host(), list, dir + "/cats/");
     dlg.SetMode(CategoryDialogMode::AddFiles);
     dlg.SetFiles({png, gone});
     dlg.show();
