@@ -2,10 +2,14 @@
 // picker carries the dialog's title, the answer is used, a cancel changes nothing.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QToolButton>
 
+#include "DialogDriver.h"
 #include "TestPickerHost.h"
 #include "TestUtil.h"
 #include "uDLGWallpaper.h"
@@ -57,4 +61,32 @@ TEST(FoundationPickers, WallpaperDialogBrowseShowsTheChosenPicture)
     d.btnBrowse->click();
     EXPECT_EQ(d.feFilename->text(), chosen);
     EXPECT_EQ(host.Calls, (QStringList{"open: Select Image to Set as Wallpaper", "open: Select Image to Set as Wallpaper"}));
+}
+
+// The standard save picker adds the default suffix to a name typed without one, and its
+// overwrite question is about that file, the one the caller writes.
+TEST(FoundationPickers, SavePickerAddsTheSuffixAndAsksAboutTheFileItNames)
+{
+    const QString dir = TestUtil::freshDir();
+    TestUtil::writeFile(dir + "/taken.ivList", "keep");
+    TDefaultHost host;
+    auto choose = [&](const QString& typed, bool* asked) {
+        WhenModal<QFileDialog>([&, typed, asked](QFileDialog* d) {
+            if (asked) {
+                WhenModal<QMessageBox>([d, asked](QMessageBox* box) {
+                    *asked = box->text().contains("taken.ivList");
+                    box->button(QMessageBox::No)->click();
+                    QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+                });
+            }
+            d->selectFile(typed);
+            QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+        });
+        return host.ChooseSaveFile("Export", "IVList Files|*.ivList", dir + "/", true, "ivList");
+    };
+    EXPECT_EQ(choose("fresh", nullptr), dir + "/fresh.ivList");
+    bool asked = false;
+    EXPECT_TRUE(choose("taken", &asked).isEmpty());  // declined: nothing chosen
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(TestUtil::readFile(dir + "/taken.ivList"), QByteArray("keep"));
 }
