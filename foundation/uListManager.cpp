@@ -129,15 +129,6 @@ TfrmDLGListManager::TfrmDLGListManager(IHost& host, Mode mode, const QString& fi
     root->addWidget(lbList, 1);
     root->addWidget(pbar);
     root->addWidget(MakeOkCancelPanel(this));
-
-    ChooseFiles = [this](const QString& title, const QString& f) { return m_host.ChooseOpenFiles(title, f, QString()); };
-    ChooseFile = [this](const QString& title, const QString& f, const QString& start) {
-        return m_host.ChooseOpenFile(title, f, start);
-    };
-    ChooseFolder = [this](const QString& title, const QString& start) { return m_host.ChooseFolder(title, start); };
-    ChooseSaveFile = [this](const QString& title, const QString& f) {
-        return m_host.ChooseSaveFile(title, f, QString(), true);
-    };
 }
 
 QString TfrmDLGListManager::AddFilter() const
@@ -200,7 +191,7 @@ void TfrmDLGListManager::endProgress()
 void TfrmDLGListManager::AddEntry()
 {
     if (m_mode == FileList) {
-        const QStringList chosen = ChooseFiles(QStringLiteral("Add Entry..."), AddFilter());
+        const QStringList chosen = m_host.ChooseOpenFiles(QStringLiteral("Add Entry..."), AddFilter(), QString());
         startProgress(int(chosen.size()));
         for (const QString& f : chosen) {
             if (!contains(f))
@@ -209,7 +200,7 @@ void TfrmDLGListManager::AddEntry()
         }
         endProgress();
     } else {
-        const QString dir = ChooseFolder(QStringLiteral("Add Entry..."), QString());
+        const QString dir = m_host.ChooseFolder(QStringLiteral("Add Entry..."), QString());
         if (!dir.isEmpty())
             appendEntry(EnsureTrailingBackslash(dir));
     }
@@ -221,11 +212,11 @@ void TfrmDLGListManager::EditEntry()
     if (!item || !item->isSelected())
         return;
     if (m_mode == FileList) {
-        const QString f = ChooseFile(QStringLiteral("Edit Entry..."), AddFilter(), item->text());
+        const QString f = m_host.ChooseOpenFile(QStringLiteral("Edit Entry..."), AddFilter(), item->text());
         if (!f.isEmpty())
             item->setText(f);
     } else {
-        const QString d = ChooseFolder(QStringLiteral("Edit Entry..."), item->text());
+        const QString d = m_host.ChooseFolder(QStringLiteral("Edit Entry..."), item->text());
         if (!d.isEmpty())
             item->setText(EnsureTrailingBackslash(d));
     }
@@ -316,7 +307,7 @@ void TfrmDLGListManager::RemoveDuplicates()
 
 void TfrmDLGListManager::AddFromDirectory()
 {
-    const QString dir = ChooseFolder(QStringLiteral("Add from Directory"), QString());
+    const QString dir = m_host.ChooseFolder(QStringLiteral("Add from Directory"), QString());
     if (dir.isEmpty())
         return;
     const bool recursive = AskQuestion(QStringLiteral("Would you like to search recursively?")).IsYes();
@@ -333,7 +324,8 @@ void TfrmDLGListManager::AddFromDirectory()
 
 void TfrmDLGListManager::SaveToIvList()
 {
-    QString file = ChooseSaveFile(QStringLiteral("Save to ivList"), QStringLiteral("ivList File (*.ivList)"));
+    QString file = m_host.ChooseSaveFile(QStringLiteral("Save to ivList"), QStringLiteral("ivList File (*.ivList)"),
+                                         QString(), true, QStringLiteral("ivList"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
@@ -427,7 +419,7 @@ void TfrmDLGListManager::CopyToDirectory()
 {
     if (lbList->selectedItems().isEmpty())
         return;
-    const QString dir = ChooseFolder(QStringLiteral("Copy files to directory"), QString());
+    const QString dir = m_host.ChooseFolder(QStringLiteral("Copy files to directory"), QString());
     if (!dir.isEmpty())
         transferSelected(false, dir);
 }
@@ -438,7 +430,7 @@ void TfrmDLGListManager::MoveToDirectory()
         return;
     if (AskQuestion(QStringLiteral("Are you sure, this will move the files?")).IsNo())
         return;
-    const QString dir = ChooseFolder(QStringLiteral("Move files to directory"), QString());
+    const QString dir = m_host.ChooseFolder(QStringLiteral("Move files to directory"), QString());
     if (!dir.isEmpty())
         transferSelected(true, dir);
 }

@@ -30,13 +30,6 @@ public:
     bool WaitForTransfer(int timeoutMs);
     void done(int r) override;
 
-    // File choosers (the host's pickers); tests replace them. Each gives an empty result when
-    // cancelled.
-    std::function<QStringList(const QString& title, const QString& filter)> ChooseFiles;
-    std::function<QString(const QString& title, const QString& filter, const QString& start)> ChooseFile;
-    std::function<QString(const QString& title, const QString& start)> ChooseFolder;
-    std::function<QString(const QString& title, const QString& filter)> ChooseSaveFile;
-
     // The filter of the add dialogs: the caller's filter followed by "All files".
     QString AddFilter() const;
 

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "DialogDriver.h"
+#include "TestPickerHost.h"
 #include "TestUtil.h"
 #include "uAsk.h"
 #include "uDialogUtil.h"
@@ -15,10 +16,10 @@
 #include "uListManager.h"
 
 namespace {
-// No program around: the dialogs' own pickers are replaced in each test.
-TDefaultHost& testHost()
+// The dialogs' pickers; each test queues the answers it needs.
+TPickerHost& testHost()
 {
-    static TDefaultHost host;
+    static TPickerHost host;
     return host;
 }
 void press(QDialog* d, QDialogButtonBox::StandardButton which)
@@ -47,7 +48,7 @@ TEST(ListManager, MovingSameNamedFilesLosesNothingAndCallerSeesNewPaths)
 
     QStringList list{a, b, other};
     WhenModal<TfrmDLGListManager>([&](TfrmDLGListManager* d) {
-        d->ChooseFolder = [&](const QString&, const QString&) { return target; };
+        testHost().Answers = {{target}};
         d->lbList->item(0)->setSelected(true);
         d->lbList->item(1)->setSelected(true);
         answer(mrYes);
@@ -81,15 +82,13 @@ TEST(ListManager, ClosingTheMoveQuestionMovesNothing)
     const QString a = TestUtil::writeFile(root + QStringLiteral("/a/x.jpg"), "x");
     QStringList list{a};
     WhenModal<TfrmDLGListManager>([&](TfrmDLGListManager* d) {
-        bool asked = false;
-        d->ChooseFolder = [&](const QString&, const QString&) {
-            asked = true;
-            return root;
-        };
+        testHost().Calls.clear();
+        testHost().Answers = {{root}};
         d->lbList->item(0)->setSelected(true);
         answer(mrNo);  // close box
         d->MoveToDirectory();
-        EXPECT_FALSE(asked);
+        EXPECT_TRUE(testHost().Calls.isEmpty());  // no folder asked for
+        testHost().Answers.clear();
         press(d, QDialogButtonBox::Ok);
     });
     EXPECT_TRUE(ManageListFile(testHost(), QString(), &list, QString()));
@@ -138,7 +137,7 @@ TEST(ListManager, ListEditing)
     // Add from a folder takes the filter's extensions only, and nothing twice.
     TestUtil::writeFile(root + QStringLiteral("/p/sub/two.jpg"), "2");
     TestUtil::writeFile(root + QStringLiteral("/p/notes.txt"), "t");
-    d.ChooseFolder = [&](const QString&, const QString&) { return root + QStringLiteral("/p"); };
+    testHost().Answers = {{root + QStringLiteral("/p")}};
     answer(mrYes);
     d.AddFromDirectory();
     EXPECT_EQ(d.Entries(), (QStringList{f1, root + "/p/", root + "/p/sub/two.jpg"}));
@@ -157,7 +156,7 @@ TEST(ListManager, SaveToImageListMergesAndDropsMissing)
     const QString list = TestUtil::writeFile(root + QStringLiteral("/my.ivList"), "img/kept.png\r\nimg/gone.png\r\n");
     TfrmDLGListManager d(testHost(), TfrmDLGListManager::FileList, QString());
     d.SetEntries({kept, added});
-    d.ChooseSaveFile = [&](const QString&, const QString&) { return list; };
+    testHost().Answers = {{list}};
     answer(mrYes);
     d.SaveToIvList();
     EXPECT_EQ(TestUtil::readFile(list), QByteArray("img/kept.png\r\nimg/added.png\r\n"));
