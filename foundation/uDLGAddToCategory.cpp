@@ -511,8 +511,7 @@ void TfrmDLGAddToCategory::rememberFolderOf(const QString& path)
 void TfrmDLGAddToCategory::actFileAddExecute()
 {
     const QString title = QStringLiteral("Add File(s)...");
-    const QStringList chosen = ChooseFiles ? ChooseFiles(title, kKnownFormats, startFolder())
-                                           : m_host.ChooseOpenFiles(title, kKnownFormats, startFolder());
+    const QStringList chosen = m_host.ChooseOpenFiles(title, kKnownFormats, startFolder());
     for (const QString& f : chosen) {
         rememberFolderOf(f);
         addFileRow(f);
@@ -522,8 +521,7 @@ void TfrmDLGAddToCategory::actFileAddExecute()
 void TfrmDLGAddToCategory::actFileAddMultiExecute()
 {
     const QString title = QStringLiteral("Add File...");
-    const QString f = ChooseFile ? ChooseFile(title, kKnownFormats, startFolder())
-                                 : m_host.ChooseOpenFile(title, kKnownFormats, startFolder());
+    const QString f = m_host.ChooseOpenFile(title, kKnownFormats, startFolder());
     if (f.isEmpty())
         return;
     rememberFolderOf(f);
@@ -533,8 +531,7 @@ void TfrmDLGAddToCategory::actFileAddMultiExecute()
 void TfrmDLGAddToCategory::actFileAddDirExecute()
 {
     const QString title = QStringLiteral("Add Directory of File(s)...");
-    const QString folder =
-        ChooseFolder ? ChooseFolder(title, startFolder()) : m_host.ChooseFolder(title, startFolder());
+    const QString folder = m_host.ChooseFolder(title, startFolder());
     if (folder.isEmpty())
         return;
     LastDocumentDir = EnsureTrailingBackslash(folder);
@@ -552,8 +549,7 @@ void TfrmDLGAddToCategory::actFileEditExecute()
         return;
     const QString old = item->text();
     const QString title = QStringLiteral("Edit File... [%1]").arg(QFileInfo(old).fileName());
-    const QString f =
-        ChooseFile ? ChooseFile(title, kKnownFormats, old) : m_host.ChooseOpenFile(title, kKnownFormats, old);
+    const QString f = m_host.ChooseOpenFile(title, kKnownFormats, old);
     if (f.isEmpty() || f == old)
         return;
     // A file listed on another row already is listed once: the edited row gives way.
@@ -599,8 +595,7 @@ void TfrmDLGAddToCategory::btnBrowseClick()
 {
     const QString title = QStringLiteral("Browse to Add to Category");
     const QString start = feFilename->text().trimmed().isEmpty() ? startFolder() : feFilename->text().trimmed();
-    const QString f = ChooseFile ? ChooseFile(title, kFileRowFormats, start)
-                                 : m_host.ChooseOpenFile(title, kFileRowFormats, start);
+    const QString f = m_host.ChooseOpenFile(title, kFileRowFormats, start);
     if (!f.isEmpty())
         feFilename->setText(f);
 }

@@ -85,13 +85,11 @@ public:
     // here for the caller to remember.
     QString LastDocumentDir;
 
-    // Questions, messages and choosers; tests answer them. Ask returns a QMessageBox button.
+    // Questions and messages; tests answer them. Ask returns a QMessageBox button. The file
+    // and folder pickers are the host's.
     std::function<QString(const QString& caption, const QString& prompt)> InputText;
     std::function<int(const QString& question)> Ask;
     std::function<void(const QString& text)> Warn;
-    std::function<QStringList(const QString& title, const QString& filter, const QString& start)> ChooseFiles;
-    std::function<QString(const QString& title, const QString& filter, const QString& start)> ChooseFile;
-    std::function<QString(const QString& title, const QString& start)> ChooseFolder;
     QStringList Warnings() const { return m_warnings; }
 
     QLabel* lblGlyph;

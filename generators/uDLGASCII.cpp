@@ -399,8 +399,6 @@ TfrmDLGASCII::TfrmDLGASCII(IVistrelServices& services, QWidget* parent, const QS
 
 QString TfrmDLGASCII::chooseFile(const TAsciiFileQuestion& q)
 {
-    if (m_hooks.ChooseFile)
-        return m_hooks.ChooseFile(q);
     if (q.Save)
         return m_services.ChooseSaveFile(q.Title, q.Filter, q.StartFolder, true, q.DefaultExt.mid(1));
     return m_services.ChooseOpenFile(q.Title, q.Filter, q.StartFolder);

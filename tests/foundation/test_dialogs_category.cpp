@@ -13,6 +13,7 @@
 #include <QTabWidget>
 
 #include "DialogDriver.h"
+#include "TestPickerHost.h"
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uSettings.h"
@@ -146,22 +147,13 @@ TEST_F(CategoryDialog, FileToolBarEditsTheFiles)
     const QString a = writeFile(pics + "/a.png", "x"), b = writeFile(pics + "/b.png", "x"),
                   c = writeFile(pics + "/sub/c.jpg", "x"), d = writeFile(pics + "/d.png", "x");
     writeFile(pics + "/notes.txt", "x");
-    TfrmDLGAddToCategory dlg(Host(), list, dir + "/cats/");
+    TPickerHost host;  // the dialog's pickers
+    TfrmDLGAddToCategory dlg(host, list, dir + "/cats/");
     dlg.SetMode(CategoryDialogMode::AddFiles);
     dlg.LoadCategories({});
     dlg.SetFiles({a, a.toUpper(), ""});
     EXPECT_EQ(dlg.Files(), QStringList{a});
-    QStringList titles;
-    dlg.ChooseFiles = [&](const QString& title, const QString& filter, const QString&) {
-        titles << title;
-        EXPECT_TRUE(filter.startsWith("Known Formats|*.png;"));
-        return QStringList{a, b};
-    };
-    dlg.ChooseFile = [&](const QString& title, const QString&, const QString& start) {
-        titles << title + " @ " + start;
-        return d;
-    };
-    dlg.ChooseFolder = [&](const QString&, const QString&) { return pics; };
+    host.Answers = {{a, b}, {pics}};  // add files, then add a folder
     QStringList asked;
     int answer = QMessageBox::Yes;
     dlg.Ask = [&](const QString& q) {
@@ -170,6 +162,7 @@ TEST_F(CategoryDialog, FileToolBarEditsTheFiles)
     };
 
     dlg.actFileAddExecute();
+    EXPECT_TRUE(host.Filters.value(0).startsWith("Known Formats|*.png;"));
     EXPECT_EQ(dlg.Files(), (QStringList{a, b})) << "a listed already";
     EXPECT_EQ(dlg.LastDocumentDir, pics + "/");
     dlg.actFileAddDirExecute();
@@ -180,12 +173,10 @@ TEST_F(CategoryDialog, FileToolBarEditsTheFiles)
     dlg.lvFiles->clear();
     dlg.SetFiles({a, b});
     dlg.lvFiles->setCurrentRow(1);
-    dlg.ChooseFile = [&](const QString& title, const QString&, const QString& start) {
-        titles << title + " @ " + start;
-        return c;
-    };
+    host.Answers = {{c}};
     dlg.actFileEditExecute();
-    EXPECT_EQ(titles.last(), "Edit File... [b.png] @ " + b);
+    EXPECT_EQ(host.Calls.last(), "open: Edit File... [b.png]");
+    EXPECT_EQ(host.Starts.last(), b);
     EXPECT_EQ(dlg.Files(), (QStringList{a, c}));
 
     // Delete asks with the count and keeps the rows on No; Clear likewise.
@@ -204,16 +195,14 @@ TEST_F(CategoryDialog, FileToolBarEditsTheFiles)
     EXPECT_TRUE(dlg.Files().isEmpty());
 
     // One file: its own row, changed through the browse button.
-    TfrmDLGAddToCategory one(Host(), list, dir + "/cats/");
+    TfrmDLGAddToCategory one(host, list, dir + "/cats/");
     one.SetMode(CategoryDialogMode::AddFile);
     one.SetFiles({a});
     EXPECT_TRUE(one.pnlFiles->isHidden());
     EXPECT_FALSE(one.pnlFilename->isHidden());
-    one.ChooseFile = [&](const QString& title, const QString&, const QString&) {
-        EXPECT_EQ(title, "Browse to Add to Category");
-        return b;
-    };
+    host.Answers = {{b}};
     one.btnBrowseClick();
+    EXPECT_EQ(host.Calls.last(), "open: Browse to Add to Category");
     EXPECT_EQ(one.Files(), QStringList{b});
 }
 

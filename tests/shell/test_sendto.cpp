@@ -338,11 +338,11 @@ TEST_F(SendTo, CategoryDialogEditsDecideTheFilesFiled)
     WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
         checkLandscapes(dlg);
         dlg->Ask = [](const QString&) { return int(QMessageBox::Yes); };
-        dlg->ChooseFiles = [&](const QString&, const QString&, const QString&) { return QStringList{c}; };
+        Prompts.PickerAnswers << QStringList{c};
         dlg->actFileAddExecute();
         dlg->lvFiles->findItems(b, Qt::MatchExactly).value(0)->setSelected(true);
         dlg->lvFiles->setCurrentItem(dlg->lvFiles->findItems(b, Qt::MatchExactly).value(0));
-        dlg->ChooseFile = [&](const QString&, const QString&, const QString&) { return d; };
+        Prompts.PickerAnswers << QStringList{d};
         dlg->actFileEditExecute();
         dlg->lvFiles->clearSelection();
         dlg->lvFiles->findItems(a, Qt::MatchExactly).value(0)->setSelected(true);
@@ -359,7 +359,7 @@ TEST_F(SendTo, CategoryDialogEditsDecideTheFilesFiled)
     WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
         EXPECT_EQ(dlg->windowTitle(), "Delete File(s) from Categories");
         checkLandscapes(dlg);
-        dlg->ChooseFiles = [&](const QString&, const QString&, const QString&) { return QStringList{d}; };
+        Prompts.PickerAnswers << QStringList{d};
         dlg->actFileAddExecute();
         dlg->accept();
     });
@@ -380,7 +380,7 @@ TEST_F(SendTo, CategoryDialogEditsDecideTheFilesFiled)
     page->Selection = {a};
     WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
         checkLandscapes(dlg);
-        dlg->ChooseFiles = [&](const QString&, const QString&, const QString&) { return QStringList{b, c, d}; };
+        Prompts.PickerAnswers << QStringList{b, c, d};
         dlg->actFileAddExecute();
         dlg->accept();
     });
@@ -405,7 +405,7 @@ TEST_F(SendTo, AddCurrentImageFilesTheFileOfTheFileRow)
         EXPECT_EQ(dlg->windowTitle(), "Add File to Category");
         EXPECT_TRUE(dlg->pnlFiles->isHidden());
         EXPECT_EQ(dlg->Files(), QStringList{a});
-        dlg->ChooseFile = [&](const QString&, const QString&, const QString&) { return b; };
+        Prompts.PickerAnswers << QStringList{b};
         dlg->btnBrowseClick();
         dlg->actSelectAllExecute();
         dlg->accept();
