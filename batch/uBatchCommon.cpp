@@ -14,7 +14,6 @@
 #include "foundation/uFileKinds.h"
 
 #include <QDateTime>
-#include <QFileDialog>
 #include <QListWidget>
 #include <QDir>
 #include <QFileInfo>
@@ -35,9 +34,9 @@ void BatchRebuildMainMenus(IVistrelServices& services)
     services.RebuildMenus();
 }
 
-QStringList BatchAskFolderFiles(IVistrelServices& services, QWidget* parent, const QString& caption, const QString& recurseQuestion)
+QStringList BatchAskFolderFiles(IVistrelServices& services, QWidget* /*parent*/, const QString& caption, const QString& recurseQuestion)
 {
-    const QString dir = QFileDialog::getExistingDirectory(parent, caption, BatchStartFolder(services));
+    const QString dir = services.ChooseFolder(caption, BatchStartFolder(services));
     if (dir.isEmpty())
         return {};
     const bool recurse = AskQuestion(recurseQuestion).IsYes();
@@ -46,9 +45,9 @@ QStringList BatchAskFolderFiles(IVistrelServices& services, QWidget* parent, con
     return found;
 }
 
-QStringList BatchAskListFiles(IVistrelServices& services, QWidget* parent, const QString& caption, const QString& filter)
+QStringList BatchAskListFiles(IVistrelServices& services, QWidget* /*parent*/, const QString& caption, const QString& filter)
 {
-    const QString file = QFileDialog::getOpenFileName(parent, caption, BatchStartFolder(services), FilterToQt(filter));
+    const QString file = services.ChooseOpenFile(caption, filter, BatchStartFolder(services));
     if (file.isEmpty() || !QFileInfo::exists(file))
         return {};
     QStringList list;
@@ -56,11 +55,11 @@ QStringList BatchAskListFiles(IVistrelServices& services, QWidget* parent, const
     return list;
 }
 
-QString BatchAskSaveName(IVistrelServices& services, QWidget* parent, const QString& caption, const QString& filter, const QString& ext,
+QString BatchAskSaveName(IVistrelServices& services, QWidget* /*parent*/, const QString& caption, const QString& filter, const QString& ext,
                          const QString& start)
 {
-    QString file = QFileDialog::getSaveFileName(parent, caption, start.isEmpty() ? BatchStartFolder(services) : start,
-                                                FilterToQt(filter));
+    // The picker adds ext itself, so its overwrite question names the file that is written.
+    QString file = services.ChooseSaveFile(caption, filter, start.isEmpty() ? BatchStartFolder(services) : start, true, ext);
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += ext;
     return file;

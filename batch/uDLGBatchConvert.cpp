@@ -26,7 +26,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -244,7 +243,7 @@ void TfrmDLGBatchConvert::buildUi()
     form->addRow(QStringLiteral("Output To : "), dirRow);
     popDirs = new QMenu(this);
     connect(btnDirBrowse, &QToolButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Output To : "), deOutputDir->text());
+        const QString d = m_services.ChooseFolder(QStringLiteral("Output To : "), deOutputDir->text());
         if (!d.isEmpty())
             deOutputDir->setText(EnsureTrailingBackslash(d));
     });
@@ -495,8 +494,8 @@ void TfrmDLGBatchConvert::finishRun(const TBatchConvertResult& r)
 
 void TfrmDLGBatchConvert::actContentAddFilesExecute()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Select files to add to batch convert..."),
-                                                            BatchStartFolder(m_services), FilterToQt(KnownFormatsFilter));
+    const QStringList files = m_services.ChooseOpenFiles(QStringLiteral("Select files to add to batch convert..."),
+                                                         KnownFormatsFilter, BatchStartFolder(m_services));
     for (const QString& f : files)
         AddFile(f);
     if (!files.isEmpty())

@@ -30,7 +30,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -396,7 +395,7 @@ void TfrmDLGBatchResize::buildUi()
     form->addRow(QStringLiteral("Overwrite : "), chkOverWrite);
     pcMain->addTab(settingsPage, QStringLiteral("Se&ttings"));
     connect(btnDirBrowse, &QToolButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Output Directory : "), deOutputDir->text());
+        const QString d = m_services.ChooseFolder(QStringLiteral("Output Directory : "), deOutputDir->text());
         if (!d.isEmpty())
             deOutputDir->setText(EnsureTrailingBackslash(d));
     });
@@ -903,8 +902,8 @@ void TfrmDLGBatchResize::finishRun(const TBatchResizeResult& r)
 
 void TfrmDLGBatchResize::actContentAddFilesExecute()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add files to job..."), BatchStartFolder(m_services),
-                                                            FilterToQt(KnownFormatsFilter));
+    const QStringList files = m_services.ChooseOpenFiles(QStringLiteral("Add files to job..."), KnownFormatsFilter,
+                                                         BatchStartFolder(m_services));
     for (const QString& f : files)
         AddFile(f);
     if (!files.isEmpty())

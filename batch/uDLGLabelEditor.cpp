@@ -305,8 +305,8 @@ void TfrmDLGLabelEditor::done(int r)
 
 // ---------------------------------------------------------------------------------------
 
-TfrmDLGImageLabel::TfrmDLGImageLabel(QWidget* parent, const QString& iniFile, const QString& startFolder)
-    : QDialog(parent), m_iniFile(iniFile), m_startFolder(startFolder)
+TfrmDLGImageLabel::TfrmDLGImageLabel(IHost& host, QWidget* parent, const QString& iniFile, const QString& startFolder)
+    : QDialog(parent), m_host(host), m_iniFile(iniFile), m_startFolder(startFolder)
 {
     setObjectName(QStringLiteral("frmDLGImageLabel"));
     setWindowTitle(QStringLiteral("Image Label Editor"));
@@ -338,7 +338,7 @@ TfrmDLGImageLabel::TfrmDLGImageLabel(QWidget* parent, const QString& iniFile, co
 
     connect(btnBrowse, &QPushButton::clicked, this, [this] {
         const QString start = feFilename->text().trimmed().isEmpty() ? m_startFolder : QFileInfo(feFilename->text()).absolutePath();
-        const QString f = Host().ChooseOpenFile(QStringLiteral("Image Filename"), KnownFormatsFilter, start);
+        const QString f = m_host.ChooseOpenFile(QStringLiteral("Image Filename"), KnownFormatsFilter, start);
         if (f.isEmpty())
             return;
         feFilename->setText(f);

@@ -8,6 +8,7 @@
 #include "foundation/uColorText.h"
 #include "uFooterGenLabels.h"
 
+class IHost;
 class QComboBox;
 class QDialogButtonBox;
 class QFontComboBox;
@@ -73,8 +74,9 @@ private:
 class TfrmDLGImageLabel : public QDialog {
     Q_OBJECT
 public:
-    // startFolder: where the browse button starts (the last document folder).
-    TfrmDLGImageLabel(QWidget* parent, const QString& iniFile, const QString& startFolder);
+    // startFolder: where the browse button starts (the last document folder); host: the
+    // program's services (the file picker).
+    TfrmDLGImageLabel(IHost& host, QWidget* parent, const QString& iniFile, const QString& startFolder);
     void SetLabel(const recLabel& label);
     // An image label from the controls (fixed values for the rest).
     recLabel Label() const;
@@ -96,5 +98,6 @@ public slots:
 
 private:
     void tmrUpdateTimer();
+    IHost& m_host;
     QString m_iniFile, m_startFolder, m_chosenFolder;
 };

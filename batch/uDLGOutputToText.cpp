@@ -22,7 +22,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -334,15 +333,15 @@ QStringList TfrmDLGOutputToText::FileList() const
 
 void TfrmDLGOutputToText::actAddFilesExecute()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add files to Output Text..."),
-                                                            documentFolder(m_services), FilterToQt(kKnownFormats));
+    const QStringList files = m_services.ChooseOpenFiles(QStringLiteral("Add files to Output Text..."), kKnownFormats,
+                                                         documentFolder(m_services));
     for (const QString& f : files)
         AddFile(f);
 }
 
 void TfrmDLGOutputToText::actAddFolderExecute()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add files to file list..."), documentFolder(m_services));
+    const QString dir = m_services.ChooseFolder(QStringLiteral("Add files to file list..."), documentFolder(m_services));
     if (dir.isEmpty())
         return;
     const bool recurse = AskQuestion(QStringLiteral("Recursively search directory?")).IsYes();
@@ -354,8 +353,8 @@ void TfrmDLGOutputToText::actAddFolderExecute()
 
 void TfrmDLGOutputToText::actAddListExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Add files from IVList..."), documentFolder(m_services),
-                                                      FilterToQt(kListFilter));
+    const QString file = m_services.ChooseOpenFile(QStringLiteral("Add files from IVList..."), kListFilter,
+                                                   documentFolder(m_services));
     if (file.isEmpty())
         return;
     QStringList list;
@@ -415,7 +414,7 @@ void TfrmDLGOutputToText::actSaveListExecute()
 
 void TfrmDLGOutputToText::loadMemo(QPlainTextEdit* memo, const QString& title)
 {
-    const QString file = QFileDialog::getOpenFileName(this, title, documentFolder(m_services), FilterToQt(kTextFilter));
+    const QString file = m_services.ChooseOpenFile(title, kTextFilter, documentFolder(m_services));
     if (file.isEmpty())
         return;
     QFile f(file);
@@ -448,8 +447,7 @@ void TfrmDLGOutputToText::feFilenameBrowse()
 {
     const QString start = feFilename->text().isEmpty() ? documentFolder(m_services) : feFilename->text();
     // The question below is this window's own, so the file dialog does not ask as well.
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Output Filename"), start, FilterToQt(kOutputFilter),
-                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString file = m_services.ChooseSaveFile(QStringLiteral("Output Filename"), kOutputFilter, start, false);
     if (file.isEmpty())
         return;
     if (QFileInfo::exists(file)) {
@@ -484,8 +482,8 @@ void TfrmDLGOutputToText::actNewExecute()
 
 void TfrmDLGOutputToText::actOpenExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Load Text Output"), documentFolder(m_services),
-                                                      FilterToQt(kReportFilter));
+    const QString file = m_services.ChooseOpenFile(QStringLiteral("Load Text Output"), kReportFilter,
+                                                   documentFolder(m_services));
     if (!file.isEmpty())
         LoadFromFile(file);
 }

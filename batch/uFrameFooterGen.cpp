@@ -607,7 +607,7 @@ void TframeFooterGen::actLabelsAddTextExecute()
 
 void TframeFooterGen::actLabelAddImageExecute()
 {
-    TfrmDLGImageLabel dlg(window(), m_services.MainIniFile(), documentFolder());
+    TfrmDLGImageLabel dlg(m_services, window(), m_services.MainIniFile(), documentFolder());
     const int r = ExecDialog(dlg);
     if (!dlg.ChosenFolder().isEmpty())
         m_services.ProgramOptions().Dirs.LastDocumentDir = dlg.ChosenFolder();
@@ -635,7 +635,7 @@ void TframeFooterGen::actLabelsEditExecute()
         if (ExecDialog(dlg) == QDialog::Accepted)
             m_project.SetLabel(index, dlg.Label());
     } else if (label->Kind == int(LabelKind::Image)) {
-        TfrmDLGImageLabel dlg(window(), m_services.MainIniFile(), documentFolder());
+        TfrmDLGImageLabel dlg(m_services, window(), m_services.MainIniFile(), documentFolder());
         dlg.SetLabel(*label);
         if (ExecDialog(dlg) == QDialog::Accepted) {
             recLabel l = *label;

@@ -37,11 +37,11 @@ void TJobFileCommands::setFileName(const QString& path)
 
 QString TJobFileCommands::chooseSaveName(const QString& title, const QString& start)
 {
-    QString file = m_services.ChooseSaveFile(title, m_kind.Filter, start.isEmpty() ? BatchStartFolder(m_services) : start, true);
+    // The picker adds the extension itself, so its overwrite question names the file that is written.
+    const QString file = BatchAskSaveName(m_services, m_window, title, m_kind.Filter, m_kind.Extension,
+                                          start.isEmpty() ? BatchStartFolder(m_services) : start);
     if (file.isEmpty())
         return file;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += m_kind.Extension;
     BatchRememberFolder(m_services, file);
     return file;
 }

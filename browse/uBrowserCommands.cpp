@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QDir>
@@ -39,14 +38,11 @@ TBrowserCommands::TBrowserCommands(IVistrelServices& services, IBrowserView* vie
     Actions = CreateBrowserActions(owner);
     // Production answers; tests replace them.
     Context.Ask = DefaultAsker();
-    Context.ChooseFolder = [owner](const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(owner, title, start);
+    Context.ChooseFolder = [this](const QString& title, const QString& start) {
+        return m_services.ChooseFolder(title, start);
     };
-    Context.ChooseSaveFile = [owner](const QString& title, const QString& ext, const QString& filter) {
-        QFileDialog dlg(owner, title, QString(), FilterToQt(filter));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QString(ext).remove(QLatin1Char('.')));
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    Context.ChooseSaveFile = [this](const QString& title, const QString& ext, const QString& filter) {
+        return m_services.ChooseSaveFile(title, filter, QString(), true, QString(ext).remove(QLatin1Char('.')));
     };
     Context.EditMask = [](const QString& mask) { return ShowRenameMacroEditor(QString(), mask); };
     Context.Status = [this](const QString& s) { m_services.ShowStatus(s); };
@@ -376,7 +372,7 @@ void TBrowserCommands::actFolderManagerExecute()
     const QString ini = context().MainIniFile;
     QStringList list;
     TBigIniFile(ini).ReadNumberedList(QStringLiteral("Folders"), list);
-    ManageFolderList(QStringLiteral("Manage Folders"), &list);
+    ManageFolderList(m_services, QStringLiteral("Manage Folders"), &list);
     TBigIniFile out(ini);
     out.WriteNumberedList(QStringLiteral("Folders"), list);
     out.UpdateFile();

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFormLayout>
@@ -74,9 +73,9 @@ QIcon lightGlyph(const QIcon& themed, QSize size)
     return out;
 }
 
-QString saveName(const QString& title, const QString& filter, const QString& start, const QString& ext)
+QString saveName(IHost& host, const QString& title, const QString& filter, const QString& start, const QString& ext)
 {
-    return AskSaveFileName(title, filter, start, ext);
+    return AskSaveFileName(host, title, filter, start, ext);
 }
 }
 
@@ -433,9 +432,9 @@ void TframeSlideShowEditor::buildOptionsPage(QWidget* page)
         changed();
     });
     connect(btnExe, &QToolButton::clicked, this, [this] {
-        const QString name = QFileDialog::getSaveFileName(DialogParent(), QStringLiteral("Create EXE/SCR Filename"),
-                                                          feEXEFilename->text(),
-                                                          FilterToQt(QStringLiteral("Application Files|*.exe;*.scr")));
+        const QString name = m_services.ChooseSaveFile(QStringLiteral("Create EXE/SCR Filename"),
+                                                      QStringLiteral("Application Files|*.exe;*.scr"),
+                                                      feEXEFilename->text(), true);
         if (!name.isEmpty())
             feEXEFilename->setText(name);
     });
@@ -717,7 +716,7 @@ void TframeSlideShowEditor::actFileNewExecute()
     showContents();
     SetPagePath(QString());
     m_doc.New();  // the EXE and about fields keep their values
-    const QString name = saveName(QStringLiteral("Create new Tamrindo slide show file..."),
+    const QString name = saveName(m_services, QStringLiteral("Create new Tamrindo slide show file..."),
                                   QStringLiteral("Tamrindo Slide Show Files|*.vtSlideShow"), LastDocumentDir(),
                                   QStringLiteral(".vtSlideShow"));
     if (!name.isEmpty()) {
@@ -731,9 +730,8 @@ void TframeSlideShowEditor::actFileOpenExecute()
 {
     if (!offerSave())
         return;
-    const QString name = QFileDialog::getOpenFileName(DialogParent(), QStringLiteral("Open Tamrindo slide show file..."),
-                                                      LastDocumentDir(),
-                                                      FilterToQt(QStringLiteral("Slide Show Files|*.vtSlideShow")));
+    const QString name = m_services.ChooseOpenFile(QStringLiteral("Open Tamrindo slide show file..."),
+                                                   QStringLiteral("Slide Show Files|*.vtSlideShow"), LastDocumentDir());
     if (name.isEmpty())
         return;
     StoreLastDocumentDir(name);
@@ -749,7 +747,7 @@ SaveOutcome TframeSlideShowEditor::actFileSaveExecute()
 
 SaveOutcome TframeSlideShowEditor::actFileSaveAsExecute()
 {
-    const QString name = saveName(QStringLiteral("Save Tamrindo slide show File..."),
+    const QString name = saveName(m_services, QStringLiteral("Save Tamrindo slide show File..."),
                                   QStringLiteral("Slide Show Files|*.vtSlideShow"),
                                   m_doc.FileName().isEmpty() ? LastDocumentDir() : m_doc.FileName(),
                                   QStringLiteral(".vtSlideShow"));
@@ -777,8 +775,8 @@ void TframeSlideShowEditor::actToolsMakeEXEExecute() { m_services.InformTitled(Q
 
 void TframeSlideShowEditor::actContentsAddFilesExecute()
 {
-    const QStringList names = QFileDialog::getOpenFileNames(DialogParent(), QStringLiteral("Add files to slide show..."),
-                                                            LastDocumentDir(), FilterToQt(KnownFormatsFilter));
+    const QStringList names = m_services.ChooseOpenFiles(QStringLiteral("Add files to slide show..."), KnownFormatsFilter,
+                                                         LastDocumentDir());
     if (names.isEmpty())
         return;
     for (const QString& n : names)
@@ -788,8 +786,7 @@ void TframeSlideShowEditor::actContentsAddFilesExecute()
 
 void TframeSlideShowEditor::actContentsAddDirectoryExecute()
 {
-    const QString folder = QFileDialog::getExistingDirectory(DialogParent(), QStringLiteral("Add files to slide show..."),
-                                                             LastDocumentDir());
+    const QString folder = m_services.ChooseFolder(QStringLiteral("Add files to slide show..."), LastDocumentDir());
     if (folder.isEmpty())
         return;
     const bool recurse = m_services.Ask(QStringLiteral("Recursively search directory?")).IsYes();
@@ -806,8 +803,8 @@ void TframeSlideShowEditor::actContentsAddDirectoryExecute()
 
 void TframeSlideShowEditor::actContentsAddIVListExecute()
 {
-    const QString name = QFileDialog::getOpenFileName(DialogParent(), QStringLiteral("Add files from IVList to slide show..."),
-                                                      LastDocumentDir(), FilterToQt(kListFilter));
+    const QString name = m_services.ChooseOpenFile(QStringLiteral("Add files from IVList to slide show..."), kListFilter,
+                                                   LastDocumentDir());
     if (name.isEmpty())
         return;
     QStringList files;
@@ -823,7 +820,7 @@ void TframeSlideShowEditor::actContentsAddIVListExecute()
 
 void TframeSlideShowEditor::actContentsSaveToIVListExecute()
 {
-    const QString name = saveName(QStringLiteral("Save files to IVList from slide show..."), kListFilter,
+    const QString name = saveName(m_services, QStringLiteral("Save files to IVList from slide show..."), kListFilter,
                                   LastDocumentDir(), QStringLiteral(".ivList"));
     if (name.isEmpty())
         return;
@@ -958,7 +955,7 @@ bool TframeSlideShowEditor::eventFilter(QObject* watched, QEvent* e)
 void actFileNewSlideShowExecute(IVistrelServices& services)
 {
     recDirOptions& dirs = services.ProgramOptions().Dirs;
-    const QString name = saveName(QStringLiteral("Create new slide show..."), QStringLiteral("Vistrel Slide Show|*.vtSlideShow"),
+    const QString name = saveName(services, QStringLiteral("Create new slide show..."), QStringLiteral("Vistrel Slide Show|*.vtSlideShow"),
                                   AddTrailingBackslash(dirs.DocumentDir), QStringLiteral(".vtSlideShow"));
     if (name.isEmpty())
         return;

@@ -33,7 +33,7 @@ constexpr int kMaxAttempts = 20;
 // The host of Murl: no main window to parent dialogs, the shared folder, its own cache.
 class TChangerHost : public IHost {
 public:
-    explicit TChangerHost(TfrmMain* main) : m_main(main) {}
+    TChangerHost(TfrmMain* main, IHost* prompts) : m_main(main), m_prompts(prompts) {}
     QWidget* ParentWidget() const override { return nullptr; }
     QString ApplicationTitle() const override { return kTitle; }
     QString MainIniFile() const override { return m_main->ConfigFile; }
@@ -41,9 +41,28 @@ public:
     QString WallpaperDir() const override { return m_main->WallpaperCacheDir; }
     void OpenPath(const QString& path) override { m_main->OpenPath(path); }
     void ShowStatus(const QString& text) override { m_main->ShowTrayNotice(text); }
+    QString ChooseOpenFile(const QString& title, const QString& filter, const QString& start) override
+    {
+        return m_prompts ? m_prompts->ChooseOpenFile(title, filter, start) : IHost::ChooseOpenFile(title, filter, start);
+    }
+    QStringList ChooseOpenFiles(const QString& title, const QString& filter, const QString& start) override
+    {
+        return m_prompts ? m_prompts->ChooseOpenFiles(title, filter, start) : IHost::ChooseOpenFiles(title, filter, start);
+    }
+    QString ChooseSaveFile(const QString& title, const QString& filter, const QString& proposed, bool confirmOverwrite,
+                           const QString& defaultSuffix = QString()) override
+    {
+        return m_prompts ? m_prompts->ChooseSaveFile(title, filter, proposed, confirmOverwrite, defaultSuffix)
+                         : IHost::ChooseSaveFile(title, filter, proposed, confirmOverwrite, defaultSuffix);
+    }
+    QString ChooseFolder(const QString& title, const QString& start) override
+    {
+        return m_prompts ? m_prompts->ChooseFolder(title, start) : IHost::ChooseFolder(title, start);
+    }
 
 private:
     TfrmMain* m_main;
+    IHost* m_prompts;
 };
 
 QIcon themeIcon(const char* name)
@@ -69,7 +88,7 @@ TfrmMain::TfrmMain(const TChangerOptions& options, QWidget* parent) : QWidget(pa
     WallpaperCacheDir = SharedFolder + QStringLiteral("Wallpapers/");
     QDir().mkpath(WallpaperCacheDir);
 
-    m_host = std::make_unique<TChangerHost>(this);
+    m_host = std::make_unique<TChangerHost>(this, options.Prompts);
     SetHost(m_host.get());
 
     tmrChange = new QTimer(this);
@@ -615,7 +634,8 @@ void TfrmMain::actToggleFavExecute()
 
 void TfrmMain::actFavManExecute()
 {
-    TfrmDLGFavorites dlg(FavFile, &FavList);
+    TfrmDLGFavorites dlg(*m_host, FavFile, &FavList);
+    dlg.Ask = Ask;  // the editor's questions are the program's
     dlg.OnAbout = [this] { actAboutExecute(); };
     dlg.LoadList();
     if (dlg.exec() == QDialog::Accepted)
@@ -656,7 +676,7 @@ QString sourceText(const recChangerSettings& s, const QString& singleFile)
 
 void TfrmMain::actSettingsExecute()
 {
-    TfrmDLGSettings dlg(SharedFolder, FavFile);
+    TfrmDLGSettings dlg(*m_host, SharedFolder, FavFile);
     dlg.FillFrom(*this);
     const QString before = sourceText(*this, SingleFile);
     if (dlg.exec() != QDialog::Accepted)

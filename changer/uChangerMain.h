@@ -26,6 +26,9 @@ namespace murl {
 struct TChangerOptions {
     QString AppDataFolder;   // the user's application-data folder; empty: the standard one
     bool CreateTray = true;
+    // Where the program's file pickers go (tests hand in their own host); null: the standard
+    // pickers. Not owned.
+    IHost* Prompts = nullptr;
 };
 
 enum class ApplyOutcome {
@@ -39,6 +42,9 @@ class TfrmMain : public QWidget, public recChangerSettings {
 public:
     explicit TfrmMain(const TChangerOptions& options = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // The program's services handed to its dialogs (their file pickers).
+    IHost& Services() const { return *m_host; }
 
     // Start-up after creation: favourites, then the first argument or the last wallpaper or
     // the current source.

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "foundation/uAsk.h"
 #include "foundation/uFileKinds.h"
 #include "foundation/uFileUtils.h"
+#include "foundation/uHost.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uImageProperties.h"
 #include "foundation/uListFiles.h"
@@ -45,8 +45,8 @@ QString dateText(const QDateTime& d)
 
 }  // namespace
 
-TfrmDLGFavorites::TfrmDLGFavorites(const QString& favFile, QStringList* favList, QWidget* parent)
-    : QDialog(parent), m_favFile(favFile), m_favList(favList)
+TfrmDLGFavorites::TfrmDLGFavorites(IHost& host, const QString& favFile, QStringList* favList, QWidget* parent)
+    : QDialog(parent), m_host(host), m_favFile(favFile), m_favList(favList)
 {
     Ask = [](const QString& q) { return AskQuestion(q); };
     setWindowTitle(QStringLiteral("Murafin :: Favorite Editor"));
@@ -227,16 +227,16 @@ bool TfrmDLGFavorites::AddFavouriteRow(const QString& path)
 
 void TfrmDLGFavorites::actContentAddExecute()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add Existing Files"), QString(),
+    const QStringList files = m_host.ChooseOpenFiles(QStringLiteral("Add Existing Files"),
         QString(KnownFormatsFilter).replace(QLatin1Char('|'), QStringLiteral(" (")).replace(QLatin1Char(';'), QLatin1Char(' '))
-            + QLatin1Char(')'));
+            + QLatin1Char(')'), QString());
     for (const QString& f : files)
         AddFavouriteRow(f);
 }
 
 void TfrmDLGFavorites::actContentAddDirExecute()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add from Directory..."));
+    const QString dir = m_host.ChooseFolder(QStringLiteral("Add from Directory..."), QString());
     if (dir.isEmpty())
         return;
     const bool recurse = Ask(QStringLiteral("Recursively Search Directory?")).IsYes();
@@ -251,15 +251,15 @@ void TfrmDLGFavorites::actContentEditExecute()
     QTreeWidgetItem* item = lvListView->currentItem();
     if (!item || !item->isSelected())
         return;
-    const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Add Existing Files"), item->text(0));
+    const QString f = m_host.ChooseOpenFile(QStringLiteral("Add Existing Files"), QString(), item->text(0));
     if (!f.isEmpty())
         item->setText(0, f);
 }
 
 void TfrmDLGFavorites::actContentImportExecute()
 {
-    const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Import IVList File..."), QString(),
-                                                   QStringLiteral("IVList Files (*.ivList)"));
+    const QString f = m_host.ChooseOpenFile(QStringLiteral("Import IVList File..."), QStringLiteral("IVList Files (*.ivList)"),
+                                            QString());
     if (f.isEmpty())
         return;
     QStringList list;
@@ -286,13 +286,12 @@ void TfrmDLGFavorites::ExportTo(const QString& file)
 
 void TfrmDLGFavorites::actContentExportExecute()
 {
-    QFileDialog dlg(this, QStringLiteral("Export to IVList File..."), QString(), QStringLiteral("IVList Files (*.ivList)"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(QStringLiteral("ivList"));
     // The merge question below asks about an existing file.
-    dlg.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-        ExportTo(dlg.selectedFiles().first());
+    const QString file = m_host.ChooseSaveFile(QStringLiteral("Export to IVList File..."),
+                                               QStringLiteral("IVList Files (*.ivList)"), QString(), false,
+                                               QStringLiteral("ivList"));
+    if (!file.isEmpty())
+        ExportTo(file);
 }
 
 void TfrmDLGFavorites::actContentDeleteExecute()

@@ -8,8 +8,8 @@
 
 #include "foundation/uAnswer.h"
 
+class IHost;
 class QAction;
-class QFileDialog;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -18,8 +18,9 @@ namespace murl {
 class TfrmDLGFavorites : public QDialog {
     Q_OBJECT
 public:
-    // favList: the program's favourites, reloaded from the file after each save.
-    TfrmDLGFavorites(const QString& favFile, QStringList* favList, QWidget* parent = nullptr);
+    // favList: the program's favourites, reloaded from the file after each save; host: the
+    // program's services (its file pickers).
+    TfrmDLGFavorites(IHost& host, const QString& favFile, QStringList* favList, QWidget* parent = nullptr);
 
     void LoadList();
     void SaveList();
@@ -52,6 +53,7 @@ protected:
 private:
     QAction* addAction(const QString& caption, const QKeySequence& key, const char* icon,
                        const std::function<void()>& run);
+    IHost& m_host;
     QString m_favFile;
     QStringList* m_favList;
 };

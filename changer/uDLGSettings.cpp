@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -21,6 +20,7 @@
 #include <functional>
 
 #include "foundation/uBigIni.h"
+#include "foundation/uHost.h"
 #include "foundation/uSettings.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uListFiles.h"
@@ -203,8 +203,8 @@ QLabel* banner(const QString& text, QWidget* parent)
 }
 }  // namespace
 
-TfrmDLGSettings::TfrmDLGSettings(const QString& sharedFolder, const QString& favFile, QWidget* parent)
-    : QDialog(parent), m_folders(QuickLinkFoldersFor(sharedFolder, favFile))
+TfrmDLGSettings::TfrmDLGSettings(IHost& host, const QString& sharedFolder, const QString& favFile, QWidget* parent)
+    : QDialog(parent), m_host(host), m_folders(QuickLinkFoldersFor(sharedFolder, favFile))
 {
     setWindowTitle(QStringLiteral("Murafin :: Settings"));
     auto* root = new QVBoxLayout(this);
@@ -286,8 +286,8 @@ TfrmDLGSettings::TfrmDLGSettings(const QString& sharedFolder, const QString& fav
                               "folder-favorites");
     lf->addRow(QStringLiteral("IVList Filename : "),
                row(pgList, {feFilename, browseButton(this, [this] {
-                                const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Select IV List for Wallpaper"),
-                                    feFilename->text(), QStringLiteral("IVList Files (*.ivList)"));
+                                const QString f = m_host.ChooseOpenFile(QStringLiteral("Select IV List for Wallpaper"),
+                                    QStringLiteral("IVList Files (*.ivList)"), feFilename->text());
                                 if (!f.isEmpty())
                                     feFilename->setText(f);
                             }), btnarvoPelar}));
@@ -301,8 +301,8 @@ TfrmDLGSettings::TfrmDLGSettings(const QString& sharedFolder, const QString& fav
     btnCollMRU = linkButton(pgColl, QStringLiteral("Click for links to arvoPelar and Vistrel"), "document-open-recent");
     colf->addRow(QStringLiteral("Collection Filename : "),
                  row(pgColl, {feCollection, browseButton(this, [this] {
-                                  const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Select pzCollection for Wallpaper"),
-                                      feCollection->text(), QStringLiteral("arvoPelar Collections (*.pzCollection)"));
+                                  const QString f = m_host.ChooseOpenFile(QStringLiteral("Select pzCollection for Wallpaper"),
+                                      QStringLiteral("arvoPelar Collections (*.pzCollection)"), feCollection->text());
                                   if (!f.isEmpty() && QFileInfo(f).isFile()) {
                                       feCollection->setText(f);
                                       btnCollectionsClick();
@@ -323,7 +323,7 @@ TfrmDLGSettings::TfrmDLGSettings(const QString& sharedFolder, const QString& fav
     auto* df = new QFormLayout(pgDir);
     deDirectory = fileEdit(pgDir, QStringLiteral("Enter directory or use button to browse"));
     df->addRow(QStringLiteral("Directory : "), row(pgDir, {deDirectory, browseButton(this, [this] {
-                                                    const QString d = QFileDialog::getExistingDirectory(this, QString(), deDirectory->text());
+                                                    const QString d = m_host.ChooseFolder(QString(), deDirectory->text());
                                                     if (!d.isEmpty())
                                                         deDirectory->setText(EnsureTrailingBackslash(d));
                                                 })}));
@@ -336,8 +336,8 @@ TfrmDLGSettings::TfrmDLGSettings(const QString& sharedFolder, const QString& fav
     btnMFile = linkButton(pgM, QStringLiteral("Click for Quick Links to Recent Vistrel Files"), "document-open-recent");
     mff->addRow(QStringLiteral("Murafin File : "),
                 row(pgM, {feMFile, browseButton(this, [this] {
-                              const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Select Murafin File For Wallpaper"),
-                                  feMFile->text(), QStringLiteral("Murafin Files (*.mxFile)"));
+                              const QString f = m_host.ChooseOpenFile(QStringLiteral("Select Murafin File For Wallpaper"),
+                                  QStringLiteral("Murafin Files (*.mxFile)"), feMFile->text());
                               if (!f.isEmpty())
                                   feMFile->setText(f);
                           }), btnMFile}));

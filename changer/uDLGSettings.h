@@ -7,6 +7,7 @@
 
 #include "uChangerSettings.h"
 
+class IHost;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -51,7 +52,8 @@ QList<TQuickLink> WallpaperListMenuLinks(const TQuickLinkFolders& f);
 class TfrmDLGSettings : public QDialog {
     Q_OBJECT
 public:
-    TfrmDLGSettings(const QString& sharedFolder, const QString& favFile, QWidget* parent = nullptr);
+    // host: the program's services (its file pickers).
+    TfrmDLGSettings(IHost& host, const QString& sharedFolder, const QString& favFile, QWidget* parent = nullptr);
 
     // The controls from the settings (interval in whole minutes, type 4 shown as 0), and back.
     void FillFrom(const recChangerSettings& s);
@@ -95,6 +97,7 @@ public:
 
 private:
     void addGroups(QMenu* menu, const QList<TQuickLinkGroup>& groups);
+    IHost& m_host;
     TQuickLinkFolders m_folders;
 };
 

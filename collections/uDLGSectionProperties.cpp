@@ -1,7 +1,6 @@
 #include "uDLGSectionProperties.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>

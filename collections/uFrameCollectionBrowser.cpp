@@ -1173,7 +1173,7 @@ void TframeCollectionBrowser::actToolsMXCollectionExecute()
     }
     req.HandoverFile = m_services.ProgramOptions().PelarOptions.ChangerConfigFile;
     req.MainIniFile = m_services.MainIniFile();
-    const QString status = SetMurafinCollection(req);
+    const QString status = SetMurafinCollection(m_services, req);
     if (!status.isEmpty())
         m_services.ShowStatus(status);
 }

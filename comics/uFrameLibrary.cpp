@@ -151,7 +151,9 @@ TframeLibrary::TframeLibrary(IVistrelServices& services, QWidget* parent)
     AskNumber = [](const QString& prompt, int minimum, int maximum, int position) {
         return TryGetIntegerValue(QStringLiteral("Vistrel"), prompt, minimum, maximum, position);
     };
-    ManageList = [](const QString& caption, QStringList* list, const QString& filter) { return ManageListFile(caption, list, filter); };
+    ManageList = [this](const QString& caption, QStringList* list, const QString& filter) {
+        return ManageListFile(m_services, caption, list, filter);
+    };
     buildUi();
     auto* tmr = new QTimer(this);
     tmr->setInterval(250);

@@ -75,8 +75,9 @@ QStringList checkedOf(const QListWidget* l)
 }
 }
 
-TfrmDLGAddToCategory::TfrmDLGAddToCategory(const QString& categoryFile, const QString& categoriesDir, QWidget* parent)
-    : QDialog(parent), m_categoryFile(categoryFile), m_categoriesDir(categoriesDir)
+TfrmDLGAddToCategory::TfrmDLGAddToCategory(IHost& host, const QString& categoryFile, const QString& categoriesDir,
+                                           QWidget* parent)
+    : QDialog(parent), m_host(host), m_categoryFile(categoryFile), m_categoriesDir(categoriesDir)
 {
     setObjectName(QStringLiteral("frmDLGAddToCategory"));
     resize(905, 581);
@@ -510,8 +511,7 @@ void TfrmDLGAddToCategory::rememberFolderOf(const QString& path)
 void TfrmDLGAddToCategory::actFileAddExecute()
 {
     const QString title = QStringLiteral("Add File(s)...");
-    const QStringList chosen = ChooseFiles ? ChooseFiles(title, kKnownFormats, startFolder())
-                                           : Host().ChooseOpenFiles(title, kKnownFormats, startFolder());
+    const QStringList chosen = m_host.ChooseOpenFiles(title, kKnownFormats, startFolder());
     for (const QString& f : chosen) {
         rememberFolderOf(f);
         addFileRow(f);
@@ -521,8 +521,7 @@ void TfrmDLGAddToCategory::actFileAddExecute()
 void TfrmDLGAddToCategory::actFileAddMultiExecute()
 {
     const QString title = QStringLiteral("Add File...");
-    const QString f = ChooseFile ? ChooseFile(title, kKnownFormats, startFolder())
-                                 : Host().ChooseOpenFile(title, kKnownFormats, startFolder());
+    const QString f = m_host.ChooseOpenFile(title, kKnownFormats, startFolder());
     if (f.isEmpty())
         return;
     rememberFolderOf(f);
@@ -532,8 +531,7 @@ void TfrmDLGAddToCategory::actFileAddMultiExecute()
 void TfrmDLGAddToCategory::actFileAddDirExecute()
 {
     const QString title = QStringLiteral("Add Directory of File(s)...");
-    const QString folder =
-        ChooseFolder ? ChooseFolder(title, startFolder()) : Host().ChooseFolder(title, startFolder());
+    const QString folder = m_host.ChooseFolder(title, startFolder());
     if (folder.isEmpty())
         return;
     LastDocumentDir = EnsureTrailingBackslash(folder);
@@ -551,8 +549,7 @@ void TfrmDLGAddToCategory::actFileEditExecute()
         return;
     const QString old = item->text();
     const QString title = QStringLiteral("Edit File... [%1]").arg(QFileInfo(old).fileName());
-    const QString f =
-        ChooseFile ? ChooseFile(title, kKnownFormats, old) : Host().ChooseOpenFile(title, kKnownFormats, old);
+    const QString f = m_host.ChooseOpenFile(title, kKnownFormats, old);
     if (f.isEmpty() || f == old)
         return;
     // A file listed on another row already is listed once: the edited row gives way.
@@ -598,8 +595,7 @@ void TfrmDLGAddToCategory::btnBrowseClick()
 {
     const QString title = QStringLiteral("Browse to Add to Category");
     const QString start = feFilename->text().trimmed().isEmpty() ? startFolder() : feFilename->text().trimmed();
-    const QString f = ChooseFile ? ChooseFile(title, kFileRowFormats, start)
-                                 : Host().ChooseOpenFile(title, kFileRowFormats, start);
+    const QString f = m_host.ChooseOpenFile(title, kFileRowFormats, start);
     if (!f.isEmpty())
         feFilename->setText(f);
 }
@@ -649,7 +645,7 @@ QString DefaultCategorySection(CategoryDialogMode mode)
                                                    : QStringLiteral("Dialogs_AddCategories");
 }
 
-std::optional<TCategoryDialogResult> RunCategoryDialog(const TCategoryDialogRequest& r, QWidget* parent,
+std::optional<TCategoryDialogResult> RunCategoryDialog(IHost& host, const TCategoryDialogRequest& r, QWidget* parent,
                                                        const std::function<int(QDialog&)>& exec)
 {
     const QString section = r.Section.trimmed().isEmpty() ? DefaultCategorySection(r.Mode) : r.Section;
@@ -657,7 +653,7 @@ std::optional<TCategoryDialogResult> RunCategoryDialog(const TCategoryDialogRequ
     const bool restoresWidth = r.Mode == CategoryDialogMode::DeleteFiles || r.Mode == CategoryDialogMode::AddToLast;
     const bool restoresPage = r.Mode != CategoryDialogMode::AddToLast;
 
-    TfrmDLGAddToCategory dlg(r.CategoryFile, r.CategoriesDir, parent);
+    TfrmDLGAddToCategory dlg(host, r.CategoryFile, r.CategoriesDir, parent);
     dlg.SetMode(r.Mode, r.Title);
     dlg.LoadCategories(r.Recent);
     {

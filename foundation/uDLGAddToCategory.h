@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class IHost;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -32,7 +33,9 @@ class TfrmDLGAddToCategory : public QDialog {
 public:
     // categoryFile: the category name list (Categories.lst); categoriesDir: where the
     // category files are.
-    TfrmDLGAddToCategory(const QString& categoryFile, const QString& categoriesDir, QWidget* parent = nullptr);
+    // host: the program's services (the default file pickers).
+    TfrmDLGAddToCategory(IHost& host, const QString& categoryFile, const QString& categoriesDir,
+                         QWidget* parent = nullptr);
 
     // Caption, title, glyph and file area of the mode; an empty title takes the mode's own.
     void SetMode(CategoryDialogMode mode, const QString& title = QString());
@@ -82,13 +85,11 @@ public:
     // here for the caller to remember.
     QString LastDocumentDir;
 
-    // Questions, messages and choosers; tests answer them. Ask returns a QMessageBox button.
+    // Questions and messages; tests answer them. Ask returns a QMessageBox button. The file
+    // and folder pickers are the host's.
     std::function<QString(const QString& caption, const QString& prompt)> InputText;
     std::function<int(const QString& question)> Ask;
     std::function<void(const QString& text)> Warn;
-    std::function<QStringList(const QString& title, const QString& filter, const QString& start)> ChooseFiles;
-    std::function<QString(const QString& title, const QString& filter, const QString& start)> ChooseFile;
-    std::function<QString(const QString& title, const QString& start)> ChooseFolder;
     QStringList Warnings() const { return m_warnings; }
 
     QLabel* lblGlyph;
@@ -116,6 +117,7 @@ private:
     bool addFileRow(const QString& file);
     void rememberFolderOf(const QString& path);
     QString startFolder() const;
+    IHost& m_host;
     QString m_categoryFile, m_categoriesDir;
     QStringList m_warnings;
     CategoryDialogMode m_mode = CategoryDialogMode::AddFiles;
@@ -150,5 +152,5 @@ struct TCategoryDialogResult {
 QString DefaultCategorySection(CategoryDialogMode mode);
 
 // Runs the dialog; nothing on Cancel. `exec` runs it (tests); by default it is modal.
-std::optional<TCategoryDialogResult> RunCategoryDialog(const TCategoryDialogRequest& request, QWidget* parent,
+std::optional<TCategoryDialogResult> RunCategoryDialog(IHost& host, const TCategoryDialogRequest& request, QWidget* parent,
                                                        const std::function<int(QDialog&)>& exec = {});

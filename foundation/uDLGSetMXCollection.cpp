@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,9 +12,10 @@
 #include "uBigIni.h"
 #include "uSettings.h"
 #include "uDialogUtil.h"
+#include "uHost.h"
 #include "uWarning.h"
 
-TfrmDLGSetMXCollection::TfrmDLGSetMXCollection(QWidget* parent) : QDialog(parent)
+TfrmDLGSetMXCollection::TfrmDLGSetMXCollection(IHost& host, QWidget* parent) : QDialog(parent), m_host(host)
 {
     setObjectName(QStringLiteral("frmDLGSetMXCollection"));
     setWindowTitle(QStringLiteral("Set Murafin Collection"));
@@ -36,9 +36,8 @@ TfrmDLGSetMXCollection::TfrmDLGSetMXCollection(QWidget* parent) : QDialog(parent
     form->addRow(QStringLiteral("Collection Filename : "), fileRow);
     connect(btnBrowse, &QToolButton::clicked, this, [this] {
         const QString start = feFilename->text().isEmpty() ? QString() : QFileInfo(feFilename->text()).absolutePath();
-        const QString name = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Select Collection File"), start,
-            FilterToQt(QStringLiteral("arvoPelar Collection File|*.pzCollection")));
+        const QString name = m_host.ChooseOpenFile(QStringLiteral("Select Collection File"),
+                                                   QStringLiteral("arvoPelar Collection File|*.pzCollection"), start);
         if (!name.isEmpty())
             feFilename->setText(name);
     });
@@ -62,13 +61,13 @@ TfrmDLGSetMXCollection::TfrmDLGSetMXCollection(QWidget* parent) : QDialog(parent
     setFixedSize(sizeHint());
 }
 
-QString SetMurafinCollection(const TSetMXCollectionRequest& request)
+QString SetMurafinCollection(IHost& host, const TSetMXCollectionRequest& request)
 {
     if (!ChangerPresent(request.HandoverFile, request.MainIniFile)) {
         ShowWarning(QStringLiteral("Vistrel"), QStringLiteral("Murafin File is Missing!\nIs Murafin Installed?"));
         return QString();
     }
-    TfrmDLGSetMXCollection dlg(DialogParent());
+    TfrmDLGSetMXCollection dlg(host, host.ParentWidget());
     {
         TSettingsFile iniStore(request.MainIniFile);
         TBigIniFile& ini = iniStore.Ini();

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -120,8 +119,9 @@ TWallpaperFileResult PrepareWallpaperFile(const QString& fileName, const QImage&
     return r;
 }
 
-TfrmDLGWallpaper::TfrmDLGWallpaper(QWidget* parent)
+TfrmDLGWallpaper::TfrmDLGWallpaper(IHost& host, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("frmDLGWallpaper"));
     setWindowTitle(QStringLiteral("Set as Wallpaper"));
@@ -229,8 +229,7 @@ void TfrmDLGWallpaper::feFilenameAccepted()
 void TfrmDLGWallpaper::btnBrowseClick()
 {
     const QString start = EnsureTrailingBackslash(QFileInfo(feFilename->text().trimmed()).absolutePath());
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Select Image to Set as Wallpaper"), start,
-                                                        FilterToQt(KnownFormatsFilter));
+    const QString chosen = m_host.ChooseOpenFile(QStringLiteral("Select Image to Set as Wallpaper"), KnownFormatsFilter, start);
     if (chosen.isEmpty())
         return;
     feFilename->setText(chosen);
@@ -243,7 +242,7 @@ void TfrmDLGWallpaper::btnClearWallpaperClick()
         return;
     const TDesktopApplyResult r = SetWallpaper(QString(), WallpaperStyle::Fill);
     if (!r.applied())
-        Host().ShowStatus(DesktopApplyMessage(r));
+        m_host.ShowStatus(DesktopApplyMessage(r));
 }
 
 void TfrmDLGWallpaper::accept()
@@ -258,7 +257,7 @@ void TfrmDLGWallpaper::accept()
     }
     SetPreview(image);
     {
-        TSettingsFile iniStore(Host().MainIniFile());
+        TSettingsFile iniStore(m_host.MainIniFile());
         TBigIniFile& ini = iniStore.Ini();
         ini.WriteInteger(kSection, kTypeKey, cboType->currentIndex());
         iniStore.Save();
@@ -270,11 +269,11 @@ void TfrmDLGWallpaper::accept()
     }
     const TDesktopApplyResult r = SetWallpaper(file.fileName, WallpaperStyleOfIndex(cboType->currentIndex()));
     if (!r.applied())
-        Host().ShowStatus(DesktopApplyMessage(r));
+        m_host.ShowStatus(DesktopApplyMessage(r));
     QDialog::accept();
 }
 
-void ShowWallpaperDialog(const QString& fileName)
+void ShowWallpaperDialog(IHost& host, const QString& fileName)
 {
     const QImage image = loadPicture(fileName);
     if (image.isNull() || image.width() == 0 || image.height() == 0) {
@@ -283,11 +282,11 @@ void ShowWallpaperDialog(const QString& fileName)
     }
     int index = kDefaultIndex;
     {
-        TSettingsFile iniStore(Host().MainIniFile());
+        TSettingsFile iniStore(host.MainIniFile());
         TBigIniFile& ini = iniStore.Ini();
         index = ini.ReadInteger(kSection, kTypeKey, kDefaultIndex);
     }
-    TfrmDLGWallpaper dlg(DialogParent());
+    TfrmDLGWallpaper dlg(host, host.ParentWidget());
     dlg.feFilename->setText(fileName);
     dlg.cboType->setCurrentIndex(index >= 0 && index < dlg.cboType->count() ? index : kDefaultIndex);
     dlg.SetPreview(image);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <optional>
 
+class IHost;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -30,7 +31,8 @@ QString WallpaperFolder();
 class TfrmDLGWallpaper : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmDLGWallpaper(QWidget* parent = nullptr);
+    // host: the program's services (its file picker).
+    explicit TfrmDLGWallpaper(IHost& host, QWidget* parent = nullptr);
 
     QWidget* pnlHeader;
     QLabel* imgIcon;
@@ -56,9 +58,10 @@ private:
     void btnClearWallpaperClick();
     void rebuildPreview();
 
+    IHost& m_host;
     QImage m_image;
 };
 
 // Modal. Shows "Image Empty, nothing to set wallpaper with!" and nothing else when the file
 // gives no picture.
-void ShowWallpaperDialog(const QString& fileName);
+void ShowWallpaperDialog(IHost& host, const QString& fileName);

@@ -1,5 +1,6 @@
 #include "uHost.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -12,6 +13,17 @@
 
 namespace {
 IHost* g_host = nullptr;
+
+// Pickers open over the window the user works in (a modal tool dialog, a tool window) rather
+// than behind it over the main window.
+QWidget* pickerParent(const IHost& host)
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return host.ParentWidget();
+}
 
 TDefaultHost& defaultHost()
 {
@@ -97,25 +109,35 @@ void IHost::InformTitled(const QString& title, const QString& text)
 
 QString IHost::ChooseOpenFile(const QString& title, const QString& filter, const QString& start)
 {
-    return QFileDialog::getOpenFileName(ParentWidget(), title, start, FilterToQt(filter));
+    return QFileDialog::getOpenFileName(pickerParent(*this), title, start, FilterToQt(filter));
 }
 
 QStringList IHost::ChooseOpenFiles(const QString& title, const QString& filter, const QString& start)
 {
-    return QFileDialog::getOpenFileNames(ParentWidget(), title, start, FilterToQt(filter));
+    return QFileDialog::getOpenFileNames(pickerParent(*this), title, start, FilterToQt(filter));
 }
 
 QString IHost::ChooseSaveFile(const QString& title, const QString& filter, const QString& proposed,
-                              bool confirmOverwrite)
+                              bool confirmOverwrite, const QString& defaultSuffix)
 {
-    return QFileDialog::getSaveFileName(ParentWidget(), title, proposed, FilterToQt(filter), nullptr,
-                                        confirmOverwrite ? QFileDialog::Options()
-                                                         : QFileDialog::DontConfirmOverwrite);
+    const QFileDialog::Options options = confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+    if (defaultSuffix.isEmpty())
+        return QFileDialog::getSaveFileName(pickerParent(*this), title, proposed, FilterToQt(filter), nullptr, options);
+    // The static picker has no default suffix; a dialog of its own does, and its overwrite
+    // question then names the file with the suffix added.
+    QFileDialog dlg(pickerParent(*this), title, proposed, FilterToQt(filter));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setOptions(options);
+    dlg.setDefaultSuffix(defaultSuffix.startsWith(QLatin1Char('.')) ? defaultSuffix.mid(1) : defaultSuffix);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().first();
 }
 
 QString IHost::ChooseFolder(const QString& title, const QString& start)
 {
-    return QFileDialog::getExistingDirectory(ParentWidget(), title, start);
+    return QFileDialog::getExistingDirectory(pickerParent(*this), title, start);
 }
 
 int IHost::ExecDialog(QDialog& dialog)

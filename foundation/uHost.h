@@ -70,12 +70,14 @@ public:
     virtual void WarnTitled(const QString& title, const QString& text);
     virtual void InformTitled(const QString& title, const QString& text);
     // File pickers: an empty answer means cancelled. Filters are written "Name|*.a;*.b|..."
-    // (or already in Qt's form). The save picker asks about overwriting an existing file only
-    // when confirmOverwrite is set; otherwise the caller asks once it knows the name it writes.
+    // (or already in Qt's form). A start that names a file selects that file in its folder.
+    // The save picker asks about overwriting an existing file only when confirmOverwrite is
+    // set; otherwise the caller asks once it knows the name it writes. A default suffix
+    // (without the dot) is added by the picker to a name typed without any suffix.
     virtual QString ChooseOpenFile(const QString& title, const QString& filter, const QString& start);
     virtual QStringList ChooseOpenFiles(const QString& title, const QString& filter, const QString& start);
     virtual QString ChooseSaveFile(const QString& title, const QString& filter, const QString& proposed,
-                                   bool confirmOverwrite);
+                                   bool confirmOverwrite, const QString& defaultSuffix = QString());
     virtual QString ChooseFolder(const QString& title, const QString& start);
     // Runs a modal dialog and returns its result (1 accepted).
     virtual int ExecDialog(QDialog& dialog);

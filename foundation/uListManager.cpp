@@ -5,7 +5,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QIcon>
@@ -65,8 +64,9 @@ QString TransferFileNoOverwrite(const QString& src, const QString& folder, bool 
     return target;
 }
 
-TfrmDLGListManager::TfrmDLGListManager(Mode mode, const QString& filter, QWidget* parent)
+TfrmDLGListManager::TfrmDLGListManager(IHost& host, Mode mode, const QString& filter, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_host(host)
     , m_mode(mode)
     , m_filter(filter)
 {
@@ -129,19 +129,6 @@ TfrmDLGListManager::TfrmDLGListManager(Mode mode, const QString& filter, QWidget
     root->addWidget(lbList, 1);
     root->addWidget(pbar);
     root->addWidget(MakeOkCancelPanel(this));
-
-    ChooseFiles = [this](const QString& title, const QString& f) {
-        return QFileDialog::getOpenFileNames(this, title, QString(), f);
-    };
-    ChooseFile = [this](const QString& title, const QString& f, const QString& start) {
-        return QFileDialog::getOpenFileName(this, title, start, f);
-    };
-    ChooseFolder = [this](const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(this, title, start);
-    };
-    ChooseSaveFile = [this](const QString& title, const QString& f) {
-        return QFileDialog::getSaveFileName(this, title, QString(), f);
-    };
 }
 
 QString TfrmDLGListManager::AddFilter() const
@@ -204,7 +191,7 @@ void TfrmDLGListManager::endProgress()
 void TfrmDLGListManager::AddEntry()
 {
     if (m_mode == FileList) {
-        const QStringList chosen = ChooseFiles(QStringLiteral("Add Entry..."), AddFilter());
+        const QStringList chosen = m_host.ChooseOpenFiles(QStringLiteral("Add Entry..."), AddFilter(), QString());
         startProgress(int(chosen.size()));
         for (const QString& f : chosen) {
             if (!contains(f))
@@ -213,7 +200,7 @@ void TfrmDLGListManager::AddEntry()
         }
         endProgress();
     } else {
-        const QString dir = ChooseFolder(QStringLiteral("Add Entry..."), QString());
+        const QString dir = m_host.ChooseFolder(QStringLiteral("Add Entry..."), QString());
         if (!dir.isEmpty())
             appendEntry(EnsureTrailingBackslash(dir));
     }
@@ -225,11 +212,11 @@ void TfrmDLGListManager::EditEntry()
     if (!item || !item->isSelected())
         return;
     if (m_mode == FileList) {
-        const QString f = ChooseFile(QStringLiteral("Edit Entry..."), AddFilter(), item->text());
+        const QString f = m_host.ChooseOpenFile(QStringLiteral("Edit Entry..."), AddFilter(), item->text());
         if (!f.isEmpty())
             item->setText(f);
     } else {
-        const QString d = ChooseFolder(QStringLiteral("Edit Entry..."), item->text());
+        const QString d = m_host.ChooseFolder(QStringLiteral("Edit Entry..."), item->text());
         if (!d.isEmpty())
             item->setText(EnsureTrailingBackslash(d));
     }
@@ -311,7 +298,7 @@ void TfrmDLGListManager::RemoveDuplicates()
             kept << e;
     }
     if (dropped == 0) {
-        ShowInformation(Host().ApplicationTitle(), QStringLiteral("No duplicates to remove!"));
+        ShowInformation(m_host.ApplicationTitle(), QStringLiteral("No duplicates to remove!"));
         return;
     }
     if (AskQuestion(QStringLiteral("Okay to remove [%1] items?").arg(IntToStrThousands(dropped))).IsYes())
@@ -320,7 +307,7 @@ void TfrmDLGListManager::RemoveDuplicates()
 
 void TfrmDLGListManager::AddFromDirectory()
 {
-    const QString dir = ChooseFolder(QStringLiteral("Add from Directory"), QString());
+    const QString dir = m_host.ChooseFolder(QStringLiteral("Add from Directory"), QString());
     if (dir.isEmpty())
         return;
     const bool recursive = AskQuestion(QStringLiteral("Would you like to search recursively?")).IsYes();
@@ -337,7 +324,8 @@ void TfrmDLGListManager::AddFromDirectory()
 
 void TfrmDLGListManager::SaveToIvList()
 {
-    QString file = ChooseSaveFile(QStringLiteral("Save to ivList"), QStringLiteral("ivList File (*.ivList)"));
+    QString file = m_host.ChooseSaveFile(QStringLiteral("Save to ivList"), QStringLiteral("ivList File (*.ivList)"),
+                                         QString(), true, QStringLiteral("ivList"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
@@ -350,7 +338,7 @@ void TfrmDLGListManager::SaveToIvList()
         const ListFileResult loaded = LoadListFile(file, merged, options);
         if (!loaded.Ok()) {
             // Never replace a list that could not be read: its entries would be lost.
-            ShowWarning(Host().ApplicationTitle(), loaded.Message);
+            ShowWarning(m_host.ApplicationTitle(), loaded.Message);
             return;
         }
         for (const QString& e : entries)
@@ -360,7 +348,7 @@ void TfrmDLGListManager::SaveToIvList()
     }
     const ListFileResult saved = SaveListFile(file, entries);
     if (!saved.Ok())
-        ShowWarning(Host().ApplicationTitle(), saved.Message);
+        ShowWarning(m_host.ApplicationTitle(), saved.Message);
 }
 
 void TfrmDLGListManager::transferSelected(bool move, const QString& folder)
@@ -431,7 +419,7 @@ void TfrmDLGListManager::CopyToDirectory()
 {
     if (lbList->selectedItems().isEmpty())
         return;
-    const QString dir = ChooseFolder(QStringLiteral("Copy files to directory"), QString());
+    const QString dir = m_host.ChooseFolder(QStringLiteral("Copy files to directory"), QString());
     if (!dir.isEmpty())
         transferSelected(false, dir);
 }
@@ -442,7 +430,7 @@ void TfrmDLGListManager::MoveToDirectory()
         return;
     if (AskQuestion(QStringLiteral("Are you sure, this will move the files?")).IsNo())
         return;
-    const QString dir = ChooseFolder(QStringLiteral("Move files to directory"), QString());
+    const QString dir = m_host.ChooseFolder(QStringLiteral("Move files to directory"), QString());
     if (!dir.isEmpty())
         transferSelected(true, dir);
 }
@@ -473,11 +461,12 @@ void TfrmDLGListManager::dropEvent(QDropEvent* e)
 }
 
 namespace {
-bool runManager(TfrmDLGListManager::Mode mode, const QString& caption, QStringList* list, const QString& filter)
+bool runManager(IHost& host, TfrmDLGListManager::Mode mode, const QString& caption, QStringList* list,
+                const QString& filter)
 {
     if (!list)
         return false;
-    TfrmDLGListManager dlg(mode, filter, DialogParent());
+    TfrmDLGListManager dlg(host, mode, filter, host.ParentWidget());
     dlg.setWindowTitle(caption);
     dlg.SetEntries(*list);
     dlg.SetCallerList(list);
@@ -488,12 +477,12 @@ bool runManager(TfrmDLGListManager::Mode mode, const QString& caption, QStringLi
 }
 }
 
-bool ManageListFile(const QString& caption, QStringList* list, const QString& filter)
+bool ManageListFile(IHost& host, const QString& caption, QStringList* list, const QString& filter)
 {
-    return runManager(TfrmDLGListManager::FileList, caption, list, filter);
+    return runManager(host, TfrmDLGListManager::FileList, caption, list, filter);
 }
 
-bool ManageFolderList(const QString& caption, QStringList* list)
+bool ManageFolderList(IHost& host, const QString& caption, QStringList* list)
 {
-    return runManager(TfrmDLGListManager::FolderList, caption, list, QString());
+    return runManager(host, TfrmDLGListManager::FolderList, caption, list, QString());
 }

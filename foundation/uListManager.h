@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+class IHost;
 class QListWidget;
 class QProgressBar;
 class QToolBar;
@@ -15,7 +16,8 @@ class TfrmDLGListManager : public QDialog {
     Q_OBJECT
 public:
     enum Mode { FileList = 1, FolderList = 2 };
-    TfrmDLGListManager(Mode mode, const QString& filter, QWidget* parent = nullptr);
+    // host: the program's services (the default file pickers).
+    TfrmDLGListManager(IHost& host, Mode mode, const QString& filter, QWidget* parent = nullptr);
 
     void SetEntries(const QStringList& entries);
     QStringList Entries() const;
@@ -27,12 +29,6 @@ public:
     // Waits (running events, for tests) until no transfer runs; false on timeout.
     bool WaitForTransfer(int timeoutMs);
     void done(int r) override;
-
-    // File choosers; tests replace them. Each gives an empty result when cancelled.
-    std::function<QStringList(const QString& title, const QString& filter)> ChooseFiles;
-    std::function<QString(const QString& title, const QString& filter, const QString& start)> ChooseFile;
-    std::function<QString(const QString& title, const QString& start)> ChooseFolder;
-    std::function<QString(const QString& title, const QString& filter)> ChooseSaveFile;
 
     // The filter of the add dialogs: the caller's filter followed by "All files".
     QString AddFilter() const;
@@ -83,6 +79,7 @@ private:
     void stepProgress();
     void endProgress();
 
+    IHost& m_host;
     Mode m_mode;
     QString m_filter;
     QStringList* m_callerList = nullptr;
@@ -95,6 +92,6 @@ private:
 QString TransferFileNoOverwrite(const QString& src, const QString& folder, bool move);
 
 // Edits a list of files; on OK the list is replaced by the edited entries. Returns true on OK.
-bool ManageListFile(const QString& caption, QStringList* list, const QString& filter);
+bool ManageListFile(IHost& host, const QString& caption, QStringList* list, const QString& filter);
 // Edits a list of folders (each with a trailing "/"); on OK the list is replaced.
-bool ManageFolderList(const QString& caption, QStringList* list);
+bool ManageFolderList(IHost& host, const QString& caption, QStringList* list);

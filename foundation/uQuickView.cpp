@@ -196,7 +196,7 @@ void TfrmQuickView::mnuOpenThisFolderClick()
 void TfrmQuickView::mnuSetAsWallpaperClick()
 {
     BusyScope busy(m_busy);
-    ShowWallpaperDialog(m_fileName);
+    ShowWallpaperDialog(Host(), m_fileName);
 }
 
 TfrmQuickView* ShowQuickView(const QString& fileName)

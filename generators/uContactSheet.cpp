@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -667,7 +666,7 @@ TfrmDLGContactSheet::TfrmDLGContactSheet(IVistrelServices& services, TBigIniFile
     browse->setText(QStringLiteral("..."));
     browse->setToolTip(QStringLiteral("Click to Browse"));
     connect(browse, &QToolButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Output Directory"), deOutput->text());
+        const QString d = m_services.ChooseFolder(QStringLiteral("Select Output Directory"), deOutput->text());
         if (!d.isEmpty())
             deOutput->setText(d);
     });

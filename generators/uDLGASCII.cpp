@@ -7,7 +7,6 @@
 #include <QCompleter>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -400,20 +399,9 @@ TfrmDLGASCII::TfrmDLGASCII(IVistrelServices& services, QWidget* parent, const QS
 
 QString TfrmDLGASCII::chooseFile(const TAsciiFileQuestion& q)
 {
-    if (m_hooks.ChooseFile)
-        return m_hooks.ChooseFile(q);
-    QFileDialog dlg(this, q.Title, q.StartFolder, FilterToQt(q.Filter));
-    if (q.Save) {
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setFileMode(QFileDialog::AnyFile);
-        if (!q.DefaultExt.isEmpty())
-            dlg.setDefaultSuffix(q.DefaultExt.mid(1));
-    } else {
-        dlg.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return {};
-    return dlg.selectedFiles().first();
+    if (q.Save)
+        return m_services.ChooseSaveFile(q.Title, q.Filter, q.StartFolder, true, q.DefaultExt.mid(1));
+    return m_services.ChooseOpenFile(q.Title, q.Filter, q.StartFolder);
 }
 
 void TfrmDLGASCII::showPreview(QLabel* label, const QImage& image)

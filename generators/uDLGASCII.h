@@ -55,7 +55,6 @@ public:
     // Settings and questions are given before the remembered work is redone, so the
     // constructor takes the questions too (empty functions: the real dialogs).
     struct Hooks {
-        std::function<QString(const TAsciiFileQuestion&)> ChooseFile;
         std::function<int(QDialog&)> ExecDialog;
     };
     TfrmDLGASCII(IVistrelServices& services, QWidget* parent, const QString& iniFile, Hooks hooks = {});

@@ -320,10 +320,10 @@ void TBitmapFontCommand::actGeneratorBitmapFontExecute()
 
 void RegisterGlyphIconFontGenerators()
 {
-    TToolsCommands::GlyphMaker = [](const QString& file) { ShowGlyphMaker(Host(), file); };
-    TToolsCommands::IconGenerator = [](QWidget* parent) {
-        TfrmDLGIconGenerator dlg(parent);
-        Host().ExecDialog(dlg);
+    TToolsCommands::GlyphMaker = [](IVistrelServices& services, const QString& file) { ShowGlyphMaker(services, file); };
+    TToolsCommands::IconGenerator = [](IVistrelServices& services) {
+        TfrmDLGIconGenerator dlg(services, services.ParentWidget());
+        services.ExecDialog(dlg);
     };
     auto previous = TToolsCommands::InstallGenerators;
     TToolsCommands::InstallGenerators = [previous](IVistrelServices& services) {

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/uDialogUtil.h"
+#include "foundation/uHost.h"
 #include "foundation/uResample.h"
 
 const QList<int>& TfrmDLGIconGenerator::Depths()
@@ -27,7 +27,7 @@ const QList<int>& TfrmDLGIconGenerator::Sizes()
     return s;
 }
 
-TfrmDLGIconGenerator::TfrmDLGIconGenerator(QWidget* parent) : QDialog(parent)
+TfrmDLGIconGenerator::TfrmDLGIconGenerator(IHost& host, QWidget* parent) : QDialog(parent), m_host(host)
 {
     setObjectName(QStringLiteral("frmDLGIconGenerator"));
     setWindowTitle(QStringLiteral("Icon Generator"));
@@ -48,11 +48,12 @@ TfrmDLGIconGenerator::TfrmDLGIconGenerator(QWidget* parent) : QDialog(parent)
         b->setText(QStringLiteral("..."));
         QLineEdit* e = edit;
         connect(b, &QToolButton::clicked, this, [this, e, save] {
-            const QString f = save ? QFileDialog::getSaveFileName(this, QStringLiteral("Create Icon FIle"), e->text(),
-                                                                  FilterToQt(QStringLiteral("Windows Icon Files|*.ico")))
-                                   : QFileDialog::getOpenFileName(
-                                         this, QStringLiteral("Select Source Image"), e->text(),
-                                         FilterToQt(QStringLiteral("Known Image Formats|*.jpg;*.jpeg;*.jpe;*.webp;*.avif;*.png;*.bmp")));
+            const QString f = save ? m_host.ChooseSaveFile(QStringLiteral("Create Icon FIle"),
+                                                           QStringLiteral("Windows Icon Files|*.ico"), e->text(), true)
+                                   : m_host.ChooseOpenFile(
+                                         QStringLiteral("Select Source Image"),
+                                         QStringLiteral("Known Image Formats|*.jpg;*.jpeg;*.jpe;*.webp;*.avif;*.png;*.bmp"),
+                                         e->text());
             if (!f.isEmpty())
                 e->setText(f);
         });

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QList>
 
+class IHost;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -13,7 +14,7 @@ class QPushButton;
 class TfrmDLGIconGenerator : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmDLGIconGenerator(QWidget* parent = nullptr);
+    explicit TfrmDLGIconGenerator(IHost& host, QWidget* parent = nullptr);
 
     static const QList<int>& Depths();  // 1, 16, 256, 24, 32
     static const QList<int>& Sizes();   // 16 ... 256
@@ -31,5 +32,6 @@ public:
     QPushButton* btnCheckInvert = nullptr;
 
 private:
+    IHost& m_host;
     QList<QCheckBox*> m_boxes;
 };

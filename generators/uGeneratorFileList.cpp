@@ -1,7 +1,6 @@
 #include "uGeneratorFileList.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -156,8 +155,8 @@ int TGeneratorFileList::Count() const { return lvFiles->topLevelItemCount(); }
 void TGeneratorFileList::actFileAddExecute()
 {
     QString& last = m_services.ProgramOptions().Dirs.LastDocumentDir;
-    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add File(s)..."),
-                                                            AddTrailingBackslash(last), FilterToQt(KnownFormatsFilter));
+    const QStringList files = m_services.ChooseOpenFiles(QStringLiteral("Add File(s)..."), KnownFormatsFilter,
+                                                         AddTrailingBackslash(last));
     if (!files.isEmpty())
         last = folderOf(files.last());
     AddFiles(files);
@@ -166,7 +165,7 @@ void TGeneratorFileList::actFileAddExecute()
 void TGeneratorFileList::actFileAddDirExecute()
 {
     QString& last = m_services.ProgramOptions().Dirs.LastDocumentDir;
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Add Directory..."), last);
+    const QString dir = m_services.ChooseFolder(QStringLiteral("Add Directory..."), last);
     if (dir.isEmpty())
         return;
     last = AddTrailingBackslash(dir);
@@ -225,7 +224,7 @@ void TGeneratorFileList::actFileMoveDownExecute() { moveSelected(1); }
 void TGeneratorFileList::actFileImportExecute()
 {
     QString& last = m_services.ProgramOptions().Dirs.LastIVListDir;
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Import IVList..."), last, kListFilter);
+    const QString file = m_services.ChooseOpenFile(QStringLiteral("Import IVList..."), kListFilter, last);
     if (file.isEmpty())
         return;
     last = folderOf(file);
@@ -241,7 +240,8 @@ void TGeneratorFileList::actFileImportExecute()
 void TGeneratorFileList::actFileExportExecute()
 {
     QString& last = m_services.ProgramOptions().Dirs.LastIVListDir;
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export to IVList..."), last, kListFilter);
+    QString file = m_services.ChooseSaveFile(QStringLiteral("Export to IVList..."), kListFilter, last, true,
+                                             QStringLiteral("ivList"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())

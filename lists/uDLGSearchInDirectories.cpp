@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -198,8 +197,8 @@ TfrmDLGSearchInDirectories::TfrmDLGSearchInDirectories(IVistrelServices& service
         return true;
     };
     ChooseSaveName = [this](const QString& start) {
-        QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save to IVList..."), start,
-                                                    FilterToQt(QStringLiteral("IVList Files|*.ivList")));
+        QString name = m_services.ChooseSaveFile(QStringLiteral("Save to IVList..."), QStringLiteral("IVList Files|*.ivList"),
+                                                 start, true, QStringLiteral("ivList"));
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".ivList");
         return name;
@@ -207,8 +206,7 @@ TfrmDLGSearchInDirectories::TfrmDLGSearchInDirectories(IVistrelServices& service
     ListSaved = [this](const QString& name) { m_services.AddToMRU(QStringLiteral("Recent"), name, 500); };
 
     connect(browse, &QToolButton::clicked, this, [this] {
-        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory to Search"),
-                                                              deSource->text());
+        const QString dir = m_services.ChooseFolder(QStringLiteral("Select Directory to Search"), deSource->text());
         if (!dir.isEmpty())
             deSource->setText(EnsureTrailingBackslash(dir));
     });

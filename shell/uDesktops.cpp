@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTimer>
@@ -97,20 +96,18 @@ SavedDesktop ReadDesktopFile(const QString& file)
     return d;
 }
 
+QString TDesktops::chooseFile(bool save)
+{
+    const QString dir = EnsureTrailingBackslash(m_w.Options.Dirs.DesktopDir);
+    const QString filter = QStringLiteral("Vistrel Desktops (*.vtDesk)");
+    if (!save)
+        return m_w.ChooseOpenFile(QStringLiteral("Load Vistrel Desktop File..."), filter, dir);
+    return m_w.ChooseSaveFile(QStringLiteral("Save Vistrel Desktop File..."), filter, dir, true, QStringLiteral("vtDesk"));
+}
+
 TDesktops::TDesktops(TfrmMain& w) : QObject(&w), m_w(w)
 {
     setObjectName(QStringLiteral("Desktops"));
-    ChooseFile = [this](bool save) {
-        const QString dir = EnsureTrailingBackslash(m_w.Options.Dirs.DesktopDir);
-        const QString filter = QStringLiteral("Vistrel Desktops (*.vtDesk)");
-        if (!save)
-            return QFileDialog::getOpenFileName(&m_w, QStringLiteral("Load Vistrel Desktop File..."), dir, filter);
-        QFileDialog dlg(&m_w, QStringLiteral("Save Vistrel Desktop File..."), dir, filter);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("vtDesk"));
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                                 : QString();
-    };
     tmrDesktopAutoSave = new QTimer(this);
     tmrDesktopAutoSave->setInterval(kAutoSaveMs);
     connect(tmrDesktopAutoSave, &QTimer::timeout, this, &TDesktops::tmrDesktopAutoSaveTimer);
@@ -194,7 +191,7 @@ bool TDesktops::closeAllTabs()
 
 void TDesktops::actDesktopOpenExecute()
 {
-    const QString file = ChooseFile(false);
+    const QString file = chooseFile(false);
     if (file.isEmpty())
         return;
     // A document the user chose to keep open stops the switch.
@@ -210,7 +207,7 @@ void TDesktops::actDesktopOpenExecute()
 
 void TDesktops::actDesktopSaveExecute()
 {
-    const QString file = ChooseFile(true);
+    const QString file = chooseFile(true);
     if (file.isEmpty())
         return;
     m_w.ShowStatus(QStringLiteral("Saving Desktop..."));

@@ -49,11 +49,11 @@ public:
     void actDesktopSaveLastExecute();
     void actDesktopClearFilenameExecute();
 
-    // The file dialogs (save = true for the save dialog); empty when cancelled. Tests replace it.
-    std::function<QString(bool save)> ChooseFile;
     QTimer* tmrDesktopAutoSave = nullptr;
 
 private:
+    // The window's picker for a desktop file (save = true to save); empty when cancelled.
+    QString chooseFile(bool save);
     bool closeAllTabs();
     TfrmMain& m_w;
 };

@@ -1,9 +1,8 @@
 #include "uDocumentDirs.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
-#include "foundation/uDialogUtil.h"
+#include "foundation/uHost.h"
 #include "foundation/uFileUtils.h"
 #include "uMain.h"
 
@@ -18,9 +17,12 @@ void StoreLastDocumentDir(const QString& file)
         frmMain->Options.Dirs.LastDocumentDir = AddTrailingBackslash(QFileInfo(file).absolutePath());
 }
 
-QString AskSaveFileName(const QString& title, const QString& filter, const QString& start, const QString& ext)
+QString AskSaveFileName(IHost& host, const QString& title, const QString& filter, const QString& start,
+                        const QString& ext)
 {
-    QString name = QFileDialog::getSaveFileName(DialogParent(), title, start, FilterToQt(filter));
+    // A name typed without any suffix gets ext from the picker, so the picker's overwrite
+    // question names the file that is written.
+    QString name = host.ChooseSaveFile(title, filter, start, true, ext);
     if (!name.isEmpty() && !name.endsWith(ext, Qt::CaseInsensitive))
         name += ext;
     return name;

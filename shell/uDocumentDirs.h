@@ -7,6 +7,9 @@
 QString LastDocumentDir();
 // Remembers the folder of the file as LastDocumentDir.
 void StoreLastDocumentDir(const QString& file);
-// Asks for a file to save with the filter ("Caption|*.a;*.b"); a name typed without the
-// extension gets it. Empty when cancelled.
-QString AskSaveFileName(const QString& title, const QString& filter, const QString& start, const QString& ext);
+class IHost;
+
+// Asks the host for a file to save with the filter ("Caption|*.a;*.b"); a name typed without
+// the extension gets it. Empty when cancelled.
+QString AskSaveFileName(IHost& host, const QString& title, const QString& filter, const QString& start,
+                        const QString& ext);

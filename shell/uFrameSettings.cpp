@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -1241,27 +1240,20 @@ std::optional<QString> TframeSettings::input(const QString& caption, const QStri
 
 QStringList TframeSettings::askFiles(const TSettingsFileRequest& r)
 {
-    if (FileDialogOverride)
-        return FileDialogOverride(r);
-    QWidget* parent = DialogParent();
-    const QString filter = FilterToQt(r.Filter);
+    // A preset file name is selected in its folder.
     const QString start = r.Preset.isEmpty() ? r.StartFolder : r.Preset;
-    if (r.Folder) {
-        const QString d = QFileDialog::getExistingDirectory(parent, r.Title, r.StartFolder);
-        return d.isEmpty() ? QStringList() : QStringList{d};
-    }
-    if (r.Multi)
-        return QFileDialog::getOpenFileNames(parent, r.Title, start, filter);
-    QFileDialog dlg(parent, r.Title, start, filter);
-    dlg.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(r.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!r.DefaultSuffix.isEmpty())
-        dlg.setDefaultSuffix(r.DefaultSuffix.startsWith(QLatin1Char('.')) ? r.DefaultSuffix.mid(1) : r.DefaultSuffix);
-    if (!r.Preset.isEmpty())
-        dlg.selectFile(r.Preset);
-    if (dlg.exec() != QDialog::Accepted)
-        return {};
-    return dlg.selectedFiles();
+    QString chosen;
+    if (r.Folder)
+        chosen = m_services.ChooseFolder(r.Title, r.StartFolder);
+    else if (r.Multi)
+        return m_services.ChooseOpenFiles(r.Title, r.Filter, start);
+    else if (r.Save)
+        chosen = m_services.ChooseSaveFile(
+            r.Title, r.Filter, start, true,
+            r.DefaultSuffix.startsWith(QLatin1Char('.')) ? r.DefaultSuffix.mid(1) : r.DefaultSuffix);
+    else
+        chosen = m_services.ChooseOpenFile(r.Title, r.Filter, start);
+    return chosen.isEmpty() ? QStringList() : QStringList{chosen};
 }
 
 void TframeSettings::openExternal(const QString& file)

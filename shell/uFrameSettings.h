@@ -58,7 +58,6 @@ public:
     // standard dialogs (tests answer them on the page they drive, so nothing modal blocks them).
     std::function<std::optional<QString>(const QString& caption, const QString& prompt, const QString& def)>
         InputOverride;
-    std::function<QStringList(const TSettingsFileRequest&)> FileDialogOverride;
     std::function<std::optional<TBookmarkEntry>(const QString& caption, const TBookmarkEntry&)> BookmarkEditOverride;
     std::function<QStringList(const QStringList& names)> CategoryPickOverride;
     // Opening a file with the desktop's own program (a backup archive just written).

@@ -998,6 +998,30 @@ void TfrmMain::InformTitled(const QString& title, const QString& text)
         IVistrelServices::InformTitled(title, text);
 }
 
+QString TfrmMain::ChooseOpenFile(const QString& title, const QString& filter, const QString& start)
+{
+    return m_prompts ? m_prompts->ChooseOpenFile(title, filter, start)
+                     : IVistrelServices::ChooseOpenFile(title, filter, start);
+}
+
+QStringList TfrmMain::ChooseOpenFiles(const QString& title, const QString& filter, const QString& start)
+{
+    return m_prompts ? m_prompts->ChooseOpenFiles(title, filter, start)
+                     : IVistrelServices::ChooseOpenFiles(title, filter, start);
+}
+
+QString TfrmMain::ChooseSaveFile(const QString& title, const QString& filter, const QString& proposed,
+                                 bool confirmOverwrite, const QString& defaultSuffix)
+{
+    return m_prompts ? m_prompts->ChooseSaveFile(title, filter, proposed, confirmOverwrite, defaultSuffix)
+                     : IVistrelServices::ChooseSaveFile(title, filter, proposed, confirmOverwrite, defaultSuffix);
+}
+
+QString TfrmMain::ChooseFolder(const QString& title, const QString& start)
+{
+    return m_prompts ? m_prompts->ChooseFolder(title, start) : IVistrelServices::ChooseFolder(title, start);
+}
+
 QList<QAction*> TfrmMain::MainWindowActions() const
 {
     return findChildren<QAction*>();
@@ -1969,10 +1993,15 @@ void DropShortcutsTheMainWindowBinds(IVistrelServices& services, const QList<QAc
 {
     QList<QKeySequence> mainKeys;
     for (QAction* a : services.MainWindowActions())
-        if (!a->shortcut().isEmpty() && a->shortcutContext() != Qt::WidgetWithChildrenShortcut
-            && a->shortcutContext() != Qt::WidgetShortcut)
-            mainKeys << a->shortcut();
-    for (QAction* a : frameActions)
-        if (!a->shortcut().isEmpty() && mainKeys.contains(a->shortcut()))
-            a->setShortcut(QKeySequence());
+        if (a->shortcutContext() != Qt::WidgetWithChildrenShortcut && a->shortcutContext() != Qt::WidgetShortcut)
+            mainKeys << a->shortcuts();
+    // Every key of an action counts, its second keys too.
+    for (QAction* a : frameActions) {
+        QList<QKeySequence> kept;
+        for (const QKeySequence& k : a->shortcuts())
+            if (!k.isEmpty() && !mainKeys.contains(k))
+                kept << k;
+        if (kept.size() != a->shortcuts().size())
+            a->setShortcuts(kept);
+    }
 }

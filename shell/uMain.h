@@ -66,6 +66,12 @@ public:
     void Inform(const QString& text) override;
     void WarnTitled(const QString& title, const QString& text) override;
     void InformTitled(const QString& title, const QString& text) override;
+    // File pickers: through the prompts handed in, else the standard pickers.
+    QString ChooseOpenFile(const QString& title, const QString& filter, const QString& start) override;
+    QStringList ChooseOpenFiles(const QString& title, const QString& filter, const QString& start) override;
+    QString ChooseSaveFile(const QString& title, const QString& filter, const QString& proposed, bool confirmOverwrite,
+                           const QString& defaultSuffix = QString()) override;
+    QString ChooseFolder(const QString& title, const QString& start) override;
     QList<QAction*> MainWindowActions() const override;
     void SetAddressText(const QString& path) override;
     void CloseActiveTab() override { actTabsCloseExecute(); }

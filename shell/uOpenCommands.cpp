@@ -8,7 +8,6 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -100,7 +99,6 @@ QString clipboardEntry(const QString& line)
 TOpenCommands::TOpenCommands(TfrmMain& w) : QObject(&w), m_w(w)
 {
     setObjectName(QStringLiteral("OpenCommands"));
-    ChooseFile = [this](const TFileRequest& r) { return defaultChooseFile(r); };
     AskNewImage = [this](const QString& filter) { return defaultAskNewImage(filter); };
     const std::pair<const char*, void (TOpenCommands::*)()> commands[] = {
         {"actFileNew", &TOpenCommands::actFileNewExecute},
@@ -136,22 +134,14 @@ QStringList TOpenCommands::CommandNames()
             QStringLiteral("actSearchFindInDirectories"), QStringLiteral("actSearchInList")};
 }
 
-QString TOpenCommands::defaultChooseFile(const TFileRequest& r)
+QString TOpenCommands::chooseFile(const TFileRequest& r)
 {
     if (r.Kind == TFileRequest::Folder)
-        return QFileDialog::getExistingDirectory(&m_w, r.Title, r.StartFolder);
-    QFileDialog dlg(&m_w, r.Title, r.StartFolder, FilterToQt(r.Filter));
-    if (r.Kind == TFileRequest::Save) {
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setFileMode(QFileDialog::AnyFile);
-        if (!r.DefaultExt.isEmpty())
-            dlg.setDefaultSuffix(r.DefaultExt.startsWith(QLatin1Char('.')) ? r.DefaultExt.mid(1) : r.DefaultExt);
-    } else {
-        dlg.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return {};
-    return dlg.selectedFiles().first();
+        return m_w.ChooseFolder(r.Title, r.StartFolder);
+    if (r.Kind == TFileRequest::Save)
+        return m_w.ChooseSaveFile(r.Title, r.Filter, r.StartFolder, true,
+                                  r.DefaultExt.startsWith(QLatin1Char('.')) ? r.DefaultExt.mid(1) : r.DefaultExt);
+    return m_w.ChooseOpenFile(r.Title, r.Filter, r.StartFolder);
 }
 
 TframePage* TOpenCommands::openTab(int kind, const QString& path)
@@ -242,7 +232,7 @@ void TOpenCommands::actLibraryNewExecute() { m_w.InformTitled(kTitle, QStringLit
 void TOpenCommands::actFileNewIVListExecute()
 {
     recDirOptions& dirs = m_w.Options.Dirs;
-    const QString file = ChooseFile({TFileRequest::Save, QStringLiteral("Create new IVList..."), startIn(dirs.DocumentDir),
+    const QString file = chooseFile({TFileRequest::Save, QStringLiteral("Create new IVList..."), startIn(dirs.DocumentDir),
                                      QStringLiteral("IVList Files|*.ivList"), QStringLiteral(".ivList")});
     if (file.isEmpty())
         return;
@@ -289,7 +279,7 @@ void TOpenCommands::actFileNewComicBookExecute()
 void TOpenCommands::actFileNewMFileExecute()
 {
     recDirOptions& dirs = m_w.Options.Dirs;
-    const QString file = ChooseFile({TFileRequest::Save, QStringLiteral("Create New Murafin File..."),
+    const QString file = chooseFile({TFileRequest::Save, QStringLiteral("Create New Murafin File..."),
                                      startIn(dirs.LastDocumentDir), QStringLiteral("Murafin Files|*.mxFile"),
                                      QStringLiteral(".mxFile")});
     if (file.isEmpty())
@@ -326,7 +316,7 @@ void TOpenCommands::actFileNewMFileExecute()
 void TOpenCommands::actFileOpenExecute()
 {
     recDirOptions& dirs = m_w.Options.Dirs;
-    const QString file = ChooseFile({TFileRequest::Open, QStringLiteral("Load any known format..."),
+    const QString file = chooseFile({TFileRequest::Open, QStringLiteral("Load any known format..."),
                                      startIn(dirs.LastDocumentDir), kKnownFormatsFilter, {}});
     if (file.isEmpty())
         return;
@@ -337,7 +327,7 @@ void TOpenCommands::actFileOpenExecute()
 void TOpenCommands::actFileOpenDirectoryExecute()
 {
     recDirOptions& dirs = m_w.Options.Dirs;
-    const QString folder = ChooseFile({TFileRequest::Folder, QStringLiteral("Load Directory Into Image Browser..."),
+    const QString folder = chooseFile({TFileRequest::Folder, QStringLiteral("Load Directory Into Image Browser..."),
                                        startIn(dirs.LastBrowseDir), {}, {}});
     if (folder.isEmpty())
         return;
@@ -350,7 +340,7 @@ void TOpenCommands::actFileOpenDirectoryExecute()
 void TOpenCommands::actFileOpenIntoHexEditorExecute()
 {
     recDirOptions& dirs = m_w.Options.Dirs;
-    const QString file = ChooseFile({TFileRequest::Open, QStringLiteral("Open into Hex Editor..."),
+    const QString file = chooseFile({TFileRequest::Open, QStringLiteral("Open into Hex Editor..."),
                                      startIn(dirs.LastDocumentDir), kKnownFormatsFilter, {}});
     if (file.isEmpty())
         return;

@@ -59,8 +59,8 @@ public:
     // Returns the name written; empty when nothing was written.
     QString CreateNewImage(const TNewImageRequest& request);
 
-    // The questions; tests replace them. An empty name or nullopt means cancelled.
-    std::function<QString(const TFileRequest&)> ChooseFile;
+    // The new-image question; tests replace it. nullopt means cancelled. File and folder
+    // questions go to the window's services.
     std::function<std::optional<TNewImageRequest>(const QString& filter)> AskNewImage;
 
     // Set at start-up by the libraries that build these documents and dialogs. While one is
@@ -73,7 +73,8 @@ public:
     static inline std::function<void(IVistrelServices& services, const QString& startFolder)> FindInDirectories;
 
 private:
-    QString defaultChooseFile(const TFileRequest& r);
+    // The window's picker for the request; empty when cancelled.
+    QString chooseFile(const TFileRequest& r);
     std::optional<TNewImageRequest> defaultAskNewImage(const QString& filter);
     // A tab of the kind for the path; a stand-in page when no library builds that kind.
     TframePage* openTab(int kind, const QString& path);

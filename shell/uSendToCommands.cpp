@@ -9,7 +9,6 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLabel>
@@ -114,31 +113,32 @@ const QStringList& TSendToCommands::CommandNames()
     return names;
 }
 
+namespace {
+// A proposed name selects that file: a full path in its own folder, a bare name in dir.
+QString startAt(const QString& dir, const QString& name)
+{
+    if (name.isEmpty())
+        return dir;
+    return QFileInfo(name).isAbsolute() ? name : EnsureTrailingBackslash(dir) + name;
+}
+}  // namespace
+
+QString TSendToCommands::chooseOpenFile(const QString& title, const QString& dir, const QString& filter,
+                                        const QString& name)
+{
+    return m_w.ChooseOpenFile(title, filter, startAt(dir, name));
+}
+
+QString TSendToCommands::chooseSaveFile(const QString& title, const QString& dir, const QString& filter,
+                                        const QString& suffix, const QString& name)
+{
+    return m_w.ChooseSaveFile(title, filter, startAt(dir, name), true,
+                              suffix.startsWith(QLatin1Char('.')) ? suffix.mid(1) : suffix);
+}
+
 TSendToCommands::TSendToCommands(TfrmMain& w) : QObject(&w), m_w(w)
 {
     setObjectName(QStringLiteral("SendToCommands"));
-    ChooseOpenFile = [this](const QString& title, const QString& dir, const QString& filter, const QString& name) {
-        QFileDialog dlg(&m_w, title, dir, FilterToQt(filter));
-        dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setFileMode(QFileDialog::ExistingFile);
-        if (!name.isEmpty())
-            dlg.selectFile(name);
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                                 : QString();
-    };
-    ChooseFolder = [this](const QString& title, const QString& dir) {
-        return QFileDialog::getExistingDirectory(&m_w, title, dir);
-    };
-    ChooseSaveFile = [this](const QString& title, const QString& dir, const QString& filter, const QString& suffix,
-                            const QString& name) {
-        QFileDialog dlg(&m_w, title, dir, FilterToQt(filter));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(suffix.startsWith(QLatin1Char('.')) ? suffix.mid(1) : suffix);
-        if (!name.isEmpty())
-            dlg.selectFile(name);
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                                 : QString();
-    };
     // The category dialog of the foundation, on the program's category files.
     PickCategories = [this](const TCategoryPick& pick) {
         QStringList recent;
@@ -153,7 +153,7 @@ TSendToCommands::TSendToCommands(TfrmMain& w) : QObject(&w), m_w(w)
         r.CategoriesDir = m_w.Options.Dirs.CategoriesDir;
         r.Section = pick.Section;
         r.LastDocumentDir = m_w.Options.Dirs.LastDocumentDir;
-        std::optional<TCategoryDialogResult> chosen = RunCategoryDialog(r, DialogParent());
+        std::optional<TCategoryDialogResult> chosen = RunCategoryDialog(m_w, r, DialogParent());
         if (chosen && !chosen->LastDocumentDir.isEmpty())
             m_w.Options.Dirs.LastDocumentDir = chosen->LastDocumentDir;
         return chosen;
@@ -249,7 +249,7 @@ void TSendToCommands::SendToImageList(const QString& listFile)
 
 void TSendToCommands::actSendToIVListExecute()
 {
-    const QString file = ChooseOpenFile(QStringLiteral("Send to IVList..."),
+    const QString file = chooseOpenFile(QStringLiteral("Send to IVList..."),
                                         EnsureTrailingBackslash(m_w.Options.Dirs.LastIVListDir),
                                         QStringLiteral("IVList Files|*.ivList"), m_w.Settings.LastIVList);
     if (file.isEmpty() || !QFileInfo(file).isFile())
@@ -330,8 +330,8 @@ void TSendToCommands::actSendToExternalHexEditorExecute()
 
 void TSendToCommands::actSendToFolderCopyExecute()
 {
-    const QString chosen = ChooseFolder(QStringLiteral("Send to Folder (Copy)..."),
-                                        EnsureTrailingBackslash(m_w.Options.Dirs.LastDocumentDir));
+    const QString chosen = m_w.ChooseFolder(QStringLiteral("Send to Folder (Copy)..."),
+                                            EnsureTrailingBackslash(m_w.Options.Dirs.LastDocumentDir));
     if (chosen.trimmed().isEmpty())
         return;
     const bool overwrite = m_w.Ask(QStringLiteral("Overwrite Existing Files?")) == kYes;
@@ -441,7 +441,7 @@ void TSendToCommands::actSendToSlideShowExecute()
     const QString proposed = pagePath.trimmed().isEmpty()
         ? QString()
         : baseNameOf(pagePath) + QStringLiteral(".vtSlideShow");
-    const QString file = ChooseSaveFile(QStringLiteral("Create slide show from directory..."),
+    const QString file = chooseSaveFile(QStringLiteral("Create slide show from directory..."),
                                         EnsureTrailingBackslash(m_w.Options.Dirs.LastDocumentDir),
                                         QStringLiteral("Tamrindo Slide Show|*.vtSlideShow"),
                                         QStringLiteral(".vtSlideShow"), proposed);

@@ -38,14 +38,6 @@ public:
     // Names of the main-window commands this object answers.
     static const QStringList& CommandNames();
 
-    // Open dialog for an existing file: title, start folder, filter, proposed file; empty when cancelled.
-    std::function<QString(const QString&, const QString&, const QString&, const QString&)> ChooseOpenFile;
-    // Folder dialog: title, start folder; empty when cancelled.
-    std::function<QString(const QString&, const QString&)> ChooseFolder;
-    // Save dialog (asks before overwriting): title, start folder, filter, default suffix,
-    // proposed name; empty when cancelled.
-    std::function<QString(const QString&, const QString&, const QString&, const QString&, const QString&)>
-        ChooseSaveFile;
     // The category picker: on OK the checked names and the files as the user edited them,
     // nullopt when cancelled.
     std::function<std::optional<TCategoryDialogResult>(const TCategoryPick&)> PickCategories;
@@ -94,6 +86,11 @@ public:
     void ShowDeleteFilesFromCategories(const QStringList& files, const QString& section);
 
 private:
+    // The window's pickers; a proposed name selects that file (a bare name in dir). Empty
+    // when cancelled. The save picker asks before overwriting and adds the default suffix.
+    QString chooseOpenFile(const QString& title, const QString& dir, const QString& filter, const QString& name);
+    QString chooseSaveFile(const QString& title, const QString& dir, const QString& filter, const QString& suffix,
+                           const QString& name);
     void runEditor(const QString& file, const QString& editor);
     void setWallpaper(const QString& target, int style);
     void sendToJobWindow(int kind, int windowTag, bool modal);

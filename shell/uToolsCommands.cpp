@@ -241,13 +241,13 @@ void TToolsCommands::actGeneratorIconGeneratorExecute()
 {
     m_w.WarnTitled(kTitle, QStringLiteral("Work In Progress - Non Functional!"));
     if (IconGenerator)
-        IconGenerator(&m_w);
+        IconGenerator(m_w);
 }
 
 void TToolsCommands::actGeneratorGlyphMakerExecute()
 {
     if (GlyphMaker)
-        GlyphMaker(m_w.ActivePageItem());
+        GlyphMaker(m_w, m_w.ActivePageItem());
 }
 
 void TToolsCommands::actGeneratorHTMLGalleryExecute()

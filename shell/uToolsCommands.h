@@ -65,8 +65,8 @@ public:
     // while theirs is unset).
     static inline std::function<void(IVistrelServices& services)> ContactSheetGenerator;
     static inline std::function<void(IVistrelServices& services)> StripGenerator;
-    static inline std::function<void(QWidget* parent)> IconGenerator;
-    static inline std::function<void(const QString& file)> GlyphMaker;
+    static inline std::function<void(IVistrelServices& services)> IconGenerator;
+    static inline std::function<void(IVistrelServices& services, const QString& file)> GlyphMaker;
     static inline std::function<void(IVistrelServices& services, const QString& title, const QString& author,
                                      const QStringList& files)>
         NewHTMLGallery;

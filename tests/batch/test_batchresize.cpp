@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
@@ -519,19 +518,17 @@ TEST(BatchResizeRun, OutputsReplaceLinksAndKeepWhatTheTrashRefusesOrAFullDiskCan
 
 TEST(BatchResizeWindow, OpenAndAddDirectoryDialogsCarryTheirOwnTitles)
 {
-    auto* w = new TfrmDLGBatchResize(SharedTestServices());
+    TTestServices services;  // pickers answered Cancel
+    auto* w = new TfrmDLGBatchResize(services);
     w->show();
     const std::pair<QAction*, QString> cases[] = {
-        {w->actContentAddDirectory, QStringLiteral("Add files to from directory to job...")},
+        {w->actFileOpen, QStringLiteral("open: OPen Batch Resize Job...")},
+        {w->actContentAddDirectory, QStringLiteral("folder: Add files to from directory to job...")},
     };
     for (const auto& [action, title] : cases) {
-        QString seen;
-        WhenModal<QFileDialog>([&](QFileDialog* d) {
-            seen = d->windowTitle();
-            d->reject();
-        });
+        services.Pickers.clear();
         action->trigger();
-        EXPECT_EQ(seen, title);
+        EXPECT_EQ(services.Pickers, QStringList{title});
     }
     w->Modified = false;
     delete w;

@@ -5,7 +5,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -222,7 +223,7 @@ TEST(FooterGenFrame, EditorsKeepTheirRulesAndMemory)
     EXPECT_EQ(TBigIniFile(ini).ReadString("Dialogs", "FooterGen_FontSize", {}), QStringLiteral("100"));
 
     const QString dir = TestUtil::freshDir();
-    TfrmDLGImageLabel img(nullptr, ini, dir);
+    TfrmDLGImageLabel img(SharedTestServices(), nullptr, ini, dir);
     img.feFilename->setText(dir + "/none.png");
     EXPECT_FALSE(img.CanAccept());
     img.feFilename->setText(picture(dir + "/logo.png"));
@@ -245,10 +246,7 @@ TEST(FooterGenFrame, MainWindowCommandDispatcherAndSaveReachTheTab)
         QCoreApplication::processEvents();  // the commands are joined once the window exists
 
         // The command makes an untitled project and asks for its name at once.
-        WhenModal<QFileDialog>([dir](QFileDialog* dlg) {
-            dlg->selectFile(dir + "/fresh.vthfg");
-            QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
-        });
+        prompts.PickerAnswers << QStringList{dir + "/fresh.vthfg"};
         main.tmrUpdateTimer();
         main.Action("actGeneratorFooter")->trigger();
         ASSERT_EQ(main.ActivePageKind(), PageKind::FooterGen);

@@ -200,7 +200,7 @@ TEST_F(SlideShowEditor, FailedSaveKeepsTheChanges)
     EXPECT_FALSE(Messages.isEmpty());
 }
 
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QTabWidget>
 
 #include "DialogDriver.h"
@@ -213,11 +213,9 @@ TEST_F(SlideShowEditor, MainWindowNewSlideShowCommandCreatesTheFileAndTab)
     TfrmMain main(nullptr, &Services);
     QCoreApplication::processEvents();  // the commands are joined once the window exists
     const QString target = dir + "/fresh";
-    WhenModal<QFileDialog>([target](QFileDialog* dlg) {
-        dlg->selectFile(target);
-        QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
-    });
+    Services.PickerAnswers << QStringList{target};  // the save picker, through the window's services
     main.Action("actFileNewSlideShow")->trigger();
+    EXPECT_EQ(Services.Pickers, QStringList{"save: Create new slide show..."});
     ASSERT_EQ(main.ActivePageKind(), PageKind::SlideShowEditor);
     auto* ed = qobject_cast<TframeSlideShowEditor*>(main.ActivePage());
     ASSERT_NE(ed, nullptr);
@@ -329,12 +327,7 @@ TEST_F(SlideShowEditor, EveryRoutedCommandRunsItsHandlerFromTheMainWindow)
          [&] { return selected() == QStringList{"b.png"}; }},
         {"actFileSave", [&] { ed->SetModified(true); }, [&] { return !ed->Modified(); }},
         {"actFileSaveAs",
-         [copy] {
-             WhenModal<QFileDialog>([copy](QFileDialog* dlg) {
-                 dlg->selectFile(copy);
-                 QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
-             });
-         },
+         [&, copy] { Services.PickerAnswers << QStringList{copy}; },
          [&] { return QFileInfo(copy + ".vtSlideShow").isFile() && ed->GetFileName() == copy + ".vtSlideShow"; }},
         {"actFileExport", [&] { Messages.clear(); }, [&] { return Messages == QStringList{"Vistrel|WIP"}; }},
     };

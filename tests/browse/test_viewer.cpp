@@ -557,7 +557,7 @@ TEST(ViewerInMainWindow, CtrlLAndCtrlBStepInsideTheViewer)
     QStringList sendTo;
     auto* send = main.findChild<TSendToCommands*>();
     ASSERT_NE(send, nullptr);
-    send->ChooseOpenFile = [&](const QString& title, const QString&, const QString&, const QString&) {
+    prompts.OpenFileAnswer = [&](const QString& title, const QString&, const QString&) {
         sendTo << title;
         return QString();
     };

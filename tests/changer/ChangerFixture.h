@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "../foundation/FakeDesktop.h"
+#include "TestPickerHost.h"
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uImageIO.h"
@@ -52,6 +53,7 @@ protected:
         murl::TChangerOptions o;
         o.AppDataFolder = root;
         o.CreateTray = false;
+        o.Prompts = &pickers;
         main = std::make_unique<murl::TfrmMain>(o);
         main->Random.seed(12345);
         main->OnBalloon = [this](const QString& text, bool warning) { (warning ? warnings : notices) << text; };
@@ -82,6 +84,7 @@ protected:
     QString root, pics;
     FakeProcessRunner runner;
     FakeDesktopSettings settings;
+    TPickerHost pickers;  // outlives the changer, which holds it
     std::unique_ptr<murl::TfrmMain> main;
     QStringList warnings, notices, questions;
     int answer = 7;

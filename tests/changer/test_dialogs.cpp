@@ -119,7 +119,7 @@ TEST_F(ChangerTest, FavouriteEditorRowsExportAndCheck)
     const QString text = TestUtil::writeFile(pics + QStringLiteral("/n.txt"), "x");
     TestUtil::writeFile(m.FavFile, (a + "\r\n" + a + "\r\n" + text + "\r\n" + pics + "/gone.jpg\r\n").toUtf8());
     QStringList favList;
-    TfrmDLGFavorites dlg(m.FavFile, &favList);
+    TfrmDLGFavorites dlg(m.Services(), m.FavFile, &favList);
     dlg.LoadList();
     EXPECT_EQ(dlg.RowPaths(), QStringList{a});
     EXPECT_EQ(dlg.lvListView->topLevelItem(0)->text(2), QStringLiteral("8"));
@@ -147,6 +147,32 @@ TEST_F(ChangerTest, FavouriteEditorRowsExportAndCheck)
     EXPECT_EQ(dlg.RowPaths(), QStringList{a});
     dlg.SaveList();
     EXPECT_EQ(favList, QStringList{a});
+}
+
+TEST_F(ChangerTest, FavouriteEditorPickersGoThroughTheProgramsHost)
+{
+    auto& m = start();
+    const QString a = image(QStringLiteral("a.jpg"));
+    const QString b = image(QStringLiteral("b.png"));
+    const QString folder = pics + QStringLiteral("/more");
+    QDir().mkpath(folder);
+    const QString c = image(QStringLiteral("c.png"), folder);
+    QStringList rows;
+    WhenModal<TfrmDLGFavorites>([&](TfrmDLGFavorites* d) {
+        d->actContentAddExecute();  // cancelled: no rows
+        rows << QString::number(d->RowPaths().size());
+        pickers.Answers << QStringList{a, b};
+        d->actContentAddExecute();
+        pickers.Answers << QStringList{folder};
+        d->actContentAddDirExecute();
+        rows << d->RowPaths();
+        d->accept();
+    });
+    m.actFavManExecute();
+    EXPECT_EQ(pickers.Calls, (QStringList{"open many: Add Existing Files", "open many: Add Existing Files",
+                                          "folder: Add from Directory..."}));
+    EXPECT_EQ(rows, (QStringList{"0", a, b, c}));
+    EXPECT_EQ(m.FavList, (QStringList{a, b, c}));
 }
 
 // ---- Update check --------------------------------------------------------------------------

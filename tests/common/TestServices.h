@@ -51,7 +51,14 @@ public:
     QStringList Questions, Warnings, Informations;
     // Every warning and information with its caption, in order: "title|text".
     QStringList Messages;
-    QStringList Pickers;  // "open: title", "save: title", "folder: title"...
+    QStringList Pickers;  // "open: title", "open many: title", "save: title", "folder: title"
+    // Every picker call in full, in order.
+    struct TPickerCall {
+        QString Kind;  // "open", "open many", "save", "folder"
+        QString Title, Filter, Start, DefaultSuffix;
+        bool ConfirmOverwrite = false;
+    };
+    QList<TPickerCall> PickerCalls;
     QList<TframePage*> Pages;  // pages added; deleted with the services unless freed before
     QStringList AddressTexts, HexTabs, Clipboard;
     QList<int> SettingsPages;
@@ -64,6 +71,9 @@ public:
     std::function<QStringList(const QString& title, const QString& filter, const QString& start)> OpenFilesAnswer;
     std::function<QString(const QString& title, const QString& filter, const QString& proposed)> SaveFileAnswer;
     std::function<QString(const QString& title, const QString& start)> FolderAnswer;
+    // Answers for pickers whose function above is unset, taken in order (a single-file
+    // picker takes the first name of its answer; an empty answer is a cancel).
+    QList<QStringList> PickerAnswers;
     // Runs a modal dialog; unset, the dialog runs for real.
     std::function<int(QDialog&)> ExecAnswer;
 
@@ -144,23 +154,26 @@ public:
     }
     QString ChooseOpenFile(const QString& title, const QString& filter, const QString& start) override
     {
-        Pickers << QStringLiteral("open: ") + title;
-        return OpenFileAnswer ? OpenFileAnswer(title, filter, start) : QString();
+        recordPicker(QStringLiteral("open"), title, filter, start);
+        return OpenFileAnswer ? OpenFileAnswer(title, filter, start) : nextPickerAnswer().value(0);
     }
     QStringList ChooseOpenFiles(const QString& title, const QString& filter, const QString& start) override
     {
-        Pickers << QStringLiteral("open many: ") + title;
-        return OpenFilesAnswer ? OpenFilesAnswer(title, filter, start) : QStringList();
+        recordPicker(QStringLiteral("open many"), title, filter, start);
+        return OpenFilesAnswer ? OpenFilesAnswer(title, filter, start) : nextPickerAnswer();
     }
-    QString ChooseSaveFile(const QString& title, const QString& filter, const QString& proposed, bool) override
+    QString ChooseSaveFile(const QString& title, const QString& filter, const QString& proposed, bool confirmOverwrite,
+                           const QString& defaultSuffix = QString()) override
     {
-        Pickers << QStringLiteral("save: ") + title;
-        return SaveFileAnswer ? SaveFileAnswer(title, filter, proposed) : QString();
+        recordPicker(QStringLiteral("save"), title, filter, proposed);
+        PickerCalls.last().DefaultSuffix = defaultSuffix;
+        PickerCalls.last().ConfirmOverwrite = confirmOverwrite;
+        return SaveFileAnswer ? SaveFileAnswer(title, filter, proposed) : nextPickerAnswer().value(0);
     }
     QString ChooseFolder(const QString& title, const QString& start) override
     {
-        Pickers << QStringLiteral("folder: ") + title;
-        return FolderAnswer ? FolderAnswer(title, start) : QString();
+        recordPicker(QStringLiteral("folder"), title, QString(), start);
+        return FolderAnswer ? FolderAnswer(title, start) : nextPickerAnswer().value(0);
     }
     int ExecDialog(QDialog& dialog) override { return ExecAnswer ? ExecAnswer(dialog) : dialog.exec(); }
 
@@ -193,6 +206,18 @@ public:
     int BitmapsOpened = 0;
 
 private:
+    void recordPicker(const QString& kind, const QString& title, const QString& filter, const QString& start)
+    {
+        Pickers << kind + QStringLiteral(": ") + title;
+        TPickerCall call;
+        call.Kind = kind;
+        call.Title = title;
+        call.Filter = filter;
+        call.Start = start;
+        PickerCalls << call;
+    }
+    QStringList nextPickerAnswer() { return PickerAnswers.isEmpty() ? QStringList() : PickerAnswers.takeFirst(); }
+
     QList<QPointer<TframePage>> m_owned;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_stops;
 };

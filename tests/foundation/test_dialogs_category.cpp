@@ -13,11 +13,13 @@
 #include <QTabWidget>
 
 #include "DialogDriver.h"
+#include "TestPickerHost.h"
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uSettings.h"
 #include "foundation/uDLGAddToCategory.h"
 #include "foundation/uDLGCategorySelect.h"
+#include "foundation/uHost.h"
 #include "foundation/uDataStores.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uQuickView.h"
@@ -49,7 +51,7 @@ protected:
 // a name differing only in case is refused as existing; a good name gets its empty list.
 TEST_F(CategoryDialog, RefusedNamesWriteNothing)
 {
-    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    TfrmDLGAddToCategory dlg(Host(), list, dir + "/cats/");
     dlg.LoadCategories({});
     EXPECT_EQ(dlg.lvCats->count(), 3) << "the line naming a folder above is skipped";
     ASSERT_EQ(dlg.Warnings().size(), 1);
@@ -82,7 +84,7 @@ TEST_F(CategoryDialog, RefusedNamesWriteNothing)
 TEST_F(CategoryDialog, AddingKeepsAnExistingCategoryFile)
 {
     writeFile(dir + "/cats/Old.ivList", "a.png\r\n");
-    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    TfrmDLGAddToCategory dlg(Host(), list, dir + "/cats/");
     dlg.LoadCategories({});
     dlg.InputText = [](const QString&, const QString&) { return QStringLiteral("Old"); };
     dlg.actCatAddExecute();
@@ -93,7 +95,7 @@ TEST_F(CategoryDialog, AddingKeepsAnExistingCategoryFile)
 // checks of the page shown.
 TEST_F(CategoryDialog, FilterAndPagesDecideTheCheckedNames)
 {
-    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    TfrmDLGAddToCategory dlg(Host(), list, dir + "/cats/");
     dlg.LoadCategories({"Dogs"});
     dlg.SetChecked({"birds"});
     EXPECT_EQ(dlg.CheckedNames(), QStringList{"Birds"});
@@ -116,7 +118,7 @@ TEST_F(CategoryDialog, FilterAndPagesDecideTheCheckedNames)
 // Deleting a category removes its name and sends its list to the trash.
 TEST_F(CategoryDialog, DeleteCategoryRemovesNameAndList)
 {
-    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    TfrmDLGAddToCategory dlg(Host(), list, dir + "/cats/");
     dlg.LoadCategories({});
     dlg.lvCats->setCurrentRow(0);
     dlg.Ask = [](const QString&) { return int(QMessageBox::Yes); };
@@ -145,22 +147,13 @@ TEST_F(CategoryDialog, FileToolBarEditsTheFiles)
     const QString a = writeFile(pics + "/a.png", "x"), b = writeFile(pics + "/b.png", "x"),
                   c = writeFile(pics + "/sub/c.jpg", "x"), d = writeFile(pics + "/d.png", "x");
     writeFile(pics + "/notes.txt", "x");
-    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    TPickerHost host;  // the dialog's pickers
+    TfrmDLGAddToCategory dlg(host, list, dir + "/cats/");
     dlg.SetMode(CategoryDialogMode::AddFiles);
     dlg.LoadCategories({});
     dlg.SetFiles({a, a.toUpper(), ""});
     EXPECT_EQ(dlg.Files(), QStringList{a});
-    QStringList titles;
-    dlg.ChooseFiles = [&](const QString& title, const QString& filter, const QString&) {
-        titles << title;
-        EXPECT_TRUE(filter.startsWith("Known Formats|*.png;"));
-        return QStringList{a, b};
-    };
-    dlg.ChooseFile = [&](const QString& title, const QString&, const QString& start) {
-        titles << title + " @ " + start;
-        return d;
-    };
-    dlg.ChooseFolder = [&](const QString&, const QString&) { return pics; };
+    host.Answers = {{a, b}, {pics}};  // add files, then add a folder
     QStringList asked;
     int answer = QMessageBox::Yes;
     dlg.Ask = [&](const QString& q) {
@@ -169,6 +162,7 @@ TEST_F(CategoryDialog, FileToolBarEditsTheFiles)
     };
 
     dlg.actFileAddExecute();
+    EXPECT_TRUE(host.Filters.value(0).startsWith("Known Formats|*.png;"));
     EXPECT_EQ(dlg.Files(), (QStringList{a, b})) << "a listed already";
     EXPECT_EQ(dlg.LastDocumentDir, pics + "/");
     dlg.actFileAddDirExecute();
@@ -179,12 +173,10 @@ TEST_F(CategoryDialog, FileToolBarEditsTheFiles)
     dlg.lvFiles->clear();
     dlg.SetFiles({a, b});
     dlg.lvFiles->setCurrentRow(1);
-    dlg.ChooseFile = [&](const QString& title, const QString&, const QString& start) {
-        titles << title + " @ " + start;
-        return c;
-    };
+    host.Answers = {{c}};
     dlg.actFileEditExecute();
-    EXPECT_EQ(titles.last(), "Edit File... [b.png] @ " + b);
+    EXPECT_EQ(host.Calls.last(), "open: Edit File... [b.png]");
+    EXPECT_EQ(host.Starts.last(), b);
     EXPECT_EQ(dlg.Files(), (QStringList{a, c}));
 
     // Delete asks with the count and keeps the rows on No; Clear likewise.
@@ -203,16 +195,14 @@ TEST_F(CategoryDialog, FileToolBarEditsTheFiles)
     EXPECT_TRUE(dlg.Files().isEmpty());
 
     // One file: its own row, changed through the browse button.
-    TfrmDLGAddToCategory one(list, dir + "/cats/");
+    TfrmDLGAddToCategory one(host, list, dir + "/cats/");
     one.SetMode(CategoryDialogMode::AddFile);
     one.SetFiles({a});
     EXPECT_TRUE(one.pnlFiles->isHidden());
     EXPECT_FALSE(one.pnlFilename->isHidden());
-    one.ChooseFile = [&](const QString& title, const QString&, const QString&) {
-        EXPECT_EQ(title, "Browse to Add to Category");
-        return b;
-    };
+    host.Answers = {{b}};
     one.btnBrowseClick();
+    EXPECT_EQ(host.Calls.last(), "open: Browse to Add to Category");
     EXPECT_EQ(one.Files(), QStringList{b});
 }
 
@@ -239,7 +229,7 @@ TEST_F(CategoryDialog, WidthAndPageComeBackOnReopen)
         dlg->lvRecent->item(0)->setCheckState(Qt::Checked);
         dlg->accept();
     });
-    const auto first = RunCategoryDialog(r, nullptr);
+    const auto first = RunCategoryDialog(Host(), r, nullptr);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->Checked, QStringList{"Dogs"}) << "the page shown decides";
     EXPECT_EQ(first->Remembered, QStringList{"Cats"});
@@ -261,7 +251,7 @@ TEST_F(CategoryDialog, WidthAndPageComeBackOnReopen)
         dlg->SetCatPage(0);
         dlg->reject();
     });
-    EXPECT_FALSE(RunCategoryDialog(r, nullptr));
+    EXPECT_FALSE(RunCategoryDialog(Host(), r, nullptr));
     EXPECT_EQ(width, 300);
     EXPECT_EQ(page, 1);
     EXPECT_EQ(checked, QStringList{"Cats"});
@@ -277,7 +267,7 @@ TEST_F(CategoryDialog, WidthAndPageComeBackOnReopen)
         page = dlg->CatPage();
         dlg->reject();
     });
-    RunCategoryDialog(r, nullptr);
+    RunCategoryDialog(Host(), r, nullptr);
     EXPECT_EQ(width, 250);
     EXPECT_EQ(page, 0);
 }
@@ -305,7 +295,7 @@ TEST_F(CategoryDialog, AltClickOnAFileRowPreviewsIt)
                 w->close();
         QApplication::processEvents();
     };
-    TfrmDLGAddToCategory dlg(list, dir + "/cats/");
+    TfrmDLGAddToCategory dlg(Host(), list, dir + "/cats/");
     dlg.SetMode(CategoryDialogMode::AddFiles);
     dlg.SetFiles({png, gone});
     dlg.show();

@@ -8,12 +8,20 @@
 #include <QToolButton>
 
 #include "DialogDriver.h"
+#include "TestPickerHost.h"
 #include "TestUtil.h"
 #include "uAsk.h"
 #include "uDialogUtil.h"
+#include "uHost.h"
 #include "uListManager.h"
 
 namespace {
+// The dialogs' pickers; each test queues the answers it needs.
+TPickerHost& testHost()
+{
+    static TPickerHost host;
+    return host;
+}
 void press(QDialog* d, QDialogButtonBox::StandardButton which)
 {
     d->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly)->button(which)->click();
@@ -40,7 +48,7 @@ TEST(ListManager, MovingSameNamedFilesLosesNothingAndCallerSeesNewPaths)
 
     QStringList list{a, b, other};
     WhenModal<TfrmDLGListManager>([&](TfrmDLGListManager* d) {
-        d->ChooseFolder = [&](const QString&, const QString&) { return target; };
+        testHost().Answers = {{target}};
         d->lbList->item(0)->setSelected(true);
         d->lbList->item(1)->setSelected(true);
         answer(mrYes);
@@ -53,7 +61,7 @@ TEST(ListManager, MovingSameNamedFilesLosesNothingAndCallerSeesNewPaths)
         EXPECT_EQ(d->lbList->item(0)->text(), target + "/x (2).jpg");
         press(d, QDialogButtonBox::Cancel);
     });
-    EXPECT_FALSE(ManageListFile(QStringLiteral("Category"), &list, QStringLiteral("Known|*.jpg")));
+    EXPECT_FALSE(ManageListFile(testHost(), QStringLiteral("Category"), &list, QStringLiteral("Known|*.jpg")));
 
     // Every file survives with its own bytes; the sources are gone.
     QDir t(target);
@@ -74,18 +82,16 @@ TEST(ListManager, ClosingTheMoveQuestionMovesNothing)
     const QString a = TestUtil::writeFile(root + QStringLiteral("/a/x.jpg"), "x");
     QStringList list{a};
     WhenModal<TfrmDLGListManager>([&](TfrmDLGListManager* d) {
-        bool asked = false;
-        d->ChooseFolder = [&](const QString&, const QString&) {
-            asked = true;
-            return root;
-        };
+        testHost().Calls.clear();
+        testHost().Answers = {{root}};
         d->lbList->item(0)->setSelected(true);
         answer(mrNo);  // close box
         d->MoveToDirectory();
-        EXPECT_FALSE(asked);
+        EXPECT_TRUE(testHost().Calls.isEmpty());  // no folder asked for
+        testHost().Answers.clear();
         press(d, QDialogButtonBox::Ok);
     });
-    EXPECT_TRUE(ManageListFile(QString(), &list, QString()));
+    EXPECT_TRUE(ManageListFile(testHost(), QString(), &list, QString()));
     EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_EQ(list, QStringList{a});
 }
@@ -115,7 +121,7 @@ TEST(ListManager, ListEditing)
     const QString root = TestUtil::freshDir(QStringLiteral("edit"));
     const QString f1 = TestUtil::writeFile(root + QStringLiteral("/p/one.png"), "1");
     const QString gone = root + QStringLiteral("/p/gone.png");
-    TfrmDLGListManager d(TfrmDLGListManager::FileList, QStringLiteral("Known Formats|*.png;*.jpg"));
+    TfrmDLGListManager d(testHost(), TfrmDLGListManager::FileList, QStringLiteral("Known Formats|*.png;*.jpg"));
     EXPECT_EQ(d.AddFilter(), QStringLiteral("Known Formats (*.png *.jpg);;All files (*)"));
     EXPECT_FALSE(d.btnCopyToDirectory->isHidden());
 
@@ -131,12 +137,12 @@ TEST(ListManager, ListEditing)
     // Add from a folder takes the filter's extensions only, and nothing twice.
     TestUtil::writeFile(root + QStringLiteral("/p/sub/two.jpg"), "2");
     TestUtil::writeFile(root + QStringLiteral("/p/notes.txt"), "t");
-    d.ChooseFolder = [&](const QString&, const QString&) { return root + QStringLiteral("/p"); };
+    testHost().Answers = {{root + QStringLiteral("/p")}};
     answer(mrYes);
     d.AddFromDirectory();
     EXPECT_EQ(d.Entries(), (QStringList{f1, root + "/p/", root + "/p/sub/two.jpg"}));
 
-    TfrmDLGListManager folders(TfrmDLGListManager::FolderList, QString());
+    TfrmDLGListManager folders(testHost(), TfrmDLGListManager::FolderList, QString());
     EXPECT_TRUE(folders.btnCopyToDirectory->isHidden());
     folders.AddDropped({root + QStringLiteral("/p/sub"), root + QStringLiteral("/p/one.png")});
     EXPECT_EQ(folders.Entries(), (QStringList{root + "/p/"}));
@@ -148,9 +154,9 @@ TEST(ListManager, SaveToImageListMergesAndDropsMissing)
     const QString kept = TestUtil::writeFile(root + QStringLiteral("/img/kept.png"), "k");
     const QString added = TestUtil::writeFile(root + QStringLiteral("/img/added.png"), "a");
     const QString list = TestUtil::writeFile(root + QStringLiteral("/my.ivList"), "img/kept.png\r\nimg/gone.png\r\n");
-    TfrmDLGListManager d(TfrmDLGListManager::FileList, QString());
+    TfrmDLGListManager d(testHost(), TfrmDLGListManager::FileList, QString());
     d.SetEntries({kept, added});
-    d.ChooseSaveFile = [&](const QString&, const QString&) { return list; };
+    testHost().Answers = {{list}};
     answer(mrYes);
     d.SaveToIvList();
     EXPECT_EQ(TestUtil::readFile(list), QByteArray("img/kept.png\r\nimg/added.png\r\n"));

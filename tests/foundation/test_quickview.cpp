@@ -149,7 +149,7 @@ TEST_F(WallpaperDialog, ConvertsWebPIntoTheWallpaperFolder)
         d->cboType->setCurrentIndex(0);             // Center
         d->btnOK->click();
     });
-    ShowWallpaperDialog(webp);
+    ShowWallpaperDialog(Host(), webp);
 
     const QString converted = dir + "/Wallpapers/holiday shot.jpg";
     QImage out;
@@ -168,7 +168,7 @@ TEST_F(WallpaperDialog, ConvertsWebPIntoTheWallpaperFolder)
         shown = d->cboType->currentIndex();
         d->btnCancel->click();
     });
-    ShowWallpaperDialog(webp);
+    ShowWallpaperDialog(Host(), webp);
     EXPECT_EQ(shown, 0);
 }
 
@@ -181,7 +181,7 @@ TEST_F(WallpaperDialog, SetsAndConvertsTheFileNamedAtOk)
         d->cboType->setCurrentIndex(4);
         d->btnOK->click();
     });
-    ShowWallpaperDialog(webp);
+    ShowWallpaperDialog(Host(), webp);
     // The conversion is of the second file's picture, not of the one shown first.
     const QString converted = dir + "/Wallpapers/second.jpg";
     QImage out;
@@ -201,7 +201,7 @@ TEST_F(WallpaperDialog, NoPictureNoWallpaper)
         warned = w->memMSG->toPlainText();
         w->btnClose->click();
     });
-    ShowWallpaperDialog(dir + "/broken.png");
+    ShowWallpaperDialog(Host(), dir + "/broken.png");
     EXPECT_EQ(warned, "Image Empty, nothing to set wallpaper with!");
 
     // A name changed to a missing file is refused at OK and the dialog stays open.
@@ -218,7 +218,7 @@ TEST_F(WallpaperDialog, NoPictureNoWallpaper)
         });
         d->btnOK->click();
     });
-    ShowWallpaperDialog(good);
+    ShowWallpaperDialog(Host(), good);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(GetWallpaper(), "");
     EXPECT_TRUE(runner.runs.empty());
@@ -237,7 +237,7 @@ TEST_F(WallpaperDialog, ClearAsksFirst)
             });
             d->btnClearWallpaper->click();
         });
-        ShowWallpaperDialog(good);
+        ShowWallpaperDialog(Host(), good);
         EXPECT_EQ(GetWallpaper(), answer == mrYes ? QString() : dir + "/x.jpg");
     }
     EXPECT_EQ(GetWallpaperStyle(), WallpaperStyle::Fill);

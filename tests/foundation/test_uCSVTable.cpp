@@ -59,7 +59,7 @@ public:
         Questions << q;
         return AskAnswer;
     }
-    QString ChooseSaveFile(const QString&, const QString&, const QString&, bool) override
+    QString ChooseSaveFile(const QString&, const QString&, const QString&, bool, const QString&) override
     {
         return SaveAnswers.isEmpty() ? QString() : SaveAnswers.takeFirst();
     }

@@ -217,8 +217,8 @@ TEST_F(AsciiDialog, TextInAFontIsSavedAndConverted)
         return d.result();
     };
     QStringList titles;
-    hooks.ChooseFile = [&](const TAsciiFileQuestion& q) {
-        titles << q.Title;
+    Prompts.SaveFileAnswer = [&](const QString& title, const QString&, const QString&) {
+        titles << title;
         return png;
     };
     TfrmDLGASCII dlg(*w, w.get(), w->Options.ConfigFile, hooks);
@@ -259,7 +259,7 @@ TEST_F(AsciiDialog, ResultTextGoesToTheExternalEditorAsOneArgument)
     FakeRunner runner;
     SetProcessRunner(&runner);
     TfrmDLGASCII::Hooks hooks;
-    hooks.ChooseFile = [&](const TAsciiFileQuestion&) { return txt; };
+    Prompts.SaveFileAnswer = [&](const QString&, const QString&, const QString&) { return txt; };
     TfrmDLGASCII dlg(*w, w.get(), w->Options.ConfigFile, hooks);
     dlg.memToASCII->setPlainText(QStringLiteral("# #\n # "));
     dlg.btnSendToExternalTEXTClick();

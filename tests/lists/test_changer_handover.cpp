@@ -16,6 +16,7 @@
 #include "foundation/uDLGSetMXCollection.h"
 #include "foundation/uDLGSetMXCollection.h"
 #include "foundation/uWarning.h"
+#include "TestServices.h"
 
 using TestUtil::freshDir;
 using TestUtil::readFile;
@@ -44,7 +45,7 @@ protected:
             fill(dlg);
             dlg->accept();
         });
-        return SetMurafinCollection(req);
+        return SetMurafinCollection(SharedTestServices(), req);
     }
     QString shared;
     TSetMXCollectionRequest req;
@@ -117,7 +118,7 @@ TEST_F(ChangerHandoverTest, WithoutTheChangerNothingIsWritten)
         warned = w->stTitle->text() + "|" + w->memMSG->toPlainText();
         w->reject();
     });
-    EXPECT_TRUE(SetMurafinCollection(req).isEmpty());
+    EXPECT_TRUE(SetMurafinCollection(SharedTestServices(), req).isEmpty());
     EXPECT_TRUE(warned.contains("Murafin File is Missing!\nIs Murafin Installed?")) << warned.toStdString();
     EXPECT_EQ(readFile(req.MainIniFile), main);
     EXPECT_FALSE(QFileInfo::exists(req.HandoverFile));

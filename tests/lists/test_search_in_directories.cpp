@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QThread>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -352,4 +353,35 @@ TEST(SearchCriteriaEditor, OpensOnFilenameAndRoundTripsRows)
         EXPECT_EQ(dlg.nbType->currentIndex(), dlg.cboType->currentIndex());
         EXPECT_EQ(dlg.Criterion(), row) << row.Type.toStdString();
     }
+}
+
+TEST(SearchInDirectoriesDialog, PickersGoThroughTheServices)
+{
+    const QString ini = freshDir("ini") + "/Tamrindo.cfg";
+    const QString chosen = freshDir("chosen");
+    TTestServices services;
+    TfrmDLGSearchInDirectories dlg(services, ini);
+    dlg.deSource->setText("/start/");
+    QToolButton* browse = nullptr;
+    for (QToolButton* b : dlg.deSource->parentWidget()->findChildren<QToolButton*>())
+        if (b->text() == "...")
+            browse = b;
+    ASSERT_NE(browse, nullptr);
+
+    browse->click();  // cancelled: the folder stays
+    EXPECT_EQ(dlg.deSource->text(), "/start/");
+    services.PickerAnswers << QStringList{chosen};
+    browse->click();
+    EXPECT_EQ(dlg.deSource->text(), chosen + "/");
+    EXPECT_EQ(services.Pickers, (QStringList{"folder: Select Directory to Search", "folder: Select Directory to Search"}));
+    EXPECT_EQ(services.PickerCalls[0].Start, "/start/");
+
+    // The result list's name: a name typed without a suffix gets the list's own, added by the
+    // picker so that its overwrite question is about the file written.
+    services.PickerAnswers << QStringList{chosen + "/found"};
+    EXPECT_EQ(dlg.ChooseSaveName(chosen), chosen + "/found.ivList");
+    EXPECT_EQ(services.Pickers.last(), "save: Save to IVList...");
+    EXPECT_EQ(services.PickerCalls.last().DefaultSuffix, "ivList");
+    EXPECT_TRUE(dlg.ChooseSaveName(chosen).isEmpty());  // cancelled
+    dlg.reject();
 }

@@ -59,11 +59,9 @@ protected:
         Prompts.AskAnswer = [this](const QString&) { return TAnswer(AskAnswer); };
         w = std::make_unique<TfrmMain>(nullptr, &Prompts);
         // Commands that a test runs by the way (help links, shortcuts) find their questions
-        // cancelled instead of waiting for a user.
-        if (auto* open = w->findChild<TOpenCommands*>()) {
-            open->ChooseFile = [](const TFileRequest&) { return QString(); };
+        // cancelled instead of waiting for a user (pickers: through the prompts).
+        if (auto* open = w->findChild<TOpenCommands*>())
             open->AskNewImage = [](const QString&) { return std::optional<TNewImageRequest>(); };
-        }
         if (auto* tools = w->findChild<TToolsCommands*>())
             tools->ExecDialog = [](QDialog&) { return 0; };
         QCoreApplication::processEvents();

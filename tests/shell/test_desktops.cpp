@@ -167,8 +167,9 @@ TEST_F(Desktops, OpeningADesktopClosesTabsFirstAndStopsOnCancel)
     changed->IsModified = true;
     auto* tabs = w->findChild<TTabCommands*>();
     tabs->AskYesNoCancel = [](const QString&) { return QMessageBox::Cancel; };
-    desk->ChooseFile = [&](bool) { return file; };
+    Prompts.OpenFileAnswer = [&](const QString&, const QString&, const QString&) { return file; };
     w->Action("actDesktopOpen")->trigger();
+    EXPECT_EQ(Prompts.Pickers.value(0), "open: Load Vistrel Desktop File...");
     EXPECT_EQ(w->TabCount(), 1);  // the user kept the changed document: nothing else happened
     EXPECT_TRUE(w->Settings.DesktopFile.isEmpty());
 

@@ -57,8 +57,19 @@ protected:
         ASSERT_NE(open, nullptr);
         ASSERT_NE(tools, nullptr);
         dir = TestUtil::freshDir("cmd");
-        open->ChooseFile = [this](const TFileRequest& r) {
-            Requests << r;
+        // The commands' pickers, answered through the window's services.
+        Prompts.OpenFileAnswer = [this](const QString& title, const QString& filter, const QString& start) {
+            Requests << TFileRequest{TFileRequest::Open, title, start, filter, QString()};
+            return Answer;
+        };
+        Prompts.FolderAnswer = [this](const QString& title, const QString& start) {
+            Requests << TFileRequest{TFileRequest::Folder, title, start, QString(), QString()};
+            return Answer;
+        };
+        Prompts.SaveFileAnswer = [this](const QString& title, const QString& filter, const QString& proposed) {
+            const QString suffix = Prompts.PickerCalls.last().DefaultSuffix;
+            Requests << TFileRequest{TFileRequest::Save, title, proposed, filter,
+                                     suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix};
             return Answer;
         };
         tools->Pause = [](int, std::function<void()> then) { then(); };

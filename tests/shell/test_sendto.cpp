@@ -118,7 +118,7 @@ TEST_F(SendTo, ImageListAppendsNewEntriesRecordsLastListAndLeavesAFullListUntouc
     const QString list = dir + "/lists/mine.ivList";
     ASSERT_TRUE(SaveListFile(list, {a, gone}).Ok());
     QFile::remove(gone);
-    cmds->ChooseOpenFile = [&](const QString& title, const QString&, const QString& filter, const QString&) {
+    Prompts.OpenFileAnswer = [&](const QString& title, const QString& filter, const QString&) {
         EXPECT_EQ(title, "Send to IVList...");
         EXPECT_EQ(filter, "IVList Files|*.ivList");
         return list;
@@ -154,7 +154,7 @@ TEST_F(SendTo, ImageListRefusesAFileThatIsNotAList)
     for (const QString& target : {cbz, a}) {
         SCOPED_TRACE(target.toStdString());
         const QByteArray before = TestUtil::readFile(target);
-        cmds->ChooseOpenFile = [&](const QString&, const QString&, const QString&, const QString&) { return target; };
+        Prompts.OpenFileAnswer = [&](const QString&, const QString&, const QString&) { return target; };
         page->Selection = {a};
         run("actSendToIVList");
         EXPECT_EQ(TestUtil::readFile(target), before);
@@ -192,7 +192,7 @@ TEST_F(SendTo, FolderCopyKeepsTimesNeverOverwritesOnNoAndSkipsTheSameFile)
         QFile::remove(dst + "/a.jpg");
         Messages.clear();
         AskAnswer = c.answer;
-        cmds->ChooseFolder = [&](const QString& title, const QString&) {
+        Prompts.FolderAnswer = [&](const QString& title, const QString&) {
             EXPECT_EQ(title, "Send to Folder (Copy)...");
             return dst;
         };
@@ -209,7 +209,7 @@ TEST_F(SendTo, FolderCopyKeepsTimesNeverOverwritesOnNoAndSkipsTheSameFile)
     // Copying into the sources' own folder, even with Yes, touches no source.
     Messages.clear();
     AskAnswer = 6;
-    cmds->ChooseFolder = [&](const QString&, const QString&) { return src; };
+    Prompts.FolderAnswer = [&](const QString&, const QString&) { return src; };
     run("actSendToFolderCopy");
     EXPECT_EQ(TestUtil::readFile(a), QByteArray("AAAA"));
     EXPECT_EQ(TestUtil::readFile(b), QByteArray("new b"));
@@ -217,7 +217,7 @@ TEST_F(SendTo, FolderCopyKeepsTimesNeverOverwritesOnNoAndSkipsTheSameFile)
 
     // Cancelled folder dialog: no question, nothing copied.
     const int asked = Questions.size();
-    cmds->ChooseFolder = [](const QString&, const QString&) { return QString(); };
+    Prompts.FolderAnswer = [](const QString&, const QString&) { return QString(); };
     run("actSendToFolderCopy");
     EXPECT_EQ(Questions.size(), asked);
 }
@@ -230,7 +230,7 @@ TEST_F(SendTo, FolderCopyRunsOffTheWindowAndStopsAfterTheFileInHand)
     for (int i = 0; i < 5; ++i)
         files << TestUtil::writeFile(dir + QStringLiteral("/f%1.jpg").arg(i), "x");
     page->Selection = files;
-    cmds->ChooseFolder = [&](const QString&, const QString&) { return dst; };
+    Prompts.FolderAnswer = [&](const QString&, const QString&) { return dst; };
     AskAnswer = 7;
     // The copy is held inside its second file until the test lets it go.
     std::atomic_bool release{false}, inSecond{false};
@@ -338,11 +338,11 @@ TEST_F(SendTo, CategoryDialogEditsDecideTheFilesFiled)
     WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
         checkLandscapes(dlg);
         dlg->Ask = [](const QString&) { return int(QMessageBox::Yes); };
-        dlg->ChooseFiles = [&](const QString&, const QString&, const QString&) { return QStringList{c}; };
+        Prompts.PickerAnswers << QStringList{c};
         dlg->actFileAddExecute();
         dlg->lvFiles->findItems(b, Qt::MatchExactly).value(0)->setSelected(true);
         dlg->lvFiles->setCurrentItem(dlg->lvFiles->findItems(b, Qt::MatchExactly).value(0));
-        dlg->ChooseFile = [&](const QString&, const QString&, const QString&) { return d; };
+        Prompts.PickerAnswers << QStringList{d};
         dlg->actFileEditExecute();
         dlg->lvFiles->clearSelection();
         dlg->lvFiles->findItems(a, Qt::MatchExactly).value(0)->setSelected(true);
@@ -359,7 +359,7 @@ TEST_F(SendTo, CategoryDialogEditsDecideTheFilesFiled)
     WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
         EXPECT_EQ(dlg->windowTitle(), "Delete File(s) from Categories");
         checkLandscapes(dlg);
-        dlg->ChooseFiles = [&](const QString&, const QString&, const QString&) { return QStringList{d}; };
+        Prompts.PickerAnswers << QStringList{d};
         dlg->actFileAddExecute();
         dlg->accept();
     });
@@ -380,7 +380,7 @@ TEST_F(SendTo, CategoryDialogEditsDecideTheFilesFiled)
     page->Selection = {a};
     WhenModal<TfrmDLGAddToCategory>([&](TfrmDLGAddToCategory* dlg) {
         checkLandscapes(dlg);
-        dlg->ChooseFiles = [&](const QString&, const QString&, const QString&) { return QStringList{b, c, d}; };
+        Prompts.PickerAnswers << QStringList{b, c, d};
         dlg->actFileAddExecute();
         dlg->accept();
     });
@@ -405,7 +405,7 @@ TEST_F(SendTo, AddCurrentImageFilesTheFileOfTheFileRow)
         EXPECT_EQ(dlg->windowTitle(), "Add File to Category");
         EXPECT_TRUE(dlg->pnlFiles->isHidden());
         EXPECT_EQ(dlg->Files(), QStringList{a});
-        dlg->ChooseFile = [&](const QString&, const QString&, const QString&) { return b; };
+        Prompts.PickerAnswers << QStringList{b};
         dlg->btnBrowseClick();
         dlg->actSelectAllExecute();
         dlg->accept();
@@ -626,12 +626,13 @@ TEST_F(SendTo, NewSlideShowFromAnUntitledPageHoldsTheSelection)
     page->FileName.clear();
     page->Selection = {a, b};
     QString proposed = "unset";
-    cmds->ChooseSaveFile = [&](const QString&, const QString&, const QString&, const QString&, const QString& name) {
-        proposed = name;
+    Prompts.SaveFileAnswer = [&](const QString&, const QString&, const QString& start) {
+        proposed = start;
         return show;
     };
+    const QString startFolder = EnsureTrailingBackslash(w->Options.Dirs.LastDocumentDir);
     run("actSendToSlideShow");
-    EXPECT_EQ(proposed, "");
+    EXPECT_EQ(proposed, startFolder);  // the folder only, no file name proposed
     TBigIniFile ini(show);
     EXPECT_FALSE(ini.SectionExists("Options"));  // a new file, not the old one changed
     QStringList files, blurb;

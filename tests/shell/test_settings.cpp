@@ -50,9 +50,22 @@ protected:
         page->InputOverride = [this](const QString&, const QString&, const QString&) {
             return std::optional<QString>(InputAnswer);
         };
-        page->FileDialogOverride = [this](const TSettingsFileRequest& r) {
-            Requests << r.Title;
+        // Every file and folder picker of the page answers FileAnswer, through the services.
+        Prompts.OpenFileAnswer = [this](const QString& title, const QString&, const QString&) {
+            Requests << title;
+            return FileAnswer.value(0);
+        };
+        Prompts.OpenFilesAnswer = [this](const QString& title, const QString&, const QString&) {
+            Requests << title;
             return FileAnswer;
+        };
+        Prompts.SaveFileAnswer = [this](const QString& title, const QString&, const QString&) {
+            Requests << title;
+            return FileAnswer.value(0);
+        };
+        Prompts.FolderAnswer = [this](const QString& title, const QString&) {
+            Requests << title;
+            return FileAnswer.value(0);
         };
         for (const char* s : {"MRU", "History", "RecentCats", "SizePresets"})
             WriteNumberedSection(cfg, QString::fromLatin1(s), {});

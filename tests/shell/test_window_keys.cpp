@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
@@ -350,4 +351,24 @@ TEST_F(WindowKeys, NamesThatAreNotUtf8ReachTheirFilesFromEveryEntry)
     for (const QByteArray& n : names)
         EXPECT_TRUE(hasOpened(root + "/" + n)) << "command line: " << n.toPercentEncoding("/").toStdString();
     RawNames::rawRemoveTree(root);
+}
+
+// A tab's action loses the keys the window binds, second keys included, and keeps the rest;
+// keys the window binds only inside one of its widgets stay the tab's.
+TEST(TabKeys, KeysTheWindowBindsAreDroppedFromATabsActions)
+{
+    TTestServices services;
+    QAction windowWide, widgetOnly;
+    windowWide.setShortcuts({QKeySequence("Ctrl+K"), QKeySequence("Ctrl+J")});
+    widgetOnly.setShortcut(QKeySequence("Ctrl+W"));
+    widgetOnly.setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    services.Actions = {{"actWide", &windowWide}, {"actWidget", &widgetOnly}};
+    QAction second, first, free;
+    second.setShortcuts({QKeySequence("F2"), QKeySequence("Ctrl+J")});
+    first.setShortcuts({QKeySequence("Ctrl+K"), QKeySequence("Ctrl+W")});
+    free.setShortcut(QKeySequence("F3"));
+    DropShortcutsTheMainWindowBinds(services, {&second, &first, &free});
+    EXPECT_EQ(second.shortcuts(), QList<QKeySequence>{QKeySequence("F2")});
+    EXPECT_EQ(first.shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+W")});
+    EXPECT_EQ(free.shortcuts(), QList<QKeySequence>{QKeySequence("F3")});
 }
