@@ -20,11 +20,10 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QToolButton;
 
 class IVistrelServices;
+class TFileListView;
 class TJobRunner;
 
 class TfrmDLGBatchConvert : public QDialog {
@@ -53,7 +52,7 @@ public:
 
     // Controls.
     QTabWidget* pcMain;
-    QTreeWidget* lvFiles;
+    TFileListView* lvFiles;
     QListWidget* lbLog;
     QCheckBox *chkOverwrite, *chkDeleteOriginal, *chkUseSourceDir, *chkCloseDialog;
     QComboBox *cboOutputFormat, *cboCloseAction;
@@ -93,8 +92,6 @@ private:
     void finishRun(const TBatchConvertResult& r);
     void setJobFileName(const QString& path);
     void addMRU(const QString& section, const QString& entry, int limit);
-    void clearRows();
-    void removeRow(QTreeWidgetItem* item);
 
     void actContentAddFilesExecute();
     void actContentAddDirectoryExecute();
@@ -111,7 +108,6 @@ private:
     void actHelpContentsExecute();
     void actBookmarksAddExecute();
 
-    QHash<QString, QTreeWidgetItem*> m_rows;  // full path -> its row
     TJobRunner* m_job = nullptr;
     TBatchConvertResult m_lastResult;
 };

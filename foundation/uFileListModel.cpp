@@ -478,6 +478,41 @@ bool TFileListModel::MoveRow(int from, int to)
     return true;
 }
 
+void TFileListModel::SortRows(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    const FileField field = m_columns[column].field;
+    std::vector<int> perm(m_entries.size());
+    for (int i = 0; i < int(perm.size()); ++i)
+        perm[size_t(i)] = i;
+    std::vector<QString> keys;
+    keys.reserve(m_entries.size());
+    for (const Entry& e : m_entries)
+        keys.push_back(cell(e, field));
+    std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+        return order == Qt::AscendingOrder ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(b)] < keys[size_t(a)];
+    });
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRowOf(perm.size());
+    std::vector<Entry> sorted;
+    sorted.reserve(m_entries.size());
+    for (int i = 0; i < int(perm.size()); ++i) {
+        newRowOf[size_t(perm[size_t(i)])] = i;
+        sorted.push_back(std::move(m_entries[size_t(perm[size_t(i)])]));
+    }
+    m_entries = std::move(sorted);
+    m_paths.clear();
+    for (const Entry& e : m_entries)
+        m_paths << e.path;
+    rebuildIndex();
+    QModelIndexList from = persistentIndexList(), to;
+    for (const QModelIndex& i : from)
+        to << index(newRowOf[size_t(i.row())], i.column());
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 void TFileListModel::rebuildIndex()
 {
     m_rowOf.clear();

@@ -101,6 +101,9 @@ public:
     bool MoveRow(int from, int to);
     // Removes every row; pending work is dropped.
     void Clear();
+    // Reorders the rows by a column's text (equal texts keep their order); views keep their
+    // selection.
+    void SortRows(int column, Qt::SortOrder order);
     const QStringList& Paths() const { return m_paths; }
     QString PathAt(int row) const;
     bool IsFolderRow(int row) const;
