@@ -483,13 +483,24 @@ void TFileListModel::SortRows(int column, Qt::SortOrder order)
     if (column < 0 || column >= m_columns.size())
         return;
     const FileField field = m_columns[column].field;
-    std::vector<int> perm(m_entries.size());
-    for (int i = 0; i < int(perm.size()); ++i)
-        perm[size_t(i)] = i;
     std::vector<QString> keys;
     keys.reserve(m_entries.size());
     for (const Entry& e : m_entries)
         keys.push_back(cell(e, field));
+    reorder(keys, order);
+}
+
+void TFileListModel::SortByPath(Qt::SortOrder order)
+{
+    std::vector<QString> keys(m_paths.cbegin(), m_paths.cend());
+    reorder(keys, order);
+}
+
+void TFileListModel::reorder(const std::vector<QString>& keys, Qt::SortOrder order)
+{
+    std::vector<int> perm(m_entries.size());
+    for (int i = 0; i < int(perm.size()); ++i)
+        perm[size_t(i)] = i;
     std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
         return order == Qt::AscendingOrder ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(b)] < keys[size_t(a)];
     });
@@ -511,6 +522,16 @@ void TFileListModel::SortRows(int column, Qt::SortOrder order)
         to << index(newRowOf[size_t(i.row())], i.column());
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int TFileListModel::RemoveMissingRows()
+{
+    QList<int> gone;
+    for (int r = 0; r < int(m_entries.size()); ++r)
+        if (!PathInfo(m_entries[size_t(r)].path).exists)
+            gone << r;
+    RemoveRows(gone);
+    return int(gone.size());
 }
 
 void TFileListModel::rebuildIndex()
@@ -677,7 +698,7 @@ void TFileListModel::Stop()
 
 void TFileListModel::ReadProperties(const QString& path, unsigned parts, bool image, FImageProperty& prop)
 {
-    if (image)
+    if (image && (parts & ~PropHashes))
         GetImageProperties(path, prop, (parts & ~PropHashes) | PropType);
     // Digests in one pass over the file.
     if (parts & PropHashes) {

@@ -104,6 +104,10 @@ public:
     // Reorders the rows by a column's text (equal texts keep their order); views keep their
     // selection.
     void SortRows(int column, Qt::SortOrder order);
+    // Reorders the rows by their paths, compared exactly (equal paths keep their order).
+    void SortByPath(Qt::SortOrder order);
+    // Removes the rows whose file is not there (one stat each); returns how many went.
+    int RemoveMissingRows();
     const QStringList& Paths() const { return m_paths; }
     QString PathAt(int row) const;
     bool IsFolderRow(int row) const;
@@ -153,6 +157,7 @@ private:
     struct Service;
     struct Request;
     void queue(int row, bool first);
+    void reorder(const std::vector<QString>& keys, Qt::SortOrder order);
     void apply(int generation, quint64 id, unsigned wanted, unsigned parts, const FImageProperty& prop);
     void setOutstanding(int n);
     void rebuildIndex();

@@ -13,6 +13,16 @@ TFileListView::TFileListView(const QList<TFileListColumn>& columns, QWidget* par
     m_model->SetKeepMissing(true);
     m_model->SetMarkMissing(false);
     m_model->SetReadAll(true);
+    setUp();
+}
+
+TFileListView::TFileListView(TFileListModel* model, QWidget* parent) : QTreeView(parent), m_model(model)
+{
+    setUp();
+}
+
+void TFileListView::setUp()
+{
     setModel(m_model);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
@@ -75,16 +85,6 @@ void TFileListView::SetRowSelected(int row, bool selected)
 void TFileListView::SetCurrentRow(int row)
 {
     selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
-}
-
-int TFileListView::RemoveMissing()
-{
-    QList<int> gone;
-    for (int r = 0; r < Count(); ++r)
-        if (!PathInfo(m_model->PathAt(r)).exists)
-            gone << r;
-    m_model->RemoveRows(gone);
-    return int(gone.size());
 }
 
 bool TFileListView::MoveRow(int from, int to)

@@ -11,6 +11,8 @@ class TFileListView : public QTreeView {
     Q_OBJECT
 public:
     explicit TFileListView(const QList<TFileListColumn>& columns, QWidget* parent = nullptr, TWorkPool* pool = nullptr);
+    // A view of a model its owner keeps (a document whose rows it is).
+    explicit TFileListView(TFileListModel* model, QWidget* parent = nullptr);
 
     TFileListModel* Model() const { return m_model; }
 
@@ -35,7 +37,7 @@ public:
     void RemoveRows(const QList<int>& rows) { m_model->RemoveRows(rows); }
     void Clear() { m_model->Clear(); }
     // Removes the rows whose file is not there; returns how many went.
-    int RemoveMissing();
+    int RemoveMissing() { return m_model->RemoveMissingRows(); }
     // Moves one row; it stays the current, selected row. False when it cannot move.
     bool MoveRow(int from, int to);
     // Sorts the rows once by a column's text; rows added or moved later keep their place.
@@ -45,5 +47,6 @@ public:
     bool WaitForProperties(int timeoutMs);
 
 private:
+    void setUp();
     TFileListModel* m_model;
 };
