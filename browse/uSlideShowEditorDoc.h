@@ -43,6 +43,7 @@ public:
     // The rows as a model (Filename, Size (Bytes), MD5) for the views; edits go through the
     // document.
     TFileListModel* Model() { return &m_list; }
+    const TFileListModel* Model() const { return &m_list; }
 
     // Reads the file: its settings replace the present ones and its entries are appended to
     // the rows already listed; the show is then modified exactly when rows were listed before.
