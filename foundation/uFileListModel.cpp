@@ -238,10 +238,11 @@ QString TFileListModel::cell(const Entry& e, FileField field) const
     case FileField::Filename: return e.caption;
     case FileField::FullPath: return DisplayFileName(e.path);
     case FileField::Folder: return DisplayFileName(EnsureTrailingBackslash(QFileInfo(e.path).path()));
+    case FileField::Tag: return e.tagText;
     default: break;
     }
     if (e.missing)
-        return field == FileField::FileType ? e.typeText : QString();
+        return field == m_missingTextField ? e.typeText : QString();
     if (e.folder) {
         switch (field) {
         case FileField::Size:
@@ -300,6 +301,11 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const
     case PathRole: return e.path;
     case IsFolderRole: return e.folder;
     case MissingRole: return e.missing;
+    case TagRole: return e.tag;
+    case Qt::ToolTipRole:
+        if (fieldOf(index.column()) == FileField::Tag && !e.tagTip.isEmpty())
+            return e.tagTip;
+        return {};
     case SortRole: return sortValue(e, fieldOf(index.column()));
     case Qt::TextAlignmentRole:
         if (const Qt::Alignment a = m_columns[index.column()].alignment)
@@ -307,7 +313,7 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::ForegroundRole:
         if (e.missing && m_markMissing)
-            return QColor(0xE0, 0x60, 0x60);
+            return m_missingColor;
         return {};
     case Qt::DecorationRole:
         if (index.column() == 0) {
@@ -545,6 +551,28 @@ void TFileListModel::rebuildIndex()
         m_rowOfLower.insert(e.path.toLower(), r);
         m_rowOfId.insert(e.id, r);
     }
+}
+
+void TFileListModel::SetMissingColor(const QColor& color)
+{
+    m_markMissing = true;
+    m_missingColor = color;
+}
+
+void TFileListModel::SetRowTag(int row, int code, const QString& text, const QString& toolTip)
+{
+    if (row < 0 || row >= int(m_entries.size()))
+        return;
+    Entry& e = m_entries[size_t(row)];
+    e.tag = code;
+    e.tagText = text;
+    e.tagTip = toolTip;
+    emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+}
+
+int TFileListModel::RowTag(int row) const
+{
+    return row >= 0 && row < int(m_entries.size()) ? m_entries[size_t(row)].tag : -1;
 }
 
 QString TFileListModel::PathAt(int row) const

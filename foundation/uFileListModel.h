@@ -6,6 +6,7 @@
 // list that was replaced or stopped meanwhile, are dropped. Once the pool is shut down nothing
 // more is read.
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -35,6 +36,7 @@ enum class FileField {
     Comments, Camera, Artist, Copyright, GPSLongitude, GPSLatitude,
     Folder,    // the folder of the file, ending in "/"
     FullPath,  // the full path whatever SetFullPathCaptions says
+    Tag,       // the row's tag text, set by the list's owner (a wallpaper style)
 };
 
 struct TFileListColumn {
@@ -51,6 +53,7 @@ public:
         IsFolderRole,
         SortRole,     // the cell's value for sorting: sizes, dimensions and dates as numbers
         MissingRole,  // the entry's file is not there (lists that keep such entries)
+        TagRole,      // the row's tag code
     };
     // The columns of the default set (the folder browser's fifteen), by their index.
     enum Column {
@@ -80,8 +83,15 @@ public:
     // set, which keeps them as missing rows. Pending work is dropped.
     void SetEntries(const QStringList& paths);
     void SetKeepMissing(bool keep) { m_keepMissing = keep; }
-    // Missing rows are drawn in red (the default) or like the others.
+    // Missing rows are drawn in red (the default), in the given colour, or like the others.
     void SetMarkMissing(bool mark) { m_markMissing = mark; }
+    void SetMissingColor(const QColor& color);
+    // The column field that says "File is Missing" on a missing row (the file type's).
+    void SetMissingTextField(FileField field) { m_missingTextField = field; }
+    // The row's tag: a code its owner keeps with the row, the text its Tag column shows, and
+    // that column's tool tip.
+    void SetRowTag(int row, int code, const QString& text, const QString& toolTip = {});
+    int RowTag(int row) const;
     // The Filename field shows the full path instead of the file name.
     void SetFullPathCaptions(bool full) { m_fullPathCaptions = full; }
     // Every row added is queued for its costly columns at once (lists short enough to read
@@ -153,6 +163,8 @@ private:
         QString typeText;
         unsigned have = 0, pending = 0;
         FImageProperty prop;
+        int tag = 0;
+        QString tagText, tagTip;
     };
     struct Service;
     struct Request;
@@ -175,6 +187,8 @@ private:
     QHash<quint64, int> m_rowOfId;
     quint64 m_nextId = 1;
     unsigned m_needed = 0;
+    FileField m_missingTextField = FileField::FileType;
+    QColor m_missingColor = QColor(0xE0, 0x60, 0x60);
     bool m_keepMissing = false, m_markMissing = true, m_fullPathCaptions = false, m_readAll = false;
     int m_outstanding = 0, m_done = 0, m_queuedTotal = 0;
     std::shared_ptr<Service> m_service;
