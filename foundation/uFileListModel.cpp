@@ -364,7 +364,8 @@ void TFileListModel::SetEntries(const QStringList& paths)
 
 void TFileListModel::SetEntries(std::vector<TFileEntry> entries)
 {
-    Stop();
+    // The end of the old work is signalled once the new rows are in.
+    dropPending();
     beginResetModel();
     m_entries.clear();
     m_paths.clear();
@@ -711,7 +712,7 @@ void TFileListModel::FillAll()
         queue(r, false);
 }
 
-void TFileListModel::Stop()
+void TFileListModel::dropPending()
 {
     {
         QMutexLocker l(&m_service->mutex);
@@ -721,6 +722,11 @@ void TFileListModel::Stop()
     }
     for (Entry& e : m_entries)
         e.pending = 0;
+}
+
+void TFileListModel::Stop()
+{
+    dropPending();
     setOutstanding(0);
 }
 

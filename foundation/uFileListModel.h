@@ -172,6 +172,8 @@ private:
     void reorder(const std::vector<QString>& keys, Qt::SortOrder order);
     void apply(int generation, quint64 id, unsigned wanted, unsigned parts, const FImageProperty& prop);
     void setOutstanding(int n);
+    // Drops the queued reads and the results still on their way, without signalling.
+    void dropPending();
     void rebuildIndex();
     void addEntry(TFileEntry&& entry);
     static TFileEntry statEntry(const QString& path, bool keepMissing);

@@ -1,9 +1,9 @@
 #include "uFileListView.h"
 
-#include <QFileInfo>
-#include <QHeaderView>
+#include <QSet>
 
-#include "foundation/uNativePath.h"
+#include <algorithm>
+
 #include "foundation/uWaitUntil.h"
 
 TFileListView::TFileListView(const QList<TFileListColumn>& columns, QWidget* parent, TWorkPool* pool)
