@@ -11,7 +11,7 @@ TSlideShowEditorDoc::TSlideShowEditorDoc(QObject* parent) : QObject(parent)
     // A fresh show starts from the defaults; the author is the current user.
     m_about.Author = GetLoginUserName();
     m_list.SetColumns({{FileField::FullPath, QStringLiteral("Filename"), {}},
-                       {FileField::Size, QStringLiteral("Size (Bytes)"), Qt::AlignCenter},
+                       {FileField::Size, QStringLiteral("Size (Bytes)"), Qt::AlignCenter, Qt::AlignCenter},
                        {FileField::MD5, QStringLiteral("MD5"), {}}});
     m_list.SetKeepMissing(true);
     m_list.SetMarkMissing(false);

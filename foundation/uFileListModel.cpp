@@ -158,7 +158,7 @@ QList<TFileListColumn> TFileListModel::DefaultColumns()
     const QStringList titles = ColumnTitles();
     QList<TFileListColumn> cols;
     for (int c = 0; c < ColumnCount; ++c)
-        cols.append({kDefaultFields[c], titles.at(c), {}});
+        cols.append({kDefaultFields[c], titles.at(c), {}, {}});
     return cols;
 }
 
@@ -227,8 +227,8 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation o, int role) co
         return {};
     if (role == Qt::DisplayRole)
         return m_columns[section].caption;
-    if (role == Qt::TextAlignmentRole && m_columns[section].alignment)
-        return QVariant::fromValue(m_columns[section].alignment);
+    if (role == Qt::TextAlignmentRole && m_columns[section].headerAlignment)
+        return QVariant::fromValue(m_columns[section].headerAlignment);
     return {};
 }
 

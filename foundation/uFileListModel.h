@@ -42,7 +42,8 @@ enum class FileField {
 struct TFileListColumn {
     FileField field = FileField::Filename;
     QString caption;
-    Qt::Alignment alignment = {};  // empty: the view's default
+    Qt::Alignment alignment = {};        // of the cells; empty: the view's default
+    Qt::Alignment headerAlignment = {};  // of the caption; empty: the view's default
 };
 
 class TFileListModel : public QAbstractTableModel {

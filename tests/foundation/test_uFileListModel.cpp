@@ -25,7 +25,7 @@ QString cell(const TFileListModel& m, int row, int column) { return m.index(row,
 QList<TFileListColumn> pathSizeMd5()
 {
     return {{FileField::FullPath, QStringLiteral("Filename"), {}},
-            {FileField::Size, QStringLiteral("Size (Bytes)"), Qt::AlignCenter},
+            {FileField::Size, QStringLiteral("Size (Bytes)"), Qt::AlignCenter, Qt::AlignCenter},
             {FileField::MD5, QStringLiteral("MD5"), {}}};
 }
 
