@@ -3,6 +3,7 @@
 #include "foundation/uAsk.h"
 #include "foundation/uAtomicWrite.h"
 #include "foundation/uDialogUtil.h"
+#include "foundation/uFileListModel.h"
 #include "foundation/uFileOperations.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uHost.h"
@@ -90,4 +91,12 @@ void BatchOpenHelp(IVistrelServices& services, const QString& page, const QStrin
         services.OpenPath(path);
     else
         ShowWarning(title, missingText);
+}
+
+QList<TFileListColumn> BatchFileColumns()
+{
+    return {{FileField::Folder, QStringLiteral("Path"), {}},
+            {FileField::Filename, QStringLiteral("Filename"), {}},
+            {FileField::Size, QStringLiteral("Size"), {}},
+            {FileField::MD5, QStringLiteral("MD5"), {}}};
 }

@@ -18,6 +18,10 @@ void BatchRebuildMainMenus(IVistrelServices& services);
 
 class QListWidget;
 class QWidget;
+struct TFileListColumn;
+
+// The columns of the batch windows' file lists: Path, Filename, Size, MD5.
+QList<TFileListColumn> BatchFileColumns();
 
 // Shared commands of the batch windows; title heads their messages.
 // Asks for a folder and whether to search it recursively; the image files found, in order.

@@ -9,6 +9,7 @@
 #include "foundation/uSettings.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
+#include "foundation/uFileListView.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uHost.h"
 #include "foundation/uImageIO.h"
@@ -42,10 +43,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace {
 constexpr int kBatchConvertTag = 102;
@@ -83,7 +82,7 @@ TfrmDLGBatchConvert::TfrmDLGBatchConvert(IVistrelServices& services, QWidget* pa
     TJobFileHooks hooks;
     hooks.Read = [this](const QString& path) {
         pcMain->setCurrentIndex(0);
-        clearRows();
+        lvFiles->Clear();
         QStringList files;
         TBatchConvertOptions o;
         LoadBatchConvertJob(path, files, o);
@@ -95,7 +94,7 @@ TfrmDLGBatchConvert::TfrmDLGBatchConvert(IVistrelServices& services, QWidget* pa
         return SaveBatchConvertJob(path, FileList(), CurrentOptions(), error);
     };
     hooks.Clear = [this] {
-        clearRows();
+        lvFiles->Clear();
         SetOptions(TBatchConvertOptions{});
         lbLog->clear();
         pbProgress->setValue(0);
@@ -201,19 +200,14 @@ void TfrmDLGBatchConvert::buildUi()
     pcMain = new QTabWidget(this);
     root->addWidget(pcMain, 1);
 
-    lvFiles = new QTreeWidget(this);
-    lvFiles->setHeaderLabels({QStringLiteral("Path"), QStringLiteral("Filename"), QStringLiteral("Size"), QStringLiteral("MD5")});
-    lvFiles->setRootIsDecorated(false);
-    lvFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvFiles->setSortingEnabled(false);
-    lvFiles->setUniformRowHeights(true);
+    lvFiles = new TFileListView(BatchFileColumns(), this);
     lvFiles->header()->resizeSection(0, 260);
     lvFiles->header()->resizeSection(1, 180);
     lvFiles->header()->resizeSection(2, 80);
-    connect(lvFiles, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
-        if (!(QApplication::keyboardModifiers() & Qt::AltModifier) || !item)
+    connect(lvFiles, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        if (!(QApplication::keyboardModifiers() & Qt::AltModifier) || !index.isValid())
             return;
-        const QString f = item->data(0, Qt::UserRole).toString();
+        const QString f = lvFiles->Model()->PathAt(index.row());
         if (QFileInfo::exists(f))
             ShowQuickView(f);
     });
@@ -289,52 +283,23 @@ void TfrmDLGBatchConvert::buildUi()
 
 bool TfrmDLGBatchConvert::IsListed(const QString& path) const
 {
-    return m_rows.contains(path);
-}
-
-void TfrmDLGBatchConvert::clearRows()
-{
-    m_rows.clear();
-    lvFiles->clear();
-}
-
-void TfrmDLGBatchConvert::removeRow(QTreeWidgetItem* item)
-{
-    m_rows.remove(item->data(0, Qt::UserRole).toString());
-    delete item;
+    return lvFiles->IsListed(path);
 }
 
 void TfrmDLGBatchConvert::GetFileList(QStringList& list) const
 {
-    for (int i = 0; i < lvFiles->topLevelItemCount(); ++i)
-        list << lvFiles->topLevelItem(i)->data(0, Qt::UserRole).toString();
+    list << lvFiles->Files();
 }
 
 QStringList TfrmDLGBatchConvert::FileList() const
 {
-    QStringList l;
-    GetFileList(l);
-    return l;
+    return lvFiles->Files();
 }
 
 void TfrmDLGBatchConvert::AddFile(const QString& path)
 {
-    if (path.isEmpty() || IsListed(path))
-        return;
-    const QFileInfo fi(path);
-    auto* it = new QTreeWidgetItem(lvFiles);
-    it->setText(0, EnsureTrailingBackslash(fi.path()));
-    it->setText(1, fi.fileName());
-    const qint64 size = FileSizeOf(path);
-    it->setText(2, size < 0 ? QString() : FormatByteSize(quint64(size)));
-    it->setIcon(0, ListIcon(ListIconIndex(path)));
-    it->setData(0, Qt::UserRole, path);
-    m_rows.insert(path, it);
-    // The digest is read off the GUI thread and filled in when ready (if the row is still there).
-    QtConcurrent::run([path] { return FileMD5(path); }).then(this, [this, path](const QString& md5) {
-        if (QTreeWidgetItem* row = m_rows.value(path))
-            row->setText(3, md5);
-    });
+    // Size and digest are read by the list's background service.
+    lvFiles->AddFile(path);
 }
 
 void TfrmDLGBatchConvert::AddLog(const QString& text)
@@ -451,7 +416,7 @@ void TfrmDLGBatchConvert::actEXEGoExecute()
     if (m_job->Running())
         return;
     pcMain->setCurrentIndex(2);
-    m_job->ShowRange(qMax(0, lvFiles->topLevelItemCount() - 1));
+    m_job->ShowRange(qMax(0, lvFiles->Count() - 1));
     const TBatchConvertInput input{FileList(), CurrentOptions()};
     m_job->Start<TBatchConvertResult>(
         [input](const TJobContext& job) {
@@ -518,21 +483,20 @@ void TfrmDLGBatchConvert::actContentAddIVListExecute()
 
 void TfrmDLGBatchConvert::actContentDeleteExecute()
 {
-    const QList<QTreeWidgetItem*> sel = lvFiles->selectedItems();
+    const QList<int> sel = lvFiles->SelectedRows();
     if (sel.isEmpty())
         return;
     if (AskQuestion(QStringLiteral("Is it okay to delete these [") + IntToStrThousands(sel.size()) + QStringLiteral("] files?")).IsNo())
         return;
-    for (QTreeWidgetItem* it : sel)
-        removeRow(it);
+    lvFiles->RemoveRows(sel);
 }
 
 void TfrmDLGBatchConvert::actContentClearExecute()
 {
-    if (AskQuestion(QStringLiteral("Is it okay to clear the file list of [") + IntToStrThousands(lvFiles->topLevelItemCount())
+    if (AskQuestion(QStringLiteral("Is it okay to clear the file list of [") + IntToStrThousands(lvFiles->Count())
                     + QStringLiteral("] items?")).IsNo())
         return;
-    clearRows();
+    lvFiles->Clear();
 }
 
 void TfrmDLGBatchConvert::actContentCheckExecute()
@@ -540,14 +504,7 @@ void TfrmDLGBatchConvert::actContentCheckExecute()
     if (AskQuestion(QStringLiteral("Are you sure, this can remove items?")).IsNo())
         return;
     EnableControls(true);
-    int removed = 0;
-    for (int i = lvFiles->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* it = lvFiles->topLevelItem(i);
-        if (!QFileInfo::exists(it->data(0, Qt::UserRole).toString())) {
-            removeRow(it);
-            ++removed;
-        }
-    }
+    const int removed = lvFiles->RemoveMissing();
     EnableControls(false);
     if (removed > 0) {
         ShowWarning(kTitle, QString::number(removed) + QStringLiteral(" - Items Removed From List!"));

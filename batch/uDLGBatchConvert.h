@@ -20,12 +20,11 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QToolButton;
 
 class IVistrelServices;
 class TJobFileCommands;
+class TFileListView;
 class TJobRunner;
 
 class TfrmDLGBatchConvert : public QDialog {
@@ -54,7 +53,7 @@ public:
 
     // Controls.
     QTabWidget* pcMain;
-    QTreeWidget* lvFiles;
+    TFileListView* lvFiles;
     QListWidget* lbLog;
     QCheckBox *chkOverwrite, *chkDeleteOriginal, *chkUseSourceDir, *chkCloseDialog;
     QComboBox *cboOutputFormat, *cboCloseAction;
@@ -92,8 +91,6 @@ private:
     void popDirsPopup();
     void tmrUpdateTimer();
     void finishRun(const TBatchConvertResult& r);
-    void clearRows();
-    void removeRow(QTreeWidgetItem* item);
 
     void actContentAddFilesExecute();
     void actContentAddDirectoryExecute();
@@ -110,7 +107,6 @@ private:
     void actHelpContentsExecute();
     void actBookmarksAddExecute();
 
-    QHash<QString, QTreeWidgetItem*> m_rows;  // full path -> its row
     TJobRunner* m_job = nullptr;
     std::unique_ptr<TJobFileCommands> m_jobFile;
     TBatchConvertResult m_lastResult;

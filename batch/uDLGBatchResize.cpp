@@ -7,6 +7,7 @@
 
 #include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uFileListView.h"
 #include "foundation/uSettings.h"
 #include "foundation/uDLGRenameMask.h"
 #include "foundation/uDialogUtil.h"
@@ -51,7 +52,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace {
 const QString kTitle = QStringLiteral("Tamrindo");
@@ -255,14 +255,14 @@ void TfrmDLGBatchResize::buildUi()
     filesLay->addWidget(new QLabel(QStringLiteral("Using the largest possible files is wise, resizing down is better quality.\n"
                                                   "If the output file is not a writable format it defaults to PNG."),
                                    filesPage));
-    lvFiles = reportList(filesPage, {QStringLiteral("Path"), QStringLiteral("Filename"), QStringLiteral("Size"), QStringLiteral("MD5")});
+    lvFiles = new TFileListView(BatchFileColumns(), filesPage);
     lvFiles->header()->resizeSection(0, 260);
     lvFiles->header()->resizeSection(1, 180);
     lvFiles->header()->resizeSection(2, 80);
-    connect(lvFiles, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
-        if (!(QApplication::keyboardModifiers() & Qt::AltModifier) || !item)
+    connect(lvFiles, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        if (!(QApplication::keyboardModifiers() & Qt::AltModifier) || !index.isValid())
             return;
-        const QString f = item->data(0, Qt::UserRole).toString();
+        const QString f = lvFiles->Model()->PathAt(index.row());
         if (QFileInfo::exists(f))
             ShowQuickView(f);
     });
@@ -456,46 +456,14 @@ void TfrmDLGBatchResize::buildUi()
 
 // ---- Lists --------------------------------------------------------------------------------
 
-bool TfrmDLGBatchResize::IsListed(const QString& path) const { return m_rows.contains(path); }
+bool TfrmDLGBatchResize::IsListed(const QString& path) const { return lvFiles->IsListed(path); }
 
-void TfrmDLGBatchResize::clearRows()
-{
-    m_rows.clear();
-    lvFiles->clear();
-}
-
-void TfrmDLGBatchResize::removeRow(QTreeWidgetItem* item)
-{
-    m_rows.remove(item->data(0, Qt::UserRole).toString());
-    delete item;
-}
-
-QStringList TfrmDLGBatchResize::FileList() const
-{
-    QStringList l;
-    for (int i = 0; i < lvFiles->topLevelItemCount(); ++i)
-        l << lvFiles->topLevelItem(i)->data(0, Qt::UserRole).toString();
-    return l;
-}
+QStringList TfrmDLGBatchResize::FileList() const { return lvFiles->Files(); }
 
 void TfrmDLGBatchResize::AddFile(const QString& path)
 {
-    if (path.isEmpty() || IsListed(path))
-        return;
-    const QFileInfo fi(path);
-    auto* it = new QTreeWidgetItem(lvFiles);
-    it->setText(0, EnsureTrailingBackslash(fi.path()));
-    it->setText(1, fi.fileName());
-    const qint64 size = FileSizeOf(path);
-    it->setText(2, size < 0 ? QString() : FormatByteSize(quint64(size)));
-    it->setIcon(0, ListIcon(ListIconIndex(path)));
-    it->setData(0, Qt::UserRole, path);
-    m_rows.insert(path, it);
-    // The digest is read off the GUI thread and filled in when ready (if the row is still there).
-    QtConcurrent::run([path] { return FileMD5(path); }).then(this, [this, path](const QString& md5) {
-        if (QTreeWidgetItem* row = m_rows.value(path))
-            row->setText(3, md5);
-    });
+    // Size and digest are read by the list's background service.
+    lvFiles->AddFile(path);
 }
 
 bool TfrmDLGBatchResize::askDelete(int n)
@@ -537,7 +505,7 @@ TBatchResizeJob TfrmDLGBatchResize::CurrentJob() const
 void TfrmDLGBatchResize::SetJob(const TBatchResizeJob& job)
 {
     m_loading = true;
-    clearRows();
+    lvFiles->Clear();
     for (const QString& f : job.Files)
         AddFile(f);
     lvSizes->clear();
@@ -614,8 +582,8 @@ void TfrmDLGBatchResize::tmrUpdateTimer()
         caption += QStringLiteral(" - Modified");
     if (windowTitle() != caption)
         setWindowTitle(caption);
-    const bool files = lvFiles->topLevelItemCount() > 0;
-    actContentDelete->setEnabled(!lvFiles->selectedItems().isEmpty());
+    const bool files = lvFiles->Count() > 0;
+    actContentDelete->setEnabled(!lvFiles->SelectedRows().isEmpty());
     actContentCheck->setEnabled(files);
     actContentClear->setEnabled(files);
     actFileSave->setEnabled(Modified);
@@ -646,7 +614,7 @@ void TfrmDLGBatchResize::tmrUpdateFooterTimer()
     hdrFooter[3]->setText(Running() ? QStringLiteral("Status : Working") : QStringLiteral("Status : Idle"));
     if (Running())
         return;
-    hdrFooter[0]->setText(QStringLiteral("Files : ") + IntToStrThousands(lvFiles->topLevelItemCount()));
+    hdrFooter[0]->setText(QStringLiteral("Files : ") + IntToStrThousands(lvFiles->Count()));
     hdrFooter[1]->setText(QStringLiteral("Resize Actions : ") + IntToStrThousands(lvSizes->topLevelItemCount()));
     hdrFooter[2]->setText(QStringLiteral("Replacement Table : ") + IntToStrThousands(lvString->topLevelItemCount()));
 }
@@ -931,19 +899,18 @@ void TfrmDLGBatchResize::actContentAddIVListExecute()
 
 void TfrmDLGBatchResize::actContentDeleteExecute()
 {
-    const QList<QTreeWidgetItem*> sel = lvFiles->selectedItems();
+    const QList<int> sel = lvFiles->SelectedRows();
     if (!askDelete(int(sel.size())))
         return;
-    for (QTreeWidgetItem* it : sel)
-        removeRow(it);
+    lvFiles->RemoveRows(sel);
     touch();
 }
 
 void TfrmDLGBatchResize::actContentClearExecute()
 {
-    if (!askDelete(lvFiles->topLevelItemCount()))
+    if (!askDelete(lvFiles->Count()))
         return;
-    clearRows();
+    lvFiles->Clear();
     touch();
 }
 
@@ -951,14 +918,7 @@ void TfrmDLGBatchResize::actContentCheckExecute()
 {
     if (AskQuestion(QStringLiteral("Are you sure, this can remove items?")).IsNo())
         return;
-    int removed = 0;
-    for (int i = lvFiles->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* it = lvFiles->topLevelItem(i);
-        if (!QFileInfo::exists(it->data(0, Qt::UserRole).toString())) {
-            removeRow(it);
-            ++removed;
-        }
-    }
+    const int removed = lvFiles->RemoveMissing();
     if (removed > 0) {
         ShowWarning(kTitle, QString::number(removed) + QStringLiteral(" - Items Removed From List!"));
         touch();

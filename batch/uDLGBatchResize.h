@@ -26,6 +26,7 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFileListView;
 
 class IVistrelServices;
 class TJobFileCommands;
@@ -57,7 +58,8 @@ public:
 
     // Controls.
     QTabWidget* pcMain;
-    QTreeWidget *lvFiles, *lvSizes, *lvString;
+    TFileListView* lvFiles;
+    QTreeWidget *lvSizes, *lvString;
     QListWidget* lbLog;
     QLineEdit *deOutputDir, *txtMask, *txtSubDirectory, *txtFrom, *txtTo;
     QToolButton *btnDirBrowse, *btnMask;
@@ -98,8 +100,6 @@ private:
     void tmrUpdateTimer();
     void tmrUpdateFooterTimer();
     void finishRun(const TBatchResizeResult& r);
-    void clearRows();
-    void removeRow(QTreeWidgetItem* item);
     void touch() { Modified = true; }
     bool askDelete(int n);
     int selectBrokenPresets();
@@ -134,7 +134,6 @@ private:
     void actHelpContentsExecute();
     void actBookMarkAddExecute();
 
-    QHash<QString, QTreeWidgetItem*> m_rows;  // full path -> its row
     TJobRunner* m_job = nullptr;
     std::unique_ptr<TJobFileCommands> m_jobFile;
     bool m_loading = false;  // filling controls from a job: no Modified

@@ -1,6 +1,7 @@
 // Folder listing of 50,000 files: the browser's listing alone and the listing loaded into
 // the browser's model (names, sizes, dates, types of every row), against
-// `find -printf '%s %T@ %p\n'` over the same folder in the same run. The folder is generated
+// `find -printf '%s %T@ %p\n'` over the same folder in the same run; and the model's
+// background service filling the MD5 column of every row, against `md5sum` of the same files. The folder is generated
 // once into $BENCH_LISTING_DIR (default /tmp/vistrel-bench-listing) and reused.
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
@@ -94,9 +95,44 @@ void listingIntoModel(benchmark::State& state)
     report(state, own / double(state.iterations()), anchor / double(state.iterations()));
 }
 
+// Milliseconds for md5sum(1) to hash every file of the folder.
+double md5sumMs()
+{
+    const QByteArray cmd = "find " + QFile::encodeName(benchDir()) + " -maxdepth 1 -type f -exec md5sum {} + > /dev/null";
+    QElapsedTimer t;
+    t.start();
+    if (std::system(cmd.constData()) != 0)
+        return 0;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void digestsIntoModel(benchmark::State& state)
+{
+    ensureFolder();
+    TBrowserModel model;
+    QList<bool> shown(TBrowserModel::ColumnCount, false);
+    shown[TBrowserModel::colFilename] = shown[TBrowserModel::colMD5] = true;
+    model.SetShownColumns(shown);
+    double own = 0, anchor = 0;
+    for (auto _ : state) {
+        model.SetEntries(ReadBrowserEntries(benchDir()));
+        QElapsedTimer t;
+        t.start();
+        model.FillAll();
+        model.WaitForIdle();
+        own += double(t.nsecsElapsed()) / 1e6;
+        anchor += md5sumMs();
+    }
+    state.counters["rows"] = model.rowCount();
+    state.counters["md5sum_ms"] = anchor / double(state.iterations());
+    state.counters["own_ms"] = own / double(state.iterations());
+    state.counters["ratio"] = anchor > 0 ? own / anchor : 0;
+}
+
 } // namespace
 
 BENCHMARK(listing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(listingIntoModel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(digestsIntoModel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv) { return BenchMain::runCore(argc, argv); }

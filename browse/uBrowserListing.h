@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "foundation/uFileListModel.h"
+
 // Image extensions followed by the program's own document extensions.
 extern const QString BrowserExtensionList;
 // Extensions the "Select - &Documents" command picks.
@@ -14,15 +16,7 @@ extern const QString BrowserDocumentList;
 // A missing folder lists nothing.
 QStringList ListBrowserEntries(const QString& folder);
 // One listed entry with what a single stat of it gave (links followed).
-struct TBrowserEntry {
-    QString path;             // full path; folders end in "/"
-    QString name;             // the file or folder name alone
-    bool folder = false;
-    qint64 size = 0;          // 0 for folders
-    qint64 modifiedMs = 0;    // milliseconds since the epoch (UTC)
-    qint64 createdMs = 0;     // birth time where the file system keeps it, else modifiedMs
-    bool missing = false;     // listed (by an image list) but not there now
-};
+using TBrowserEntry = TFileEntry;
 // The same entries in the same order as ListBrowserEntries, read in one pass over the folder
 // with one stat each, so the browser does not have to stat them again.
 std::vector<TBrowserEntry> ReadBrowserEntries(const QString& folder);

@@ -30,6 +30,7 @@
 
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
+#include "foundation/uFileListView.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uHost.h"
 #include "foundation/uImageIO.h"
@@ -181,9 +182,6 @@ TframeSlideShowEditor::TframeSlideShowEditor(IVistrelServices& services, QWidget
     connect(tmrUpdate, &QTimer::timeout, this, &TframeSlideShowEditor::tmrUpdateTimer);
     tmrUpdate->start();
 
-    connect(&m_doc, &TSlideShowEditorDoc::rowsAppended, this, &TframeSlideShowEditor::appendRows);
-    connect(&m_doc, &TSlideShowEditorDoc::rowsReset, this, &TframeSlideShowEditor::rebuildRows);
-    connect(&m_doc, &TSlideShowEditorDoc::digestsChanged, this, &TframeSlideShowEditor::showDigests);
     connect(&m_doc, &TSlideShowEditorDoc::settingsReplaced, this, [this] { setOptions(m_doc.ToDocument()); });
     connect(&m_doc, &TSlideShowEditorDoc::modifiedChanged, this, &TframeSlideShowEditor::updateCaption);
 
@@ -272,17 +270,9 @@ void TframeSlideShowEditor::buildContentsPage(QWidget* page)
     auto* lay = new QVBoxLayout(page);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    lvListView = new QTreeWidget(page);
+    lvListView = new TFileListView(m_doc.Model(), page);
     lvListView->setObjectName(QStringLiteral("lvListView"));
-    lvListView->setColumnCount(3);
-    lvListView->setHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Size (Bytes)"), QStringLiteral("MD5")});
-    lvListView->headerItem()->setTextAlignment(1, Qt::AlignCenter);
-    lvListView->setRootIsDecorated(false);
-    lvListView->setUniformRowHeights(true);
-    lvListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvListView->setStyleSheet(QStringLiteral("QTreeWidget { background: #1E1E1E; color: white; font-family: Calibri; }"));
+    lvListView->setStyleSheet(QStringLiteral("QTreeView { background: #1E1E1E; color: white; font-family: Calibri; }"));
     lvListView->header()->resizeSection(0, 520);
     lvListView->header()->resizeSection(1, 120);
     lvListView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -297,9 +287,10 @@ void TframeSlideShowEditor::buildContentsPage(QWidget* page)
         m.addActions(popSelection->actions());
         m.exec(lvListView->viewport()->mapToGlobal(pos));
     });
-    connect(lvListView, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem* item) {
-        if (item && QFileInfo::exists(item->text(0)))
-            Host().OpenPath(item->text(0));
+    connect(lvListView, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        const QString path = m_doc.Model()->PathAt(index.row());
+        if (index.isValid() && QFileInfo::exists(path))
+            Host().OpenPath(path);
     });
     lvListView->viewport()->installEventFilter(this);
     lay->addWidget(lvListView, 1);
@@ -604,63 +595,7 @@ void TframeSlideShowEditor::showContents()
 // ---------------------------------------------------------------------------------------------
 // The rows of the document in the list view
 
-void TframeSlideShowEditor::fillRow(QTreeWidgetItem* item, const TSlideShowRow& row)
-{
-    item->setText(0, row.Path);
-    item->setText(1, row.Size >= 0 ? FormatByteSize(quint64(row.Size)) : QString());
-    item->setTextAlignment(1, Qt::AlignCenter);
-    item->setText(2, row.Md5);
-    item->setIcon(0, FileKindIcon(FileKindOf(row.Path)));
-}
-
-void TframeSlideShowEditor::appendRows(int first, int count)
-{
-    QList<QTreeWidgetItem*> items;
-    items.reserve(count);
-    for (int i = first; i < first + count; ++i) {
-        auto* item = new QTreeWidgetItem;
-        fillRow(item, m_doc.Row(i));
-        items << item;
-    }
-    lvListView->addTopLevelItems(items);
-}
-
-void TframeSlideShowEditor::rebuildRows()
-{
-    // The selection and the current row follow their paths.
-    QSet<QString> selected;
-    for (QTreeWidgetItem* it : lvListView->selectedItems())
-        selected.insert(it->text(0));
-    const QString current = lvListView->currentItem() ? lvListView->currentItem()->text(0) : QString();
-    const bool updates = lvListView->updatesEnabled();
-    lvListView->setUpdatesEnabled(false);
-    lvListView->clear();
-    appendRows(0, m_doc.Count());
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* it = lvListView->topLevelItem(i);
-        if (!current.isEmpty() && it->text(0) == current)
-            lvListView->setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
-        if (selected.contains(it->text(0)))
-            it->setSelected(true);
-    }
-    lvListView->setUpdatesEnabled(updates);
-}
-
-void TframeSlideShowEditor::showDigests(const QVector<int>& rows)
-{
-    for (int i : rows)
-        if (QTreeWidgetItem* item = lvListView->topLevelItem(i))
-            item->setText(2, m_doc.Row(i).Md5);
-}
-
-QList<int> TframeSlideShowEditor::selectedRows() const
-{
-    QList<int> rows;
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i)
-        if (lvListView->topLevelItem(i)->isSelected())
-            rows << i;
-    return rows;
-}
+QList<int> TframeSlideShowEditor::selectedRows() const { return lvListView->SelectedRows(); }
 
 bool TframeSlideShowEditor::WaitForDigests(int timeoutMs)
 {
@@ -672,21 +607,15 @@ bool TframeSlideShowEditor::WaitForDigests(int timeoutMs)
 
 bool TframeSlideShowEditor::OpenDocument(const QString& path) { return LoadFromFile(path); }
 
-QStringList TframeSlideShowEditor::GetSelectedFiles() const
-{
-    QStringList out;
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i)
-        if (QTreeWidgetItem* it = lvListView->topLevelItem(i); it->isSelected())
-            out << it->text(0);
-    return out;
-}
+QStringList TframeSlideShowEditor::GetSelectedFiles() const { return lvListView->SelectedFiles(); }
 
 QString TframeSlideShowEditor::GetCurrentItem() const
 {
-    const QList<QTreeWidgetItem*> sel = lvListView->selectedItems();
-    return sel.isEmpty() ? QString() : lvListView->currentItem() && lvListView->currentItem()->isSelected()
-                                           ? lvListView->currentItem()->text(0)
-                                           : sel.first()->text(0);
+    const QList<int> sel = lvListView->SelectedRows();
+    if (sel.isEmpty())
+        return {};
+    const int current = lvListView->CurrentRow();
+    return m_doc.Model()->PathAt(sel.contains(current) ? current : sel.first());
 }
 
 SaveOutcome TframeSlideShowEditor::SaveDocument() { return actFileSaveExecute(); }
@@ -854,7 +783,8 @@ void TframeSlideShowEditor::actContentsMoveUpExecute()
 {
     const int i = selectedRows().value(0, -1);
     if (i > 0 && m_doc.MoveRow(i, i - 1))
-        lvListView->setCurrentItem(lvListView->topLevelItem(i - 1));
+        lvListView->selectionModel()->setCurrentIndex(m_doc.Model()->index(i - 1, 0),
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     SetModified(true);
 }
 
@@ -862,7 +792,8 @@ void TframeSlideShowEditor::actContentsMoveDownExecute()
 {
     const int i = selectedRows().value(0, -1);
     if (i >= 0 && m_doc.MoveRow(i, i + 1))
-        lvListView->setCurrentItem(lvListView->topLevelItem(i + 1));
+        lvListView->selectionModel()->setCurrentIndex(m_doc.Model()->index(i + 1, 0),
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     SetModified(true);
 }
 
@@ -892,10 +823,8 @@ void TframeSlideShowEditor::actSelectNoneExecute() { lvListView->clearSelection(
 
 void TframeSlideShowEditor::actSelectInvertExecute()
 {
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* it = lvListView->topLevelItem(i);
-        it->setSelected(!it->isSelected());
-    }
+    for (int i = 0; i < m_doc.Count(); ++i)
+        lvListView->SetRowSelected(i, !lvListView->selectionModel()->isRowSelected(i, {}));
 }
 
 void TframeSlideShowEditor::actSelectBySearchExecute()
@@ -906,11 +835,9 @@ void TframeSlideShowEditor::actSelectBySearchExecute()
         return;
     const Qt::CaseSensitivity cs = choice->CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     lvListView->clearSelection();
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* it = lvListView->topLevelItem(i);
-        if (it->text(0).contains(choice->SearchTerm, cs))
-            it->setSelected(true);
-    }
+    for (int i = 0; i < m_doc.Count(); ++i)
+        if (m_doc.Model()->PathAt(i).contains(choice->SearchTerm, cs))
+            lvListView->SetRowSelected(i, true);
 }
 
 void TframeSlideShowEditor::actSelectByMissingExecute()
@@ -918,10 +845,9 @@ void TframeSlideShowEditor::actSelectByMissingExecute()
     showContents();
     lvListView->clearSelection();
     int count = 0;
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* it = lvListView->topLevelItem(i);
-        if (!QFileInfo::exists(it->text(0))) {
-            it->setSelected(true);
+    for (int i = 0; i < m_doc.Count(); ++i) {
+        if (!QFileInfo::exists(m_doc.Model()->PathAt(i))) {
+            lvListView->SetRowSelected(i, true);
             ++count;
         }
     }
@@ -934,7 +860,7 @@ void TframeSlideShowEditor::tmrUpdateTimer()
     if (m_services.Busy())
         return;
     lblTotal->setText(QStringLiteral("Total Items: ") + IntToStrThousands(m_doc.Count()));
-    lblSelected->setText(QStringLiteral("Selected Items: ") + IntToStrThousands(lvListView->selectedItems().size()));
+    lblSelected->setText(QStringLiteral("Selected Items: ") + IntToStrThousands(lvListView->SelectedRows().size()));
 }
 
 bool TframeSlideShowEditor::eventFilter(QObject* watched, QEvent* e)

@@ -5,6 +5,7 @@
 #include "shell/uFramePage.h"
 #include "uSlideShowEditorDoc.h"
 
+class TFileListView;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -79,7 +80,7 @@ public:
     // Controls.
     QTreeWidget* tvSelector = nullptr;
     QStackedWidget* nbSelector = nullptr;
-    QTreeWidget* lvListView = nullptr;
+    TFileListView* lvListView = nullptr;
     QLabel* lblTotal = nullptr;
     QLabel* lblSelected = nullptr;
     QCheckBox* chkFullscreen = nullptr;
@@ -119,10 +120,6 @@ private:
     void pickColor(QToolButton* button, const QString& caption);
     void showContents();
     // The list view follows the document's rows.
-    void fillRow(QTreeWidgetItem* item, const TSlideShowRow& row);
-    void appendRows(int first, int count);
-    void rebuildRows();
-    void showDigests(const QVector<int>& rows);
     QList<int> selectedRows() const;
     void updateCaption();
     // The controls' values handed to the document.

@@ -3,14 +3,13 @@
 // options, EXE and about fields, its file name and modified flag. The editor tab shows it and
 // sends it commands; tests drive it without a window.
 //
-// Digests are taken on worker threads in small batches and committed on the owner's thread;
-// results for rows removed meanwhile, or for a list that New or Clear replaced, are dropped.
-#include <QAtomicInteger>
-#include <QHash>
+// The rows are a file-list model, which views show as they are: sizes are known at once,
+// digests come from its background service; results for rows removed meanwhile, or for a list
+// that New or Clear replaced, are dropped.
 #include <QObject>
 #include <QVector>
-#include <memory>
 
+#include "foundation/uFileListModel.h"
 #include "uSlideShowDocument.h"
 
 struct TSlideShowRow {
@@ -38,9 +37,13 @@ public:
     // The settings with the row paths as the entries.
     TSlideShowDocument ToDocument() const;
 
-    int Count() const { return int(m_rows.size()); }
-    const TSlideShowRow& Row(int index) const { return m_rows.at(index); }
-    QStringList Paths() const;
+    int Count() const { return m_list.rowCount(); }
+    TSlideShowRow Row(int index) const;
+    QStringList Paths() const { return m_list.Paths(); }
+    // The rows as a model (Filename, Size (Bytes), MD5) for the views; edits go through the
+    // document.
+    TFileListModel* Model() { return &m_list; }
+    const TFileListModel* Model() const { return &m_list; }
 
     // Reads the file: its settings replace the present ones and its entries are appended to
     // the rows already listed; the show is then modified exactly when rows were listed before.
@@ -69,7 +72,7 @@ public:
     int RemoveMissing();
 
     // True while digests are queued or being taken.
-    bool DigestsPending() const { return m_digestJobs > 0 || m_digestsQueued; }
+    bool DigestsPending() const { return m_list.IsWorking(); }
 
 signals:
     // The rows were removed, reordered or replaced: views rebuild from Row().
@@ -84,28 +87,12 @@ signals:
     void digestsFinished();
 
 private:
-    struct DigestRecord {
-        QString Path;
-        QString Md5;
-    };
-    bool appendRow(const QString& path);
-    void rebuildIndex();
-    void queueDigest(const QString& path);
-    void startDigestJobs();
-    void applyDigests(quint64 generation, const QVector<DigestRecord>& records);
-    // Drops the digests on their way (a new list replaces the rows).
-    void newGeneration();
+    bool appendRows(const QStringList& paths);
 
     QString m_fileName;
     bool m_modified = false;
     recSlideShowOptions m_options;
     recSlideShowExe m_exe;
     recSlideShowAbout m_about;
-    QVector<TSlideShowRow> m_rows;
-    QHash<QString, int> m_index;  // path -> row
-    QStringList m_pendingDigests;
-    bool m_digestsQueued = false;
-    int m_digestJobs = 0;
-    quint64 m_generation = 0;
-    std::shared_ptr<QAtomicInteger<int>> m_stop;
+    TFileListModel m_list;
 };

@@ -9,11 +9,11 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "foundation/uAsk.h"
 #include "foundation/uFileKinds.h"
+#include "foundation/uFileListView.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uHost.h"
 #include "foundation/uImageIO.h"
@@ -26,23 +26,7 @@
 namespace murl {
 
 namespace {
-
-struct Column {
-    const char* caption;
-    int width;
-};
-const Column kColumns[] = {
-    {"Filename", 450}, {"Size", 150}, {"Width", 125}, {"Height", 125}, {"MD5", 250}, {"Mega-Pixels", 125},
-    {"File Type", 150}, {"Date Created", 125}, {"Date Modified", 125}, {"EXIF - Comments", 450},
-    {"EXIF - Camera", 150}, {"EXIF - Artist", 125}, {"EXIF - Copyright", 150}, {"EXIF - GPS Longtitude", 150},
-    {"EXIF - GPS Latitude", 150},
-};
-
-QString dateText(const QDateTime& d)
-{
-    return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();
-}
-
+const int kColumnWidths[] = {450, 150, 125, 125, 250, 125, 150, 125, 125, 450, 150, 125, 150, 150, 150};
 }  // namespace
 
 TfrmDLGFavorites::TfrmDLGFavorites(IHost& host, const QString& favFile, QStringList* favList, QWidget* parent)
@@ -62,19 +46,21 @@ TfrmDLGFavorites::TfrmDLGFavorites(IHost& host, const QString& favFile, QStringL
     auto* toolbar = new QToolBar(this);
     root->addWidget(toolbar);
 
-    lvListView = new QTreeWidget(this);
-    lvListView->setRootIsDecorated(false);
-    lvListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvListView->setColumnCount(int(std::size(kColumns)));
-    QStringList captions;
-    for (const Column& c : kColumns)
-        captions << QString::fromLatin1(c.caption);
-    lvListView->setHeaderLabels(captions);
-    for (int i = 0; i < int(std::size(kColumns)); ++i)
-        lvListView->setColumnWidth(i, kColumns[i].width);
-    lvListView->setSortingEnabled(true);
-    lvListView->sortByColumn(0, Qt::AscendingOrder);
+    // The browser's fifteen columns, the full path first; sizes and dates at once, the rest
+    // from the model's background reads.
+    lvListView = new TFileListView(TFileListModel::DefaultColumns(), this);
+    lvListView->Model()->SetFullPathCaptions(true);
+    for (int i = 0; i < int(std::size(kColumnWidths)); ++i)
+        lvListView->setColumnWidth(i, kColumnWidths[i]);
+    lvListView->header()->setSectionsClickable(true);
+    lvListView->header()->setSortIndicatorShown(true);
+    lvListView->header()->setSortIndicator(0, Qt::AscendingOrder);
+    connect(lvListView->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        m_sortOrder = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        m_sortColumn = column;
+        lvListView->header()->setSortIndicator(column, m_sortOrder);
+        resort();
+    });
     lvListView->setContextMenuPolicy(Qt::ActionsContextMenu);
     lvListView->viewport()->installEventFilter(this);
     root->addWidget(lvListView, 1);
@@ -137,7 +123,12 @@ TfrmDLGFavorites::TfrmDLGFavorites(IHost& host, const QString& favFile, QStringL
     toolbar->addSeparator();
     toolbar->addActions({imp, exp, about});
 
-    connect(lvListView, &QTreeWidget::itemDoubleClicked, this, [this] { actContentEditExecute(); });
+    connect(lvListView, &QTreeView::doubleClicked, this, [this] { actContentEditExecute(); });
+    // Rows whose properties arrive move to their place when sorted by such a column.
+    connect(lvListView->Model(), &TFileListModel::workingChanged, this, [this](bool working) {
+        if (!working && TFileListModel::PartsOfColumn(m_sortColumn))
+            resort();
+    });
     resize(900, 560);
 }
 
@@ -157,9 +148,10 @@ bool TfrmDLGFavorites::eventFilter(QObject* watched, QEvent* event)
     if (watched == lvListView->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton && (me->modifiers() & Qt::AltModifier)) {
-            QTreeWidgetItem* item = lvListView->itemAt(me->position().toPoint());
-            if (item && item->isSelected() && IsImageFile(item->text(0)))
-                ShowQuickView(item->text(0));
+            const QModelIndex index = lvListView->indexAt(me->position().toPoint());
+            const QString path = lvListView->Model()->PathAt(index.row());
+            if (index.isValid() && lvListView->selectionModel()->isRowSelected(index.row(), {}) && IsImageFile(path))
+                ShowQuickView(path);
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -167,7 +159,7 @@ bool TfrmDLGFavorites::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmDLGFavorites::LoadList()
 {
-    lvListView->clear();
+    lvListView->Clear();
     m_favList->clear();
     if (QFileInfo::exists(m_favFile))
         LoadListFile(m_favFile, *m_favList);
@@ -175,13 +167,9 @@ void TfrmDLGFavorites::LoadList()
         AddFavouriteRow(p);
 }
 
-QStringList TfrmDLGFavorites::RowPaths() const
-{
-    QStringList paths;
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i)
-        paths << lvListView->topLevelItem(i)->text(0);
-    return paths;
-}
+QStringList TfrmDLGFavorites::RowPaths() const { return lvListView->Files(); }
+
+void TfrmDLGFavorites::resort() { lvListView->SortOnce(m_sortColumn, m_sortOrder); }
 
 void TfrmDLGFavorites::SaveList()
 {
@@ -190,38 +178,14 @@ void TfrmDLGFavorites::SaveList()
     LoadListFile(m_favFile, *m_favList);
 }
 
-bool TfrmDLGFavorites::IsListed(const QString& path) const
-{
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i)
-        if (lvListView->topLevelItem(i)->text(0) == path)
-            return true;
-    return false;
-}
+bool TfrmDLGFavorites::IsListed(const QString& path) const { return lvListView->IsListed(path); }
 
 bool TfrmDLGFavorites::AddFavouriteRow(const QString& path)
 {
     if (!QFileInfo(path).isFile() || IsListed(path) || !IsImageFile(path))
         return false;
-    FImageProperty p;
-    GetImageProperties(path, p);
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, path);
-    item->setText(1, FormatByteSize(quint64(p.FileSize)));
-    item->setText(2, IntToStrThousands(p.Width));
-    item->setText(3, IntToStrThousands(p.Height));
-    item->setText(4, p.MD5);
-    item->setText(5, p.MegaPixels.isEmpty() ? QStringLiteral("0 mp") : p.MegaPixels);
-    item->setText(6, p.TypeDescription);
-    item->setText(7, dateText(p.Created));
-    item->setText(8, dateText(p.Modified));
-    item->setText(9, p.Comment + QStringLiteral(" - ") + p.UserComment + QStringLiteral(" - ") + p.ImageDescription);
-    item->setText(10, p.CameraMake + QStringLiteral(" - ") + p.CameraModel);
-    item->setText(11, p.Artist);
-    item->setText(12, p.Copyright);
-    item->setText(13, p.GPSLongitude);
-    item->setText(14, p.GPSLatitude);
-    item->setIcon(0, FileKindIcon(FileKindOf(path)));
-    lvListView->addTopLevelItem(item);
+    lvListView->AddFile(path);
+    resort();
     return true;
 }
 
@@ -248,12 +212,16 @@ void TfrmDLGFavorites::actContentAddDirExecute()
 
 void TfrmDLGFavorites::actContentEditExecute()
 {
-    QTreeWidgetItem* item = lvListView->currentItem();
-    if (!item || !item->isSelected())
+    const int row = lvListView->CurrentRow();
+    if (row < 0 || !lvListView->selectionModel()->isRowSelected(row, {}))
         return;
-    const QString f = m_host.ChooseOpenFile(QStringLiteral("Add Existing Files"), QString(), item->text(0));
-    if (!f.isEmpty())
-        item->setText(0, f);
+    const QString f = m_host.ChooseOpenFile(QStringLiteral("Add Existing Files"), QString(), lvListView->Model()->PathAt(row));
+    if (f.isEmpty() || IsListed(f))
+        return;
+    // The row is listed again for the new file, so that its properties are the new file's.
+    lvListView->RemoveRows({row});
+    lvListView->AddFile(f);
+    resort();
 }
 
 void TfrmDLGFavorites::actContentImportExecute()
@@ -296,31 +264,30 @@ void TfrmDLGFavorites::actContentExportExecute()
 
 void TfrmDLGFavorites::actContentDeleteExecute()
 {
-    const QList<QTreeWidgetItem*> selected = lvListView->selectedItems();
+    const QList<int> selected = lvListView->SelectedRows();
     if (selected.isEmpty())
         return;
     if (Ask(QStringLiteral("This will delete [") + IntToStrThousands(selected.size())
             + QStringLiteral("] items, is it okay to continue?")).IsNo())
         return;
-    qDeleteAll(selected);
+    lvListView->RemoveRows(selected);
 }
 
 void TfrmDLGFavorites::actContentClearExecute()
 {
-    if (Ask(QStringLiteral("This will clear the favorites list [") + IntToStrThousands(lvListView->topLevelItemCount())
+    if (Ask(QStringLiteral("This will clear the favorites list [") + IntToStrThousands(lvListView->Count())
             + QStringLiteral("] items, is it okay to continue?")).IsNo())
         return;
-    lvListView->clear();
+    lvListView->Clear();
 }
 
 int TfrmDLGFavorites::actContentCheckExecute()
 {
     lvListView->clearSelection();
     int n = 0;
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvListView->topLevelItem(i);
-        if (!QFileInfo::exists(item->text(0))) {
-            item->setSelected(true);
+    for (int i = 0; i < lvListView->Count(); ++i) {
+        if (!QFileInfo::exists(lvListView->Model()->PathAt(i))) {
+            lvListView->SetRowSelected(i, true);
             ++n;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The favourites editor: the rows are a working copy of Fav.ivList with the properties of
-// each image; only OK, "Save and Close" and "Save" write the file.
+// each image, read in the background by the file-list model; only OK, "Save and Close" and "Save" write the file.
 #include <QDialog>
 #include <QStringList>
 
@@ -10,8 +10,7 @@
 
 class IHost;
 class QAction;
-class QTreeWidget;
-class QTreeWidgetItem;
+class TFileListView;
 
 namespace murl {
 
@@ -45,7 +44,7 @@ public:
     // Selects the rows whose file is missing; returns their number.
     int actContentCheckExecute();
 
-    QTreeWidget* lvListView;
+    TFileListView* lvListView;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +53,10 @@ private:
     QAction* addAction(const QString& caption, const QKeySequence& key, const char* icon,
                        const std::function<void()>& run);
     IHost& m_host;
+    // Keeps the rows in the order of the sort column, as new rows arrive too.
+    void resort();
+    int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_favFile;
     QStringList* m_favList;
 };

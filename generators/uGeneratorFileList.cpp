@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QSet>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
+#include "foundation/uFileListView.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
@@ -31,14 +31,9 @@ TGeneratorFileList::TGeneratorFileList(IVistrelServices& services, QWidget* pare
     : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("GeneratorFileList"));
-    lvFiles = new QTreeWidget(this);
+    // One column of full paths; nothing costly is shown, so nothing is read in the background.
+    lvFiles = new TFileListView({{FileField::FullPath, QStringLiteral("Filename"), {}}}, this);
     lvFiles->setObjectName(QStringLiteral("lvFiles"));
-    lvFiles->setHeaderLabels({QStringLiteral("Filename")});
-    lvFiles->setRootIsDecorated(false);
-    lvFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvFiles->setUniformRowHeights(true);
     lvFiles->header()->setStretchLastSection(true);
     lvFiles->header()->setSectionsClickable(true);
     lvFiles->header()->setSortIndicatorShown(false);
@@ -50,7 +45,7 @@ TGeneratorFileList::TGeneratorFileList(IVistrelServices& services, QWidget* pare
                                         : Qt::AscendingOrder;
         lvFiles->header()->setSortIndicatorShown(true);
         lvFiles->header()->setSortIndicator(0, order);
-        lvFiles->sortItems(0, order);
+        lvFiles->SortOnce(0, order);
         emit changed();
     });
 
@@ -102,55 +97,25 @@ TGeneratorFileList::TGeneratorFileList(IVistrelServices& services, QWidget* pare
     col->addLayout(row, 1);
 }
 
-bool TGeneratorFileList::IsListed(const QString& path) const
-{
-    // File names are case-sensitive here: two spellings are two files.
-    for (int i = 0; i < lvFiles->topLevelItemCount(); ++i)
-        if (lvFiles->topLevelItem(i)->text(0) == path)
-            return true;
-    return false;
-}
+// File names are case-sensitive here: two spellings are two files.
+bool TGeneratorFileList::IsListed(const QString& path) const { return lvFiles->IsListed(path); }
 
 void TGeneratorFileList::AddFile(const QString& path)
 {
-    if (path.isEmpty() || IsListed(path))
-        return;
-    auto* item = new QTreeWidgetItem(lvFiles, {path});
-    item->setIcon(0, FileKindIcon(FileKindOf(path)));
-    emit changed();
+    if (lvFiles->AddFile(path))
+        emit changed();
 }
 
 void TGeneratorFileList::AddFiles(const QStringList& paths)
 {
-    // One pass with a set of the listed paths and one insertion, so thousands of paths are
-    // added at once instead of one row (and one look through the list) at a time.
-    QSet<QString> listed;
-    for (int i = 0; i < lvFiles->topLevelItemCount(); ++i)
-        listed.insert(lvFiles->topLevelItem(i)->text(0));
-    QList<QTreeWidgetItem*> rows;
-    for (const QString& path : paths) {
-        if (path.isEmpty() || listed.contains(path))
-            continue;
-        listed.insert(path);
-        auto* item = new QTreeWidgetItem(QStringList{path});
-        item->setIcon(0, FileKindIcon(FileKindOf(path)));
-        rows << item;
-    }
-    if (rows.isEmpty())
-        return;
-    lvFiles->addTopLevelItems(rows);
-    emit changed();
+    // One insertion for all new paths (the list signals one change).
+    if (lvFiles->AddFiles(paths) > 0)
+        emit changed();
 }
 
-QStringList TGeneratorFileList::Files() const
-{
-    QStringList out;
-    for (int i = 0; i < lvFiles->topLevelItemCount(); ++i)
-        out << lvFiles->topLevelItem(i)->text(0);
-    return out;
-}
+QStringList TGeneratorFileList::Files() const { return lvFiles->Files(); }
 
-int TGeneratorFileList::Count() const { return lvFiles->topLevelItemCount(); }
+int TGeneratorFileList::Count() const { return lvFiles->Count(); }
 
 void TGeneratorFileList::actFileAddExecute()
 {
@@ -177,13 +142,13 @@ void TGeneratorFileList::actFileAddDirExecute()
 
 void TGeneratorFileList::actFileDeleteExecute()
 {
-    const QList<QTreeWidgetItem*> sel = lvFiles->selectedItems();
+    const QList<int> sel = lvFiles->SelectedRows();
     if (sel.isEmpty())
         return;
     if (m_services.Ask(QStringLiteral("This will remove [") + IntToStrThousands(sel.size())
                           + QStringLiteral("] entries, okay to continue?")) == 7)
         return;
-    qDeleteAll(sel);
+    lvFiles->RemoveRows(sel);
     emit changed();
 }
 
@@ -194,27 +159,23 @@ void TGeneratorFileList::actFileClearExecute()
     if (m_services.Ask(QStringLiteral("This will remove [") + IntToStrThousands(Count())
                           + QStringLiteral("] entries, okay to continue?")) == 7)
         return;
-    lvFiles->clear();
+    lvFiles->Clear();
     emit changed();
 }
 
 void TGeneratorFileList::moveSelected(int delta)
 {
-    QTreeWidgetItem* item = lvFiles->currentItem();
-    if (!item || !item->isSelected())
-        item = lvFiles->selectedItems().value(0);
-    if (!item)
+    const QList<int> sel = lvFiles->SelectedRows();
+    int from = lvFiles->CurrentRow();
+    if (from < 0 || !sel.contains(from))
+        from = sel.value(0, -1);
+    if (from < 0)
         return;
-    const int from = lvFiles->indexOfTopLevelItem(item);
     const int to = from + delta;
     if (to < 0 || to >= Count())
         return;
     lvFiles->header()->setSortIndicatorShown(false);
-    lvFiles->takeTopLevelItem(from);
-    lvFiles->insertTopLevelItem(to, item);
-    lvFiles->clearSelection();
-    lvFiles->setCurrentItem(item);
-    item->setSelected(true);
+    lvFiles->MoveRow(from, to);
     emit changed();
 }
 
@@ -248,10 +209,7 @@ void TGeneratorFileList::actFileExportExecute()
         file += QStringLiteral(".ivList");
     last = folderOf(file);
     QStringList paths;
-    for (int i = 0; i < Count(); ++i) {
-        if (lvFiles->topLevelItem(i)->isSelected())
-            paths << lvFiles->topLevelItem(i)->text(0);
-    }
+    paths = lvFiles->SelectedFiles();
     const ListFileResult r = SaveListFile(file, paths);
     if (!r.Ok())
         m_services.WarnTitled(QStringLiteral("Vistrel"), r.Message);

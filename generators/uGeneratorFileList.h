@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class QAction;
-class QTreeWidget;
+class TFileListView;
 class IVistrelServices;
 
 class TGeneratorFileList : public QWidget {
@@ -15,7 +15,7 @@ class TGeneratorFileList : public QWidget {
 public:
     explicit TGeneratorFileList(IVistrelServices& services, QWidget* parent = nullptr);
 
-    // Adds a row unless the path is listed already; the file is not looked at.
+    // Adds a row unless the path is listed already.
     void AddFile(const QString& path);
     // Adds rows for the paths not listed yet, in their order (the list signals one change).
     void AddFiles(const QStringList& paths);
@@ -24,7 +24,7 @@ public:
     QStringList Files() const;
     int Count() const;
 
-    QTreeWidget* lvFiles = nullptr;
+    TFileListView* lvFiles = nullptr;
     QAction* actFileAdd = nullptr;
     QAction* actFileAddDir = nullptr;
     QAction* actFileDelete = nullptr;

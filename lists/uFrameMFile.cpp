@@ -14,13 +14,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QColor>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "foundation/uDLGInputTXT.h"
 #include "foundation/uDialogUtil.h"
 #include "foundation/uFileKinds.h"
+#include "foundation/uFileListView.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uHost.h"
 #include "foundation/uImageIO.h"
@@ -35,28 +35,8 @@
 #include "foundation/uWaitUntil.h"
 
 namespace {
-enum Column {
-    colFilename, colStyle, colSize, colWidth, colHeight, colMD5, colMegaPixels, colFileType, colCreated,
-    colModified, colComments, colCamera, colArtist, colCopyright, colLongitude, colLatitude, colCount
-};
-constexpr int kCodeRole = Qt::UserRole;
 constexpr int kBestFit = WallpaperStyle::BestFit;
 const QString kFilter = QStringLiteral("Murafin File|*.mxFile");
-
-QString joinNonEmpty(const QStringList& parts)
-{
-    QStringList kept;
-    for (const QString& p : parts)
-        if (!p.isEmpty())
-            kept << p;
-    return kept.join(QStringLiteral(" - "));
-}
-
-QString dateText(const QDateTime& dt)
-{
-    return dt.isValid() ? QLocale().toString(dt, QLocale::ShortFormat) : QString();
-}
-
 
 bool isImage(const QString& path)
 {
@@ -68,7 +48,7 @@ bool isImage(const QString& path)
 // Creation
 
 TframeMFile::TframeMFile(IVistrelServices& services, QWidget* parent)
-    : TframePage(PageKind::WallpaperList, parent), m_services(services), m_stop(std::make_shared<QAtomicInteger<int>>(0))
+    : TframePage(PageKind::WallpaperList, parent), m_services(services)
 {
     setObjectName(QStringLiteral("frameMFile"));
     // The tab area around pages is dark; the editor's bars keep the desktop's colours.
@@ -124,32 +104,33 @@ TframeMFile::TframeMFile(IVistrelServices& services, QWidget* parent)
     hint->setStyleSheet(QStringLiteral("QLabel { color: green; background: white; }"));
     lay->addWidget(hint);
 
-    lvListView = new QTreeWidget(this);
+    const Qt::Alignment c = Qt::AlignCenter;
+    lvListView = new TFileListView(
+        {{FileField::FullPath, QStringLiteral("Filename"), {}}, {FileField::Tag, QStringLiteral("Style"), c},
+         {FileField::Size, QStringLiteral("Size"), c}, {FileField::Width, QStringLiteral("Width"), c},
+         {FileField::Height, QStringLiteral("Height"), c}, {FileField::MD5, QStringLiteral("MD5"), {}},
+         {FileField::MegaPixels, QStringLiteral("Mega-Pixels"), c}, {FileField::FileType, QStringLiteral("File Type"), {}},
+         {FileField::Created, QStringLiteral("Date Created"), c}, {FileField::Modified, QStringLiteral("Date Modified"), c},
+         {FileField::Comments, QStringLiteral("EXIF - Comments"), {}}, {FileField::Camera, QStringLiteral("EXIF - Camera"), {}},
+         {FileField::Artist, QStringLiteral("EXIF - Artist"), {}}, {FileField::Copyright, QStringLiteral("EXIF - Copyright"), {}},
+         {FileField::GPSLongitude, QStringLiteral("EXIF - GPS Longtitude"), {}},
+         {FileField::GPSLatitude, QStringLiteral("EXIF - GPS Latitude"), {}}},
+        this);
     lvListView->setObjectName(QStringLiteral("lvListView"));
-    lvListView->setRootIsDecorated(false);
-    lvListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvListView->setUniformRowHeights(true);
+    lvListView->Model()->SetMissingTextField(FileField::Size);
+    lvListView->Model()->SetMissingColor(QColor(Qt::gray));
     lvListView->setAlternatingRowColors(true);
     lvListView->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
                                              "border-bottom: 1px solid palette(mid); }"));
-    const QStringList captions = {
-        QStringLiteral("Filename"), QStringLiteral("Style"), QStringLiteral("Size"), QStringLiteral("Width"),
-        QStringLiteral("Height"), QStringLiteral("MD5"), QStringLiteral("Mega-Pixels"), QStringLiteral("File Type"),
-        QStringLiteral("Date Created"), QStringLiteral("Date Modified"), QStringLiteral("EXIF - Comments"),
-        QStringLiteral("EXIF - Camera"), QStringLiteral("EXIF - Artist"), QStringLiteral("EXIF - Copyright"),
-        QStringLiteral("EXIF - GPS Longtitude"), QStringLiteral("EXIF - GPS Latitude")};
-    const int widths[colCount] = {450, 125, 150, 125, 125, 250, 125, 150, 125, 125, 450, 150, 125, 150, 150, 150};
-    lvListView->setHeaderLabels(captions);
-    for (int c = 0; c < colCount; ++c)
-        lvListView->setColumnWidth(c, widths[c]);
+    const int widths[] = {450, 125, 150, 125, 125, 250, 125, 150, 125, 125, 450, 150, 125, 150, 150, 150};
+    for (int i = 0; i < int(std::size(widths)); ++i)
+        lvListView->setColumnWidth(i, widths[i]);
     lvListView->header()->setSectionsClickable(true);
     lvListView->header()->setSortIndicatorShown(false);
     connect(lvListView->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         m_sortAscending = column == m_sortColumn ? !m_sortAscending : true;
         m_sortColumn = column;
-        lvListView->sortItems(column, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        lvListView->SortOnce(column, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
     });
     lvListView->setContextMenuPolicy(Qt::CustomContextMenu);
     lvListView->viewport()->installEventFilter(this);
@@ -197,14 +178,6 @@ TframeMFile::TframeMFile(IVistrelServices& services, QWidget* parent)
     connect(tmrUpdate, &QTimer::timeout, this, &TframeMFile::tmrUpdateTimer);
     tmrUpdate->start();
 
-    m_watcher = new QFutureWatcher<QVector<PropertyRow>>(this);
-    connect(m_watcher, &QFutureWatcherBase::finished, this, [this] {
-        if (!m_watcher->isCanceled() && m_watcher->future().resultCount() > 0)
-            applyProperties(m_watcher->result());
-        if (!m_pending.isEmpty())
-            startPropertyJob();
-    });
-
     SetHandler(QStringLiteral("actFileSaveExecute"), [this] { actFileSaveExecute(); });
     SetHandler(QStringLiteral("actFileSaveAsExecute"), [this] { actFileSaveAsExecute(); });
     SetHandler(QStringLiteral("actSelectAllExecute"), [this] { actSelectAllExecute(); });
@@ -215,11 +188,8 @@ TframeMFile::TframeMFile(IVistrelServices& services, QWidget* parent)
     SetModified(false);
 }
 
-TframeMFile::~TframeMFile()
-{
-    m_stop->storeRelease(1);
-    m_watcher->waitForFinished();
-}
+// Reads under way find no list when they come back and are dropped.
+TframeMFile::~TframeMFile() = default;
 
 QAction* TframeMFile::makeAction(const char* name, const QString& caption, const QString& icon)
 {
@@ -289,41 +259,29 @@ void TframeMFile::createActions()
 // ---------------------------------------------------------------------------------------------
 // Rows
 
-QTreeWidgetItem* TframeMFile::appendRow(const QString& path, int style)
+void TframeMFile::appendRow(const QString& path, int style)
 {
-    auto* item = new QTreeWidgetItem(lvListView);
-    item->setText(colFilename, path);
-    item->setIcon(colFilename, FileKindIcon(FileKindOf(path)));
-    for (int c : {colStyle, colSize, colWidth, colHeight, colMegaPixels, colCreated, colModified})
-        item->setTextAlignment(c, Qt::AlignCenter);
-    setRowStyle(item, style);
-    m_listed[path] += 1;
-    queueProperties(path);
-    return item;
+    // Each entry is a row, also when the path is listed already.
+    const int row = lvListView->Count();
+    lvListView->Model()->AppendEntries({path});
+    if (lvListView->Count() > row)
+        setRowStyle(row, style);
 }
 
-void TframeMFile::setRowStyle(QTreeWidgetItem* item, int code)
+void TframeMFile::setRowStyle(int row, int code)
 {
-    item->setData(colStyle, kCodeRole, code);
     // A code this editor has no name for is kept as it is, and shown with its number.
-    if (IsKnownWallpaperStyle(code)) {
-        item->setText(colStyle, WallpaperStyleName(code));
-        item->setToolTip(colStyle, QString());
-    } else {
-        item->setText(colStyle, WallpaperStyleName(code) + QStringLiteral(" (") + QString::number(code)
-                                    + QStringLiteral(")"));
-        item->setToolTip(colStyle, QStringLiteral("Unknown style code %1, placed like Best Fit; kept when saving")
-                                       .arg(code));
-    }
+    if (IsKnownWallpaperStyle(code))
+        lvListView->Model()->SetRowTag(row, code, WallpaperStyleName(code));
+    else
+        lvListView->Model()->SetRowTag(
+            row, code, WallpaperStyleName(code) + QStringLiteral(" (") + QString::number(code) + QStringLiteral(")"),
+            QStringLiteral("Unknown style code %1, placed like Best Fit; kept when saving").arg(code));
 }
 
-int TframeMFile::RowStyle(int row) const
-{
-    const QTreeWidgetItem* item = lvListView->topLevelItem(row);
-    return item ? item->data(colStyle, kCodeRole).toInt() : -1;
-}
+int TframeMFile::RowStyle(int row) const { return lvListView->Model()->RowTag(row); }
 
-bool TframeMFile::IsListed(const QString& path) const { return m_listed.value(path) > 0; }
+bool TframeMFile::IsListed(const QString& path) const { return lvListView->IsListed(path); }
 
 bool TframeMFile::AddFile(const QString& path, int style)
 {
@@ -353,96 +311,24 @@ void TframeMFile::addFiles(const QStringList& files, bool setModified)
 
 void TframeMFile::SetStyleOfSelected(int code)
 {
-    for (QTreeWidgetItem* item : lvListView->selectedItems())
-        setRowStyle(item, code);
+    for (int row : lvListView->SelectedRows())
+        setRowStyle(row, code);
     SetModified(true);
 }
 
 TWallpaperListContent TframeMFile::Content() const
 {
     TWallpaperListContent c;
-    c.Entries.reserve(lvListView->topLevelItemCount());
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvListView->topLevelItem(i);
-        c.Entries.append({item->text(colFilename), item->data(colStyle, kCodeRole).toInt()});
-    }
+    c.Entries.reserve(lvListView->Count());
+    for (int i = 0; i < lvListView->Count(); ++i)
+        c.Entries.append({lvListView->Model()->PathAt(i), RowStyle(i)});
     c.KeptLines = m_keptLines;
     return c;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Properties, read in the background
-
-void TframeMFile::queueProperties(const QString& path)
-{
-    m_pending << path;
-    if (m_jobQueued || m_watcher->isRunning())
-        return;
-    m_jobQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_jobQueued = false;
-        if (!m_watcher->isRunning())
-            startPropertyJob();
-    });
-}
-
-void TframeMFile::startPropertyJob()
-{
-    if (m_pending.isEmpty())
-        return;
-    const QStringList paths = m_pending;
-    m_pending.clear();
-    m_watcher->setFuture(QtConcurrent::run([paths, stop = m_stop] {
-        QVector<PropertyRow> rows;
-        rows.reserve(paths.size());
-        for (const QString& p : paths) {
-            if (stop->loadAcquire())
-                break;
-            PropertyRow r;
-            r.Path = p;
-            r.Ok = GetImageProperties(p, r.Prop);
-            rows.append(r);
-        }
-        return rows;
-    }));
-}
-
-void TframeMFile::applyProperties(const QVector<PropertyRow>& rows)
-{
-    QHash<QString, const PropertyRow*> byPath;
-    for (const PropertyRow& r : rows)
-        byPath.insert(r.Path, &r);
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvListView->topLevelItem(i);
-        const PropertyRow* r = byPath.value(item->text(colFilename));
-        if (!r)
-            continue;
-        if (!QFileInfo(r->Path).isFile()) {
-            item->setText(colSize, QStringLiteral("File is Missing"));
-            item->setForeground(colFilename, QColor(Qt::gray));
-            continue;
-        }
-        const FImageProperty& p = r->Prop;
-        item->setText(colSize, FormatByteSize(quint64(p.FileSize)));
-        item->setText(colWidth, IntToStrThousands(p.Width));
-        item->setText(colHeight, IntToStrThousands(p.Height));
-        item->setText(colMD5, p.MD5);
-        item->setText(colMegaPixels, p.MegaPixels);
-        item->setText(colFileType, p.TypeDescription);
-        item->setText(colCreated, dateText(p.Created));
-        item->setText(colModified, dateText(p.Modified));
-        item->setText(colComments, joinNonEmpty({p.Comment, p.UserComment, p.ImageDescription}));
-        item->setText(colCamera, joinNonEmpty({p.CameraMake, p.CameraModel}));
-        item->setText(colArtist, p.Artist);
-        item->setText(colCopyright, p.Copyright);
-        item->setText(colLongitude, p.GPSLongitude);
-        item->setText(colLatitude, p.GPSLatitude);
-    }
-}
-
 bool TframeMFile::WaitForProperties(int timeoutMs)
 {
-    return WaitUntil([this] { return !m_jobQueued && !m_watcher->isRunning() && m_pending.isEmpty(); }, timeoutMs);
+    return lvListView->WaitForProperties(timeoutMs);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -464,8 +350,8 @@ void TframeMFile::showPanels(bool withPrefix)
     const QLocale loc;
     const QString name = m_fileName.isEmpty() ? QStringLiteral("Untitled") : m_fileName;
     pnlFileName->setText(withPrefix ? QStringLiteral("Filename: ") + name : name);
-    pnlTotal->setText(QStringLiteral("Total: ") + loc.toString(lvListView->topLevelItemCount()));
-    pnlSelected->setText(QStringLiteral("Selected: ") + loc.toString(qsizetype(lvListView->selectedItems().size())));
+    pnlTotal->setText(QStringLiteral("Total: ") + loc.toString(lvListView->Count()));
+    pnlSelected->setText(QStringLiteral("Selected: ") + loc.toString(qsizetype(lvListView->SelectedRows().size())));
 }
 
 void TframeMFile::afterLoadOrSave(const QString& path)
@@ -487,9 +373,7 @@ bool TframeMFile::LoadFromFile(const QString& path)
     setBusy(true);
     m_fileName = path;
     SetPagePath(path);
-    lvListView->clear();
-    m_listed.clear();
-    m_pending.clear();
+    lvListView->Clear();
     m_keptLines = content.KeptLines;
     lvListView->setUpdatesEnabled(false);
     // Every entry of the file is a row, also for an image that is missing now: a list may
@@ -543,9 +427,7 @@ void TframeMFile::ClearDocument()
 {
     m_fileName.clear();
     SetPagePath(QString());
-    lvListView->clear();
-    m_listed.clear();
-    m_pending.clear();
+    lvListView->Clear();
     m_keptLines.clear();
     pnlFileName->setText(QStringLiteral("Filename: <Untitled>"));
     pnlTotal->setText(QStringLiteral("Total: 000,000"));
@@ -554,11 +436,7 @@ void TframeMFile::ClearDocument()
 
 QStringList TframeMFile::GetSelectedFiles() const
 {
-    QStringList files;
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i)
-        if (lvListView->topLevelItem(i)->isSelected())
-            files << lvListView->topLevelItem(i)->text(colFilename);
-    return files;
+    return lvListView->SelectedFiles();
 }
 
 QString TframeMFile::GetCurrentItem() const
@@ -572,9 +450,7 @@ QString TframeMFile::GetCurrentItem() const
 void TframeMFile::ClosePage()
 {
     tmrUpdate->stop();
-    m_stop->storeRelease(1);
-    m_pending.clear();
-    m_watcher->waitForFinished();
+    lvListView->Model()->Stop();
 }
 
 void TframeMFile::tmrUpdateTimer()
@@ -723,31 +599,21 @@ void TframeMFile::actContentAddCurrentWallpaperExecute()
 
 void TframeMFile::actContentDeleteExecute()
 {
-    const QList<QTreeWidgetItem*> sel = lvListView->selectedItems();
+    const QList<int> sel = lvListView->SelectedRows();
     if (m_services.Ask(QStringLiteral("Delete [") + IntToStrThousands(sel.size()) + QStringLiteral("] items?"))
         == mrNo)
         return;
-    for (int i = lvListView->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* item = lvListView->topLevelItem(i);
-        if (!item->isSelected())
-            continue;
-        const QString path = item->text(colFilename);
-        if (--m_listed[path] <= 0)
-            m_listed.remove(path);
-        delete item;
-    }
+    lvListView->RemoveRows(sel);
     SetModified(true);
 }
 
 void TframeMFile::actContentClearExecute()
 {
-    if (m_services.Ask(QStringLiteral("This will remove [") + IntToStrThousands(lvListView->topLevelItemCount())
+    if (m_services.Ask(QStringLiteral("This will remove [") + IntToStrThousands(lvListView->Count())
                           + QStringLiteral("] items, are you sure?"))
         == mrNo)
         return;
-    lvListView->clear();
-    m_listed.clear();
-    m_pending.clear();
+    lvListView->Clear();
     SetModified(true);
 }
 
@@ -760,10 +626,8 @@ void TframeMFile::actSelectNoneExecute() { lvListView->clearSelection(); }
 
 void TframeMFile::actSelectInvertExecute()
 {
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvListView->topLevelItem(i);
-        item->setSelected(!item->isSelected());
-    }
+    for (int i = 0; i < lvListView->Count(); ++i)
+        lvListView->SetRowSelected(i, !lvListView->selectionModel()->isRowSelected(i, {}));
 }
 
 void TframeMFile::actSelectBySearchExecute()
@@ -774,20 +638,18 @@ void TframeMFile::actSelectBySearchExecute()
     if (term.isEmpty())
         return;
     lvListView->clearSelection();
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvListView->topLevelItem(i);
-        if (item->text(colFilename).contains(term, Qt::CaseSensitive))
-            item->setSelected(true);
+    for (int i = 0; i < lvListView->Count(); ++i) {
+        if (lvListView->Model()->PathAt(i).contains(term, Qt::CaseSensitive))
+            lvListView->SetRowSelected(i, true);
     }
 }
 
 void TframeMFile::actSelectByMissingExecute()
 {
     lvListView->clearSelection();
-    for (int i = 0; i < lvListView->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvListView->topLevelItem(i);
-        if (!QFileInfo::exists(item->text(colFilename)))
-            item->setSelected(true);
+    for (int i = 0; i < lvListView->Count(); ++i) {
+        if (!QFileInfo::exists(lvListView->Model()->PathAt(i)))
+            lvListView->SetRowSelected(i, true);
     }
 }
 

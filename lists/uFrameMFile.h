@@ -1,13 +1,9 @@
 #pragma once
 // TframeMFile: the tab that edits one wallpaper list file (.mxFile): a table with a row per
-// image, its placement style and the image's properties (filled in the background).
-#include <QAtomicInteger>
-#include <QFutureWatcher>
+// image, its placement style and the image's properties (read in the background by the
+// file-list model).
 #include <QHash>
-#include <QVector>
-#include <memory>
 
-#include "foundation/uImageProperties.h"
 #include "foundation/uWallpaperList.h"
 #include "shell/uFramePage.h"
 
@@ -16,8 +12,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class TFileListView;
 
 class IVistrelServices;
 
@@ -80,7 +75,7 @@ public:
     void actFileToggleTagExecute();
     void tmrUpdateTimer();
 
-    QTreeWidget* lvListView = nullptr;
+    TFileListView* lvListView = nullptr;
     QLabel* pnlFileName = nullptr;
     QLabel* pnlTotal = nullptr;
     QLabel* pnlSelected = nullptr;
@@ -96,18 +91,10 @@ protected:
 
 private:
     IVistrelServices& m_services;
-    struct PropertyRow {
-        QString Path;
-        bool Ok = false;
-        FImageProperty Prop;
-    };
     void createActions();
     QAction* makeAction(const char* name, const QString& caption, const QString& icon);
-    QTreeWidgetItem* appendRow(const QString& path, int style);
-    void setRowStyle(QTreeWidgetItem* item, int code);
-    void queueProperties(const QString& path);
-    void startPropertyJob();
-    void applyProperties(const QVector<PropertyRow>& rows);
+    void appendRow(const QString& path, int style);
+    void setRowStyle(int row, int code);
     void addFiles(const QStringList& files, bool setModified);
     void showPanels(bool withPrefix);
     void afterLoadOrSave(const QString& path);
@@ -121,12 +108,7 @@ private:
     QString m_fileName;
     bool m_modified = false;
     QStringList m_keptLines;
-    QHash<QString, int> m_listed;  // path -> rows with it
     QHash<QString, QAction*> m_actions;
-    QStringList m_pending;
-    bool m_jobQueued = false;
-    QFutureWatcher<QVector<PropertyRow>>* m_watcher = nullptr;
-    std::shared_ptr<QAtomicInteger<int>> m_stop;
     bool m_sortAscending = false;
     int m_sortColumn = -1;
 };

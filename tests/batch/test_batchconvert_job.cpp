@@ -15,10 +15,16 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
+#include "DialogDriver.h"
+#include "PoolHold.h"
 #include "TestServices.h"
 #include "BatchFixtures.h"
 #include "batch/uDLGBatchConvert.h"
+#include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uFileListView.h"
+#include "foundation/uTextUtils.h"
+#include "foundation/uWarning.h"
 #include "foundation/uFileUtils.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uHost.h"
@@ -91,21 +97,45 @@ TEST(BatchConvertWindow, ListKeepsOneRowPerExactPathInOrder)
     TfrmDLGBatchConvert w(SharedTestServices());
     const QString dir = TestUtil::freshDir();
     const QString a = writeImage(dir + QStringLiteral("/a.png"), 4, 4);
+    // Every I/O thread is held: the size shows at once, the digest only once a worker reads it.
+    TPoolHold hold(IOPool());
+    ASSERT_TRUE(hold.Held());
     w.AddFile(a);
     w.AddFile(a);
     w.AddFile(dir + QStringLiteral("/A.png"));  // other letter case: another file here
     w.AddFile(dir + QStringLiteral("/missing.png"));
     EXPECT_EQ(w.FileList(), QStringList({a, dir + QStringLiteral("/A.png"), dir + QStringLiteral("/missing.png")}));
-    EXPECT_EQ(w.lvFiles->topLevelItem(0)->text(0), dir + QLatin1Char('/'));
-    EXPECT_EQ(w.lvFiles->topLevelItem(0)->text(1), QStringLiteral("a.png"));
+    const QStringList header = {w.lvFiles->model()->headerData(0, Qt::Horizontal).toString(),
+                                w.lvFiles->model()->headerData(1, Qt::Horizontal).toString(),
+                                w.lvFiles->model()->headerData(2, Qt::Horizontal).toString(),
+                                w.lvFiles->model()->headerData(3, Qt::Horizontal).toString()};
+    EXPECT_EQ(header, QStringList({"Path", "Filename", "Size", "MD5"}));
+    EXPECT_EQ(w.lvFiles->Cell(0, 0), dir + QLatin1Char('/'));
+    EXPECT_EQ(w.lvFiles->Cell(0, 1), QStringLiteral("a.png"));
+    EXPECT_EQ(w.lvFiles->Cell(0, 2), FormatByteSize(quint64(QFileInfo(a).size())));
+    EXPECT_EQ(w.lvFiles->Cell(0, 3), QString()) << "the digest was taken on the GUI thread";
     EXPECT_FALSE(w.Modified);
     // The digest column fills in once read; a missing file keeps it empty.
-    const QString md5 = FileMD5(a);
-    QDeadlineTimer deadline(10000);
-    while (w.lvFiles->topLevelItem(0)->text(3) != md5 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(w.lvFiles->topLevelItem(0)->text(3), md5);
-    EXPECT_EQ(w.lvFiles->topLevelItem(2)->text(3), QString());
+    hold.Release();
+    ASSERT_TRUE(w.lvFiles->WaitForProperties(10000));
+    EXPECT_EQ(w.lvFiles->Cell(0, 3), FileMD5(a));
+    EXPECT_EQ(w.lvFiles->Cell(2, 3), QString());
+    EXPECT_EQ(w.lvFiles->Cell(2, 2), QString());
+
+    // Check drops the missing row; Delete the selected ones (after a Yes).
+    WhenModal<TfrmAsk>([](TfrmAsk* d) { d->BitBtn1->click(); });
+    WhenModal<TfrmDLGWarning>([](TfrmDLGWarning* d) { QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection); });
+    w.actContentCheck->trigger();
+    EXPECT_EQ(w.FileList(), QStringList({a}));
+    EXPECT_TRUE(w.Modified);
+    w.AddFile(dir + QStringLiteral("/A.png"));
+    w.lvFiles->SetRowSelected(0, true);
+    WhenModal<TfrmAsk>([](TfrmAsk* d) { d->BitBtn1->click(); });
+    w.actContentDelete->trigger();
+    EXPECT_EQ(w.FileList(), QStringList({dir + QStringLiteral("/A.png")}));
+    WhenModal<TfrmAsk>([](TfrmAsk* d) { d->BitBtn1->click(); });
+    w.actContentClear->trigger();
+    EXPECT_TRUE(w.FileList().isEmpty());
 }
 
 TEST(BatchConvertWindow, OpensAJobThroughTheRegistryAndRunsIt)

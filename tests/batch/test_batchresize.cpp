@@ -12,17 +12,24 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "PoolHold.h"
 #include "TestServices.h"
 #include "BatchFixtures.h"
 #include "DialogDriver.h"
 #include "batch/uBatchResizeJob.h"
 #include "batch/uDLGBatchConvert.h"
 #include "batch/uDLGBatchResize.h"
+#include "foundation/uAsk.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uFileListView.h"
+#include "foundation/uFileUtils.h"
+#include "foundation/uWaitUntil.h"
+#include "foundation/uWarning.h"
 #include "foundation/uHost.h"
 #include "shell/uFramePage.h"
 #include "shell/uManagers.h"
@@ -532,4 +539,45 @@ TEST(BatchResizeWindow, OpenAndAddDirectoryDialogsCarryTheirOwnTitles)
     }
     w->Modified = false;
     delete w;
+}
+
+// The window's file list: one row per exact path in order, the size at once and the digest
+// from a worker, and its Check, Delete and Clear commands.
+TEST(BatchResizeWindow, FileListReadsDigestsInTheBackgroundAndKeepsItsCommands)
+{
+    TfrmDLGBatchResize w(SharedTestServices());
+    const QString dir = TestUtil::freshDir();
+    const QString a = writeImage(dir + QStringLiteral("/a.png"), 6, 4);
+    const QString b = writeImage(dir + QStringLiteral("/b.png"), 3, 3);
+    TPoolHold hold(IOPool());
+    ASSERT_TRUE(hold.Held());
+    w.AddFile(a);
+    w.AddFile(dir + QStringLiteral("/gone.png"));
+    w.AddFile(b);
+    w.AddFile(a);
+    EXPECT_EQ(w.FileList(), QStringList({a, dir + QStringLiteral("/gone.png"), b}));
+    EXPECT_EQ(w.lvFiles->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("MD5"));
+    EXPECT_EQ(w.lvFiles->Cell(2, 0), dir + QLatin1Char('/'));
+    EXPECT_EQ(w.lvFiles->Cell(2, 1), QStringLiteral("b.png"));
+    EXPECT_FALSE(w.lvFiles->Cell(2, 2).isEmpty());
+    EXPECT_TRUE(w.lvFiles->Cell(0, 3).isEmpty()) << "the digest was taken on the GUI thread";
+    hold.Release();
+    ASSERT_TRUE(w.lvFiles->WaitForProperties(10000));
+    EXPECT_EQ(w.lvFiles->Cell(0, 3), FileMD5(a));
+    EXPECT_EQ(w.lvFiles->Cell(2, 3), FileMD5(b));
+
+    WhenModal<TfrmAsk>([](TfrmAsk* d) { d->BitBtn1->click(); });
+    WhenModal<TfrmDLGWarning>([](TfrmDLGWarning* d) { QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection); });
+    ASSERT_TRUE(WaitUntil([&] { return w.actContentCheck->isEnabled(); }, 5000));
+    w.actContentCheck->trigger();
+    EXPECT_EQ(w.FileList(), QStringList({a, b}));
+    w.lvFiles->SetRowSelected(1, true);
+    ASSERT_TRUE(WaitUntil([&] { return w.actContentDelete->isEnabled(); }, 5000));
+    WhenModal<TfrmAsk>([](TfrmAsk* d) { d->BitBtn1->click(); });
+    w.actContentDelete->trigger();
+    EXPECT_EQ(w.FileList(), QStringList({a}));
+    EXPECT_EQ(w.lvFiles->Cell(0, 3), FileMD5(a)) << "a row kept lost what was read for it";
+    WhenModal<TfrmAsk>([](TfrmAsk* d) { d->BitBtn1->click(); });
+    w.actContentClear->trigger();
+    EXPECT_TRUE(w.FileList().isEmpty());
 }

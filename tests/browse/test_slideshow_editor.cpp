@@ -9,9 +9,11 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
+#include "PoolHold.h"
 #include "TestServices.h"
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
+#include "foundation/uFileListView.h"
 #include "uFrameSlideShowEditor.h"
 
 using TestUtil::freshDir;
@@ -45,19 +47,24 @@ TEST_F(SlideShowEditor, RowsCarrySizeAndDigestFilledInTheBackground)
     TframeSlideShowEditor ed(Services);
     const QString a = file("a.jpg", "hello");
     const QString b = file("b.png", QByteArray(2048, 'x'));
+    // Every I/O thread held: the sizes show at once, the digests only from a worker.
+    TPoolHold hold(IOPool());
+    ASSERT_TRUE(hold.Held());
     EXPECT_TRUE(ed.AddFile(a));
     EXPECT_FALSE(ed.AddFile(a));  // exactly the same text: listed once
     EXPECT_TRUE(ed.AddFile(dir + "//a.jpg"));  // written differently: a row of its own
     EXPECT_TRUE(ed.AddFile(b));
     EXPECT_TRUE(ed.AddFile(dir + "/gone.jpg"));
-    ASSERT_EQ(ed.lvListView->topLevelItemCount(), 4);
+    ASSERT_EQ(ed.lvListView->Count(), 4);
+    EXPECT_EQ(ed.lvListView->Cell(0, 1), "5 bytes");
+    EXPECT_EQ(ed.lvListView->Cell(0, 2), "") << "the digest was taken on the GUI thread";
+    hold.Release();
     ASSERT_TRUE(ed.WaitForDigests(10000));
-    QTreeWidgetItem* ra = ed.lvListView->topLevelItem(0);
-    EXPECT_EQ(ra->text(1), "5 bytes");
-    EXPECT_EQ(ra->text(2), md5("hello"));
-    EXPECT_EQ(ed.lvListView->topLevelItem(2)->text(2), md5(QByteArray(2048, 'x')));
-    EXPECT_EQ(ed.lvListView->topLevelItem(3)->text(1), "");
-    EXPECT_EQ(ed.lvListView->topLevelItem(3)->text(2), "");
+    EXPECT_EQ(ed.lvListView->Cell(0, 1), "5 bytes");
+    EXPECT_EQ(ed.lvListView->Cell(0, 2), md5("hello"));
+    EXPECT_EQ(ed.lvListView->Cell(2, 2), md5(QByteArray(2048, 'x')));
+    EXPECT_EQ(ed.lvListView->Cell(3, 1), "");
+    EXPECT_EQ(ed.lvListView->Cell(3, 2), "");
 }
 
 TEST_F(SlideShowEditor, DigestsOfRemovedRowsAreDropped)
@@ -69,11 +76,11 @@ TEST_F(SlideShowEditor, DigestsOfRemovedRowsAreDropped)
     for (const QString& f : files)
         ed.AddFile(f);
     ed.actContentsClearExecute();
-    ASSERT_EQ(ed.lvListView->topLevelItemCount(), 0);
+    ASSERT_EQ(ed.lvListView->Count(), 0);
     ed.AddFile(files[3]);
     ASSERT_TRUE(ed.WaitForDigests(10000));
-    ASSERT_EQ(ed.lvListView->topLevelItemCount(), 1);
-    EXPECT_EQ(ed.lvListView->topLevelItem(0)->text(2), md5(QByteArray(100000, 'd')));
+    ASSERT_EQ(ed.lvListView->Count(), 1);
+    EXPECT_EQ(ed.lvListView->Cell(0, 2), md5(QByteArray(100000, 'd')));
 }
 
 TEST_F(SlideShowEditor, LoadAppendsSaveWritesOnceAndCaptionShowsChanges)
@@ -93,7 +100,7 @@ TEST_F(SlideShowEditor, LoadAppendsSaveWritesOnceAndCaptionShowsChanges)
     EXPECT_EQ(ed.lbOptions->item(5)->checkState(), Qt::Checked);
 
     // Move down on the last row moves nothing but counts as a change.
-    ed.lvListView->topLevelItem(1)->setSelected(true);
+    ed.lvListView->SetRowSelected(1, true);
     ed.actContentsMoveDownExecute();
     EXPECT_EQ(ed.RowPaths(), (QStringList{a, b}));
     EXPECT_EQ(ed.Caption(), "show.vtSlideShow-*");
@@ -154,10 +161,10 @@ TEST_F(SlideShowEditor, DeleteClearAndCheckForMissingAsk)
     Answer = 7;
     ed.actContentsDeleteExecute();
     EXPECT_EQ(Questions.last(), "Are you certain you wish to delete [2] items?");
-    EXPECT_EQ(ed.lvListView->topLevelItemCount(), 4);
+    EXPECT_EQ(ed.lvListView->Count(), 4);
 
     ed.actContentsCheckExecute();
-    EXPECT_EQ(ed.lvListView->topLevelItemCount(), 4);
+    EXPECT_EQ(ed.lvListView->Count(), 4);
     Answer = 6;
     ed.actContentsCheckExecute();
     EXPECT_EQ(ed.RowPaths(), (QStringList{a, b}));
@@ -166,7 +173,7 @@ TEST_F(SlideShowEditor, DeleteClearAndCheckForMissingAsk)
     EXPECT_TRUE(ed.AddFile("/gone/1.jpg"));
 
     ed.actSelectAllExecute();
-    ed.lvListView->topLevelItem(0)->setSelected(false);
+    ed.lvListView->SetRowSelected(0, false);
     ed.actContentsDeleteExecute();
     EXPECT_EQ(ed.RowPaths(), QStringList{a});
     ed.actContentsClearExecute();
@@ -300,8 +307,8 @@ TEST_F(SlideShowEditor, EveryRoutedCommandRunsItsHandlerFromTheMainWindow)
     ASSERT_EQ(ed->RowPaths().size(), 3);
     auto selected = [ed] {
         QStringList out;
-        for (QTreeWidgetItem* i : ed->lvListView->selectedItems())
-            out << QFileInfo(i->text(0)).fileName();
+        for (const QString& f : ed->lvListView->SelectedFiles())
+            out << QFileInfo(f).fileName();
         out.sort();
         return out;
     };

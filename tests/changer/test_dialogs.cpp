@@ -13,6 +13,9 @@
 
 #include "ChangerFixture.h"
 #include "DialogDriver.h"
+#include "PoolHold.h"
+#include "foundation/uFileListView.h"
+#include "foundation/uFileUtils.h"
 #include "foundation/uListFiles.h"
 #include "foundation/uUpdateCheck.h"
 #include "uDLGAbout.h"
@@ -120,11 +123,21 @@ TEST_F(ChangerTest, FavouriteEditorRowsExportAndCheck)
     TestUtil::writeFile(m.FavFile, (a + "\r\n" + a + "\r\n" + text + "\r\n" + pics + "/gone.jpg\r\n").toUtf8());
     QStringList favList;
     TfrmDLGFavorites dlg(m.Services(), m.FavFile, &favList);
+    // Every I/O thread held: the rows and sizes show at once, the picture's properties only
+    // once a worker has read them.
+    TPoolHold hold(IOPool());
+    ASSERT_TRUE(hold.Held());
     dlg.LoadList();
     EXPECT_EQ(dlg.RowPaths(), QStringList{a});
-    EXPECT_EQ(dlg.lvListView->topLevelItem(0)->text(2), QStringLiteral("8"));
+    EXPECT_EQ(dlg.lvListView->Cell(0, 0), a);
+    EXPECT_FALSE(dlg.lvListView->Cell(0, 1).isEmpty());
+    EXPECT_EQ(dlg.lvListView->Cell(0, 2), QString()) << "the properties were read on the GUI thread";
     EXPECT_TRUE(dlg.AddFavouriteRow(b));
     EXPECT_FALSE(dlg.AddFavouriteRow(b));
+    hold.Release();
+    ASSERT_TRUE(dlg.lvListView->WaitForProperties(10000));
+    EXPECT_EQ(dlg.lvListView->Cell(0, 2), QStringLiteral("8"));
+    EXPECT_EQ(dlg.lvListView->Cell(0, 4), FileMD5(a));
 
     // Export merges into an existing list, appending only new paths.
     const QString other = image(QStringLiteral("other.jpg"));

@@ -10,7 +10,11 @@
 #include "TestUtil.h"
 #include "foundation/uBigIni.h"
 #include "foundation/uWorkPools.h"
+#include "generators/uGeneratorFileList.h"
 #include "generators/uImageStrip.h"
+#include "foundation/uFileListView.h"
+
+#include <QHeaderView>
 
 namespace {
 QString solid(const QString& dir, const QString& name, QSize size, const QColor& colour)
@@ -191,4 +195,59 @@ TEST(ImageStrip, LargePicturesFinishWithEveryPoolAtOneThread)
     GeneratorDecodePool()->setMaxThreadCount(decodeThreads);
     ASSERT_EQ(r.Canvas.size(), QSize(480, 120));
     EXPECT_EQ(r.Canvas.pixelColor(400, 60), QColor(Qt::darkCyan));
+}
+
+// The dialog's file list: each path once in the order added, a header click sorting once,
+// and its move, delete and clear commands on the selected rows.
+TEST(ImageStripWindow, FileListCommands)
+{
+    const QString dir = TestUtil::freshDir("striplist");
+    TBigIniFile ini(dir + "/main.ini");
+    TTestServices services;
+    services.AskAnswer = [](const QString&) { return TAnswer(6); };
+    TfrmDLGStrip dlg(services, ini);
+    TGeneratorFileList& list = *dlg.FileList;
+    int changes = 0;
+    QObject::connect(&list, &TGeneratorFileList::changed, [&] { ++changes; });
+    const QString b = dir + "/b.png", a = dir + "/a.png", c = dir + "/c.png";
+    list.AddFiles({b, a, b, ""});
+    list.AddFile(a);
+    list.AddFile(c);
+    EXPECT_EQ(dlg.Files(), (QStringList{b, a, c}));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(list.lvFiles->model()->headerData(0, Qt::Horizontal).toString(), "Filename");
+    EXPECT_EQ(list.lvFiles->Cell(1, 0), a);
+
+    list.lvFiles->SetRowSelected(2, true);
+    list.lvFiles->SetCurrentRow(2);
+    list.actFileMoveUpExecute();
+    EXPECT_EQ(list.Files(), (QStringList{b, c, a}));
+    list.actFileMoveUpExecute();  // the moved row stays the selected one
+    EXPECT_EQ(list.Files(), (QStringList{c, b, a}));
+    list.actFileMoveUpExecute();  // already first
+    EXPECT_EQ(list.Files(), (QStringList{c, b, a}));
+    list.actFileMoveDownExecute();
+    EXPECT_EQ(list.Files(), (QStringList{b, c, a}));
+    EXPECT_EQ(list.lvFiles->SelectedFiles(), QStringList{c});
+
+    list.lvFiles->header()->sectionClicked(0);
+    EXPECT_EQ(list.Files(), (QStringList{a, b, c}));
+    list.lvFiles->header()->sectionClicked(0);
+    EXPECT_EQ(list.Files(), (QStringList{c, b, a}));
+    list.AddFile(dir + "/0.png");  // added after the sort: at the end
+    EXPECT_EQ(list.Files().last(), dir + "/0.png");
+
+    list.lvFiles->clearSelection();
+    list.lvFiles->SetRowSelected(1, true);
+    list.lvFiles->SetRowSelected(3, true);
+    list.actFileDeleteExecute();
+    EXPECT_EQ(services.Questions.last(), "This will remove [2] entries, okay to continue?");
+    EXPECT_EQ(list.Files(), (QStringList{c, a}));
+    services.AskAnswer = [](const QString&) { return TAnswer(7); };
+    list.actFileClearExecute();
+    EXPECT_EQ(list.Count(), 2);
+    services.AskAnswer = [](const QString&) { return TAnswer(6); };
+    list.actFileClearExecute();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_FALSE(list.IsListed(a));
 }

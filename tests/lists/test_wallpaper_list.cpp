@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QTreeWidget>
 
+#include "PoolHold.h"
 #include "TestServices.h"
 #include "TestUtil.h"
+#include "foundation/uFileListView.h"
 #include "foundation/uWallpaper.h"
 #include "foundation/uWallpaperList.h"
 #include "lists/uFrameMFile.h"
@@ -153,25 +155,31 @@ TEST_F(WallpaperListEditor, LoadEditStyleSaveAndReloadAreByteStable)
     const QString list = writeFile(dir + "/walls.mxFile",
                                    (a + "|0||||\r\n" + b + "|3||||\r\n" + dir + "/gone.png|6||||\r\nnote\r\n").toUtf8());
     TframeMFile f(Services);
+    // Every I/O thread held: the rows show at once, the pictures' properties only once a
+    // worker has read them.
+    TPoolHold hold(IOPool());
+    ASSERT_TRUE(hold.Held());
     ASSERT_TRUE(f.LoadFromFile(list));
-    ASSERT_EQ(f.lvListView->topLevelItemCount(), 3) << "a missing image keeps its row";
+    ASSERT_EQ(f.lvListView->Count(), 3) << "a missing image keeps its row";
+    EXPECT_EQ(f.lvListView->Cell(0, 3), "") << "the properties were read on the GUI thread";
+    hold.Release();
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains("not listed: 4")) << Messages[0].toStdString();
     EXPECT_EQ(f.GetFileName(), list);
     EXPECT_FALSE(f.Modified());
     EXPECT_EQ(f.Caption(), "walls.mxFile");
-    EXPECT_EQ(f.lvListView->topLevelItem(1)->text(1), "Best Fit (3)");
+    EXPECT_EQ(f.lvListView->Cell(1, 1), "Best Fit (3)");
     ASSERT_TRUE(f.WaitForProperties(10000));
-    EXPECT_EQ(f.lvListView->topLevelItem(0)->text(3), "4");
-    EXPECT_EQ(f.lvListView->topLevelItem(0)->text(4), "3");
-    EXPECT_EQ(f.lvListView->topLevelItem(0)->text(5).size(), 32);
-    EXPECT_EQ(f.lvListView->topLevelItem(2)->text(2), "File is Missing");
+    EXPECT_EQ(f.lvListView->Cell(0, 3), "4");
+    EXPECT_EQ(f.lvListView->Cell(0, 4), "3");
+    EXPECT_EQ(f.lvListView->Cell(0, 5).size(), 32);
+    EXPECT_EQ(f.lvListView->Cell(2, 2), "File is Missing");
 
-    f.lvListView->topLevelItem(0)->setSelected(true);
+    f.lvListView->SetRowSelected(0, true);
     f.SetStyleOfSelected(WallpaperStyle::Fill);
     EXPECT_TRUE(f.Modified());
     EXPECT_EQ(f.Caption(), "walls.mxFile -*");
-    EXPECT_EQ(f.lvListView->topLevelItem(0)->text(1), "Fill");
+    EXPECT_EQ(f.lvListView->Cell(0, 1), "Fill");
     EXPECT_EQ(f.GetCurrentItem(), a);
     EXPECT_EQ(f.actFileSaveExecute(), SaveOutcome::Saved);
     EXPECT_FALSE(f.Modified());
@@ -232,12 +240,12 @@ TEST_F(WallpaperListEditor, SelectionDeleteAndClearCommands)
 
     f.actSelectAllExecute();
     EXPECT_EQ(f.GetSelectedFiles(), (QStringList{a, b}));
-    f.lvListView->topLevelItem(0)->setSelected(false);
+    f.lvListView->SetRowSelected(0, false);
     f.actSelectInvertExecute();
     EXPECT_EQ(f.GetSelectedFiles(), QStringList{a});
     Answer = 7;
     f.actContentDeleteExecute();
-    EXPECT_EQ(f.lvListView->topLevelItemCount(), 2);
+    EXPECT_EQ(f.lvListView->Count(), 2);
     Answer = 6;
     f.actContentDeleteExecute();
     EXPECT_EQ(f.Content().Entries, (QVector<TWallpaperListEntry>{{b, 6}}));
@@ -245,7 +253,7 @@ TEST_F(WallpaperListEditor, SelectionDeleteAndClearCommands)
 
     f.actContentClearExecute();
     EXPECT_EQ(Questions.last(), "This will remove [2] items, are you sure?");
-    EXPECT_EQ(f.lvListView->topLevelItemCount(), 0);
+    EXPECT_EQ(f.lvListView->Count(), 0);
 }
 
 TEST_F(WallpaperListEditor, PageIsRegisteredForTheMainWindow)
