@@ -11,6 +11,7 @@
 #include "TestUtil.h"
 #include "foundation/uImageIO.h"
 #include "foundation/uListFiles.h"
+#include "foundation/uFileListView.h"
 #include "generators/uGeneratorFileList.h"
 
 TEST(GeneratorPickers, FileListAddAndImportUseTheChosenFiles)
