@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "foundation/uNativePath.h"
