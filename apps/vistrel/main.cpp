@@ -1,24 +1,4 @@
-#include "batch/uDLGBatchConvert.h"
-#include "batch/uDLGOutputToText.h"
-#include "batch/uFrameFooterGen.h"
-#include "browse/uDLGScreenCapture.h"
-#include "collections/uFrameCollectionBrowser.h"
-#include "collections/uFrameCollectionRepo.h"
-#include "browse/uFrameImageBrowser.h"
-#include "browse/uFrameImageViewer.h"
-#include "browse/uFrameSlideShowEditor.h"
-#include "comics/uComicBookMaker.h"
-#include "comics/uFrameComicViewer.h"
-#include "comics/uFrameLibrary.h"
-#include "generators/uContactSheet.h"
-#include "generators/uFrameHex.h"
-#include "generators/uFrameSimpleHTMLGallery.h"
-#include "generators/uGeneratorCommands.h"
-#include "generators/uDLGGeneratorBitmapFont.h"
-#include "generators/uImageStrip.h"
-#include "lists/uDLGSearchInDirectories.h"
-#include "lists/uFrameIVList.h"
-#include "lists/uFrameMFile.h"
+#include "uRegisterKinds.h"
 #include "shell/uApplication.h"
 #include "shell/uProgram.h"
 
@@ -41,27 +21,7 @@ int main(int argc, char** argv)
     });
     InstallMainSettings(&settings);
     // Document kinds built by the libraries above the shell.
-    RegisterBrowsePages();
-    RegisterViewerPages();
-    RegisterSlideShowPages();
-    RegisterComicPages();
-    RegisterLibraryPages();
-    RegisterScreenCaptureDialog();
-    RegisterWallpaperListPages();
-    RegisterCollectionRepoPages();
-    RegisterCollectionBrowserPages();
-    RegisterImageListPages();
-    RegisterHexEditorPages();
-    RegisterGalleryPages();
-    RegisterSearchInDirectoriesDialog();
-    RegisterBatchJobs();
-    RegisterOutputToText();
-    RegisterFooterGenPages();
-    RegisterGeneratorCommands();
-    RegisterGlyphIconFontGenerators();
-    RegisterContactSheetGenerator();
-    RegisterImageStripGenerator();
-    RegisterComicBookMakerPages();
+    RegisterVistrelKinds();
     const int rc = RunVistrel(app);
     // The windows are gone: stop the worker pools before the settings and the application go.
     ShutdownWorkPools();

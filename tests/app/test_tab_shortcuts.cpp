@@ -10,58 +10,15 @@
 
 #include "TestServices.h"
 #include "TestUtil.h"
-#include "batch/uDLGBatchConvert.h"
-#include "batch/uDLGOutputToText.h"
-#include "batch/uFrameFooterGen.h"
-#include "browse/uDLGScreenCapture.h"
-#include "browse/uFrameImageBrowser.h"
-#include "browse/uFrameImageViewer.h"
-#include "browse/uFrameSlideShowEditor.h"
-#include "collections/uFrameCollectionBrowser.h"
-#include "collections/uFrameCollectionRepo.h"
-#include "comics/uComicBookMaker.h"
-#include "comics/uFrameComicViewer.h"
-#include "comics/uFrameLibrary.h"
+#include "uRegisterKinds.h"
 #include "foundation/uHost.h"
-#include "generators/uContactSheet.h"
-#include "generators/uDLGGeneratorBitmapFont.h"
-#include "generators/uFrameHex.h"
-#include "generators/uFrameSimpleHTMLGallery.h"
-#include "generators/uGeneratorCommands.h"
-#include "generators/uImageStrip.h"
-#include "lists/uDLGSearchInDirectories.h"
-#include "lists/uFrameIVList.h"
-#include "lists/uFrameMFile.h"
 #include "shell/uFramePage.h"
 #include "shell/uMain.h"
 #include "shell/uPageKinds.h"
 
 namespace {
 
-void registerAsTheProgramDoes()
-{
-    RegisterBrowsePages();
-    RegisterViewerPages();
-    RegisterSlideShowPages();
-    RegisterComicPages();
-    RegisterLibraryPages();
-    RegisterScreenCaptureDialog();
-    RegisterWallpaperListPages();
-    RegisterCollectionRepoPages();
-    RegisterCollectionBrowserPages();
-    RegisterImageListPages();
-    RegisterHexEditorPages();
-    RegisterGalleryPages();
-    RegisterSearchInDirectoriesDialog();
-    RegisterBatchJobs();
-    RegisterOutputToText();
-    RegisterFooterGenPages();
-    RegisterGeneratorCommands();
-    RegisterGlyphIconFontGenerators();
-    RegisterContactSheetGenerator();
-    RegisterImageStripGenerator();
-    RegisterComicBookMakerPages();
-}
+void registerAsTheProgramDoes() { RegisterVistrelKinds(); }
 
 // The keys of the window's commands that are live wherever the focus is in the window.
 QList<QKeySequence> windowKeys(TfrmMain& main)
