@@ -103,7 +103,7 @@ TfrmDLGBatchConvert::TfrmDLGBatchConvert(IVistrelServices& services, QWidget* pa
     m_jobFile = std::make_unique<TJobFileCommands>(m_services, this, convertJobKind(), std::move(hooks), FileName, Modified);
     m_jobFile->SetMenus(mnuRecent, mnuBookmarks, actBookmarksAdd);
     TBatchConvertOptions o;
-    TSettingsFile iniStore(Host().MainIniFile());
+    TSettingsFile iniStore(m_services.MainIniFile());
     const TBigIniFile& ini = iniStore.Ini();
     ReadBatchConvertDefaults(ini, o);
     SetOptions(o);
@@ -395,7 +395,7 @@ void TfrmDLGBatchConvert::RefreshMenus()
 
 void TfrmDLGBatchConvert::popDirsPopup()
 {
-    TSettingsFile iniStore(Host().MainIniFile());
+    TSettingsFile iniStore(m_services.MainIniFile());
     const TBigIniFile& ini = iniStore.Ini();
     QStringList mru;
     ini.ReadNumberedList(QStringLiteral("MRU"), mru);
@@ -448,7 +448,7 @@ void TfrmDLGBatchConvert::finishRun(const TBatchConvertResult& r)
     if (o.CloseDialog) {
         const QString dir = o.OutputDir;
         if (o.CloseAction == 1 && !dir.isEmpty())
-            Host().OpenPath(dir);
+            m_services.OpenPath(dir);
         else if (o.CloseAction == 2 && !dir.isEmpty())
             QDesktopServices::openUrl(QUrl::fromLocalFile(dir));
         close();
@@ -558,7 +558,7 @@ void TfrmDLGBatchConvert::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    TSettingsFile iniStore(Host().MainIniFile());
+    TSettingsFile iniStore(m_services.MainIniFile());
     TBigIniFile& ini = iniStore.Ini();
     WriteBatchConvertDefaults(ini, CurrentOptions());
     iniStore.Save();

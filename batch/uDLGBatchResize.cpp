@@ -935,7 +935,7 @@ void TfrmDLGBatchResize::actContentSaveToIVListExecute()
     if (!r.Ok())
         ShowWarning(kTitle, r.Message);
     else
-        AddToMRUList(Host().MainIniFile(), QStringLiteral("MRU"), file, 250);
+        AddToMRUList(m_services.MainIniFile(), QStringLiteral("MRU"), file, 250);
 }
 
 void TfrmDLGBatchResize::actFileNewExecute()

@@ -911,7 +911,7 @@ void TframeImageBrowser::SyncFolderControls(const QString& path)
 
 void TframeImageBrowser::LoadFolderList()
 {
-    const QString cfg = opts().ConfigFile.isEmpty() ? Host().MainIniFile() : opts().ConfigFile;
+    const QString cfg = opts().ConfigFile.isEmpty() ? m_services.MainIniFile() : opts().ConfigFile;
     QStringList folders;
     TBigIniFile(cfg).ReadNumberedList(QStringLiteral("Folders"), folders);
     FolderPanel->LoadFolderList(folders);
@@ -1271,7 +1271,7 @@ void TframeImageBrowser::storeDefaultView(int page)
 {
     const int code = BrowserViewForPage(page);
     opts().IB_DefaultView = code;
-    const QString cfg = opts().ConfigFile.isEmpty() ? Host().MainIniFile() : opts().ConfigFile;
+    const QString cfg = opts().ConfigFile.isEmpty() ? m_services.MainIniFile() : opts().ConfigFile;
     TSettingsFile iniStore(cfg);
     TBigIniFile& ini = iniStore.Ini();
     ini.WriteInteger(QStringLiteral("ImageBrowser"), QStringLiteral("DefaultView"), code);

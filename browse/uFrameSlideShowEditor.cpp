@@ -290,7 +290,7 @@ void TframeSlideShowEditor::buildContentsPage(QWidget* page)
     connect(lvListView, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         const QString path = m_doc.Model()->PathAt(index.row());
         if (index.isValid() && QFileInfo::exists(path))
-            Host().OpenPath(path);
+            m_services.OpenPath(path);
     });
     lvListView->viewport()->installEventFilter(this);
     lay->addWidget(lvListView, 1);
@@ -446,7 +446,7 @@ void TframeSlideShowEditor::setColorButton(QToolButton* button, TColor colour)
 void TframeSlideShowEditor::pickColor(QToolButton* button, const QString& caption)
 {
     const TColor start = TColor(button->property("colour").toInt());
-    const TColor chosen = PickColor(start, caption, Host().MainIniFile());
+    const TColor chosen = PickColor(start, caption, m_services.MainIniFile());
     if (chosen == start)
         return;
     setColorButton(button, chosen);
@@ -691,7 +691,7 @@ void TframeSlideShowEditor::actSlideShowPlayExecute()
         actFileSaveExecute();
     // The player reads the file: unsaved changes are not played.
     if (m_doc.FileName().isEmpty()) {
-        Host().ShowStatus(QStringLiteral("Save the slide show before playing it"));
+        m_services.ShowStatus(QStringLiteral("Save the slide show before playing it"));
         return;
     }
     RunSlideShow(this, m_doc.FileName());
@@ -851,7 +851,7 @@ void TframeSlideShowEditor::actSelectByMissingExecute()
             ++count;
         }
     }
-    Host().ShowStatus(QStringLiteral("[") + QString::number(count) + QStringLiteral("] Selected."));
+    m_services.ShowStatus(QStringLiteral("[") + QString::number(count) + QStringLiteral("] Selected."));
     lvListView->setFocus();
 }
 

@@ -284,7 +284,7 @@ void TfrmDLGSearchInDirectories::savePresetNames()
 void TfrmDLGSearchInDirectories::saveIni()
 {
     if (!m_ini.UpdateFile())
-        Host().ShowStatus(QStringLiteral("Could not save settings: ") + m_ini.LastError());
+        m_services.ShowStatus(QStringLiteral("Could not save settings: ") + m_ini.LastError());
 }
 
 void TfrmDLGSearchInDirectories::LoadPreset(const QString& name)
@@ -514,7 +514,7 @@ void TfrmDLGSearchInDirectories::finishSearch()
                      + IntToStrThousands(m_last.Matches.size()) + QStringLiteral("] - Results Found!");
     if (m_last.Status == SearchStatus::Stopped)
         status += QStringLiteral(" (stopped)");
-    Host().ShowStatus(status);
+    m_services.ShowStatus(status);
     emit searchFinished();
 
     if (m_last.Status == SearchStatus::Failed)
