@@ -229,9 +229,11 @@ bool TTabCommands::actTabsCloseRightExecute() { return closeFromActive(false); }
 
 void TTabCommands::actTabsSaveAllExecute()
 {
+    // Nothing here needs the outcome, so a page that saves on a worker is not waited for: it
+    // reports a failure itself and keeps its edits.
     for (int i = 0; i < m_w.TabCount(); ++i)
         if (TframePage* p = m_w.Page(i); p && InSaveTable(p->PageKind()) && p->Modified())
-            p->SaveDocument();
+            p->StartSaveForClose();
 }
 
 bool TTabCommands::actTabsSaveAllAskExecute()

@@ -67,8 +67,40 @@ TEST(HexTabInMainWindow, UnknownFileOpensInHexTabAndSaveAllWritesIt)
     QTest::keyClicks(tab->hexEdit, "9");
     EXPECT_TRUE(tab->Modified());
     w->Action("actTabsSaveAll")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !tab->Saving(); }));
     EXPECT_EQ(TestUtil::readFile(path), "0129");
     EXPECT_FALSE(tab->Modified());
+
+    w.reset();
+}
+
+// Save All does not hold the window while a hex tab's bytes are written: the command returns
+// with the save under way, the tab stays open, and the file has the edits once it has ended.
+TEST(HexTabInMainWindow, SaveAllReturnsWithTheHexSaveUnderWay)
+{
+    TTestServices prompts;
+    RegisterHexEditorPages();
+    auto w = std::make_unique<TfrmMain>(nullptr, &prompts);
+    QCoreApplication::processEvents();
+
+    const QByteArray old(4 * 1024 * 1024, 'a');
+    const QString path = TestUtil::writeFile(TestUtil::freshDir() + "/big.unknownext", old);
+    w->OpenPath(path);
+    QPointer<TframeHexEdit> tab = qobject_cast<TframeHexEdit*>(w->ActivePage());
+    ASSERT_NE(tab, nullptr);
+    tab->hexEdit->SetActiveArea(THexEditor::eaText);
+    tab->hexEdit->SetCaretOffset(0);
+    QTest::keyClicks(tab->hexEdit, "b");
+    ASSERT_TRUE(tab->Modified());
+
+    w->Action("actTabsSaveAll")->trigger();
+    EXPECT_TRUE(tab->Saving()) << "the command waited for the write";
+    ASSERT_TRUE(waitUntil([&] { return !tab->Saving(); }));
+    QByteArray edited = old;
+    edited[0] = 'b';
+    EXPECT_EQ(TestUtil::readFile(path), edited);
+    EXPECT_FALSE(tab->Modified());
+    EXPECT_EQ(w->TabCount(), 1) << "Save All closes nothing";
 
     w.reset();
 }
