@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include "foundation/uBigIni.h"
@@ -67,6 +68,8 @@ bool TTabCommands::InSaveTable(int kind)
 
 TTabCommands::CloseStep TTabCommands::closeStep(TframePage* page, CloseMode mode)
 {
+    if (m_closeLater.contains(page))
+        return CloseStep::Later;  // its save from the save-all question goes on
     // In the bulk closes the save-all question came first; only pages it does not cover ask here.
     const bool ask = page->Modified() && !(mode == CloseMode::Bulk && InSaveTable(page->PageKind()));
     if (ask) {
@@ -143,7 +146,8 @@ bool TTabCommands::actTabsCloseAllExecute()
 
 bool TTabCommands::closeAllBut(const std::function<bool(TframePage*)>& keep, int limit)
 {
-    if (!actTabsSaveAllAskExecute())
+    const auto done = qScopeGuard([this] { m_closeLater.clear(); });
+    if (!saveAllAsk([&keep](TframePage* p) { return !keep(p); }))
         return false;
     for (int i = m_w.TabCount() - 1; i >= 0; --i) {
         TframePage* page = m_w.Page(i);
@@ -190,9 +194,15 @@ bool TTabCommands::actTabsCloseOtherTabsExecute()
 bool TTabCommands::closeFromActive(bool left)
 {
     BusyScope busy(m_w);
-    if (!actTabsSaveAllAskExecute())
-        return false;
+    const auto cleared = qScopeGuard([this] { m_closeLater.clear(); });
     TframePage* active = m_w.ActivePage();
+    const int activeAt = active ? m_w.TabIndexOf(active) : -1;
+    const auto closes = [this, active, activeAt, left](TframePage* p) {
+        const int at = m_w.TabIndexOf(p);
+        return active && p != active && (left ? at < activeAt : at > activeAt);
+    };
+    if (!saveAllAsk(closes))
+        return false;
     if (!active)
         return true;
     bool done = true;
@@ -236,7 +246,9 @@ void TTabCommands::actTabsSaveAllExecute()
             p->StartSaveForClose();
 }
 
-bool TTabCommands::actTabsSaveAllAskExecute()
+bool TTabCommands::actTabsSaveAllAskExecute() { return saveAllAsk({}); }
+
+bool TTabCommands::saveAllAsk(const std::function<bool(TframePage*)>& closes)
 {
     for (int i = 0; i < m_w.TabCount(); ++i) {
         TframePage* p = m_w.Page(i);
@@ -245,7 +257,20 @@ bool TTabCommands::actTabsSaveAllAskExecute()
         const auto answer = AskYesNoCancel(docName(p) + QStringLiteral("\nIs Modified, Save?"));
         if (answer == QMessageBox::Cancel)
             return false;
-        if (answer == QMessageBox::Yes && p->SaveDocument() != SaveOutcome::Saved)
+        if (answer != QMessageBox::Yes)
+            continue;
+        // A save that goes on is not waited for: a page that is to close closes itself once
+        // saved (and stays with its edits when the save fails); any other page reports a failed
+        // save itself.
+        const bool closing = closes && closes(p);
+        const SaveOutcome saved =
+            closing ? SaveForClose(p, [this, p] { m_w.ClosePageTab(p); }) : p->StartSaveForClose();
+        if (saved == SaveOutcome::Started) {
+            if (closing)
+                m_closeLater.insert(p);
+            continue;
+        }
+        if (saved != SaveOutcome::Saved)
             return false;
     }
     return true;

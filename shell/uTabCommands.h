@@ -4,6 +4,7 @@
 // bulk closes too; answering Cancel to a question stops the whole command.
 #include <QMessageBox>
 #include <QObject>
+#include <QSet>
 #include <functional>
 
 class TfrmMain;
@@ -42,5 +43,9 @@ private:
     // Closes every tab that keep() rejects, from the last to the first.
     bool closeAllBut(const std::function<bool(TframePage*)>& keep, int limit);
     bool closeFromActive(bool left);
+    // The save-all question of the bulk closes. A page that closes() answers and whose save goes
+    // on closes itself once saved; the close then passes it by (see m_closeLater).
+    bool saveAllAsk(const std::function<bool(TframePage*)>& closes);
     TfrmMain& m_w;
+    QSet<TframePage*> m_closeLater;  // pages of the running bulk close that close once saved
 };

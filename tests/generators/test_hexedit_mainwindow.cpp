@@ -199,6 +199,58 @@ TEST(HexTabInMainWindow, CloseWithSaveReturnsAtOnceAndTheTabGoesOnceSaved)
     w.reset();
 }
 
+// The bulk closes (Close Other Tabs, Close Right) do not hold the window for a hex tab's save
+// either: the tab answered Yes stays until its bytes are written and then closes by itself,
+// while the tab the command keeps stays open.
+TEST(HexTabInMainWindow, BulkCloseReturnsWithTheSaveUnderWayAndTheTabGoesOnceSaved)
+{
+    const std::pair<const char*, const char*> cases[] = {{"others", "actTabsCloseOtherTabs"},
+                                                         {"right", "actTabsCloseRight"}};
+    for (const auto& [name, command] : cases) {
+        SCOPED_TRACE(name);
+        TTestServices prompts;
+        RegisterHexEditorPages();
+        auto w = std::make_unique<TfrmMain>(nullptr, &prompts);
+        QCoreApplication::processEvents();
+
+        const QString dir = TestUtil::freshDir();
+        const QString kept = TestUtil::writeFile(dir + "/kept.unknownext", "0123");
+        const QByteArray old(4 * 1024 * 1024, 'a');
+        const QString path = TestUtil::writeFile(dir + "/big.unknownext", old);
+        w->OpenPath(kept);
+        TframePage* keptTab = w->ActivePage();
+        w->OpenPath(path);
+        QPointer<TframeHexEdit> tab = qobject_cast<TframeHexEdit*>(w->ActivePage());
+        ASSERT_NE(tab, nullptr);
+        ASSERT_EQ(w->TabCount(), 2);
+        tab->hexEdit->SetActiveArea(THexEditor::eaText);
+        tab->hexEdit->SetCaretOffset(0);
+        QTest::keyClicks(tab->hexEdit, "b");
+        ASSERT_TRUE(tab->Modified());
+        auto* tabs = w->findChild<TTabCommands*>();
+        ASSERT_NE(tabs, nullptr);
+        QStringList asked;
+        tabs->AskYesNoCancel = [&](const QString& q) {
+            asked << q;
+            return QMessageBox::Yes;
+        };
+        w->SetActivePage(keptTab);
+
+        w->Action(command)->trigger();
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_TRUE(tab && tab->Saving()) << "the command waited for the write";
+        EXPECT_EQ(w->TabCount(), 2);
+        ASSERT_TRUE(waitUntil([&] { return w->TabCount() == 1; }));
+        EXPECT_EQ(w->ActivePage(), keptTab);
+        QByteArray edited = old;
+        edited[0] = 'b';
+        EXPECT_EQ(TestUtil::readFile(path), edited);
+        EXPECT_EQ(asked.size(), 1) << "a saved tab closes without asking again";
+
+        w.reset();
+    }
+}
+
 // Closing the program with a changed hex tab answered Yes does not wait for the write: the
 // window stays until the save has ended, then closes by itself without asking again about a
 // tab whose changes the user chose to drop.
