@@ -20,6 +20,7 @@
 #include "browse/uFrameThumbNail.h"
 #include "foundation/uImageIO.h"
 #include "shell/uOptions.h"
+#include "BenchBrowser.h"
 #include "TestServices.h"
 
 namespace {
@@ -96,27 +97,16 @@ double peakMemoryMB()
     return 0;
 }
 
-void waitGrid(ThumbnailGrid* g)
-{
-    while (g->IsBuilding())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-}
-
 // Opening the folder in the thumbnail view until every tile of the first page shows.
 void BM_FirstPageShown(benchmark::State& state)
 {
     for (auto _ : state) {
-        TThumbnailLoader::Shared().ClearCache();
-        TframeImageBrowser f(benchServices());
-        f.Options().IB_DefaultView = 1;
-        f.Options().IB_EnableDirectoryFiles = false;
-        f.resize(1280, 900);
-        f.show();
-        QCoreApplication::processEvents();
+        const auto browser = BenchBrowser::ShownBrowser(benchServices(), 1);
+        TframeImageBrowser& f = *browser;
         QElapsedTimer t;
         t.start();
         f.LoadDirectory(benchDir());
-        waitGrid(f.sbThumbs);
+        BenchBrowser::WaitGrid(f.sbThumbs);
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         state.counters["tiles"] = f.sbThumbs->PageRows().size();
         f.CloseBrowser();
@@ -128,19 +118,14 @@ void BM_FirstPageShown(benchmark::State& state)
 void BM_WholeFolderByPages(benchmark::State& state)
 {
     for (auto _ : state) {
-        TThumbnailLoader::Shared().ClearCache();
-        TframeImageBrowser f(benchServices());
-        f.Options().IB_DefaultView = 1;
-        f.Options().IB_EnableDirectoryFiles = false;
-        f.resize(1280, 900);
-        f.show();
-        QCoreApplication::processEvents();
+        const auto browser = BenchBrowser::ShownBrowser(benchServices(), 1);
+        TframeImageBrowser& f = *browser;
         QElapsedTimer t;
         t.start();
         f.LoadDirectory(benchDir());
         int shown = 0;
         do {
-            waitGrid(f.sbThumbs);
+            BenchBrowser::WaitGrid(f.sbThumbs);
             shown += int(f.sbThumbs->PageRows().size());
             f.btnThumb_NavNextClick();
         } while (f.PageStart != 0);
@@ -201,18 +186,13 @@ void BM_Open10kFolder(benchmark::State& state)
     const QString dir = bigFolder();
     const bool thumbs = state.range(0) == 1;
     for (auto _ : state) {
-        TThumbnailLoader::Shared().ClearCache();
-        TframeImageBrowser f(benchServices());
-        f.Options().IB_DefaultView = thumbs ? 1 : 2;
-        f.Options().IB_EnableDirectoryFiles = false;
-        f.resize(1280, 900);
-        f.show();
-        QCoreApplication::processEvents();
+        const auto browser = BenchBrowser::ShownBrowser(benchServices(), thumbs ? 1 : 2);
+        TframeImageBrowser& f = *browser;
         QElapsedTimer t;
         t.start();
         f.LoadDirectory(dir);
         if (thumbs)
-            waitGrid(f.sbThumbs);
+            BenchBrowser::WaitGrid(f.sbThumbs);
         else
             QCoreApplication::processEvents();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);

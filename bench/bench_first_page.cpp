@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 
+#include "BenchBrowser.h"
 #include "BenchImages.h"
 #include "BenchMain.h"
 #include "BenchViewer.h"
@@ -22,12 +23,6 @@
 #include "shell/uOptions.h"
 
 namespace {
-
-void waitGrid(ThumbnailGrid* g)
-{
-    while (g->IsBuilding())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-}
 
 // djpeg -scale 1/8 of the files, as many at once as there are cores; milliseconds.
 double djpegPage(const QStringList& files)
@@ -61,17 +56,12 @@ void BM_FirstPageVsDjpeg(benchmark::State& state)
     double own = 0, anchor = 0;
     int tiles = 0;
     for (auto _ : state) {
-        TThumbnailLoader::Shared().ClearCache();
-        TframeImageBrowser f(BenchViewer::benchServices());
-        f.Options().IB_DefaultView = 1;
-        f.Options().IB_EnableDirectoryFiles = false;
-        f.resize(1280, 900);
-        f.show();
-        QCoreApplication::processEvents();
+        const auto browser = BenchBrowser::ShownBrowser(BenchViewer::benchServices(), 1);
+        TframeImageBrowser& f = *browser;
         QElapsedTimer t;
         t.start();
         f.LoadDirectory(dir);
-        waitGrid(f.sbThumbs);
+        BenchBrowser::WaitGrid(f.sbThumbs);
         const double ms = double(t.nsecsElapsed()) / 1e6;
         tiles = int(f.sbThumbs->PageRows().size());
         f.CloseBrowser();

@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QtConcurrent>
 
+#include "BenchBrowser.h"
 #include "BenchMain.h"
 #include "TestServices.h"
 #include "browse/uFrameImageBrowser.h"
@@ -68,12 +69,6 @@ QString ensureList()
     return list;
 }
 
-void waitGrid(ThumbnailGrid* g)
-{
-    while (g->IsBuilding())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-}
-
 void BM_ListFirstThumbPage(benchmark::State& state)
 {
     const QString list = ensureList();
@@ -88,7 +83,7 @@ void BM_ListFirstThumbPage(benchmark::State& state)
         f.LoadFromFile(list);
         f.btnView_ThumbsClick();
         QCoreApplication::processEvents();
-        waitGrid(f.sbThumbs);
+        BenchBrowser::WaitGrid(f.sbThumbs);
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         state.counters["tiles"] = f.sbThumbs->PageSize();
     }
@@ -98,18 +93,13 @@ void BM_BrowserFirstThumbPage(benchmark::State& state)
 {
     ensureList();
     for (auto _ : state) {
-        TThumbnailLoader::Shared().ClearCache();
-        TframeImageBrowser f(benchServices());
-        f.Options().IB_DefaultView = 1;
-        f.Options().IB_EnableDirectoryFiles = false;
-        f.resize(1280, 900);
-        f.show();
-        QCoreApplication::processEvents();
+        const auto browser = BenchBrowser::ShownBrowser(benchServices(), 1);
+        TframeImageBrowser& f = *browser;
         QElapsedTimer t;
         t.start();
         f.LoadDirectory(benchDir() + QStringLiteral("photos/"));
         QCoreApplication::processEvents();
-        waitGrid(f.sbThumbs);
+        BenchBrowser::WaitGrid(f.sbThumbs);
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         state.counters["tiles"] = f.sbThumbs->PageSize();
     }
